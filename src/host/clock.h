@@ -1,0 +1,16 @@
+#pragma once
+// The millisecond clock of the frame pacing and of the random seeds: monotonic,
+// wrapping at 32 bits like the system's timer. Tests and headless runs inject
+// their own source.
+#include <cstdint>
+#include <functional>
+
+namespace host {
+
+uint32_t NowMs();
+
+// Replaces the clock (nullptr restores the real one). Not for use while other
+// threads read the clock.
+void SetClockSource(std::function<uint32_t()> source);
+
+}  // namespace host

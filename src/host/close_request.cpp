@@ -1,0 +1,43 @@
+#include "host/close_request.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace host {
+namespace {
+std::mutex gMutex;
+std::function<void()> gHandler;
+bool gPending = false;
+std::atomic<int> gCount{0};
+}  // namespace
+
+void RequestClose() {
+  gCount.fetch_add(1);
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gHandler) {
+      gPending = true;
+      return;
+    }
+    handler = gHandler;
+  }
+  handler();
+}
+
+int CloseRequestCount() { return gCount.load(); }
+
+void SetCloseHandler(std::function<void()> handler) {
+  bool deliver = false;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gHandler = handler;
+    if (gHandler && gPending) {
+      gPending = false;
+      deliver = true;
+    }
+  }
+  if (deliver) handler();
+}
+
+}  // namespace host
