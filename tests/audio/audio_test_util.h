@@ -131,3 +131,24 @@ class AudioTest : public ::testing::Test {
 };
 
 }  // namespace audiotest
+
+namespace audiotest {
+
+// A standard MIDI file from raw track bodies (delta times and events as the
+// test writes them; nothing is added).
+inline Bytes MakeSmf(int format, int division, const std::vector<Bytes>& tracks, int trackCount = -1) {
+  Bytes b;
+  Put(b, "MThd");
+  Be32(b, 6);
+  Be16(b, format);
+  Be16(b, trackCount >= 0 ? trackCount : static_cast<int>(tracks.size()));
+  Be16(b, division);
+  for (const Bytes& t : tracks) {
+    Put(b, "MTrk");
+    Be32(b, static_cast<uint32_t>(t.size()));
+    b.insert(b.end(), t.begin(), t.end());
+  }
+  return b;
+}
+
+}  // namespace audiotest
