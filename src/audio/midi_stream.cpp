@@ -1,6 +1,7 @@
 #include "audio/midi_stream.h"
 
 #include "app/log.h"
+#include "audio/music_lock.h"
 #include "host/audio_mixer.h"
 #include "host/fluid_synth.h"
 #include "ja_text.h"
@@ -162,7 +163,7 @@ void cMidiMgr::DeleteStreams() {
 }
 
 void cMidiMgr::SetSlots(int n) {
-  host::AudioLock lock(host::AudioMutex());
+  MusicLock lock(MusicMutex());
   if (n < 0) n = 0;
   if (static_cast<size_t>(n) < m_vpStream.size()) {
     DeleteStreams();
@@ -171,7 +172,7 @@ void cMidiMgr::SetSlots(int n) {
 }
 
 void cMidiMgr::Clear() {
-  host::AudioLock lock(host::AudioMutex());
+  MusicLock lock(MusicMutex());
   DeleteStreams();
   m_vpStream.clear();
 }
@@ -182,14 +183,14 @@ cMidiStream* cMidiMgr::Get(int nSlot) const {
 }
 
 void cMidiMgr::StopAll(int bPause) {
-  host::AudioLock lock(host::AudioMutex());
+  MusicLock lock(MusicMutex());
   for (auto& s : m_vpStream) {
     if (s) s->Stop(bPause);
   }
 }
 
 int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
-  host::AudioLock lock(host::AudioMutex());
+  MusicLock lock(MusicMutex());
   StopAll(1);
   DeleteStreams();
   if (!pRow || nSlot < 0 || static_cast<size_t>(nSlot) >= m_vpStream.size()) return 0;

@@ -211,23 +211,32 @@ void FluidSynthOut::Mix(float* mix, int frames) {
 }
 
 namespace {
-std::unique_ptr<FluidSynthOut> gSequencerSynth;  // guarded by the audio lock
+// Guarded by the audio lock; never destroyed by a static destructor, since the
+// music manager's own static destructor may still reach for it.
+FluidSynthOut* gSequencerSynth = nullptr;
 }
 
 FluidSynthOut* SequencerSynth() {
+  {
+    AudioLock lock(AudioMutex());
+    if (gSequencerSynth) return gSequencerSynth;
+  }
+  // Loading a SoundFont takes a while: the callback must not wait for it.
+  std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
   AudioLock lock(AudioMutex());
-  if (!gSequencerSynth) gSequencerSynth = FluidSynthOut::Create();
-  return gSequencerSynth.get();
+  if (!gSequencerSynth) gSequencerSynth = made.release();
+  return gSequencerSynth;
 }
 
 FluidSynthOut* SequencerSynthIfMade() {
   AudioLock lock(AudioMutex());
-  return gSequencerSynth.get();
+  return gSequencerSynth;
 }
 
 void ReleaseSequencerSynth() {
   AudioLock lock(AudioMutex());
-  gSequencerSynth.reset();
+  delete gSequencerSynth;
+  gSequencerSynth = nullptr;
 }
 
 }  // namespace host
