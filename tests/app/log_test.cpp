@@ -66,6 +66,11 @@ TEST_F(Logs, BoxAndTraceFormsCutAt1023AndKeepPercent) {
   EXPECT_EQ(boxes[0].request.text, std::string(1023, 'q'));
   EXPECT_EQ(boxes[0].request.caption, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");  // エラー
 
+  // A cut that ends on a lead byte keeps the line, with a replacement character.
+  ASSERT_EQ(InitReportLog("Report_Game.txt"), 1);
+  EXPECT_EQ(ReportLogTrace("%s\x95\x5C", std::string(1022, 'a').c_str()), 1);
+  EXPECT_EQ(ScratchFolder::Read("Report_Game.txt"), std::string(1022, 'a') + "\xEF\xBF\xBD\r\n");
+
   EXPECT_EQ(ReportLogBox("%s", "50%s done"), 1);
   boxes = host::TakeShownBoxes();
   ASSERT_EQ(boxes.size(), 1u);
