@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -328,6 +329,28 @@ TEST_F(RecordFile, VersionsOnOpen) {
   EXPECT_EQ(t.s, "ab");
   EXPECT_EQ(t.SaveToFile(Path("out.dat").c_str()), 1);
   EXPECT_EQ(Read(Path("out.dat")), File(816, part.b));
+}
+
+// Files are read on several threads at once; each keeps its own open result.
+TEST_F(RecordFile, ThreadsKeepTheirOwnOpenResult) {
+  cBytes part;
+  part.I32(3).I32(1).I32(2).I32(3).I32(1).Str("ab");
+  Write(Path("new.dat"), File(817, part.b));
+  Write(Path("cur.dat"), File(816, part.b));
+  bool newOk[2] = {true, true}, curOk[2] = {false, false};
+  auto work = [&](int i) {
+    for (int k = 0; k < 50; ++k) {
+      cTriple a, b;
+      newOk[i] = newOk[i] && a.LoadFromFile(Path("new.dat").c_str()) == 0 && LastOpenResult().bTooNew;
+      curOk[i] = (k == 0 || curOk[i]) && b.LoadFromFile(Path("cur.dat").c_str()) == 1 && !LastOpenResult().bTooNew;
+      b.SaveToFile(Path(i ? "o1.dat" : "o0.dat").c_str());
+    }
+  };
+  std::thread t0(work, 0), t1(work, 1);
+  t0.join();
+  t1.join();
+  EXPECT_TRUE(newOk[0] && newOk[1]);
+  EXPECT_TRUE(curOk[0] && curOk[1]);
 }
 
 TEST_F(RecordFile, OldFileResavedInCurrentLayout) {
