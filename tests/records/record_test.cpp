@@ -468,6 +468,29 @@ TEST_F(RecordFile, DamagedFilesLeaveTargetUnchanged) {
   EXPECT_FALSE(LastOpenResult().bTooNew);
 }
 
+// A class's own check that throws (a checked access on an empty list) is a
+// failed load too, and the record goes back to what it was.
+class cThrows : public cTriple {
+ public:
+  bool Load(cReader& r) override {
+    if (!LoadBase(r)) return false;
+    if (a == 13) throw std::out_of_range("invalid vector<T> subscript");
+    return true;
+  }
+};
+
+TEST_F(RecordFile, ThrowingLoadRestoresRecord) {
+  cBytes part;
+  part.I32(3).I32(13).I32(2).I32(3).I32(1).Str("new");
+  Write(Path("t.dat"), File(816, part.b));
+  cThrows t;
+  t.a = 1, t.s = "old";
+  EXPECT_EQ(t.LoadFromFile(Path("t.dat").c_str()), 0);
+  EXPECT_EQ(t.a, 1);
+  EXPECT_EQ(t.s, "old");
+  EXPECT_TRUE(LastOpenResult().bDamaged);
+}
+
 TEST_F(RecordFile, FailedSaveKeepsOldFile) {
   cTriple t;
   t.a = 1;
