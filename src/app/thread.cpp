@@ -22,24 +22,23 @@ std::atomic<uint32_t> gNextId{1};
 cThread::~cThread() { Exit(); }
 
 int cThread::Start(Routine routine, void* arg) {
-  if (HasThread() || !routine) return 0;
-  if (m_thread.joinable()) m_thread.join();  // an ended thread not yet waited for
+  if (!routine) return 0;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (HasThread() || m_joining) return 0;
+  if (m_thread.joinable()) m_thread.join();  // ended and never waited for (not running: quick)
   m_queue.Reset();
   m_quit.store(false, std::memory_order_release);
-  {
-    std::lock_guard<std::mutex> lock(m_startMutex);
-    m_started = false;
-  }
+  m_started = false;
   id = gNextId.fetch_add(1);
   m_running.store(true, std::memory_order_release);
   try {
     m_thread = std::thread([this, routine, arg] {
       m_queue.BindToCurrentThread();
       {
-        std::lock_guard<std::mutex> lock(m_startMutex);
+        std::lock_guard<std::mutex> started(m_mutex);
         m_started = true;
       }
-      m_startCv.notify_all();
+      m_cv.notify_all();
       try {
         routine(arg);
       } catch (...) {
@@ -55,9 +54,9 @@ int cThread::Start(Routine routine, void* arg) {
 }
 
 void cThread::WaitStarted() {
-  if (!HasThread() || IsNested()) return;
-  std::unique_lock<std::mutex> lock(m_startMutex);
-  m_startCv.wait(lock, [&] { return m_started; });
+  if (IsNested()) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_cv.wait(lock, [&] { return m_started || !HasThread(); });
 }
 
 unsigned cThread::RunNested(Routine routine, void* arg) {
@@ -65,33 +64,46 @@ unsigned cThread::RunNested(Routine routine, void* arg) {
   m_quit.store(false, std::memory_order_release);
   m_nested.store(true, std::memory_order_release);
   m_running.store(true, std::memory_order_release);
-  unsigned result = 0;
-  {
-    // A waiting loop draws from its own generator, fresh at seed 1 each time,
-    // so the length of a wait never shifts the game's sequence.
-    host::RandContext ctx;
-    host::ScopedRandContext scope(ctx);
-    try {
-      result = routine(arg);
-    } catch (...) {
-      m_running.store(false, std::memory_order_release);
-      m_nested.store(false, std::memory_order_release);
-      throw;
+  struct Done {
+    cThread* self;
+    ~Done() {
+      self->m_running.store(false, std::memory_order_release);
+      self->m_nested.store(false, std::memory_order_release);
     }
+  } done{this};
+  // A waiting loop draws from its own generator, fresh at seed 1 each time,
+  // so the length of a wait never shifts the game's sequence.
+  host::RandContext ctx;
+  host::ScopedRandContext scope(ctx);
+  return routine(arg);
+}
+
+void cThread::Join() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_thread.joinable()) {
+    if (m_thread.get_id() == std::this_thread::get_id()) return;  // never join oneself
+    std::thread t = std::move(m_thread);
+    m_joining = true;
+    lock.unlock();
+    t.join();
+    lock.lock();
+    m_joining = false;
+    m_running.store(false, std::memory_order_release);
+    m_cv.notify_all();
+    return;
   }
-  m_running.store(false, std::memory_order_release);
-  m_nested.store(false, std::memory_order_release);
-  return result;
+  // Another caller may be joining it right now: its end is ours too.
+  m_cv.wait(lock, [&] { return !m_joining; });
+  if (!IsNested()) m_running.store(false, std::memory_order_release);
 }
 
 void cThread::Wait() {
   if (IsNested()) return;
-  if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
-  if (!m_thread.joinable()) m_running.store(false, std::memory_order_release);
+  Join();
 }
 
 void cThread::Exit() {
-  if (!HasThread() && !m_thread.joinable()) return;
+  if (!HasThread()) return;
   TraceLogf("Exit A");
   m_quit.store(true, std::memory_order_release);
   if (IsNested()) {
@@ -103,9 +115,8 @@ void cThread::Exit() {
   m_queue.PostQuit(0);
   TraceLogf("Exit B");
   TraceLogf("Exit C");
-  if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+  Join();
   TraceLogf("Exit D");
-  if (!m_thread.joinable()) m_running.store(false, std::memory_order_release);
   TraceLogf("Exit E");
 }
 

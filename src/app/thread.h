@@ -56,9 +56,13 @@ class cThread {
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_nested{false};
   std::atomic<bool> m_quit{false};
-  std::mutex m_startMutex;
-  std::condition_variable m_startCv;
+  // Joins the thread, or waits while another caller joins it.
+  void Join();
+
+  std::mutex m_mutex;  // guards m_thread, m_started and m_joining
+  std::condition_variable m_cv;
   bool m_started = false;
+  bool m_joining = false;
 };
 
 extern cThread thGame;
