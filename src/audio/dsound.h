@@ -55,5 +55,10 @@ void DS_ReleaseSound(DSSOUNDDATA& sound);
 // n of SoundBuf, with the checked index of the table.
 void PlaySoundNumber(int n);
 
+// The sound volume steps of the options (hundredths of a decibel), used when
+// the sounds are created and when the option scene changes the volume.
+inline constexpr int SoundVolumeTable[11] = {-10000, -3000, -2000, -1300, -800, -500, -300, -150, -80, -30, 0};
+inline constexpr int kDefaultSoundVolumeStep = 7;
+
 // DS_Play's flag that makes a copy loop.
 inline constexpr int DSBPLAY_LOOPING = 1;

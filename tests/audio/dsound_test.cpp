@@ -51,6 +51,19 @@ TEST_F(DsTest, CopiesPlayInTurnAndTheFourthPlayRestartsCopyZero) {
   EXPECT_EQ(m.VoiceCount(), 0);
 }
 
+TEST_F(DsTest, VolumeStepsSoundAtTheirGain) {
+  EXPECT_EQ(SoundVolumeTable[kDefaultSoundVolumeStep], -150);
+  dir.Write("f.wav", MakeWav({}, Pcm16(std::vector<int16_t>(64, 20000))));
+  const int expect[11] = {0, 632, 2000, 4477, 7962, 11247, 14159, 16828, 18240, 19321, 20000};  // 20000 × 10^(mB / 2000)
+  for (int step = 0; step < 11; ++step) {
+    DSSOUNDDATA s;
+    ASSERT_TRUE(DS_CreateSound(s, "f.wav", 1, SoundVolumeTable[step]));
+    DS_Play(s, 0);
+    EXPECT_EQ(Render(1)[0], expect[step]) << step;
+    DS_ReleaseSound(s);
+  }
+}
+
 TEST_F(DsTest, VolumeIsSetOnEveryCopyAndClamped) {
   dir.Write("b.wav", Tone(100));
   DSSOUNDDATA s;
