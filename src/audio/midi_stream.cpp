@@ -199,9 +199,8 @@ int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
   if (GetFileExt(pRow->strFile) != "mid") return 0;
   host::FluidSynthOut* synth = host::SequencerSynth();
   if (!synth) {
-    static bool reported = false;  // one line per run; each request tries again
-    if (!reported) {
-      reported = true;
+    if (!m_bReportedNoSoundFont) {
+      m_bReportedNoSoundFont = true;
       ReportLog("%s", ja::MidiNoSoundFont);
     }
     return 0;

@@ -64,4 +64,5 @@ class cMidiMgr {
  private:
   void DeleteStreams();
   std::vector<std::unique_ptr<cMidiStream>> m_vpStream;
+  bool m_bReportedNoSoundFont = false;  // one report line; each request tries again
 };

@@ -15,6 +15,7 @@ constexpr float kBaseGain = 0.5f;  // FluidSynth's level that leaves headroom fo
 constexpr int kChunk = 512;
 
 std::string gSetting;  // guarded by the audio lock
+bool gSystemSearch = true;
 
 bool IsFile(const std::string& path) {
   struct stat st;
@@ -42,6 +43,11 @@ struct FluidSynthOut::Impl {
   float right[kChunk];
 };
 
+void SetSoundFontSystemSearch(bool enabled) {
+  AudioLock lock(AudioMutex());
+  gSystemSearch = enabled;
+}
+
 void SetSoundFontSetting(const std::string& hostPath) {
   AudioLock lock(AudioMutex());
   gSetting = hostPath;
@@ -52,9 +58,11 @@ std::vector<std::string> SoundFontCandidates() {
   auto add = [&](const std::string& p) {
     if (IsFile(p) && std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
   };
+  bool system = true;
   {
     AudioLock lock(AudioMutex());
     add(gSetting);
+    system = gSystemSearch;
   }
   std::vector<std::string> local;
   std::error_code ec;
@@ -65,6 +73,7 @@ std::vector<std::string> SoundFontCandidates() {
   }
   std::sort(local.begin(), local.end());
   for (const auto& p : local) add(p);
+  if (!system) return list;
   QuietLogs();
   if (fluid_settings_t* s = new_fluid_settings()) {
     char* def = nullptr;

@@ -15,6 +15,10 @@ namespace host {
 // The SoundFont named by the player's setting; searched first. "" clears it.
 void SetSoundFontSetting(const std::string& hostPath);
 
+// Whether FluidSynth's default and the system's SoundFont folders are
+// searched (on by default; tests turn it off to see a machine without any).
+void SetSoundFontSystemSearch(bool enabled);
+
 // The SoundFonts to try, in order: the setting, the *.sf2 files of the game
 // folder (the current folder), FluidSynth's default, the Debian paths. Only
 // existing files are listed.

@@ -24,6 +24,7 @@ class BgmTest : public AudioTest {
     bgm.Release();
     host::ReleaseSequencerSynth();
     host::SetSoundFontSetting("");
+    host::SetSoundFontSystemSearch(true);
     AudioTest::TearDown();
   }
   bool HaveSoundFont() const { return std::filesystem::exists(kSoundFont); }
@@ -136,6 +137,25 @@ TEST_F(BgmTest, OggStopsMidiAndMidiStopsOgg) {
   ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
   EXPECT_EQ(bgm.m_Ogg.GetCurrent(), -1);
   EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
+}
+
+TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {
+  host::SetSoundFontSetting("");
+  host::SetSoundFontSystemSearch(false);
+  Open();
+  dir.Write("bgm/s.mid", Song());
+  bgm.SetFile(0, "bgm\\s.mid", 100);
+  EXPECT_EQ(bgm.Play(0, 0, 1, 0, 1), 0);
+  EXPECT_EQ(bgm.m_nCurrent, -1);
+  EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 0);
+  EXPECT_EQ(dir.Log(), "Midi SoundFontが見つかりません。MIDIは再生されません。\r\n");
+  host::SetSoundFontSystemSearch(true);
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
+  // One in the game folder is found by the next request.
+  std::filesystem::copy_file(kSoundFont, dir.Path() + "/game.sf2");
+  EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 1);
+  EXPECT_EQ(host::SequencerSynth()->SoundFont(), "./game.sf2");
+  EXPECT_GT(Peak(Render(44100 / 4)), 500);
 }
 
 TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
