@@ -118,6 +118,9 @@ void DDRelease() {
   DDReleaseSurfaceData(&WorkSD);
   DDReleaseSurfaceData(&VirBackBuffer);
   DDReleaseSurfaceData(&BackBuffer);
+  // Pictures of records their owners never released die with the device.
+  for (DTDATA* dt : TextureList) dt->lpTexture.reset();
+  TextureList.clear();
   delete lpDTCon;
   lpDTCon = nullptr;
   bDDReady = 0;
