@@ -1,6 +1,8 @@
 #include "draw/dd_blit.h"
 
 #include <cstdarg>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/log.h"
@@ -89,18 +91,23 @@ namespace {
 
 // Same-size clipping of one axis.
 void ClipSame(int* p, int* n, int* s, int srcLimit, int dstLimit) {
-  if (*s < 0) {
-    *n += *s;
-    *s = 0;
+  int64_t pos = *p, size = *n, src = *s;
+  if (src < 0) {
+    size += src;
+    src = 0;
   }
-  if (static_cast<int64_t>(*s) + *n > srcLimit) *n = srcLimit - *s;
-  if (*p < 0) {
-    *s -= *p;
-    *n += *p;
-    *p = 0;
+  if (src + size > srcLimit) size = srcLimit - src;
+  if (pos < 0) {
+    src -= pos;
+    size += pos;
+    pos = 0;
   }
   // The far edge is limited on every path, so nothing is written past it.
-  if (static_cast<int64_t>(*p) + *n > dstLimit) *n = dstLimit - *p;
+  if (pos + size > dstLimit) size = dstLimit - pos;
+  if (size < 0) size = 0;
+  *p = static_cast<int>(std::min<int64_t>(pos, INT32_MAX));
+  *s = static_cast<int>(std::min<int64_t>(src, INT32_MAX));
+  *n = static_cast<int>(size);
 }
 
 // Stretched clipping of one axis: the source is limited to its surface and

@@ -19,12 +19,6 @@ bool ClipSpan(int pos, int size, int limit, int& lo, int& hi) {
   return true;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-  int64_t q = a / b;
-  if ((a % b) != 0 && a < 0) --q;
-  return q;
-}
-
 int Wrap(int64_t v, int n) {
   int64_t r = v % n;
   return static_cast<int>(r < 0 ? r + n : r);
@@ -35,7 +29,13 @@ void CentreTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, 
   out.resize(static_cast<size_t>(hi - lo));
   for (int p = lo; p < hi; ++p) {
     int64_t k = p - pos;
-    out[static_cast<size_t>(p - lo)] = Wrap(s + FloorDiv((2 * k + 1) * ss, 2 * int64_t{size}), limit);
+    // Hostile rectangles reach 2^32 * 2^31 here: the product is taken in 128 bits.
+    __int128 num = static_cast<__int128>(2 * k + 1) * ss;
+    __int128 den = 2 * static_cast<__int128>(size);
+    __int128 q = num / den;
+    if (num % den != 0 && num < 0) --q;
+    int64_t t = static_cast<int64_t>(q % limit);
+    out[static_cast<size_t>(p - lo)] = Wrap(s + t, limit);
   }
 }
 
@@ -44,7 +44,7 @@ void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, i
   out.resize(static_cast<size_t>(hi - lo));
   for (int p = lo; p < hi; ++p) {
     int64_t k = p - pos;
-    int64_t t = s + k * ss / size;
+    int64_t t = s + static_cast<int64_t>(static_cast<__int128>(k) * ss / size);
     out[static_cast<size_t>(p - lo)] = t >= 0 && t < limit ? static_cast<int>(t) : -1;
   }
 }

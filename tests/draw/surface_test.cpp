@@ -196,11 +196,11 @@ TEST_F(DrawTest, TransparentColourAndPaletteComeFromThePaletteImage) {
   PALETTEENTRY pal[256];
   pal[200] = {1, 2, 3, 4};
   ASSERT_TRUE(DDLoadPaletteFromFile(pal, "bmp\\plt\\Palette.bmp"));
-  EXPECT_EQ(pal[1].peRed, 0x10);
-  EXPECT_EQ(pal[1].peBlue, 0x30);
-  EXPECT_EQ(pal[1].peFlags, 255);
   EXPECT_EQ(pal[200].peRed, 0);  // past the short table
   // Swatch row y = 8: entry x takes the colour of pixel (x, 8).
+  EXPECT_EQ(pal[1].peRed, 0x40);  // pixel index 2
+  EXPECT_EQ(pal[1].peBlue, 0x60);
+  EXPECT_EQ(pal[1].peFlags, 255);
   EXPECT_EQ(pal[0].peRed, 0x10);   // pixel index 1
   EXPECT_EQ(pal[2].peGreen, 0x00);  // pixel index 3 = 0xFF00FF
   EXPECT_EQ(pal[2].peRed, 0xFF);
