@@ -1,6 +1,6 @@
 #include "records/ranking_data.h"
 
-#include "host/cp932.h"
+#include "app/path.h"
 #include "records/save_data.h"
 
 cRankingData RankingData;
@@ -80,23 +80,11 @@ int cRankingData::SaveFile(int nMode, const std::string& name, int bCourse, int 
   return SaveToFile(path.c_str());
 }
 
-std::string StripDirSjis(const std::string& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (host::IsSjisLead(c) && i + 1 < path.size()) {
-      ++i;  // the trail byte may be 0x5C
-    } else if (c == '\\') {
-      start = i + 1;
-    }
-  }
-  return path.substr(start);
-}
-
 std::string MakeRankingPath(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB) {
   static const char* const kFolders[] = {"user_data\\story\\", "user_data\\challenge\\", "user_data\\free\\"};
   if (nMode < 0 || nMode > 2) return std::string();
-  std::string file = StripDirSjis(name);
+  std::string file = name;
+  PathStripDir(file);
   if (nMode == 0) AppendCourseSuffix(file, bCourse, nCourseA, nCourseB);
   return std::string(kFolders[nMode]) + file + "rkg";
 }

@@ -53,8 +53,4 @@ class cRankingData : public cRecord {
 // story mode) and "rkg"; "" for a mode without ranking files.
 std::string MakeRankingPath(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB);
 
-// The file name part of a game path: the text after the last backslash that
-// is not the second byte of a double-byte character.
-std::string StripDirSjis(const std::string& path);
-
 extern cRankingData RankingData;

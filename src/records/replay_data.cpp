@@ -1,8 +1,7 @@
 #include "records/replay_data.h"
 
 #include "app/text.h"
-#include "host/game_path.h"
-#include "records/ranking_data.h"
+#include "app/path.h"
 #include "records/save_data.h"
 
 cReplayData ReplayData;
@@ -76,15 +75,15 @@ int cReplayData::Play(uint16_t& nDir, uint16_t& nBtn) {
 
 std::string MakeReplayFileName(const std::string& stageName, int bCourse, int nCourseA, int nCourseB) {
   if (stageName.empty()) return std::string();
-  std::string name = StripDirSjis(stageName);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
+  std::string name = stageName;
+  PathStripDir(name);
+  PathStripExtStr(name);
   AppendCourseSuffix(name, bCourse, nCourseA, nCourseB);
   const cSysTime t = GetLocalSysTime();
   const std::string stem = StrF("user_data\\rpl4\\%s__%04d__%02d_%02d__%02d_%02d", name.c_str(), t.wYear, t.wMonth,
                                 t.wDay, t.wHour, t.wMinute);
-  const char* const ext = "rpl4_816";
-  std::string path = stem + "." + ext;
-  for (int n = 2; n <= 999 && host::GamePathExists(path); ++n) path = StrF("%s (%d).%s", stem.c_str(), n, ext);
+  const std::string first = stem + ".rpl4_816";
+  std::string path = first;
+  for (int n = 2; n <= 999 && PathExists(path); ++n) PathNumbered(path, first, n);
   return path;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "app/log.h"
+#include "app/path.h"
 #include "ja_text.h"
 
 cWorldMapData WorldMapData;
@@ -227,10 +228,8 @@ cWorldPoint* cWorldMapData::GetPoint(int x, int y) {
 }
 
 std::string WorldStageBase(const std::string& stageFile) {
-  // The extension is what follows the last dot of the whole name.
   std::string s = stageFile;
-  const size_t dot = s.rfind('.');
-  if (dot != std::string::npos) s.erase(dot);
+  PathStripExtStr(s);
   // '-', '1' and '.' are never trail bytes, so these byte searches are safe.
   for (size_t i = s.size(); i >= 2; --i) {
     if (s[i - 2] == '-' && s[i - 1] == '1') {

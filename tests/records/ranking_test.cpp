@@ -46,8 +46,7 @@ TEST(RankingPath, FolderNameAndCourseByMode) {
   EXPECT_EQ(MakeRankingPath(2, "data\\stg4\\c01.", 1, 5, 2), "user_data\\free\\c01.rkg");
   EXPECT_EQ(MakeRankingPath(3, "c01.", 0, 0, 0), "");
   // The folder is cut at a real separator only: ソ is 83 5C.
-  EXPECT_EQ(StripDirSjis("a\\\x83\x5C.x"), "\x83\x5C.x");
-  EXPECT_EQ(StripDirSjis("\x83\x81\\x"), "x");
+  EXPECT_EQ(MakeRankingPath(2, "a\\\x83\x5C.", 0, 0, 0), "user_data\\free\\\x83\x5C.rkg");
 }
 
 TEST_F(RankingTest, ListsAreAlwaysFiveOfTwenty) {
