@@ -48,6 +48,8 @@ class cFields {
   void Field(double* p, int n) { Block(p, n, 8); }
   // A member an old version stored and the class has since dropped or widened:
   // its bytes are read and thrown away so that the blocks after it stay in place.
+  // It reaches the visitors as a Block with a null pointer; only old versions
+  // register one, so it never reaches a save.
   void Discard(int nSize, int nNum = 1);
 };
 
@@ -74,12 +76,19 @@ class cReader {
   // A count of elements that each take at least `minElemBytes` bytes: fails
   // (returns false) when negative or when the bytes left cannot hold it.
   bool Count(int32_t& n, size_t minElemBytes);
-  // A record-part string: 1 <= L <= bytes left, cut at the first NUL.
+  // A record-part string: 1 <= L <= bytes left, cut at the first NUL, CR bytes
+  // removed while StripCR() is on.
   bool String(std::string& s);
 
-  // Nesting guard for records that hold flows that hold commands ...
+  // Nesting guard for records that hold flows that hold commands ...: lists of
+  // sub-records may nest kMaxDepth deep; a deeper file is damaged.
+  static constexpr int kMaxDepth = 64;
   bool Enter();  // false (and failed) beyond the limit
   void Leave() { --m_nDepth; }
+
+  // Snapshot mode (the in-memory backup of LoadFromFile): strings are taken
+  // whole, embedded NULs and CRs included, exactly as a snapshot writer wrote them.
+  void SetWholeStrings(bool b) { m_bWholeStrings = b; }
 
  private:
   const uint8_t* m_pData;
@@ -89,6 +98,7 @@ class cReader {
   bool m_bStripCR;
   const cLoadEnv* m_pEnv;
   bool m_bFailed = false;
+  bool m_bWholeStrings = false;
   int m_nDepth = 0;
 };
 
@@ -105,8 +115,12 @@ class cWriter {
   void String(std::string& s);
   const std::string& Data() const { return m_data; }
 
+  // Snapshot mode: strings are written whole and left as they are (see cReader).
+  void SetWholeStrings(bool b) { m_bWholeStrings = b; }
+
  private:
   std::string m_data;
+  bool m_bWholeStrings = false;
 };
 
 class cRecord {
@@ -133,6 +147,10 @@ class cRecord {
 
   // Reads a whole file (version + record part) into this record. A missing,
   // too-new or damaged file returns 0 and leaves the record untouched.
+  // How "untouched" is kept for any class: before reading, the record's current
+  // state is saved into memory in snapshot form (strings whole, nothing cut);
+  // when the file turns out damaged, that snapshot is read back at the current
+  // version. Only a class's own before-save corrections can show afterwards.
   int LoadFromFile(const char* path, const cLoadEnv* env = nullptr);
   // Writes version 816 and the record part atomically; 0 on any failure, and
   // the previous file then stays as it was.
@@ -149,18 +167,26 @@ struct cOpenResult {
 
 // A whole data file in memory, positioned after its version.
 struct cDataFile {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;  // everything after the version
   uint32_t nVersion = 0;
 };
 
-// Reads a data file and its version; false when missing (too-new and damaged
-// are reported through LastOpenResult()). An empty path opens "err".
+// Reads a data file and its version (a game path, through host::ResolvePath).
+// false when the file is missing, too new (version > 816, unsigned) or shorter
+// than its version; LastOpenResult() says which. A missing file leaves the
+// too-new and damaged flags as they were. An empty path opens "err".
 bool OpenDataFile(const char* path, cDataFile& out);
+// The result of this thread's last open; LoadFromFile also sets bDamaged when
+// the contents fail to load.
 const cOpenResult& LastOpenResult();
-// A reader over an opened file, after its version.
+// Marks this thread's last open as damaged (loaders of multi-record files call
+// it when their reads fail, so that messages can tell).
+void MarkLastOpenDamaged();
+// A reader over an opened file, after its version (CR stripping on).
 cReader MakeReader(const cDataFile& f, const cLoadEnv* env = nullptr);
 // Writes version + the writer's bytes to `path` atomically (temp file in the
-// same folder, flush, rename). false on any failure; the old file stays.
+// same folder, flush, rename). false on any failure; the old file stays. The
+// temporary name is hidden and matches no pattern the game scans for.
 bool WriteDataFile(const char* path, const cWriter& w);
 
 // Lists of sub-records: int32 count, then each element's record part.
@@ -169,12 +195,18 @@ template <class T>
 bool LoadRecordList(cReader& r, std::vector<T>& v, size_t minElemBytes = 8) {
   int32_t n = 0;
   if (!r.Count(n, minElemBytes)) return false;
+  if (!r.Enter()) return false;
   v.clear();
   v.resize(static_cast<size_t>(n));
+  bool ok = true;
   for (auto& e : v) {
-    if (!e.Load(r)) return r.Fail();
+    if (!e.Load(r)) {
+      ok = r.Fail();
+      break;
+    }
   }
-  return r.Ok();
+  r.Leave();
+  return ok && r.Ok();
 }
 
 template <class T>

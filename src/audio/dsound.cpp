@@ -1,0 +1,196 @@
+#include "audio/dsound.h"
+
+#include <algorithm>
+
+#include "app/log.h"
+#include "host/audio_device.h"
+#include "host/audio_mixer.h"
+#include "host/game_path.h"
+#include "ja_text.h"
+
+cVector<DSSOUNDDATA> SoundBuf;
+cVector<DSSOUNDINFO> SoundNames;
+
+namespace {
+
+bool gRunning = false;  // the "DirectSound object"; guarded by the audio lock
+cVector<DSSOUNDDATA>* gSounds = nullptr;
+cVector<DSSOUNDINFO>* gNames = nullptr;
+
+int* CopyOf(DSSOUNDDATA& sound, int nCopy) {
+  if (nCopy < 0 || nCopy >= sound.nCount || static_cast<size_t>(nCopy) >= sound.vBuffers.size()) return nullptr;
+  int& id = sound.vBuffers[static_cast<size_t>(nCopy)];
+  return id != 0 ? &id : nullptr;
+}
+
+}  // namespace
+
+bool DS_Init(const void*, int, int, int) {
+  host::AudioLock lock(host::AudioMutex());
+  if (!host::AudioStart()) {
+    TraceLog("DIRECTSOUNDCREATE_ERR!");
+    return false;
+  }
+  gRunning = true;
+  gSounds = nullptr;
+  gNames = nullptr;
+  return true;
+}
+
+void DS_Release() {
+  {
+    host::AudioLock lock(host::AudioMutex());
+    if (gSounds) {
+      for (DSSOUNDDATA& s : *gSounds) DS_ReleaseSound(s);
+    }
+    gSounds = nullptr;
+    gNames = nullptr;
+    gRunning = false;
+  }
+  host::AudioStop();  // outside the lock: closing waits for the callback
+}
+
+bool DS_Running() {
+  host::AudioLock lock(host::AudioMutex());
+  return gRunning;
+}
+
+int DS_LoadSoundTable(cVector<DSSOUNDDATA>& vSounds, cVector<DSSOUNDINFO>& vNames, int nVolume) {
+  host::AudioLock lock(host::AudioMutex());
+  gSounds = &vSounds;
+  gNames = &vNames;
+  const int n = static_cast<int>(std::min(vSounds.size(), vNames.size()));
+  for (int i = 0; i < n; ++i) {
+    DSSOUNDDATA& s = vSounds.At(i);
+    if (!s.vBuffers.empty()) continue;
+    const DSSOUNDINFO& info = vNames.At(i);
+    DS_CreateSound(s, info.strFile.c_str(), info.nCopies, nVolume != 0 ? nVolume : info.nVolume);
+  }
+  return 1;
+}
+
+bool DS_LoadWaveFile(const char* szFile, host::WavPcm& data) {
+  const host::WavError err = host::ReadWavFile(host::ResolvePath(szFile), data);
+  switch (err) {
+    case host::WavError::kNone:
+      return true;
+    case host::WavError::kNotRiff:
+      ReportLog(ja::WavNotRiff, szFile);
+      break;
+    case host::WavError::kBadFormat:
+      ReportLog(ja::WavBadFormat, szFile);
+      break;
+    case host::WavError::kNotPcm:
+      ReportLog(ja::WavNotPcm, szFile);
+      break;
+    default:  // unreadable file, no format or no data chunk: no message of its own
+      break;
+  }
+  data = host::WavPcm();
+  return false;
+}
+
+bool DS_CreateBufferFromFile(int* pBuffer, const char* szFile) {
+  *pBuffer = 0;
+  host::WavPcm wav;
+  if (!DS_LoadWaveFile(szFile, wav)) {
+    ReportLog(ja::ReadFailed, szFile);
+    return false;
+  }
+  // The buffer takes only what the card could: 8 or 16 bits, 1 or 2 channels,
+  // a consistent block size and a frequency in 100..200000.
+  const bool ok = (wav.bits == 8 || wav.bits == 16) && (wav.channels == 1 || wav.channels == 2) &&
+                  wav.blockAlign == wav.channels * wav.bits / 8 && wav.rate >= 100 && wav.rate <= 200000;
+  std::shared_ptr<const host::SoundData> pcm;
+  if (ok) pcm = host::ConvertPcm(wav.data.data(), wav.data.size(), wav.channels, wav.bits, wav.rate);
+  if (!pcm || pcm->Frames() == 0) {
+    TraceLogf(ja::DsCreateBufferFailed, szFile);
+    return false;
+  }
+  *pBuffer = host::GetMixer().CreateVoice(std::move(pcm));
+  return *pBuffer != 0;
+}
+
+bool DS_DuplicateBuffer(int* pOut, int nSource) {
+  *pOut = host::GetMixer().DuplicateVoice(nSource);
+  return *pOut != 0;
+}
+
+bool DS_CreateSound(DSSOUNDDATA& sound, const char* szFileIn, int nCopies, int nVolume) {
+  host::AudioLock lock(host::AudioMutex());
+  const std::string file = szFileIn ? szFileIn : "";  // may be the entry's own name
+  const char* szFile = file.c_str();
+  DS_ReleaseSound(sound);
+  if (!gRunning) return true;
+  if (nCopies < 1) {
+    TraceLogf(ja::DsAllocFailed, szFile);
+    return false;
+  }
+  std::vector<int> buffers(static_cast<size_t>(nCopies), 0);
+  auto fail = [&]() {
+    for (int id : buffers) host::GetMixer().ReleaseVoice(id);
+    sound = DSSOUNDDATA();
+    return false;
+  };
+  if (!DS_CreateBufferFromFile(&buffers[0], szFile)) return fail();
+  for (int i = 1; i < nCopies; ++i) {
+    if (!DS_DuplicateBuffer(&buffers[static_cast<size_t>(i)], buffers[0])) {
+      TraceLogf(ja::DsDuplicateFailed, szFile);
+      return fail();
+    }
+  }
+  sound.vBuffers = std::move(buffers);
+  sound.nCount = nCopies;
+  sound.nNext = 0;
+  sound.strName = szFile;
+  if (nVolume != 0) {
+    for (int i = 0; i < nCopies; ++i) DS_SetVolume(sound, i, nVolume, 0);
+  }
+  return true;
+}
+
+void DS_Play(DSSOUNDDATA& sound, int nFlags) {
+  host::AudioLock lock(host::AudioMutex());
+  if (!gRunning || sound.nCount <= 0) return;
+  if (sound.nNext < 0 || sound.nNext >= sound.nCount) sound.nNext = 0;
+  int* id = CopyOf(sound, sound.nNext);
+  if (!id) return;
+  host::Mixer& mixer = host::GetMixer();
+  mixer.Stop(*id);
+  mixer.SetPosition(*id, 0);
+  mixer.Play(*id, (nFlags & DSBPLAY_LOOPING) != 0);
+  if (++sound.nNext >= sound.nCount) sound.nNext = 0;
+}
+
+int DS_SetVolume(DSSOUNDDATA& sound, int nCopy, int nVolume, int bRelative) {
+  host::AudioLock lock(host::AudioMutex());
+  int* id = gRunning ? CopyOf(sound, nCopy) : nullptr;
+  if (!id) return 0;
+  host::Mixer& mixer = host::GetMixer();
+  int v = nVolume;
+  if (bRelative == 1) v += mixer.GetVolume(*id);
+  v = std::clamp(v, -10000, 0);
+  mixer.SetVolume(*id, v);
+  return v;
+}
+
+int DS_GetVolume(DSSOUNDDATA& sound, int nCopy) {
+  host::AudioLock lock(host::AudioMutex());
+  int* id = gRunning ? CopyOf(sound, nCopy) : nullptr;
+  return id ? host::GetMixer().GetVolume(*id) : 0;
+}
+
+void DS_ReleaseSound(DSSOUNDDATA& sound) {
+  host::AudioLock lock(host::AudioMutex());
+  host::Mixer& mixer = host::GetMixer();
+  // Copies 1.. first, then copy 0 that they share their data with.
+  for (size_t i = sound.vBuffers.size(); i-- > 1;) mixer.ReleaseVoice(sound.vBuffers[i]);
+  if (!sound.vBuffers.empty()) mixer.ReleaseVoice(sound.vBuffers[0]);
+  sound = DSSOUNDDATA();
+}
+
+void PlaySoundNumber(int n) {
+  host::AudioLock lock(host::AudioMutex());
+  if (SoundBuf.empty()) return;
+  DS_Play(SoundBuf.At(n), 0);
+}

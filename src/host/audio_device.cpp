@@ -1,0 +1,97 @@
+#include "host/audio_device.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include "host/audio_mixer.h"
+#include "host/wav_file.h"
+
+namespace host {
+namespace {
+
+std::atomic<bool> gHeadless{false};
+std::atomic<bool> gRunning{false};
+SDL_AudioDeviceID gDevice = 0;
+WavWriter* gCapture = nullptr;  // guarded by the audio lock
+
+void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
+  GetMixer().Render(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+}  // namespace
+
+void SetAudioHeadless(bool headless) { gHeadless = headless; }
+bool AudioHeadless() { return gHeadless; }
+
+bool AudioStart() {
+  if (gRunning) return true;
+  if (gHeadless) {
+    gRunning = true;
+    return true;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kMixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kMixChannels;
+  want.samples = 1024;
+  want.callback = AudioCallback;
+  SDL_AudioSpec have{};
+  gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (gDevice == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  gRunning = true;
+  SDL_PauseAudioDevice(gDevice, 0);
+  return true;
+}
+
+void AudioStop() {
+  if (!gRunning) return;
+  gRunning = false;
+  if (gDevice != 0) {
+    // Not under the audio lock: closing waits for the callback, which takes it.
+    SDL_CloseAudioDevice(gDevice);
+    gDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+bool AudioRunning() { return gRunning; }
+
+void AudioPumpSamples(int frames) {
+  if (!gRunning || gDevice != 0 || frames <= 0) return;
+  AudioLock lock(AudioMutex());
+  static std::vector<int16_t> buffer;
+  buffer.resize(static_cast<size_t>(frames) * kMixChannels);
+  GetMixer().Render(buffer.data(), frames);
+  if (gCapture) gCapture->Write(buffer.data(), frames);
+}
+
+void AudioPumpFrame() { AudioPumpSamples(kMixRate / 60); }
+
+bool AudioCaptureBegin(const std::string& hostPath) {
+  AudioLock lock(AudioMutex());
+  AudioCaptureEnd();
+  auto* w = new WavWriter;
+  if (!w->Open(hostPath, kMixRate, kMixChannels)) {
+    delete w;
+    return false;
+  }
+  gCapture = w;
+  return true;
+}
+
+void AudioCaptureEnd() {
+  AudioLock lock(AudioMutex());
+  if (!gCapture) return;
+  gCapture->Close();
+  delete gCapture;
+  gCapture = nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// The audio output behind the mixer. With a sound card, an SDL audio device
+// whose callback renders the mixer. Headless, no device is opened: the shell
+// pumps the mixer once per game frame (`AudioPumpFrame`), which keeps runs
+// deterministic and lets `--audio-out FILE` record exactly what was played.
+//
+// Shell helper, in order:
+//   host::SetAudioHeadless(true);             // --headless, before DS_Init
+//   host::AudioCaptureBegin(path);            // --audio-out FILE (headless only)
+//   ... each game frame: host::AudioPumpFrame();
+//   host::AudioCaptureEnd();                  // at the end of the run
+#include <string>
+
+namespace host {
+
+// Headless: no device is opened, and the mixer advances only through
+// AudioPumpFrame. Set before AudioStart.
+void SetAudioHeadless(bool headless);
+bool AudioHeadless();
+
+// Starts the output: true when sound can be produced (a device opened, or the
+// headless pump). Idempotent.
+bool AudioStart();
+// Closes the device; the mixer keeps its voices for the caller to release.
+void AudioStop();
+bool AudioRunning();
+
+// Headless: renders one game frame's worth of samples (kMixRate / 60 frames)
+// and appends them to the capture file when one is open. Does nothing while a
+// device is open (its callback renders) or when the output is stopped.
+void AudioPumpFrame();
+// The same for any number of sample frames.
+void AudioPumpSamples(int frames);
+
+// Writes every pumped sample to a 16-bit stereo WAV file. False when the file
+// cannot be created. End finishes the header; it is safe to call twice.
+bool AudioCaptureBegin(const std::string& hostPath);
+void AudioCaptureEnd();
+
+}  // namespace host

@@ -1,0 +1,149 @@
+#include "host/wav_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+int Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put16(uint8_t* p, int v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Finds chunk `id` among the chunks in [pos, end). Each header is read field by
+// field, and a chunk whose size runs past `end` ends the walk: it is returned
+// only when it is the one sought (the caller decides), never skipped over.
+bool FindChunk(const uint8_t* b, size_t pos, size_t end, const char* id, size_t& body, uint32_t& size) {
+  while (pos + 8 <= end) {
+    const uint32_t sz = Le32(b + pos + 4);
+    if (IdIs(b + pos, id)) {
+      body = pos + 8;
+      size = sz;
+      return true;
+    }
+    const uint64_t next = static_cast<uint64_t>(pos) + 8 + sz + (sz & 1);
+    if (next > end) return false;
+    pos = static_cast<size_t>(next);
+  }
+  return false;
+}
+
+}  // namespace
+
+WavError ParseWav(const uint8_t* b, size_t n, WavPcm& out) {
+  out = WavPcm();
+  if (n < 12 || !IdIs(b, "RIFF") || !IdIs(b + 8, "WAVE")) return WavError::kNotRiff;
+  const uint32_t riffSize = Le32(b + 4);
+  if (riffSize < 4) return WavError::kNotRiff;
+  const size_t riffEnd = static_cast<size_t>(std::min<uint64_t>(8ull + riffSize, n));
+
+  size_t fmt = 0;
+  uint32_t fmtSize = 0;
+  if (!FindChunk(b, 12, riffEnd, "fmt ", fmt, fmtSize)) return WavError::kNoFormat;
+  if (fmtSize > 18 || fmtSize < 16 || fmt + fmtSize > riffEnd) return WavError::kBadFormat;
+  out.formatTag = Le16(b + fmt);
+  out.channels = Le16(b + fmt + 2);
+  out.rate = static_cast<int>(std::min<uint32_t>(Le32(b + fmt + 4), 0x7FFFFFFF));
+  out.blockAlign = Le16(b + fmt + 12);
+  out.bits = Le16(b + fmt + 14);
+  if (out.formatTag != 1) return WavError::kNotPcm;
+
+  const size_t afterFmt = fmt + fmtSize + (fmtSize & 1);
+  size_t data = 0;
+  uint32_t dataSize = 0;
+  if (!FindChunk(b, afterFmt, riffEnd, "data", data, dataSize)) return WavError::kBadData;
+  if (dataSize == 0 || static_cast<uint64_t>(data) + dataSize > riffEnd) return WavError::kBadData;
+  out.data.assign(b + data, b + data + dataSize);
+  return WavError::kNone;
+}
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out) {
+  out.clear();
+  if (hostPath.empty()) return false;
+  FILE* fp = std::fopen(hostPath.c_str(), "rb");
+  if (!fp) return false;
+  bool ok = true;
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof(chunk), fp);
+    out.insert(out.end(), chunk, chunk + got);
+    if (got < sizeof(chunk)) {
+      ok = !std::ferror(fp);
+      break;
+    }
+  }
+  std::fclose(fp);
+  return ok;
+}
+
+WavError ReadWavFile(const std::string& hostPath, WavPcm& out) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(hostPath, bytes)) {
+    out = WavPcm();
+    return WavError::kOpen;
+  }
+  return ParseWav(bytes.data(), bytes.size(), out);
+}
+
+WavWriter::~WavWriter() { Close(); }
+
+bool WavWriter::Open(const std::string& hostPath, int rate, int channels) {
+  Close();
+  m_fp = std::fopen(hostPath.c_str(), "wb");
+  if (!m_fp) return false;
+  m_channels = channels;
+  m_dataBytes = 0;
+  uint8_t h[44] = {};
+  std::memcpy(h, "RIFF", 4);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, 1);
+  Put16(h + 22, channels);
+  Put32(h + 24, static_cast<uint32_t>(rate));
+  Put32(h + 28, static_cast<uint32_t>(rate * channels * 2));
+  Put16(h + 32, channels * 2);
+  Put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  return std::fwrite(h, 1, sizeof(h), m_fp) == sizeof(h);
+}
+
+void WavWriter::Write(const int16_t* samples, int frames) {
+  if (!m_fp || frames <= 0) return;
+  uint8_t buf[4096];
+  size_t count = static_cast<size_t>(frames) * static_cast<size_t>(m_channels);
+  while (count > 0) {
+    const size_t n = std::min(count, sizeof(buf) / 2);
+    for (size_t i = 0; i < n; ++i) Put16(buf + i * 2, samples[i]);
+    std::fwrite(buf, 1, n * 2, m_fp);
+    samples += n;
+    count -= n;
+    m_dataBytes += n * 2;
+  }
+}
+
+void WavWriter::Close() {
+  if (!m_fp) return;
+  const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, 0xFFFFFFFFull - 36));
+  uint8_t v[4];
+  Put32(v, 36 + data);
+  std::fseek(m_fp, 4, SEEK_SET);
+  std::fwrite(v, 1, 4, m_fp);
+  Put32(v, data);
+  std::fseek(m_fp, 40, SEEK_SET);
+  std::fwrite(v, 1, 4, m_fp);
+  std::fclose(m_fp);
+  m_fp = nullptr;
+}
+
+}  // namespace host

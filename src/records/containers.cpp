@@ -1,0 +1,16 @@
+#include "records/containers.h"
+
+#include <string>
+
+#include "app/log.h"
+#include "app/text.h"
+#include "host/close_request.h"
+
+// Only reached on a bad index, so the checked access itself stays cheap.
+void ReportBadIndex(char kind, int nIndex, int nCount, int nElemSize) {
+  std::string text;
+  FormatStr(text, "err %c[%d] ( %d , %d )", kind, nIndex, nCount, nElemSize);
+  TraceLog(text.c_str());
+  ReportLog("%s", text.c_str());
+  host::RequestClose();
+}
