@@ -1,6 +1,6 @@
 #include "records/database.h"
 
-#include "app/message_box.h"
+#include "app/log.h"
 #include "ja_text.h"
 #include "records/effect_params.h"
 #include "records/list_io.h"
@@ -125,6 +125,25 @@ void cDatabase::FixFirstEntries() {
 void cDatabase::MakeReversedCopies() {
   m_vCharaEffectRev = m_vCharaEffect;
   m_vScrEffectRev = m_vScrEffect;
+}
+
+void cDatabase::FillLoadEnv(cLoadEnv& env) const {
+  env.bHasDatabase = true;
+  env.nAnime = static_cast<int32_t>(m_vAnime.size());
+  env.nAnimeSet = static_cast<int32_t>(m_vAnimeSet.size());
+  env.nEffect = static_cast<int32_t>(m_vEffect.size());
+  env.nCharaEffect = static_cast<int32_t>(m_vCharaEffect.size());
+  env.nScrEffect = static_cast<int32_t>(m_vScrEffect.size());
+  env.nPicture = static_cast<int32_t>(m_vPicture.size());
+  env.nSound = static_cast<int32_t>(m_vSound.size());
+  env.nBgm = static_cast<int32_t>(m_vBgm.size());
+  env.nBmpCharaExc = static_cast<int32_t>(m_vBmpCharaExc.size());
+  env.vSwordFrameTimes.clear();
+  for (const auto& s : m_vSwordType) {
+    std::vector<int32_t> times;
+    for (const auto& f : s.m_vFrame) times.push_back(f.m_nTime);
+    env.vSwordFrameTimes.push_back(std::move(times));
+  }
 }
 
 int LoadAndPrepareDatabase() {

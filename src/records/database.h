@@ -7,6 +7,7 @@
 #include "records/containers.h"
 #include "records/effect_def.h"
 #include "records/fx_def.h"
+#include "records/load_env.h"
 #include "records/media_def.h"
 #include "records/record.h"
 #include "records/sword_type_def.h"
@@ -30,6 +31,8 @@ class cDatabase : public cRecord {
   // The reversed copies: the effect lists copied entry by entry. Preparing the
   // reversed parameters then turns each copy into its reversed definition.
   void MakeReversedCopies();
+  // What later loads validate their database numbers against.
+  void FillLoadEnv(cLoadEnv& env) const;
 
   cVector<cAnimeSetDef> m_vAnimeSet;
   cVector<cAnimeDef> m_vAnime;

@@ -1,6 +1,6 @@
 #include "records/read_error.h"
 
-#include "app/message_box.h"
+#include "app/log.h"
 #include "app/text.h"
 #include "ja_text.h"
 #include "records/record.h"
