@@ -148,6 +148,6 @@ bool WriteDataFile(const char* path, const cWriter& w) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  host::InvalidatePathCache(folder);
+  host::InvalidatePathCache(target);
   return true;
 }

@@ -5,7 +5,7 @@
 #include "records/effect_params.h"
 #include "records/list_io.h"
 #include "records/project_paths.h"
-#include "records/read_error.h"
+#include "records/stage_file.h"
 
 cDatabase Database;
 

@@ -11,6 +11,7 @@
 #include "records/anime_steps.h"
 #include "records/database.h"
 #include "records/effect_params.h"
+#include "records/stage_file.h"
 
 using namespace dbtest;
 
@@ -23,8 +24,11 @@ struct DbProject : TempProject {
       if (i != skip) Write(DbFile(i), files[static_cast<size_t>(i)]);
     }
     InitReportLog((Root() + "/Report_Game.txt").c_str());
+    SetStageErrorBoxSink([this](const std::string& text) { boxes.push_back(host::Cp932ToUtf8(text)); });
   }
+  ~DbProject() { SetStageErrorBoxSink(nullptr); }
   std::string Log() const { return Read("Report_Game.txt"); }
+  std::vector<std::string> boxes;  // the error boxes of the read failures
 };
 
 std::string Utf8(const char* cp932) { return host::Cp932ToUtf8(cp932); }
@@ -76,6 +80,7 @@ TEST(DatabaseLoad, MissingFileStopsTheLoad) {
   // ... and CharaEffect.dat never opened.
   EXPECT_EQ(db.m_vCharaEffect.size(), 2u);
   EXPECT_EQ(project.Log(), Utf8("data\\database\\Effect.dat") + " の読み込みに失敗しました！\r\n");
+  EXPECT_EQ(project.boxes, std::vector<std::string>{"data\\database\\Effect.dat の読み込みに失敗しました！"});
 }
 
 TEST(DatabaseLoad, StartupFailureReportsBothLines) {
@@ -93,6 +98,8 @@ TEST(DatabaseLoad, TooNewFileAddsTheVersionLine) {
   EXPECT_EQ(db.Load(), 0);
   EXPECT_EQ(project.Log(),
             "data\\database\\Effect.dat の読み込みに失敗しました！\r\nソフトより上位のバージョンのファイルは使用できません。\r\n");
+  EXPECT_EQ(project.boxes, std::vector<std::string>{
+                               "data\\database\\Effect.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。"});
 }
 
 TEST(DatabaseLoad, DamagedFilesFailCleanly) {

@@ -1,0 +1,83 @@
+// The data checker's kind registry, and its command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+// The registry is part of the tool, which is built from its own sources; only
+// this test file compiles it in.
+#include "../tools/datacheck/kinds.cpp"
+#include "ja_text.h"
+
+namespace {
+
+class cOne : public cRecord {
+ public:
+  int32_t v = 0;
+  void RegisterFields(cFields& f, uint32_t) override { f.Field(v); }
+};
+
+TEST(DataCheckKinds, MostSpecificPatternWins) {
+  RegisterFileKind(RecordKind<cOne>("any dat", "*.dat"));
+  RegisterFileKind(RecordKind<cOne>("option", "user_data/Option.dat"));
+  RegisterFileKind(RecordKind<cOne>("system", "System.dat"));
+  RegisterFileKind(RecordKind<cOne>("stage", "*.stg4_*"));
+  auto kind = [](const char* p) {
+    const cFileKind* k = FindFileKind(p);
+    return k ? k->name : std::string("-");
+  };
+  EXPECT_EQ(kind("/g/data/system.DAT"), "system");
+  EXPECT_EQ(kind("/g/USER_DATA/option.dat"), "option");
+  EXPECT_EQ(kind("/g/data/Option.dat"), "any dat");
+  EXPECT_EQ(kind("/g/stage/a.stg4_816"), "stage");
+  EXPECT_EQ(kind("/g/stage/a.stg"), "-");
+}
+
+TEST(DataCheckKinds, RecordKindLoadsAndReportsAsTheSystem) {
+  char tmpl[] = "/tmp/tw-dc-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  cFileKind k = RecordKind<cOne>("one", "*.one");
+  cFileKind custom = RecordKind<cOne>("one", "*.one", "%s broke");
+
+  std::string path = dir + "/a.one";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write("\x31\x03\x00\x00", 4);  // 817
+  }
+  std::string message;
+  EXPECT_EQ(k.load(path.c_str(), nullptr, message), nullptr);
+  EXPECT_EQ(message, FormatPath(ja::ReadFailed, path.c_str()) + ja::TooNewVersion);
+  EXPECT_EQ(custom.load((dir + "/none.one").c_str(), nullptr, message), nullptr);
+  EXPECT_EQ(message, dir + "/none.one broke");
+
+  cOne one;
+  one.v = 5;
+  ASSERT_EQ(one.SaveToFile(path.c_str()), 1);
+  auto loaded = k.load(path.c_str(), nullptr, message);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(static_cast<cLoadedRecord<cOne>*>(loaded.get())->record.v, 5);
+  EXPECT_TRUE(loaded->Save((dir + "/b.one").c_str()));
+  std::ifstream a(path, std::ios::binary), b(dir + "/b.one", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+  std::filesystem::remove_all(dir);
+}
+
+int RunTool(const std::string& args) {
+  std::string tool = std::string(TW_BUILD_DIR) + "/datacheck";
+  int rc = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(DataCheckTool, ExitCodes) {
+  if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
+  EXPECT_EQ(RunTool(""), 2);
+  EXPECT_EQ(RunTool("--resave"), 2);
+  EXPECT_EQ(RunTool("--bogus x"), 2);
+  EXPECT_EQ(RunTool("/no/such/file.unknownkind"), 1);
+}
+
+}  // namespace
