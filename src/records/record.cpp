@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -203,12 +204,20 @@ int cRecord::LoadFromFile(const char* path, const cLoadEnv* env) {
   Save(backup);
 
   cReader r = MakeReader(file, env);
-  if (Load(r) && r.Ok()) return 1;
+  try {
+    if (Load(r) && r.Ok()) return 1;
+  } catch (const std::exception&) {
+    // A checked access on an empty list inside a class's checks: the close
+    // request is already on its way; the record still goes back to its state.
+  }
 
   const std::string& b = backup.Data();
   cReader restore(reinterpret_cast<const uint8_t*>(b.data()), b.size(), nFileVersion, false, env);
   restore.SetWholeStrings(true);
-  Load(restore);
+  try {
+    Load(restore);
+  } catch (const std::exception&) {
+  }
   MarkLastOpenDamaged();
   return 0;
 }

@@ -125,6 +125,12 @@ class cWriter {
 
 class cRecord {
  public:
+  // Copies and moves are plain member-wise operations: nothing to relocate.
+  cRecord() = default;
+  cRecord(const cRecord&) = default;
+  cRecord(cRecord&&) = default;
+  cRecord& operator=(const cRecord&) = default;
+  cRecord& operator=(cRecord&&) = default;
   virtual ~cRecord() = default;
 
   // Lists the members that files of `nVersion` hold, in file order.

@@ -11,6 +11,7 @@
 // this test file compiles it in.
 #include "../tools/datacheck/kinds.cpp"
 #include "ja_text.h"
+#include "records/option_data.h"
 
 namespace {
 
@@ -78,6 +79,29 @@ TEST(DataCheckTool, ExitCodes) {
   EXPECT_EQ(RunTool("--resave"), 2);
   EXPECT_EQ(RunTool("--bogus x"), 2);
   EXPECT_EQ(RunTool("/no/such/file.unknownkind"), 1);
+}
+
+// A registered kind through the real tool: a file written by its class comes
+// back byte for byte with --resave; a damaged one fails the run.
+TEST(DataCheckTool, ResaveReproducesTheFile) {
+  if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
+  char tmpl[] = "/tmp/tw-dct-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/user_data");
+  std::filesystem::create_directories(dir + "/out");
+  cOptionData opt;
+  ASSERT_EQ(opt.SaveToFile((dir + "/user_data/Option.dat").c_str()), 1);
+  EXPECT_EQ(RunTool(dir + "/user_data/Option.dat --resave " + dir + "/out"), 0);
+  auto read = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(read(dir + "/out/Option.dat"), read(dir + "/user_data/Option.dat"));
+
+  std::filesystem::resize_file(dir + "/user_data/Option.dat", 6);
+  EXPECT_EQ(RunTool(dir + "/user_data/Option.dat"), 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

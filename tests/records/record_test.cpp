@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -330,6 +331,28 @@ TEST_F(RecordFile, VersionsOnOpen) {
   EXPECT_EQ(Read(Path("out.dat")), File(816, part.b));
 }
 
+// Files are read on several threads at once; each keeps its own open result.
+TEST_F(RecordFile, ThreadsKeepTheirOwnOpenResult) {
+  cBytes part;
+  part.I32(3).I32(1).I32(2).I32(3).I32(1).Str("ab");
+  Write(Path("new.dat"), File(817, part.b));
+  Write(Path("cur.dat"), File(816, part.b));
+  bool newOk[2] = {true, true}, curOk[2] = {false, false};
+  auto work = [&](int i) {
+    for (int k = 0; k < 50; ++k) {
+      cTriple a, b;
+      newOk[i] = newOk[i] && a.LoadFromFile(Path("new.dat").c_str()) == 0 && LastOpenResult().bTooNew;
+      curOk[i] = (k == 0 || curOk[i]) && b.LoadFromFile(Path("cur.dat").c_str()) == 1 && !LastOpenResult().bTooNew;
+      b.SaveToFile(Path(i ? "o1.dat" : "o0.dat").c_str());
+    }
+  };
+  std::thread t0(work, 0), t1(work, 1);
+  t0.join();
+  t1.join();
+  EXPECT_TRUE(newOk[0] && newOk[1]);
+  EXPECT_TRUE(curOk[0] && curOk[1]);
+}
+
 TEST_F(RecordFile, OldFileResavedInCurrentLayout) {
   cBytes b;
   b.I32(5).U8(3).U8(7).U8(0).U8(8).U8(0).I32(0);
@@ -443,6 +466,29 @@ TEST_F(RecordFile, DamagedFilesLeaveTargetUnchanged) {
   EXPECT_EQ(t.LoadFromFile(Path("tiny.dat").c_str()), 0);
   EXPECT_TRUE(LastOpenResult().bDamaged);
   EXPECT_FALSE(LastOpenResult().bTooNew);
+}
+
+// A class's own check that throws (a checked access on an empty list) is a
+// failed load too, and the record goes back to what it was.
+class cThrows : public cTriple {
+ public:
+  bool Load(cReader& r) override {
+    if (!LoadBase(r)) return false;
+    if (a == 13) throw std::out_of_range("invalid vector<T> subscript");
+    return true;
+  }
+};
+
+TEST_F(RecordFile, ThrowingLoadRestoresRecord) {
+  cBytes part;
+  part.I32(3).I32(13).I32(2).I32(3).I32(1).Str("new");
+  Write(Path("t.dat"), File(816, part.b));
+  cThrows t;
+  t.a = 1, t.s = "old";
+  EXPECT_EQ(t.LoadFromFile(Path("t.dat").c_str()), 0);
+  EXPECT_EQ(t.a, 1);
+  EXPECT_EQ(t.s, "old");
+  EXPECT_TRUE(LastOpenResult().bDamaged);
 }
 
 TEST_F(RecordFile, FailedSaveKeepsOldFile) {
