@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "db_parts.h"
+#include "records/palette_data.h"
 #include "sys_parts.h"
 
 using namespace dbtest;
@@ -32,6 +33,8 @@ TEST(DatabaseDataCheck, ProjectFilesResaveByteIdentical) {
     names.push_back(DbFile(i));
   }
   p.Write("data/System.dat", File(816, SysBody(816, SysLists())));
+  cPaletteData palette;  // the project step after the system data needs one
+  ASSERT_EQ(palette.SaveToFile("data\\CommonPalette.cplt4"), 1);
   names.push_back("data/System.dat");
   for (const auto& n : names) args += " " + p.Root() + "/" + n;
   std::filesystem::create_directories(p.Root() + "/out");
