@@ -179,13 +179,11 @@ TEST_F(MainWindowTest, CloseDuringAStageLoad) {
                         return 0;
                       },
                       nullptr);
-                  host::MessageQueue* q = host::CurrentQueue();
-                  for (;;) {
-                    host::Message m;
-                    if (q->Peek(m) && m.msg == WM_QUIT) break;
+                  while (PumpOwnQueue()) {
                     RequestSound(4);
                     std::this_thread::sleep_for(1ms);
                   }
+                  thLoadStage.Exit();  // the reader is always joined
                   return 1;
                 },
                 nullptr),
