@@ -1,13 +1,10 @@
 // The player's entry.
-#include <cstdio>
-#include <cstring>
+#include "app/app_options.h"
+#include "app/entry.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("tumblewright 816");
-      return 0;
-    }
-  }
-  return 0;
+  AppOptions options;
+  int status = ParseCommandLine(argc, argv, options);
+  if (status >= 0) return status;
+  return AppMain(options);
 }

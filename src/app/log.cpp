@@ -1,18 +1,21 @@
 #include "app/log.h"
 
-#include <cstdarg>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <string>
 
+#include "app/message_box.h"
 #include "host/cp932.h"
+#include "host/game_path.h"
 
 namespace {
 
+constexpr int kLineBuffer = 1024;  // ReportLogTrace/ReportLogBox: at most 1,023 bytes
+
 std::mutex gLogMutex;  // logs are written from every thread
-std::string gReportPath;
-std::string gTracePath;
-bool gTraceEnabled = false;
+std::string gReportPath;  // host path
+std::string gTracePath;   // game path, resolved at the first write
+std::atomic<bool> gTraceEnabled{false};
 bool gTraceStarted = false;
 
 // CP932 text to the bytes on disk: UTF-8, every LF as CR LF.
@@ -39,24 +42,40 @@ std::string VFormatUnlimited(const char* fmt, va_list ap) {
   return s;
 }
 
-// Appends one line to an existing file; 0 when it cannot be opened.
-int AppendLine(const std::string& path, const std::string& text, const char* mode) {
-  if (path.empty()) return 0;
-  FILE* fp = std::fopen(path.c_str(), mode);
+std::string VFormatLine(const char* fmt, va_list ap) {
+  char buf[kLineBuffer];
+  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+  if (n < 0) return std::string();
+  return std::string(buf);
+}
+
+// Appends bytes to a file opened with `mode`; 0 when it cannot be opened.
+// Holds gLogMutex.
+int WriteLocked(const std::string& hostPath, const std::string& cp932, const char* mode) {
+  if (hostPath.empty()) return 0;
+  FILE* fp = std::fopen(hostPath.c_str(), mode);
   if (!fp) return 0;
   std::fseek(fp, 0, SEEK_END);
-  std::string bytes = ToDiskText(text + "\n");
+  std::string bytes = ToDiskText(cp932);
   std::fwrite(bytes.data(), 1, bytes.size(), fp);
   std::fclose(fp);
   return 1;
+}
+
+// The report log must exist already: "rb+" never creates it.
+int AppendReport(const std::string& cp932) {
+  std::lock_guard<std::mutex> lock(gLogMutex);
+  return WriteLocked(gReportPath, cp932, "rb+");
 }
 
 }  // namespace
 
 int InitReportLog(const char* path) {
   std::lock_guard<std::mutex> lock(gLogMutex);
-  gReportPath = path ? path : "";
+  gReportPath = host::ResolvePath(path ? path : "");
+  if (gReportPath.empty()) return 0;
   FILE* fp = std::fopen(gReportPath.c_str(), "wb");
+  host::InvalidatePathCache(gReportPath);
   if (!fp) return 0;
   std::fclose(fp);
   return 1;
@@ -67,33 +86,65 @@ int ReportLog(const char* fmt, ...) {
   va_start(ap, fmt);
   std::string text = VFormatUnlimited(fmt, ap);
   va_end(ap);
-  std::lock_guard<std::mutex> lock(gLogMutex);
-  return AppendLine(gReportPath, text, "rb+");
+  return AppendReport(text + "\n");
+}
+
+int ReportLogText(const std::string& text) { return AppendReport(text); }
+
+int ReportLogTrace(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = VFormatLine(fmt, ap);
+  va_end(ap);
+  if (!AppendReport(text + "\n")) return 0;
+  TraceLog(text.c_str());  // already formatted: a '%' stays as it is
+  return 1;
+}
+
+int ReportLogBox(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = VFormatLine(fmt, ap);
+  va_end(ap);
+  if (!AppendReport(text + "\n")) return 0;
+  TraceLog(text.c_str());
+  ErrBox(text.c_str());
+  return 1;
 }
 
 void InitTraceLog(int enable, const char* path) {
   std::lock_guard<std::mutex> lock(gLogMutex);
-  gTraceEnabled = enable != 0;
+  gTraceEnabled.store(enable != 0);
   gTracePath = path ? path : "";
   gTraceStarted = false;
 }
 
+int TraceLogEnabled() { return gTraceEnabled.load() ? 1 : 0; }
+
 int TraceLog(const char* text) {
+  if (!gTraceEnabled.load()) return 0;
   std::lock_guard<std::mutex> lock(gLogMutex);
-  if (!gTraceEnabled) return 0;
+  std::string hostPath = host::ResolvePath(gTracePath);
   const char* mode = gTraceStarted ? "ab" : "wb";
-  gTraceStarted = true;
-  return AppendLine(gTracePath, text ? text : "", mode);
+  int ok = WriteLocked(hostPath, std::string(text ? text : "") + "\n", mode);
+  if (ok && !gTraceStarted) host::InvalidatePathCache(hostPath);
+  if (ok) gTraceStarted = true;
+  return ok;
+}
+
+int TraceLogMsg(const char* text) { return TraceLog(text); }
+
+int TraceLogv(const char* fmt, va_list ap) {
+  if (!gTraceEnabled.load()) return 0;
+  std::string text = VFormatUnlimited(fmt, ap);
+  return TraceLog(text.c_str());
 }
 
 int TraceLogf(const char* fmt, ...) {
-  {
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    if (!gTraceEnabled) return 0;
-  }
+  if (!gTraceEnabled.load()) return 0;
   va_list ap;
   va_start(ap, fmt);
-  std::string text = VFormatUnlimited(fmt, ap);
+  int r = TraceLogv(fmt, ap);
   va_end(ap);
-  return TraceLog(text.c_str());
+  return r;
 }

@@ -7,6 +7,7 @@ namespace {
 std::mutex gMutex;
 std::vector<uint32_t> gFrame;
 bool gNew = false;
+std::function<void()> gListener;  // guarded by gMutex
 }  // namespace
 
 void PublishFrame(const uint32_t* pixels, int pitch) {
@@ -17,6 +18,7 @@ void PublishFrame(const uint32_t* pixels, int pitch) {
     std::copy(src, src + kFrameWidth, gFrame.begin() + static_cast<size_t>(y) * kFrameWidth);
   }
   gNew = true;
+  if (gListener) gListener();
 }
 
 bool TakeNewFrame(std::vector<uint32_t>& out) {
@@ -32,6 +34,17 @@ bool LastFrame(std::vector<uint32_t>& out) {
   if (gFrame.empty()) return false;
   out = gFrame;
   return true;
+}
+
+void SetFrameListener(std::function<void()> listener) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gListener = std::move(listener);
+}
+
+void ClearFrames() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gFrame.clear();
+  gNew = false;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // thread, which streams the newest one into its texture. Never blocks the
 // drawing thread; a frame not yet shown is replaced by a newer one.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace host {
@@ -18,5 +19,12 @@ bool TakeNewFrame(std::vector<uint32_t>& out);
 
 // The last frame published in this run (for --screenshot); false when none.
 bool LastFrame(std::vector<uint32_t>& out);
+
+// Called (on the publishing thread) after each frame is handed over: the
+// window thread's queue wakes up with it. nullptr removes it.
+void SetFrameListener(std::function<void()> listener);
+
+// Forgets every frame (tests, and a new run in the same process).
+void ClearFrames();
 
 }  // namespace host

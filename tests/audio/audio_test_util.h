@@ -131,3 +131,43 @@ class AudioTest : public ::testing::Test {
 };
 
 }  // namespace audiotest
+
+namespace audiotest {
+
+// A standard MIDI file from raw track bodies (delta times and events as the
+// test writes them; nothing is added).
+inline Bytes MakeSmf(int format, int division, const std::vector<Bytes>& tracks, int trackCount = -1) {
+  Bytes b;
+  Put(b, "MThd");
+  Be32(b, 6);
+  Be16(b, format);
+  Be16(b, trackCount >= 0 ? trackCount : static_cast<int>(tracks.size()));
+  Be16(b, division);
+  for (const Bytes& t : tracks) {
+    Put(b, "MTrk");
+    Be32(b, static_cast<uint32_t>(t.size()));
+    b.insert(b.end(), t.begin(), t.end());
+  }
+  return b;
+}
+
+}  // namespace audiotest
+
+#include <cmath>
+
+#include "host/ogg_encoder.h"
+
+namespace audiotest {
+
+// An OGG Vorbis file of a sine tone at half scale.
+inline Bytes MakeOgg(double seconds, int rate = 44100, int channels = 2, double hz = 440.0) {
+  std::vector<int16_t> s;
+  const int frames = static_cast<int>(seconds * rate);
+  for (int i = 0; i < frames; ++i) {
+    const int16_t v = static_cast<int16_t>(16000 * std::sin(2 * 3.14159265358979 * hz * i / rate));
+    for (int c = 0; c < channels; ++c) s.push_back(v);
+  }
+  return host::EncodeOggVorbis(s, channels, rate);
+}
+
+}  // namespace audiotest

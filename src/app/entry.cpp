@@ -1,0 +1,201 @@
+#include "app/entry.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_init.h"
+#include "app/exit_status.h"
+#include "app/log.h"
+#include "app/main_window.h"
+#include "app/scene_mgr.h"
+#include "app/shell_hooks.h"
+#include "app/thread.h"
+#include "app/window_messages.h"
+#include "host/close_request.h"
+#include "host/cp932.h"
+#include "host/editor_notice.h"
+#include "host/frame_mailbox.h"
+#include "host/instance_lock.h"
+#include "host/png_file.h"
+#include "host/sleep.h"
+#include "host/termination_signals.h"
+#include "host/window.h"
+#include "ja_text.h"
+
+namespace {
+
+host::Window gWindow;
+host::WindowEvents gEvents;
+
+constexpr int kShowNormal = 1;
+constexpr int kShowEditor = 5;  // the show-window code the editor starts the player with
+
+// Yes/No and OK boxes of the entry. Headless runs and runs without a window
+// print the box to standard error; the answer comes from TW_BOX_ANSWERS
+// ("yes,no,..." taken in order), else No for Yes/No.
+bool AskYesNo(const char* text, const char* caption) {
+  std::fprintf(stderr, "[%s] %s\n", host::Cp932ToUtf8(caption).c_str(), host::Cp932ToUtf8(text).c_str());
+  static size_t next = 0;
+  const char* answers = std::getenv("TW_BOX_ANSWERS");
+  if (!answers) return false;
+  std::string all = answers;
+  std::vector<std::string> list;
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t comma = all.find(',', start);
+    if (comma == std::string::npos) comma = all.size();
+    list.push_back(all.substr(start, comma - start));
+    start = comma + 1;
+  }
+  if (next >= list.size()) return false;
+  return list[next++] == "yes";
+}
+
+void ShowOk(const char* text, const char* caption) {
+  std::fprintf(stderr, "[%s] %s\n", host::Cp932ToUtf8(caption).c_str(), host::Cp932ToUtf8(text).c_str());
+}
+
+host::InstanceLock gLock;
+
+// The single running player. False when this run ends here (exit 0).
+bool TakeSingleInstance() {
+  if (gLock.TryAcquire()) return true;
+  if (!AskYesNo(ja::AlreadyRunning, ja::AlreadyRunningCaption)) return false;
+  switch (gLock.EndHolder(500)) {
+    case host::InstanceLock::EndResult::kRefused:
+      ShowOk(ja::EndRunningFailed, ja::AlreadyRunningCaption);
+      return false;
+    default:
+      // Ended, gone, or still ending: go on either way, as the system did.
+      return true;
+  }
+}
+
+void WriteScreenshot() {
+  if (gAppOptions.screenshot.empty()) return;
+  std::vector<uint32_t> pixels;
+  if (!host::LastFrame(pixels)) {
+    std::fprintf(stderr, "tumblewright: no frame was shown; no screenshot written\n");
+    return;
+  }
+  if (!host::WritePng(gAppOptions.screenshot, pixels.data(), host::kFrameWidth, host::kFrameHeight))
+    std::fprintf(stderr, "tumblewright: cannot write %s\n", gAppOptions.screenshot.c_str());
+}
+
+void FailedStart() {
+  AppEnd();
+  NotifyEditorEnd(0);
+  // The window goes without its WM_DESTROY: that would add a normal end notice.
+  SetMainWindow(nullptr);
+  gWindow.Destroy();
+  gLock.Release();
+  host::SetCloseHandler(nullptr);
+  host::QuitVideo();
+}
+
+}  // namespace
+
+bool PumpWindowThread() {
+  if (host::TakeTerminationRequest()) PostMainWindow(WM_CLOSE, 0, 0);
+  if (gWindow.Exists()) {
+    gWindow.PumpEvents(gEvents);
+    gWindow.PresentNewFrame();
+  }
+  MainQueue().ServeSends();
+  return !MainQueue().HasPosted(WM_CLOSE);
+}
+
+void AppEnd() {
+  if (gShellHooks.releaseBeforeScenes) gShellHooks.releaseBeforeScenes();
+  SceneMgr.DeleteScenes();
+  WriteScreenshot();  // the last shown frame, before the renderer goes
+  if (gShellHooks.releaseRenderer) gShellHooks.releaseRenderer();
+}
+
+int AppMain(const AppOptions& options) {
+  gAppOptions = options;
+  if (options.headless) host::UseFrameClock();
+  host::InstallTerminationSignals();
+  MainQueue().BindToCurrentThread();
+  MainQueue().SetHandler(MainWndProc);
+  host::SetEditorSocket(options.editorSocket);
+  SetFrameLimitCount(options.frames);
+
+  InitTraceLog(0, "EC_Game.txt");
+  char cwd[PATH_MAX];
+  std::string reportPath = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/Report_Game.txt" : "Report_Game.txt";
+  if (!InitReportLog(reportPath.c_str())) {
+    std::fprintf(stderr, "tumblewright: cannot create the report log %s\n", reportPath.c_str());
+    return 1;
+  }
+  ReportLog("App : ver %s", "816");
+  bEditorBoot.store(options.editor ? 1 : 0, std::memory_order_release);
+  int showCode = options.editor ? kShowEditor : kShowNormal;
+
+  if (!TakeSingleInstance()) return 0;
+
+  if (!host::InitVideo(options.headless) || !gWindow.Create(100, 100, 640, 480)) {
+    ShowOk(ja::WindowCreateFailed, ja::Error);
+    ReportLog("%s", ja::WindowCreateFailed);
+    host::QuitVideo();
+    gLock.Release();
+    return 1;
+  }
+  SetMainWindow(&gWindow);
+  // From now on a close asked for anywhere waits in the window thread's queue.
+  host::SetCloseHandler([] { PostMainWindow(WM_CLOSE, 0, 0); });
+  host::SetFrameListener([] { MainQueue().Wake(); });
+  gEvents.onCloseButton = [] { PostMainWindow(WM_CLOSE, 0, 0); };
+  gEvents.onKeyDown = [](uint32_t vk) { PostMainWindow(WM_KEYDOWN, vk, 0); };
+  gEvents.onActivate = [](bool active) { MainWndProc(host::Message{WM_ACTIVATEAPP, active ? 1u : 0u, 0}); };
+  gEvents.onExpose = [] { MainWndProc(host::Message{WM_PAINT, 0, 0}); };
+
+  NotifyEditorStart();
+
+  std::string commandLine;
+  if (!options.stageFile.empty() && !host::Utf8ToCp932(options.stageFile, commandLine)) commandLine.clear();
+  if (!AppInit(commandLine.c_str(), showCode)) {
+    FailedStart();
+    return 1;
+  }
+  // The offscreen driver reports no focus: a headless run is active from the start.
+  if (options.headless) bAppActive.store(1, std::memory_order_release);
+
+  bGameRun.store(1, std::memory_order_release);
+  if (!thGame.Start(GameLoop, nullptr)) {
+    ReportLog("thGame : the game thread cannot start");
+    SetErrorExit();
+    FailedStart();
+    return 1;
+  }
+  thGame.WaitStarted();
+
+  for (;;) {
+    try {
+      PumpWindowThread();
+      host::Message m;
+      if (MainQueue().Peek(m)) {
+        if (m.msg == WM_QUIT) break;
+        MainWndProc(m);
+        continue;
+      }
+      MainQueue().Wait(bAppActive.load(std::memory_order_acquire) ? 1 : 10);
+    } catch (...) {
+      HandleThreadException("window thread");
+    }
+  }
+
+  AppEnd();
+  gWindow.Destroy();
+  host::QuitVideo();
+  gLock.Release();
+  host::SetFrameListener(nullptr);
+  host::SetCloseHandler(nullptr);
+  if (options.fpsReport) std::printf("%s\n", FrameStatsLine().c_str());
+  return ExitStatus();
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The process's exit status: 0 after an orderly end, 1 after an orderly end
+// caused by an error (a failed start-up, a fatal data error).
+void SetErrorExit();
+int ExitStatus();
+void ResetExitStatus();

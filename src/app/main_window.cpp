@@ -1,0 +1,177 @@
+#include "app/main_window.h"
+
+#include "app/exit_status.h"
+#include "app/log.h"
+#include "app/scene_mgr.h"
+#include "app/shell_hooks.h"
+#include "app/thread.h"
+#include "app/window_messages.h"
+#include "host/close_request.h"
+#include "host/editor_notice.h"
+#include "host/sleep.h"
+#include "host/window.h"
+#include "ja_text.h"
+
+std::atomic<int> bEditorBoot{0};
+std::atomic<int> bGameRun{0};
+std::atomic<int> bAppActive{0};
+std::atomic<int> bNameDlgDone{0};
+std::atomic<int> bFileDlgDone{0};
+std::atomic<int> nFileDlgResult{0};
+
+namespace {
+host::MessageQueue gMainQueue;
+host::Window* gWindow = nullptr;  // window thread only
+bool gWindowGone = false;         // window thread only: WM_DESTROY has run
+int gWindowMode = 1;
+
+// A dialog request: the drawing layer's dialog mode and the thread
+// suspension of the system have nothing to do here, since the dialogs are
+// drawn over the presented frame and the requester waits in its send.
+int RunFileRequest(int mode, uintptr_t wParam) {
+  int handled = gShellHooks.fileDialog ? gShellHooks.fileDialog(mode, wParam) : 0;
+  nFileDlgResult.store(handled ? 1 : 0, std::memory_order_release);
+  bFileDlgDone.store(1, std::memory_order_release);
+  return 0;
+}
+
+void OnClose() {
+  if (gWindowGone) return;  // a close that arrives after the window is gone goes nowhere
+  if (gWindowMode && bGameRun.load(std::memory_order_acquire) && gShellHooks.saveWindowPosition)
+    gShellHooks.saveWindowPosition();
+  if (thPause.HasThread()) {
+    // A waiting loop runs: it leaves first, and the play code closes again.
+    TraceLogf("WM_CLOSE thPause.m_hThread");
+    bPlayClosing.store(1, std::memory_order_release);
+    thPause.Exit();
+    return;
+  }
+  TraceLog(ja::CloseSucceeded);
+  if (gShellHooks.stopMusic) gShellHooks.stopMusic();
+  // From here every request of a frame thread is answered as cancelled, so
+  // no thread stays blocked in a send while it is joined.
+  gMainQueue.BeginShutdown();
+  thLoadStage.Exit();
+  thPause.Exit();
+  thRanking.Exit();
+  TraceLogf("thPause.Exit()");
+  thGame.Exit();
+  TraceLogf("thGame.Exit()");
+  MainWndProc(host::Message{WM_DESTROY, 0, 0});
+}
+
+void OnDestroy() {
+  TraceLogf("WM_DESTROY");
+  gWindowGone = true;
+  NotifyEditorEnd(1);
+  if (gWindow) gWindow->Destroy();
+  gMainQueue.PostQuit(0);
+}
+
+}  // namespace
+
+host::MessageQueue& MainQueue() { return gMainQueue; }
+host::Window* MainWindow() { return gWindow; }
+void SetMainWindow(host::Window* window) {
+  gWindow = window;
+  gWindowGone = false;
+}
+bool MainWindowExists() { return gWindow && gWindow->Exists(); }
+void SetWindowModeFlag(int windowMode) { gWindowMode = windowMode; }
+
+void PostMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) { gMainQueue.Post(msg, wParam, lParam); }
+
+intptr_t SendMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  return gMainQueue.Send(msg, wParam, lParam);
+}
+
+intptr_t MainWndProc(const host::Message& m) {
+  switch (m.msg) {
+    case WM_USER + 1:
+      if (gShellHooks.nameDialog) gShellHooks.nameDialog();
+      bNameDlgDone.store(1, std::memory_order_release);
+      return 0;
+    case WM_USER + 2:
+      return RunFileRequest(0, m.wParam);
+    case WM_USER + 3:
+      return RunFileRequest(1, m.wParam);
+    case WM_USER + 4:
+      return RunFileRequest(2, m.wParam);
+    case WM_USER + 5:
+      if (gShellHooks.playSound) gShellHooks.playSound(m.wParam);
+      return 0;
+    case WM_USER + 6:
+      if (gShellHooks.music) gShellHooks.music(m.wParam, m.lParam);
+      return 0;
+    case WM_USER + 100:
+      MarkDeviceRestorePending();
+      return 0;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_KEYDOWN:
+      if (m.wParam == VK_ESCAPE) PostMainWindow(WM_CLOSE, 0, 0);
+      return 0;
+    case WM_ACTIVATEAPP:
+      if (m.wParam && !bAppActive.load(std::memory_order_acquire) && !gWindowMode)
+        SendMainWindow(WM_USER + 100, 0, 0);
+      bAppActive.store(m.wParam ? 1 : 0, std::memory_order_release);
+      return 0;
+    case WM_PAINT:
+      if (gWindow && bGameRun.load(std::memory_order_acquire)) gWindow->Represent();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void RequestSound(int n) { SendMainWindow(WM_USER + 5, static_cast<uintptr_t>(n), 0); }
+
+void RequestDataSound(short n) {
+  if (n != 0) SendMainWindow(WM_USER + 5, static_cast<uintptr_t>(n + 16), 0);
+}
+
+int WaitDoneFlag(const std::atomic<int>& flag) {
+  while (!flag.load(std::memory_order_acquire)) {
+    if (host::CurrentThreadQuitRequested() || gMainQueue.ShuttingDown()) return 0;
+    host::SleepMs(1);
+  }
+  return 1;
+}
+
+void NotifyEditorStart() {
+  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(1, 1);
+}
+
+void NotifyEditorEnd(int code) {
+  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(0, code);
+}
+
+void ErrorExitText(const char* text) {
+  ReportLog("%s", text ? text : "");
+  SetErrorExit();
+  host::RequestClose();
+}
+
+void OutOfMemoryClose() {
+  ReportLog("%s", "out of memory");
+  SetErrorExit();
+  host::RequestClose();
+}
+
+void ResetMainWindowState() {
+  gMainQueue.Reset();
+  gWindow = nullptr;
+  gWindowGone = false;
+  gWindowMode = 1;
+  bEditorBoot = 0;
+  bGameRun = 0;
+  bAppActive = 0;
+  bNameDlgDone = 0;
+  bFileDlgDone = 0;
+  nFileDlgResult = 0;
+  bPlayClosing = 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The main window: the window thread's queue and message handler, where the
+// frame thread's requests are served, and the flags shared with requesters.
+// Flags are written with release and read with acquire, so what a dialog
+// wrote is visible once its flag is seen.
+#include <atomic>
+#include <cstdint>
+
+#include "host/message_queue.h"
+
+namespace host {
+class Window;
+}
+
+extern std::atomic<int> bEditorBoot;
+extern std::atomic<int> bGameRun;
+extern std::atomic<int> bAppActive;
+extern std::atomic<int> bNameDlgDone;
+extern std::atomic<int> bFileDlgDone;
+extern std::atomic<int> nFileDlgResult;
+
+// The window thread's queue.
+host::MessageQueue& MainQueue();
+// The SDL window (null until created, and again after WM_DESTROY).
+host::Window* MainWindow();
+void SetMainWindow(host::Window* window);
+bool MainWindowExists();
+// WindowMode of System.ini as the window thread needs it (the start-up
+// loader sets it): nonzero when the game runs in a window.
+void SetWindowModeFlag(int windowMode);
+
+void PostMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+intptr_t SendMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+// The window procedure: every message of the window thread goes through it.
+intptr_t MainWndProc(const host::Message& m);
+
+void RequestSound(int n);
+void RequestDataSound(short n);
+
+// The requester's wait for a done flag: 1 once it is set, 0 when the calling
+// thread is asked to quit first.
+int WaitDoneFlag(const std::atomic<int>& flag);
+
+void NotifyEditorStart();
+void NotifyEditorEnd(int code);
+
+// The fatal-error ends of the frame code: a report-log line and the orderly
+// close, with exit status 1.
+void ErrorExitText(const char* text);
+void OutOfMemoryClose();
+
+// Back to the state before the window existed (tests).
+void ResetMainWindowState();

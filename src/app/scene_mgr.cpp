@@ -1,0 +1,287 @@
+#include "app/scene_mgr.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "app/frame_timing.h"
+#include "app/log.h"
+#include "app/main_window.h"
+#include "app/shell_hooks.h"
+#include "app/thread.h"
+#include "app/window_messages.h"
+#include "host/close_request.h"
+#include "host/frame_mailbox.h"
+#include "host/message_queue.h"
+#include "host/sleep.h"
+
+cSceneMgr SceneMgr;
+cSceneStage* lpPlayScene = nullptr;
+SceneFactory gSceneFactory;
+ShellHooks gShellHooks;
+
+namespace {
+
+std::atomic<bool> gDeviceRestorePending{false};
+bool gNoFactoryLogged = false;
+cFpsText gFpsText;
+
+// --frames and --fps-report.
+std::atomic<long> gFrameLimit{-1};
+std::atomic<long> gPresented{0};
+bool gLimitCloseSent = false;
+
+// Frame work times in 10-microsecond buckets up to 1 s, so the statistics
+// need no memory that grows with the run.
+constexpr int kBuckets = 100000;
+std::vector<uint32_t> gHistogram;
+double gWorkSumMs = 0;
+double gWorkMaxMs = 0;
+long gWorkCount = 0;
+bool gHaveLastPresent = false;
+std::chrono::steady_clock::time_point gLastPresent;
+uint64_t gLastSlept = 0;
+
+void RecordWork() {
+  auto now = std::chrono::steady_clock::now();
+  uint64_t slept = host::ThreadSleptNs();
+  if (gHaveLastPresent) {
+    double ns = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - gLastPresent).count());
+    double sleptNs = static_cast<double>(slept - gLastSlept);
+    double ms = std::max(0.0, (ns - sleptNs) / 1e6);
+    if (gHistogram.empty()) gHistogram.assign(kBuckets + 1, 0);
+    int b = static_cast<int>(ms * 100.0);
+    gHistogram[static_cast<size_t>(std::min(b, kBuckets))]++;
+    gWorkSumMs += ms;
+    gWorkMaxMs = std::max(gWorkMaxMs, ms);
+    ++gWorkCount;
+  }
+  gHaveLastPresent = true;
+  gLastPresent = now;
+  gLastSlept = slept;
+}
+
+// After the last frame of a --frames run the frame thread shows nothing more:
+// it waits until the shutdown asks the loop it runs in to leave.
+void ParkAfterLastFrame() {
+  while (!host::CurrentThreadQuitRequested() && !(thPause.IsNested() && thPause.QuitRequested()) &&
+         !(thRanking.IsNested() && thRanking.QuitRequested()))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Until the drawing layer presents, the frame is paced here and shown black.
+void StandInPresent(int frameRate) {
+  while (!FrameLimit(static_cast<unsigned>(std::max(frameRate, 0)))) {
+    if (host::CurrentThreadQuitRequested()) return;
+    host::SleepMs(1);
+  }
+  static const std::vector<uint32_t> black(static_cast<size_t>(host::kFrameWidth) * host::kFrameHeight, 0);
+  host::PublishFrame(black.data(), host::kFrameWidth);
+}
+
+}  // namespace
+
+cScene** cSceneMgr::Slot(int id) {
+  switch (id) {
+    case kSceneTitle: return &m_pTitle;
+    case kSceneWorldMap: return &m_pWorldMap;
+    case kSceneWorldMenu: return &m_pWorldMenu;
+    case kSceneStageSelect: return &m_pStageSelect;
+    case kSceneStage: return &m_pStage;
+    case kSceneOption: return &m_pOption;
+    default: return nullptr;
+  }
+}
+
+cScene* cSceneMgr::Scene(int id) const {
+  switch (id) {
+    case kSceneTitle: return m_pTitle;
+    case kSceneWorldMap: return m_pWorldMap;
+    case kSceneWorldMenu: return m_pWorldMenu;
+    case kSceneStageSelect: return m_pStageSelect;
+    case kSceneStage: return m_pStage;
+    case kSceneOption: return m_pOption;
+    default: return nullptr;
+  }
+}
+
+void cSceneMgr::SetScene(int id) {
+  static const int kDeleteOrder[] = {kSceneTitle, kSceneWorldMenu, kSceneWorldMap,
+                                     kSceneStageSelect, kSceneStage, kSceneOption};
+  for (int other : kDeleteOrder) {
+    if (other == id) continue;
+    cScene** slot = Slot(other);
+    if (!*slot) continue;
+    cScene* scene = *slot;
+    *slot = nullptr;
+    // The play scene's pointer never outlives the object.
+    if (other == kSceneStage) lpPlayScene = nullptr;
+    delete scene;
+  }
+  cScene** slot = Slot(id);
+  if (!slot || *slot) return;
+  if (!gSceneFactory.create) {
+    if (!gNoFactoryLogged) {
+      gNoFactoryLogged = true;
+      ReportLog("Scene %d : no scene to create", id);
+    }
+    return;
+  }
+  cScene* scene = gSceneFactory.create(id);  // a thrown text leaves the slot empty
+  *slot = scene;
+  if (id == kSceneStage && scene && gSceneFactory.asPlayScene) lpPlayScene = gSceneFactory.asPlayScene(scene);
+}
+
+void cSceneMgr::DeleteScenes() {
+  cScene** slots[] = {&m_pTitle, &m_pWorldMap, &m_pWorldMenu, &m_pStageSelect, &m_pOption, &m_pStage};
+  for (cScene** slot : slots) {
+    cScene* scene = *slot;
+    *slot = nullptr;
+    if (slot == &m_pStage) lpPlayScene = nullptr;
+    delete scene;
+  }
+}
+
+int cSceneMgr::RestoreSurfaces() {
+  // A device restore asked for by the window thread runs here, on the thread
+  // that owns the surfaces, before anything is drawn again.
+  if (gDeviceRestorePending.exchange(false, std::memory_order_acq_rel) && gShellHooks.restoreDevice)
+    gShellHooks.restoreDevice();
+  if (gShellHooks.restoreSurfaces) return gShellHooks.restoreSurfaces();
+  return 1;
+}
+
+void cSceneMgr::PollInput() {
+  if (gShellHooks.pollInput) gShellHooks.pollInput();
+}
+
+void cSceneMgr::Present() {
+  if (gShellHooks.present) {
+    if (!gShellHooks.present(m_nFrameRate)) SendMainWindow(WM_USER + 100, 0, 0);
+  } else {
+    StandInPresent(m_nFrameRate);
+  }
+  RecordWork();
+  long shown = gPresented.fetch_add(1, std::memory_order_acq_rel) + 1;
+  long limit = gFrameLimit.load(std::memory_order_acquire);
+  if (limit >= 0 && shown >= limit) {
+    if (!gLimitCloseSent) {
+      gLimitCloseSent = true;
+      host::RequestClose();
+    }
+    ParkAfterLastFrame();
+  }
+}
+
+void cSceneMgr::RequestMusic(int id, uint8_t loop, int kind) {
+  if (id != 0 && loop != 0 && id == m_nMusicMemo && m_nMusicMemoLoop != 0) return;
+  m_nMusicMemo = id;
+  m_nMusicMemoLoop = loop;
+  SendMainWindow(WM_USER + 6, static_cast<uintptr_t>(kind), 0);
+}
+
+int cSceneMgr::Frame() {
+  WaitFrame();
+  StartFrameTime();
+  if (!RestoreSurfaces()) return 0;
+  PollInput();
+  try {
+    SetScene(m_nScene);
+  } catch (const char* text) {
+    ErrorExitText(text);
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryClose();
+  }
+  if (cScene* scene = Scene(m_nScene)) scene->Run();
+  int fps = GetFps(1);
+  uint32_t work = GetFrameTime(1);
+  if (lpPlayScene && gSceneFactory.setPlayFps) gSceneFactory.setPlayFps(lpPlayScene, fps);
+  int showFps = gShellHooks.showFps ? gShellHooks.showFps() : 0;
+  if (showFps) {
+    std::string text = gFpsText.Update(fps, work);
+    if (gShellHooks.drawFpsText) gShellHooks.drawFpsText(showFps, text.c_str());
+  }
+  Present();
+  return 1;
+}
+
+void WaitFrame() {
+  if (!gShellHooks.paceWithGate || !gShellHooks.paceWithGate()) return;
+  while (!FrameGate(static_cast<unsigned>(std::max(SceneMgr.m_nFrameRate, 0)))) {
+    if (host::CurrentThreadQuitRequested()) return;
+    host::SleepMs(1);
+  }
+}
+
+unsigned GameLoop(void*) {
+  host::MessageQueue* queue = host::CurrentQueue();
+  for (;;) {
+    host::Message m;
+    if (queue && queue->Peek(m)) {
+      if (m.msg == WM_QUIT) {
+        TraceLogf("GameLoop WM_QUIT!");
+        return 1;
+      }
+      continue;  // the game thread has no windows: everything else is dropped
+    }
+    if (!bAppActive.load(std::memory_order_acquire)) {
+      host::SleepMs(1);
+      continue;
+    }
+    if (!SceneMgr.Frame()) {
+      PostMainWindow(WM_CLOSE, 0, 0);
+      return 1;
+    }
+  }
+}
+
+std::string cFpsText::Update(int fps, uint32_t workMs) {
+  m_ring[m_nIndex++] = workMs;
+  if (m_nIndex >= 16) {
+    m_nIndex = 0;
+    uint32_t sum = 0;
+    for (uint32_t v : m_ring) sum += v;
+    m_nAverage = sum >> 4;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "FPS%2d(%2d)", fps, static_cast<int>(m_nAverage));
+  return buf;
+}
+
+void SetFrameLimitCount(long frames) { gFrameLimit.store(frames, std::memory_order_release); }
+long PresentedFrames() { return gPresented.load(std::memory_order_acquire); }
+
+void ResetFrameStats() {
+  gPresented.store(0);
+  gLimitCloseSent = false;
+  gHistogram.clear();
+  gWorkSumMs = gWorkMaxMs = 0;
+  gWorkCount = 0;
+  gHaveLastPresent = false;
+}
+
+std::string FrameStatsLine() {
+  auto percentile = [](double p) {
+    if (gWorkCount == 0) return 0.0;
+    long want = static_cast<long>(p * static_cast<double>(gWorkCount - 1)) + 1;
+    long seen = 0;
+    for (size_t i = 0; i < gHistogram.size(); ++i) {
+      seen += gHistogram[i];
+      if (seen >= want) return static_cast<double>(i) / 100.0;
+    }
+    return static_cast<double>(kBuckets) / 100.0;
+  };
+  double mean = gWorkCount ? gWorkSumMs / static_cast<double>(gWorkCount) : 0.0;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f",
+                PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs);
+  return buf;
+}
+
+void MarkDeviceRestorePending() { gDeviceRestorePending.store(true, std::memory_order_release); }

@@ -1,0 +1,226 @@
+#include "audio/midi_data.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "app/log.h"
+#include "host/game_path.h"
+#include "host/wav_file.h"
+#include "ja_text.h"
+
+int ReadVarLen(const uint8_t* p, size_t nLeft, uint32_t& value) {
+  value = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (static_cast<size_t>(i) >= nLeft) return 0;
+    value = (value << 7) | (p[i] & 0x7F);
+    if (!(p[i] & 0x80)) return i + 1;
+  }
+  value = 0;
+  return 0;
+}
+
+int WriteVarLen(uint8_t* out, uint32_t value) {
+  if (value > 0x0FFFFFFF) return 0;
+  uint8_t tmp[4];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<uint8_t>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(tmp[n - 1 - i] | (i + 1 < n ? 0x80 : 0));
+  return n;
+}
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+int Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
+
+}  // namespace
+
+cMidiData::cMidiData(const char* szFile) { LoadFile(szFile); }
+
+int cMidiData::GetDivision() const {
+  return m_vImage.size() >= 14 ? Be16(m_vImage.data() + 12) : 0;
+}
+
+void cMidiData::Refuse(const char* szFormat) {
+  // Each of these texts holds one "%s", the file name.
+  std::string line = szFormat;
+  const size_t at = line.find("%s");
+  if (at != std::string::npos) line.replace(at, 2, m_strName);
+  ReportLog("%s", line.c_str());
+  m_vImage.clear();
+}
+
+bool cMidiData::LoadFile(const char* szFile) {
+  m_strName = szFile ? szFile : "";
+  m_vImage.clear();
+  std::vector<uint8_t> bytes;
+  if (!host::ReadWholeFile(host::ResolvePath(m_strName), bytes)) {
+    ReportLog(ja::MidiCannotOpen, m_strName.c_str());
+    return false;
+  }
+  return CheckHeader(bytes.data(), bytes.size());
+}
+
+bool cMidiData::CheckHeader(const uint8_t* p, size_t n) {
+  m_vImage.clear();
+  if (n < 4 || std::memcmp(p, "MThd", 4) != 0) {
+    Refuse(ja::MidiNotStandard4);
+    return false;
+  }
+  // The division must be usable too: ticks per quarter note above 0, or a
+  // frame rate and ticks per frame.
+  if (n < 14 || Be32(p + 4) != 6 || (Be16(p + 12) & 0x7FFF) == 0 ||
+      ((Be16(p + 12) & 0x8000) && (p[13] == 0 || p[12] == 0x80))) {
+    Refuse(ja::MidiNotStandard6);
+    return false;
+  }
+  const int format = Be16(p + 8);
+  if (format == 2) {
+    Refuse(ja::MidiFormatNot2);
+    return false;
+  }
+  if (format > 2) {
+    Refuse(ja::MidiFormatNot01);
+    return false;
+  }
+  if (n < 22 || std::memcmp(p + 14, "MTrk", 4) != 0) {
+    Refuse(ja::MidiNotStandard4);
+    return false;
+  }
+  if (!Convert(p, n)) {
+    Refuse(ja::MidiNotStandard4);
+    return false;
+  }
+  return true;
+}
+
+bool cMidiData::Convert(const uint8_t* p, size_t n) {
+  std::vector<std::vector<Event>> tracks;
+  m_vBytes.clear();
+  bool ok = ParseTracks(p, n, tracks);
+  if (ok) {
+    std::vector<Event> merged;
+    MergeTracks(tracks, merged);
+    BuildFormat0(p, merged);
+  }
+  m_vBytes.clear();
+  m_vBytes.shrink_to_fit();
+  return ok && !m_vImage.empty();
+}
+
+bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<Event>>& tracks) {
+  const int count = Be16(p + 10);
+  if (count == 0) return false;
+  int64_t lastEnd = 0;
+  size_t pos = 14;
+  while (static_cast<int>(tracks.size()) < count) {
+    if (pos + 8 > n) return false;  // fewer tracks than the header says
+    const uint64_t declared = Be32(p + pos + 4);
+    const size_t begin = pos + 8;
+    const size_t end = static_cast<size_t>(std::min<uint64_t>(begin + declared, n));
+    if (std::memcmp(p + pos, "MTrk", 4) == 0) {
+      tracks.emplace_back();
+      int64_t endTick = 0;
+      if (!ParseTrack(p, begin, end, tracks.back(), endTick)) return false;
+      lastEnd = std::max(lastEnd, endTick);
+    }  // any other chunk is skipped
+    if (begin + declared >= n) {
+      if (static_cast<int>(tracks.size()) < count) return false;
+      break;
+    }
+    pos = static_cast<size_t>(begin + declared);
+  }
+  // One end of track, at the end of the longest track, closes the last track.
+  const uint8_t endEvent[] = {0xFF, 0x2F, 0x00};
+  tracks.back().push_back({lastEnd, static_cast<uint32_t>(m_vBytes.size()), 3});
+  m_vBytes.insert(m_vBytes.end(), endEvent, endEvent + 3);
+  return true;
+}
+
+bool cMidiData::ParseTrack(const uint8_t* p, size_t pos, size_t end, std::vector<Event>& track, int64_t& endTick) {
+  int64_t tick = 0;
+  uint8_t running = 0;
+  while (pos < end) {
+    uint32_t delta = 0;
+    const int dl = ReadVarLen(p + pos, end - pos, delta);
+    if (dl == 0) return false;
+    pos += static_cast<size_t>(dl);
+    tick += delta;
+    if (tick > INT_MAX) return false;
+    if (pos >= end) return false;
+    uint8_t status = p[pos];
+    bool explicitStatus = true;
+    if (status < 0x80) {
+      if (running == 0) return false;  // data where a status must be
+      status = running;
+      explicitStatus = false;
+    }
+    const size_t eventStart = pos;  // first byte copied (status or data)
+    size_t cursor = pos + (explicitStatus ? 1 : 0);
+    if (status >= 0x80 && status <= 0xEF) {
+      running = status;
+      const size_t dataBytes = (status & 0xE0) == 0xC0 ? 1 : 2;
+      if (cursor + dataBytes > end) return false;
+      cursor += dataBytes;
+    } else if (status == 0xF0 || status == 0xF7) {
+      uint32_t len = 0;
+      const int ll = ReadVarLen(p + cursor, end - cursor, len);
+      if (ll == 0 || cursor + static_cast<size_t>(ll) + len > end) return false;
+      cursor += static_cast<size_t>(ll) + len;
+    } else if (status == 0xFF) {
+      if (cursor + 1 > end) return false;
+      const uint8_t type = p[cursor];
+      uint32_t len = 0;
+      const int ll = ReadVarLen(p + cursor + 1, end - cursor - 1, len);
+      if (ll == 0 || cursor + 1 + static_cast<size_t>(ll) + len > end) return false;
+      if (type == 0x2F) {
+        endTick = tick;
+        return true;  // not stored: one end closes the merged track
+      }
+      cursor += 1 + static_cast<size_t>(ll) + len;
+    } else {
+      return false;  // system common or real-time bytes have no place in a file
+    }
+    Event e{tick, static_cast<uint32_t>(m_vBytes.size()), 0};
+    if (!explicitStatus) m_vBytes.push_back(status);
+    m_vBytes.insert(m_vBytes.end(), p + eventStart, p + cursor);
+    e.nLength = static_cast<uint32_t>(m_vBytes.size() - e.nOffset);
+    track.push_back(e);
+    pos = cursor;
+  }
+  endTick = tick;  // no end event: the track ends at its declared length
+  return true;
+}
+
+void cMidiData::MergeTracks(const std::vector<std::vector<Event>>& tracks, std::vector<Event>& merged) {
+  // Earliest first; on equal times the lower track, then the track's order.
+  for (const auto& t : tracks) merged.insert(merged.end(), t.begin(), t.end());
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const Event& a, const Event& b) { return a.nTick < b.nTick; });
+}
+
+void cMidiData::BuildFormat0(const uint8_t* p, const std::vector<Event>& merged) {
+  std::vector<uint8_t>& img = m_vImage;
+  img.assign({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, p[12], p[13], 'M', 'T', 'r', 'k', 0, 0, 0, 0});
+  int64_t last = 0;
+  for (const Event& e : merged) {
+    uint8_t v[4];
+    const int vl = WriteVarLen(v, static_cast<uint32_t>(e.nTick - last));
+    if (vl == 0) {  // a gap no delta can hold
+      img.clear();
+      return;
+    }
+    last = e.nTick;
+    img.insert(img.end(), v, v + vl);
+    img.insert(img.end(), m_vBytes.begin() + e.nOffset, m_vBytes.begin() + e.nOffset + e.nLength);
+  }
+  const uint32_t len = static_cast<uint32_t>(img.size() - kMidiImageHeader);
+  for (int i = 0; i < 4; ++i) img[18 + static_cast<size_t>(i)] = static_cast<uint8_t>(len >> (24 - 8 * i));
+}

@@ -1,0 +1,214 @@
+#include "audio/midi_stream.h"
+
+#include "app/log.h"
+#include "audio/music_lock.h"
+#include "host/audio_mixer.h"
+#include "host/fluid_synth.h"
+#include "ja_text.h"
+
+cMidiStream::cMidiStream(const char* szFile) : cMidiData(szFile) {
+  if (HasImage()) {
+    m_nEnd = m_vImage.size();
+    m_nDivision = GetDivision();
+  }
+}
+
+cMidiStream::~cMidiStream() {
+  host::AudioLock lock(host::AudioMutex());
+  if (m_pSink && m_nState == kPlaying) m_pSink->AllNotesOff();
+}
+
+void cMidiStream::Open(host::MidiSink* pSink) {
+  host::AudioLock lock(host::AudioMutex());
+  if (!HasImage()) return;
+  m_pSink = pSink;
+  if (m_pSink) m_pSink->ResetSynth();
+  m_nState = kStopped;
+  Rewind();
+}
+
+int64_t cMidiStream::SampleOfTick(int64_t nTick) const {
+  const __int128 ticks = nTick - m_nSegTick;
+  if (m_nDivision & 0x8000) {  // frames per second and ticks per frame; tempo plays no part
+    const int fps = 256 - (m_nDivision >> 8);
+    const int tpf = m_nDivision & 0xFF;
+    return m_nSegSample + static_cast<int64_t>(ticks * host::kMixRate / (fps * tpf));
+  }
+  // From the last tempo change, never from the previous event, so rounding
+  // never accumulates.
+  const __int128 num = ticks * m_nTempo * host::kMixRate;
+  const __int128 den = static_cast<__int128>(m_nDivision) * 1000000;
+  return m_nSegSample + static_cast<int64_t>(num / den);
+}
+
+void cMidiStream::ReadDelta() {
+  uint32_t delta = 0;
+  const int n = m_nPos < m_nEnd ? ReadVarLen(m_vImage.data() + m_nPos, m_nEnd - m_nPos, delta) : 0;
+  m_nPos += static_cast<size_t>(n);
+  m_nTick += delta;
+  m_nNextSample = SampleOfTick(m_nTick);
+}
+
+void cMidiStream::Rewind() {
+  m_nPos = kMidiImageHeader;
+  m_nTick = 0;
+  m_nSegTick = 0;
+  m_nSegSample = 0;
+  m_nTempo = 500000;
+  m_nSample = 0;
+  ReadDelta();
+}
+
+bool cMidiStream::Dispatch(host::MidiSink& sink) {
+  const uint8_t* img = m_vImage.data();
+  if (m_nPos >= m_nEnd) return true;
+  const uint8_t status = img[m_nPos];
+  size_t p = m_nPos + 1;
+  auto left = [&]() { return m_nEnd > p ? m_nEnd - p : 0; };
+  bool end = false;
+  if (status < 0xF0) {
+    const size_t n = (status & 0xE0) == 0xC0 ? 1 : 2;
+    if (left() < n) return true;
+    sink.ShortMessage(status, img[p], n == 2 ? img[p + 1] : 0);
+    p += n;
+  } else if (status == 0xF0 || status == 0xF7) {
+    uint32_t len = 0;
+    const int ll = ReadVarLen(img + p, left(), len);
+    if (ll == 0) return true;
+    p += static_cast<size_t>(ll);
+    if (left() < len) return true;
+    // A sysex goes whole, without its framing; F7 escapes carry raw bytes
+    // that are no complete message, and are not sent.
+    if (status == 0xF0) sink.Sysex(img + p, static_cast<int>(len > 0 && img[p + len - 1] == 0xF7 ? len - 1 : len));
+    p += len;
+  } else {
+    if (left() < 1) return true;
+    const uint8_t type = img[p++];
+    uint32_t len = 0;
+    const int ll = ReadVarLen(img + p, left(), len);
+    if (ll == 0) return true;
+    p += static_cast<size_t>(ll);
+    if (left() < len) return true;
+    if (type == 0x51 && len == 3) {
+      m_nSegSample = SampleOfTick(m_nTick);
+      m_nSegTick = m_nTick;
+      m_nTempo = (img[p] << 16) | (img[p + 1] << 8) | img[p + 2];
+      if (m_nTempo == 0) m_nTempo = 1;
+    } else if (type == 0x2F) {
+      end = true;
+    }
+    p += len;
+  }
+  m_nPos = p;
+  if (!end) ReadDelta();
+  return end;
+}
+
+int cMidiStream::Step(int maxFrames, host::MidiSink& sink) {
+  if (m_nState != kPlaying || maxFrames <= 0) return maxFrames;
+  bool restarted = false;
+  while (m_nNextSample <= m_nSample) {
+    if (!Dispatch(sink)) continue;
+    // The end event.
+    if (!m_bLoop) {
+      sink.AllNotesOff();
+      m_nState = kStopped;
+      Rewind();
+      return maxFrames;
+    }
+    sink.AllNotesOff();
+    Rewind();
+    if (restarted) return maxFrames;  // a piece of no length: once per call
+    restarted = true;
+  }
+  const int64_t until = m_nNextSample - m_nSample;
+  const int n = until < maxFrames ? static_cast<int>(until) : maxFrames;
+  m_nSample += n;
+  return n;
+}
+
+void cMidiStream::Play(int bLoop) {
+  host::AudioLock lock(host::AudioMutex());
+  if (!HasImage()) return;
+  m_bLoop = bLoop;
+  if (m_nState == kPlaying) return;
+  m_nState = kPlaying;
+}
+
+void cMidiStream::Stop(int bPause) {
+  host::AudioLock lock(host::AudioMutex());
+  if (!HasImage()) return;
+  if (!bPause) {
+    if (m_pSink) m_pSink->AllNotesOff();
+    m_nState = kStopped;
+    Rewind();
+  } else if (m_nState == kPlaying) {
+    if (m_pSink) m_pSink->AllNotesOff();
+    m_nState = kPaused;
+  }
+}
+
+cMidiMgr::~cMidiMgr() { Clear(); }
+
+void cMidiMgr::DeleteStreams() {
+  host::AudioLock lock(host::AudioMutex());
+  host::FluidSynthOut* synth = nullptr;
+  for (auto& s : m_vpStream) {
+    if (!s) continue;
+    // The synthesiser must let go of the stream before it goes.
+    if (!synth) synth = host::SequencerSynthIfMade();
+    if (synth && synth->Clock() == s.get()) synth->SetClock(nullptr);
+    s.reset();
+  }
+}
+
+void cMidiMgr::SetSlots(int n) {
+  MusicLock lock(MusicMutex());
+  if (n < 0) n = 0;
+  if (static_cast<size_t>(n) < m_vpStream.size()) {
+    DeleteStreams();
+  }
+  m_vpStream.resize(static_cast<size_t>(n));
+}
+
+void cMidiMgr::Clear() {
+  MusicLock lock(MusicMutex());
+  DeleteStreams();
+  m_vpStream.clear();
+}
+
+cMidiStream* cMidiMgr::Get(int nSlot) const {
+  if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_vpStream.size()) return nullptr;
+  return m_vpStream[static_cast<size_t>(nSlot)].get();
+}
+
+void cMidiMgr::StopAll(int bPause) {
+  MusicLock lock(MusicMutex());
+  for (auto& s : m_vpStream) {
+    if (s) s->Stop(bPause);
+  }
+}
+
+int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
+  MusicLock lock(MusicMutex());
+  StopAll(1);
+  DeleteStreams();
+  if (!pRow || nSlot < 0 || static_cast<size_t>(nSlot) >= m_vpStream.size()) return 0;
+  if (GetFileExt(pRow->strFile) != "mid") return 0;
+  host::FluidSynthOut* synth = host::SequencerSynth();
+  if (!synth) {
+    static bool reported = false;  // one line per run; each request tries again
+    if (!reported) {
+      reported = true;
+      ReportLog("%s", ja::MidiNoSoundFont);
+    }
+    return 0;
+  }
+  auto& slot = m_vpStream[static_cast<size_t>(nSlot)];
+  slot = std::make_unique<cMidiStream>(pRow->strFile.c_str());
+  if (!slot->HasImage()) return 0;
+  slot->Open(synth);
+  synth->SetClock(slot.get());
+  slot->Play(bLoop);
+  return 1;
+}

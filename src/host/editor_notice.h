@@ -1,0 +1,17 @@
+#pragma once
+// The notices to the kit's editor, as datagrams on a Unix socket named with
+// --editor-socket. One datagram is 8 bytes: int32 kind (1 started, 0 ended),
+// then int32 value (start: 1; end: 1 normal end, 0 failed start-up), both
+// little-endian. Without a socket path, no editor is told.
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+constexpr int kEditorNoticeSize = 8;
+
+void SetEditorSocket(const std::string& path);
+// Sends one notice; false when there is no socket or the send failed.
+bool SendEditorNotice(int32_t kind, int32_t value);
+
+}  // namespace host

@@ -1,0 +1,242 @@
+#include "host/fluid_synth.h"
+
+#include <fluidsynth.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/wav_file.h"
+
+namespace host {
+namespace {
+
+constexpr float kBaseGain = 0.5f;  // FluidSynth's level that leaves headroom for full GM mixes
+constexpr int kChunk = 512;
+
+std::string gSetting;  // guarded by the audio lock
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void QuietLogs() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Failures reach us as results; the library's own chatter stays off stderr.
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, nullptr, nullptr);
+}
+
+}  // namespace
+
+struct FluidSynthOut::Impl {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  fluid_player_t* player = nullptr;
+  std::vector<uint8_t> file;  // the file player's MIDI data
+  float level = 1.0f;
+  float left[kChunk];
+  float right[kChunk];
+};
+
+void SetSoundFontSetting(const std::string& hostPath) {
+  AudioLock lock(AudioMutex());
+  gSetting = hostPath;
+}
+
+std::vector<std::string> SoundFontCandidates() {
+  std::vector<std::string> list;
+  auto add = [&](const std::string& p) {
+    if (IsFile(p) && std::find(list.begin(), list.end(), p) == list.end()) list.push_back(p);
+  };
+  {
+    AudioLock lock(AudioMutex());
+    add(gSetting);
+  }
+  std::vector<std::string> local;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".sf2" && e.is_regular_file(ec)) local.push_back(e.path().string());
+  }
+  std::sort(local.begin(), local.end());
+  for (const auto& p : local) add(p);
+  QuietLogs();
+  if (fluid_settings_t* s = new_fluid_settings()) {
+    char* def = nullptr;
+    if (fluid_settings_getstr_default(s, "synth.default-soundfont", &def) == FLUID_OK && def) add(def);
+    delete_fluid_settings(s);
+  }
+  for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                        "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/soundfonts/default.sf2",
+                        "/usr/share/soundfonts/FluidR3_GM.sf2"})
+    add(p);
+  return list;
+}
+
+std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
+  QuietLogs();
+  const std::vector<std::string> candidates = SoundFontCandidates();
+  if (candidates.empty()) return nullptr;
+  std::unique_ptr<FluidSynthOut> out(new FluidSynthOut);
+  out->m_impl = std::make_unique<Impl>();
+  Impl& m = *out->m_impl;
+  m.settings = new_fluid_settings();
+  if (!m.settings) return nullptr;
+  fluid_settings_setnum(m.settings, "synth.sample-rate", kMixRate);
+  fluid_settings_setnum(m.settings, "synth.gain", kBaseGain);
+  // The file player advances with our rendering calls only, never by a timer.
+  fluid_settings_setstr(m.settings, "player.timing-source", "sample");
+  m.synth = new_fluid_synth(m.settings);
+  if (!m.synth) return nullptr;
+  for (const std::string& sf : candidates) {
+    if (fluid_synth_sfload(m.synth, sf.c_str(), 1) != FLUID_FAILED) {
+      out->m_soundFont = sf;
+      break;
+    }
+  }
+  if (out->m_soundFont.empty()) return nullptr;
+  GetMixer().AddSource(out.get());
+  return out;
+}
+
+FluidSynthOut::~FluidSynthOut() {
+  AudioLock lock(AudioMutex());
+  GetMixer().RemoveSource(this);
+  if (!m_impl) return;
+  DeletePlayer();
+  if (m_impl->synth) delete_fluid_synth(m_impl->synth);
+  if (m_impl->settings) delete_fluid_settings(m_impl->settings);
+}
+
+void FluidSynthOut::SetClock(MidiClock* clock) {
+  AudioLock lock(AudioMutex());
+  m_clock = clock;
+}
+
+void FluidSynthOut::SetLevel(float level) {
+  AudioLock lock(AudioMutex());
+  m_impl->level = std::max(level, 0.0f);
+  fluid_synth_set_gain(m_impl->synth, kBaseGain * m_impl->level);
+}
+
+void FluidSynthOut::DeletePlayer() {
+  if (!m_impl->player) return;
+  fluid_player_stop(m_impl->player);
+  delete_fluid_player(m_impl->player);
+  m_impl->player = nullptr;
+}
+
+bool FluidSynthOut::PlayFile(const std::string& hostPath, bool loop) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(hostPath, bytes) || bytes.size() < 14 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd")
+    return false;
+  AudioLock lock(AudioMutex());
+  DeletePlayer();
+  fluid_synth_system_reset(m_impl->synth);
+  // A looping piece keeps its controllers across the loop point.
+  fluid_settings_setint(m_impl->settings, "player.reset-synth", loop ? 0 : 1);
+  m_impl->player = new_fluid_player(m_impl->synth);
+  if (!m_impl->player) return false;
+  m_impl->file = std::move(bytes);
+  if (fluid_player_add_mem(m_impl->player, m_impl->file.data(), m_impl->file.size()) != FLUID_OK) {
+    DeletePlayer();
+    return false;
+  }
+  fluid_player_set_loop(m_impl->player, loop ? -1 : 1);
+  if (fluid_player_play(m_impl->player) != FLUID_OK) {
+    DeletePlayer();
+    return false;
+  }
+  return true;
+}
+
+void FluidSynthOut::StopFile(bool pause) {
+  AudioLock lock(AudioMutex());
+  if (!m_impl->player) return;
+  if (pause) {
+    fluid_player_stop(m_impl->player);
+  } else {
+    DeletePlayer();
+  }
+  fluid_synth_all_notes_off(m_impl->synth, -1);
+}
+
+bool FluidSynthOut::FilePlaying() const {
+  AudioLock lock(AudioMutex());
+  return m_impl->player && fluid_player_get_status(m_impl->player) == FLUID_PLAYER_PLAYING;
+}
+
+void FluidSynthOut::ShortMessage(uint8_t status, uint8_t d1, uint8_t d2) {
+  fluid_synth_t* s = m_impl->synth;
+  const int ch = status & 0x0F;
+  switch (status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(s, ch, d1 & 0x7F); break;
+    case 0x90: fluid_synth_noteon(s, ch, d1 & 0x7F, d2 & 0x7F); break;
+    case 0xA0: fluid_synth_key_pressure(s, ch, d1 & 0x7F, d2 & 0x7F); break;
+    case 0xB0: fluid_synth_cc(s, ch, d1 & 0x7F, d2 & 0x7F); break;
+    case 0xC0: fluid_synth_program_change(s, ch, d1 & 0x7F); break;
+    case 0xD0: fluid_synth_channel_pressure(s, ch, d1 & 0x7F); break;
+    case 0xE0: fluid_synth_pitch_bend(s, ch, (d1 & 0x7F) | ((d2 & 0x7F) << 7)); break;
+    default: break;
+  }
+}
+
+void FluidSynthOut::Sysex(const uint8_t* data, int length) {
+  if (length > 0) fluid_synth_sysex(m_impl->synth, reinterpret_cast<const char*>(data), length, nullptr, nullptr, nullptr, 0);
+}
+
+void FluidSynthOut::AllNotesOff() { fluid_synth_all_notes_off(m_impl->synth, -1); }
+
+void FluidSynthOut::ResetSynth() { fluid_synth_system_reset(m_impl->synth); }
+
+void FluidSynthOut::Mix(float* mix, int frames) {
+  Impl& m = *m_impl;
+  int done = 0;
+  while (done < frames) {
+    int n = std::min(frames - done, kChunk);
+    if (m_clock) n = std::clamp(m_clock->Step(n, *this), 1, n);
+    fluid_synth_write_float(m.synth, n, m.left, 0, 1, m.right, 0, 1);
+    float* out = mix + done * 2;
+    for (int i = 0; i < n; ++i) {
+      out[i * 2] += m.left[i] * 32768.0f;
+      out[i * 2 + 1] += m.right[i] * 32768.0f;
+    }
+    done += n;
+  }
+}
+
+namespace {
+// Guarded by the audio lock; never destroyed by a static destructor, since the
+// music manager's own static destructor may still reach for it.
+FluidSynthOut* gSequencerSynth = nullptr;
+}
+
+FluidSynthOut* SequencerSynth() {
+  {
+    AudioLock lock(AudioMutex());
+    if (gSequencerSynth) return gSequencerSynth;
+  }
+  // Loading a SoundFont takes a while: the callback must not wait for it.
+  std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
+  AudioLock lock(AudioMutex());
+  if (!gSequencerSynth) gSequencerSynth = made.release();
+  return gSequencerSynth;
+}
+
+FluidSynthOut* SequencerSynthIfMade() {
+  AudioLock lock(AudioMutex());
+  return gSequencerSynth;
+}
+
+void ReleaseSequencerSynth() {
+  AudioLock lock(AudioMutex());
+  delete gSequencerSynth;
+  gSequencerSynth = nullptr;
+}
+
+}  // namespace host

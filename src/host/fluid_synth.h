@@ -1,0 +1,76 @@
+#pragma once
+// The MIDI synthesiser: FluidSynth's synth as a source of the mixer, fed
+// either by our own sequencer (stepped inside the mixer callback, so every
+// event lands on its sample) or by FluidSynth's own file player, advanced by
+// the same rendering calls.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio_mixer.h"
+#include "host/midi_sink.h"
+
+namespace host {
+
+// The SoundFont named by the player's setting; searched first. "" clears it.
+void SetSoundFontSetting(const std::string& hostPath);
+
+// The SoundFonts to try, in order: the setting, the *.sf2 files of the game
+// folder (the current folder), FluidSynth's default, the Debian paths. Only
+// existing files are listed.
+std::vector<std::string> SoundFontCandidates();
+
+class FluidSynthOut : public MixSource, public MidiSink {
+ public:
+  // A synth with the first SoundFont of the candidates that loads, joined to
+  // the mixer; null when none loads.
+  static std::unique_ptr<FluidSynthOut> Create();
+  ~FluidSynthOut() override;
+  FluidSynthOut(const FluidSynthOut&) = delete;
+  FluidSynthOut& operator=(const FluidSynthOut&) = delete;
+
+  const std::string& SoundFont() const { return m_soundFont; }
+
+  // The sequencer stepped by Mix; null for none. Under the audio lock.
+  void SetClock(MidiClock* clock);
+  MidiClock* Clock() const { return m_clock; }
+
+  // Output level, 1.0 = the synth's normal level.
+  void SetLevel(float level);
+
+  // FluidSynth's file player: a standard MIDI file read into memory and
+  // played from the start, looping for ever or once. False when the file
+  // cannot be read or is no MIDI file.
+  bool PlayFile(const std::string& hostPath, bool loop);
+  // Stops the file player (all notes off); a pause keeps the player.
+  void StopFile(bool pause);
+  bool FilePlaying() const;
+
+  // MidiSink
+  void ShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
+  void Sysex(const uint8_t* data, int length) override;
+  void AllNotesOff() override;
+  void ResetSynth() override;
+
+  // MixSource
+  void Mix(float* mix, int frames) override;
+
+ private:
+  FluidSynthOut() = default;
+  void DeletePlayer();
+
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  std::string m_soundFont;
+  MidiClock* m_clock = nullptr;
+};
+
+// The synth of the program's own MIDI player, made on first use and kept;
+// null while no SoundFont loads (each call tries again).
+FluidSynthOut* SequencerSynth();
+// The same without making it.
+FluidSynthOut* SequencerSynthIfMade();
+// Drops it (shutdown, tests).
+void ReleaseSequencerSynth();
+
+}  // namespace host

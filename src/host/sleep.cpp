@@ -1,0 +1,41 @@
+#include "host/sleep.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "host/clock.h"
+
+namespace host {
+namespace {
+std::atomic<bool> gFrameClock{false};
+std::atomic<uint32_t> gFrameNow{0};
+thread_local uint64_t tSleptNs = 0;
+}  // namespace
+
+void SleepMs(uint32_t ms) {
+  if (gFrameClock.load(std::memory_order_acquire)) {
+    gFrameNow.fetch_add(ms == 0 ? 0 : ms, std::memory_order_acq_rel);
+    std::this_thread::yield();
+    return;
+  }
+  auto start = std::chrono::steady_clock::now();
+  if (ms == 0)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  tSleptNs += static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+void UseFrameClock(uint32_t startMs) {
+  gFrameNow.store(startMs, std::memory_order_release);
+  SetClockSource([] { return gFrameNow.load(std::memory_order_acquire); });
+  gFrameClock.store(true, std::memory_order_release);
+}
+
+bool FrameClockActive() { return gFrameClock.load(std::memory_order_acquire); }
+
+uint64_t ThreadSleptNs() { return tSleptNs; }
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+// Facts about the machine for the system report, read from Linux: uname,
+// /etc/os-release, /proc/cpuinfo, /proc/meminfo, statvfs. Nothing here waits.
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct OsFacts {
+  std::string name;     // PRETTY_NAME of os-release, else the kernel's name (UTF-8)
+  std::string release;  // the kernel release
+  int build = 0;        // the kernel build number ("#N" of its version), 0 if none
+};
+OsFacts ReadOsFacts();
+
+struct CpuFacts {
+  std::string vendor;  // "GenuineIntel"; empty where the processor names none (ARM)
+  std::string brand;   // the model name; may be empty
+  bool mmx = false, sse = false, sse2 = false, amd3dnow = false, amd3dnowExt = false;
+  double clockHz = 0;  // the first processor's clock; 0 when unknown
+};
+CpuFacts ReadCpuFacts();
+// Parses the text of /proc/cpuinfo (tests feed their own).
+CpuFacts ParseCpuInfo(const std::string& text);
+
+struct MemoryFacts {
+  uint64_t totalPhys = 0, availPhys = 0;
+  uint64_t totalVirtual = 0, availVirtual = 0;  // physical memory plus swap
+};
+MemoryFacts ReadMemoryFacts();
+MemoryFacts ParseMemInfo(const std::string& text);
+
+// Bytes free to the user on the file system holding `hostPath`; false on failure.
+bool DiskFreeBytes(const std::string& hostPath, uint64_t& bytes);
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#include "host/termination_signals.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+namespace host {
+namespace {
+std::atomic<int> gRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lock-free");
+
+extern "C" void OnTerminationSignal(int) { gRequested.store(1, std::memory_order_relaxed); }
+}  // namespace
+
+void InstallTerminationSignals() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }
+
+}  // namespace host

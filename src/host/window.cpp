@@ -1,0 +1,179 @@
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "host/frame_mailbox.h"
+
+namespace host {
+namespace {
+bool gHeadless = false;
+bool gVideoUp = false;
+std::vector<std::function<void(const SDL_Event&)>> gListeners;
+std::vector<uint32_t> gPixels;
+}  // namespace
+
+bool InitVideo(bool headless) {
+  gHeadless = headless;
+  if (headless) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Plain memory only: no GPU driver is loaded for a window nobody sees.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // nearest
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // our own SIGTERM/SIGINT handling
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  gVideoUp = true;
+  return true;
+}
+
+void QuitVideo() {
+  if (!gVideoUp) return;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_Quit();
+  gVideoUp = false;
+}
+
+bool Headless() { return gHeadless; }
+
+void AddEventListener(std::function<void(const SDL_Event&)> listener) { gListeners.push_back(std::move(listener)); }
+
+Window::~Window() { Destroy(); }
+
+bool Window::Create(int x, int y, int width, int height) {
+  m_window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!m_window) return false;
+  m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (m_renderer) {
+    SDL_RenderSetLogicalSize(m_renderer, kFrameWidth, kFrameHeight);  // letterboxed 4:3
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  kFrameWidth, kFrameHeight);
+  }
+  // Without a renderer the game still runs; frames are kept for --screenshot.
+  return true;
+}
+
+void Window::Destroy() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) SDL_DestroyWindow(m_window);
+  m_texture = nullptr;
+  m_renderer = nullptr;
+  m_window = nullptr;
+  m_haveFrame = false;
+}
+
+void Window::Show(bool maximized) {
+  if (!m_window) return;
+  SDL_ShowWindow(m_window);
+  if (maximized) SDL_MaximizeWindow(m_window);
+}
+
+void Window::SetTitle(const std::string& utf8) {
+  if (m_window) SDL_SetWindowTitle(m_window, utf8.c_str());
+}
+
+void Window::SetFullscreen(bool on) {
+  if (m_window) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::Move(int x, int y) {
+  if (m_window) SDL_SetWindowPosition(m_window, x, y);
+}
+
+void Window::SetClientSize(int width, int height) {
+  if (m_window) SDL_SetWindowSize(m_window, width, height);
+}
+
+bool Window::IsMinimized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED); }
+bool Window::IsMaximized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED); }
+
+void Window::GetPosition(int* x, int* y) const {
+  int ax = 0, ay = 0;
+  if (m_window) SDL_GetWindowPosition(m_window, &ax, &ay);
+  if (x) *x = ax;
+  if (y) *y = ay;
+}
+
+void Window::GetClientSize(int* width, int* height) const {
+  int w = 0, h = 0;
+  if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void Window::PumpEvents(const WindowEvents& events) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    for (auto& listener : gListeners) listener(e);
+    switch (e.type) {
+      case SDL_QUIT:
+        if (events.onCloseButton) events.onCloseButton();
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && events.onKeyDown) events.onKeyDown(0x1B);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            if (events.onCloseButton) events.onCloseButton();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (events.onActivate) events.onActivate(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (events.onActivate) events.onActivate(false);
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            if (events.onExpose) events.onExpose();
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            if (events.onMove) events.onMove();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The streaming texture is the window thread's own; the next frame refills it.
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = m_renderer ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                   kFrameWidth, kFrameHeight)
+                               : nullptr;
+        m_haveFrame = false;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool Window::PresentNewFrame() {
+  if (!TakeNewFrame(gPixels)) return false;
+  if (!m_texture) return true;
+  SDL_UpdateTexture(m_texture, nullptr, gPixels.data(), kFrameWidth * 4);
+  m_haveFrame = true;
+  Draw();
+  return true;
+}
+
+void Window::Represent() {
+  if (m_haveFrame) Draw();
+}
+
+void Window::Draw() {
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  SDL_RenderPresent(m_renderer);
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#pragma once
+// The game window and its presenter, on the window thread (the main thread:
+// SDL's video calls run only there). The finished 640 x 480 frames come from
+// the frame mailbox and are streamed into one texture, scaled to the window
+// with nearest sampling and letterboxed at 4:3. Full screen uses the
+// desktop's mode; the display mode is never changed.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace host {
+
+// What the window thread hears from the window.
+struct WindowEvents {
+  std::function<void()> onCloseButton;
+  std::function<void(uint32_t vk)> onKeyDown;  // the system's virtual-key code (Escape only so far)
+  std::function<void(bool active)> onActivate;
+  std::function<void()> onExpose;
+  std::function<void()> onMove;
+};
+
+// Starts SDL's video (and, headless, selects the offscreen video and dummy
+// audio drivers). False when SDL cannot start.
+bool InitVideo(bool headless);
+void QuitVideo();
+bool Headless();
+
+// Other host services (input) listen to every SDL event the window thread takes.
+void AddEventListener(std::function<void(const SDL_Event&)> listener);
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Creates the window hidden, with a client area of width x height at (x, y).
+  bool Create(int x, int y, int width, int height);
+  void Destroy();
+  bool Exists() const { return m_window != nullptr; }
+
+  void Show(bool maximized = false);
+  void SetTitle(const std::string& utf8);
+  void SetFullscreen(bool on);
+  void Move(int x, int y);
+  void SetClientSize(int width, int height);
+
+  bool IsMinimized() const;
+  bool IsMaximized() const;
+  void GetPosition(int* x, int* y) const;
+  void GetClientSize(int* width, int* height) const;
+
+  // Takes SDL's events and turns them into the calls of `events`.
+  void PumpEvents(const WindowEvents& events);
+  // Streams the newest handed-over frame, if any, and shows it.
+  bool PresentNewFrame();
+  // Shows the last frame again (after an expose).
+  void Represent();
+
+ private:
+  void Draw();
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  bool m_haveFrame = false;
+};
+
+}  // namespace host

@@ -1,0 +1,208 @@
+// The window thread's requests and its orderly close while frame threads are
+// busy: in a request, in a pause loop, in a stage load.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/scene_mgr.h"
+#include "app/shell_hooks.h"
+#include "app/thread.h"
+#include "app/window_messages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<uintptr_t> gSounds;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMainWindowState();
+    gShellHooks = ShellHooks();
+    gSounds.clear();
+    gShellHooks.playSound = [](uintptr_t n) { gSounds.push_back(n); };
+    MainQueue().BindToCurrentThread();
+    MainQueue().SetHandler(MainWndProc);
+  }
+  void TearDown() override {
+    thLoadStage.Exit();
+    thPause.Exit();
+    thRanking.Exit();
+    thGame.Exit();
+    gShellHooks = ShellHooks();
+    MainQueue().Unbind();
+    ResetMainWindowState();
+  }
+  // The top of the window thread's loop, until the quit message.
+  bool RunLoopUntilQuit(std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      host::Message m;
+      if (MainQueue().Peek(m)) {
+        if (m.msg == WM_QUIT) return true;
+        MainWndProc(m);
+      } else {
+        MainQueue().Wait(1);
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(MainWindowTest, SoundRequestsAndFileRequests) {
+  RequestDataSound(0);
+  RequestDataSound(1);
+  RequestSound(3);
+  EXPECT_EQ(gSounds, (std::vector<uintptr_t>{17, 3}));
+
+  // Without the dialog layer a file request answers "cancelled".
+  nFileDlgResult = 1;
+  SendMainWindow(WM_USER + 4, 0, 0);
+  EXPECT_EQ(bFileDlgDone.load(), 1);
+  EXPECT_EQ(nFileDlgResult.load(), 0);
+  // The result is 1 only when the chosen file was handled.
+  static std::vector<int> modes;
+  gShellHooks.fileDialog = [](int mode, uintptr_t) {
+    modes.push_back(mode);
+    return mode == 1 ? 1 : 0;
+  };
+  for (uint32_t msg : {WM_USER + 2, WM_USER + 3, WM_USER + 4}) {
+    bFileDlgDone = 0;
+    SendMainWindow(msg, 0, 0);
+    EXPECT_EQ(bFileDlgDone.load(), 1);
+    EXPECT_EQ(nFileDlgResult.load(), msg == WM_USER + 3 ? 1 : 0);
+  }
+  EXPECT_EQ(modes, (std::vector<int>{0, 1, 2}));
+  SendMainWindow(WM_USER + 1, 0, 0);
+  EXPECT_EQ(bNameDlgDone.load(), 1);
+}
+
+TEST_F(MainWindowTest, EscapePostsTheCloseAndActivationTracksTheFlag) {
+  MainWndProc(host::Message{WM_KEYDOWN, VK_ESCAPE, 0});
+  EXPECT_TRUE(MainQueue().HasPosted(WM_CLOSE));
+
+  static int restores;
+  restores = 0;
+  gShellHooks.restoreDevice = [] { ++restores; };
+  SetWindowModeFlag(0);  // full screen
+  MainWndProc(host::Message{WM_ACTIVATEAPP, 1, 0});
+  EXPECT_EQ(bAppActive.load(), 1);
+  MainWndProc(host::Message{WM_ACTIVATEAPP, 1, 0});  // already active: no second restore
+  SceneMgr.RestoreSurfaces();                        // the frame thread runs it
+  EXPECT_EQ(restores, 1);
+  MainWndProc(host::Message{WM_ACTIVATEAPP, 0, 0});
+  EXPECT_EQ(bAppActive.load(), 0);
+}
+
+// The game thread is blocked in a request when the close comes: the request
+// is answered as cancelled and the thread joins.
+TEST_F(MainWindowTest, CloseDuringARequest) {
+  static std::atomic<int> sendReturned;
+  static std::atomic<int> waitResult;
+  sendReturned = 0;
+  waitResult = -1;
+  ASSERT_EQ(thGame.Start(
+                [](void*) -> unsigned {
+                  bFileDlgDone.store(0);
+                  SendMainWindow(WM_USER + 4, 0, 0);
+                  sendReturned = 1;
+                  waitResult = WaitDoneFlag(bFileDlgDone);
+                  while (!thGame.QuitRequested()) std::this_thread::sleep_for(1ms);
+                  return 1;
+                },
+                nullptr),
+            1);
+  thGame.WaitStarted();
+  std::this_thread::sleep_for(20ms);  // the send is pending, not served
+  EXPECT_EQ(sendReturned.load(), 0);
+  MainWndProc(host::Message{WM_CLOSE, 0, 0});
+  EXPECT_FALSE(thGame.HasThread());
+  EXPECT_EQ(sendReturned.load(), 1);
+  EXPECT_EQ(waitResult.load(), 0);
+  EXPECT_TRUE(RunLoopUntilQuit(1s));
+  // A later request never blocks.
+  std::thread late([] { SendMainWindow(WM_USER + 5, 1, 0); });
+  late.join();
+  EXPECT_TRUE(gSounds.empty());
+}
+
+// A pause loop runs on the game thread: the first close ends the loop and
+// keeps the window; the play code closes again and that one ends the run.
+TEST_F(MainWindowTest, CloseDuringAPauseLoop) {
+  static std::atomic<int> frames;
+  frames = 0;
+  ASSERT_EQ(thGame.Start(
+                [](void*) -> unsigned {
+                  thPause.RunNested(
+                      [](void*) -> unsigned {
+                        while (!thPause.QuitRequested()) {
+                          ++frames;
+                          RequestSound(2);  // requests go on while it waits
+                          std::this_thread::sleep_for(1ms);
+                        }
+                        return 0;
+                      },
+                      nullptr);
+                  if (bPlayClosing.load(std::memory_order_acquire)) PostMainWindow(WM_CLOSE, 0, 0);
+                  while (!thGame.QuitRequested()) std::this_thread::sleep_for(1ms);
+                  return 1;
+                },
+                nullptr),
+            1);
+  while (!thPause.HasThread()) MainQueue().Wait(1);
+  while (frames < 3) MainQueue().Wait(1);
+  MainWndProc(host::Message{WM_CLOSE, 0, 0});
+  EXPECT_TRUE(thGame.HasThread());
+  EXPECT_FALSE(MainQueue().HasPosted(WM_QUIT));
+  EXPECT_EQ(bPlayClosing.load(), 1);
+  EXPECT_TRUE(RunLoopUntilQuit(2s));  // the second close comes from the game thread
+  EXPECT_FALSE(thGame.HasThread());
+  EXPECT_FALSE(thPause.HasThread());
+}
+
+// The stage reader runs while the game thread pumps its own queue.
+TEST_F(MainWindowTest, CloseDuringAStageLoad) {
+  static std::atomic<int> readerLeft;
+  readerLeft = 0;
+  ASSERT_EQ(thGame.Start(
+                [](void*) -> unsigned {
+                  thLoadStage.Start(
+                      [](void*) -> unsigned {
+                        while (!thLoadStage.QuitRequested()) std::this_thread::sleep_for(1ms);
+                        readerLeft = 1;
+                        return 0;
+                      },
+                      nullptr);
+                  host::MessageQueue* q = host::CurrentQueue();
+                  for (;;) {
+                    host::Message m;
+                    if (q->Peek(m) && m.msg == WM_QUIT) break;
+                    RequestSound(4);
+                    std::this_thread::sleep_for(1ms);
+                  }
+                  return 1;
+                },
+                nullptr),
+            1);
+  while (!thLoadStage.HasThread()) MainQueue().Wait(1);
+  MainQueue().Wait(5);
+  PostMainWindow(WM_CLOSE, 0, 0);
+  EXPECT_TRUE(RunLoopUntilQuit(2s));
+  EXPECT_EQ(readerLeft.load(), 1);
+  EXPECT_FALSE(thLoadStage.HasThread());
+  EXPECT_FALSE(thGame.HasThread());
+}
+
+TEST_F(MainWindowTest, CloseAfterTheWindowIsGoneGoesNowhere) {
+  MainWndProc(host::Message{WM_CLOSE, 0, 0});
+  EXPECT_TRUE(RunLoopUntilQuit(1s));
+  MainWndProc(host::Message{WM_CLOSE, 0, 0});
+  EXPECT_FALSE(MainQueue().HasPosted(WM_QUIT));
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The music manager: rows by extension, the play rules, fall-back from OGG to
+// MIDI, and the optional library's stand-in.
+#include "audio/bgm.h"
+
+#include <filesystem>
+
+#include "audio_test_util.h"
+#include "host/fluid_synth.h"
+
+namespace {
+
+using namespace audiotest;
+
+const char kSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+class BgmTest : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    dir.StartLog();
+    host::SetSoundFontSetting(kSoundFont);
+  }
+  void TearDown() override {
+    bgm.Release();
+    host::ReleaseSequencerSynth();
+    host::SetSoundFontSetting("");
+    AudioTest::TearDown();
+  }
+  bool HaveSoundFont() const { return std::filesystem::exists(kSoundFont); }
+  void Open() { ASSERT_EQ(bgm.Init(1, ogg, midi, 5), 1); }
+
+  ScratchDir dir;
+  OGGINFO ogg[5] = {};
+  MIDIINFO midi[5] = {};
+  cBgm bgm;
+};
+
+Bytes Song() {
+  return MakeSmf(0, 96, {{0x00, 0x90, 0x3C, 0x7F, 0x83, 0x00, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}});
+}
+
+TEST_F(BgmTest, SetFileChoosesThePlayerByTheExactExtension) {
+  Open();
+  struct Case {
+    const char* file;
+    int result, kind;
+    const char* oggRow;
+    const char* midiRow;
+  } cases[] = {
+      {"bgm\\x.mid", 1, 2, "", "bgm\\x.mid"},     {"bgm\\x.MID", 1, 2, "", "bgm\\x.mid"},
+      {"bgm\\x.ogg", 1, 1, "bgm\\x.ogg", ""},     {"bgm\\x.OGG", 1, 1, "bgm\\x.OGG", ""},
+      {"bgm\\x.Mid", 0, 0, "bgm\\x.Mid", "bgm\\x.Mid"}, {"bgm.d\\x", 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    ogg[1] = {"", 7};
+    midi[1] = {"", 0, 7};
+    EXPECT_EQ(bgm.SetFile(1, c.file, 60), c.result) << c.file;
+    EXPECT_EQ(bgm.m_vKind[1], c.kind) << c.file;
+    EXPECT_EQ(ogg[1].strFile, c.oggRow) << c.file;
+    EXPECT_EQ(midi[1].strFile, c.midiRow) << c.file;
+    const bool noExt = std::string(c.file) == "bgm.d\\x";
+    if (*c.oggRow) {
+      EXPECT_EQ(ogg[1].nVolume, 60) << c.file;
+    }
+    if (*c.midiRow) {
+      EXPECT_EQ(midi[1].nVolume, 60) << c.file;
+    }
+    if (noExt) {
+      EXPECT_EQ(ogg[1].nVolume + midi[1].nVolume, 0) << "emptied rows have volume 0";
+    }
+  }
+  EXPECT_EQ(bgm.SetFile(5, "bgm\\x.mid", 60), 0) << "no such piece";
+  EXPECT_EQ(bgm.SetFile(-1, "bgm\\x.mid", 60), 0);
+}
+
+TEST_F(BgmTest, PlayRulesForceAndFailure) {
+  EXPECT_EQ(bgm.Play(0, 0, 1, 0, 1), 1) << "closed: nothing to do";
+  Open();
+  dir.Write("bgm/a.ogg", MakeOgg(0.1));
+  bgm.SetFile(0, "bgm\\a.ogg", 100);
+  ASSERT_EQ(bgm.Play(0, 0, 0, 0, 1), 1);
+  EXPECT_EQ(bgm.m_nCurrent, 0);
+  EXPECT_EQ(bgm.m_vSlotState[0], 1);
+  Render(44100 / 5);  // the piece has ended
+  EXPECT_EQ(Peak(Render(100)), 0);
+  EXPECT_EQ(bgm.Play(0, 0, 0, 0, 0), 1) << "the same piece without force";
+  EXPECT_EQ(Peak(Render(100)), 0) << "is not restarted";
+  EXPECT_EQ(bgm.Play(0, 0, 0, 0, 1), 1);
+  EXPECT_GT(Peak(Render(1000)), 0) << "force restarts it";
+
+  bgm.SetFile(1, "bgm\\none.ogg", 100);
+  EXPECT_EQ(bgm.Play(0, 1, 1, 0, 1), 0);
+  EXPECT_EQ(bgm.m_nCurrent, -1);
+  EXPECT_EQ(bgm.m_vSlotState[0], 0);
+  EXPECT_EQ(Peak(Render(1000)), 0) << "a failure stops both sides";
+  EXPECT_EQ(bgm.Play(0, 1, 1, 0, 0), 0) << "the next request tries again";
+
+  bgm.SetFile(2, "bgm\\x.Mid", 100);  // kind 0: neither player takes ".Mid"
+  dir.Write("bgm/x.Mid", Song());
+  EXPECT_EQ(bgm.Play(0, 2, 1, 0, 1), 0);
+  EXPECT_EQ(bgm.Play(0, 7, 1, 0, 1), 0) << "no such piece: nothing starts";
+  EXPECT_EQ(bgm.Play(3, 0, 1, 0, 1), 0) << "no such slot";
+  EXPECT_EQ(bgm.m_nCurrent, -1);
+}
+
+TEST_F(BgmTest, AnUndecidedPieceFallsBackFromOggToMidi) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
+  Open();
+  ASSERT_EQ(bgm.m_bUseGgs, 0) << "no library file: the own MIDI player";
+  dir.Write("bgm/song", Song());  // not OGG data
+  dir.Write("bgm/song.mid", Song());
+  bgm.SetFile(0, "bgm\\song.ogg", 100);
+  bgm.SetFile(0, "bgm\\song.mid", 100);
+  // Both rows by their kinds; now an unknown extension that names MIDI data.
+  ogg[0].strFile = "bgm\\song.mid";
+  bgm.m_vKind[0] = 0;
+  ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
+  EXPECT_EQ(bgm.m_vSlotState[0], 2) << "the OGG side failed, the MIDI row plays";
+  EXPECT_GT(Peak(Render(44100 / 4)), 500);
+  bgm.Stop();
+  Render(44100);
+  EXPECT_LT(Peak(Render(4410)), 50) << "stopped";
+}
+
+TEST_F(BgmTest, OggStopsMidiAndMidiStopsOgg) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
+  Open();
+  dir.Write("bgm/a.ogg", MakeOgg(2.0));
+  dir.Write("bgm/b.mid", Song());
+  bgm.SetFile(0, "bgm\\b.mid", 100);
+  bgm.SetFile(1, "bgm\\a.ogg", 100);
+  ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
+  ASSERT_EQ(bgm.Play(0, 1, 1, 0, 1), 1);
+  EXPECT_NE(bgm.m_Midi.Get(0), nullptr);
+  EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kStopped);
+  ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
+  EXPECT_EQ(bgm.m_Ogg.GetCurrent(), -1);
+  EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
+}
+
+TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
+  EXPECT_EQ(cGgs4Player::MasterVolume(0), -127);
+  EXPECT_EQ(cGgs4Player::MasterVolume(50), -64);
+  EXPECT_EQ(cGgs4Player::MasterVolume(100), 0);
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
+  dir.Write(kGgsLibraryFile, Bytes{0});
+  Open();
+  ASSERT_EQ(bgm.m_bUseGgs, 1);
+  dir.Write("bgm/s.mid", Song());
+  bgm.SetFile(0, "bgm\\s.MID", 100);
+  ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
+  EXPECT_EQ(bgm.m_vSlotState[0], 2);
+  const int loud = Peak(Render(44100 / 4));
+  EXPECT_GT(loud, 500);
+  bgm.SetFile(0, "bgm\\s.mid", 0);
+  ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
+  EXPECT_EQ(bgm.m_Ggs.m_nMasterVolume, -127);
+  Render(44100);  // the previous notes' tails die away
+  EXPECT_LT(Peak(Render(44100 / 4)), loud / 20) << "volume 0 is silence on this path";
+  bgm.SetFile(0, "bgm\\none.mid", 100);
+  EXPECT_EQ(bgm.Play(0, 0, 1, 0, 1), 0);
+  EXPECT_EQ(bgm.Release(), 1);
+  EXPECT_EQ(bgm.Release(), 0) << "already closed";
+}
+
+}  // namespace

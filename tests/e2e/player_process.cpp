@@ -1,0 +1,99 @@
+#include "player_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/tw-e2e-XXXXXX";
+  char* p = mkdtemp(tmpl);
+  m_path = p ? p : "/tmp";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (m_path != "/tmp") std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string PlayerPath() { return std::string(TW_BUILD_DIR) + "/tumblewright"; }
+
+PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env) {
+  static int serial = 0;
+  ++serial;
+  m_out = dir + "/stdout." + std::to_string(serial);
+  m_err = dir + "/stderr." + std::to_string(serial);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.push_back(*e);
+  for (const std::string& e : env) envStore.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStore;
+  argStore.push_back(PlayerPath());
+  for (const std::string& a : args) argStore.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  m_pid = fork();
+  if (m_pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int out = open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+}
+
+PlayerProcess::~PlayerProcess() {
+  if (m_status == -2 && m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+}
+
+bool PlayerProcess::Running() {
+  if (m_status != -2) return false;
+  int st = 0;
+  pid_t r = waitpid(m_pid, &st, WNOHANG);
+  if (r == 0) return true;
+  m_status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return false;
+}
+
+int PlayerProcess::Wait(int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+      m_status = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return m_status;
+}
+
+}  // namespace e2e

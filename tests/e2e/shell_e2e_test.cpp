@@ -1,0 +1,140 @@
+// The real player, headless: an orderly end on every way out.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 30000;
+
+// Waits until the lock file names a pid: the player then runs its start-up.
+bool WaitForLockHolder(const std::string& lockFile, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ReadFile(lockFile).find('\n') != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ShellE2E, HeadlessRunEndsInOrder) {
+  TempDir dir;
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--fps-report", "--screenshot", "shot.png"},
+                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  std::string report = ReadFile(dir / "Report_Game.txt");
+  EXPECT_EQ(report.rfind("App : ver 816\r\n", 0), 0u) << report;
+  EXPECT_EQ(p.Stdout().rfind("frames 120 mean_ms ", 0), 0u) << p.Stdout();
+  std::string png = ReadFile(dir / "shot.png");
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(ShellE2E, CommandLine) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* inStdout;
+    const char* inStderr;
+  } cases[] = {
+      {{"--version"}, 0, "816", ""},
+      {{"--help"}, 0, "--headless", ""},
+      {{"--bogus"}, 2, "", "usage:"},
+      {{"--frames"}, 2, "", "usage:"},
+      {{"--frames", "x"}, 2, "", "usage:"},
+      {{"a.stg4", "b.stg4"}, 2, "", "usage:"},
+      {{"--audio-out", "a.wav"}, 2, "", "usage:"},
+      {{"--project", "/nonexistent/folder"}, 2, "", "project"},
+  };
+  for (const Case& c : cases) {
+    PlayerProcess p(dir.path(), c.args, {"TW_LOCK_FILE=" + (dir / "lock")});
+    EXPECT_EQ(p.Wait(kTimeoutMs), c.status) << c.args[0];
+    EXPECT_NE(p.Stdout().find(c.inStdout), std::string::npos) << c.args[0];
+    EXPECT_NE(p.Stderr().find(c.inStderr), std::string::npos) << c.args[0];
+  }
+}
+
+TEST(ShellE2E, ProjectFolderIsTheRunFolder) {
+  TempDir dir;
+  TempDir project;
+  PlayerProcess p(dir.path(), {"--project", project.path(), "--headless", "--frames", "3", "--screenshot", "s.png"},
+                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_NE(ReadFile(project / "Report_Game.txt").find("App : ver 816"), std::string::npos);
+  EXPECT_FALSE(ReadFile(dir / "s.png").empty());  // output files stay where the caller named them
+}
+
+TEST(ShellE2E, SigtermEndsInOrder) {
+  TempDir dir;
+  PlayerProcess p(dir.path(), {"--headless"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(p.Running()) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+}
+
+TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
+  TempDir dir;
+  TempDir dir2;
+  std::string lock = "TW_LOCK_FILE=" + (dir / "lock");
+  PlayerProcess first(dir.path(), {"--headless"}, {lock});
+  ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
+
+  PlayerProcess no(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=no"});
+  EXPECT_EQ(no.Wait(kTimeoutMs), 0);
+  EXPECT_NE(no.Stderr().find("二重起動"), std::string::npos) << no.Stderr();
+  EXPECT_NE(no.Stderr().find("Running this program now. Restart?"), std::string::npos);
+  EXPECT_TRUE(first.Running());
+
+  PlayerProcess yes(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=yes"});
+  EXPECT_EQ(first.Wait(kTimeoutMs), 0);  // ended in order by the restart
+  EXPECT_EQ(yes.Wait(kTimeoutMs), 0) << yes.Stderr();
+  EXPECT_NE(ReadFile(dir2 / "Report_Game.txt").find("App : ver 816"), std::string::npos);
+}
+
+TEST(ShellE2E, EditorNotices) {
+  TempDir dir;
+  std::string sockPath = dir / "editor.sock";
+  int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, sockPath.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  timeval tv{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+
+  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "5"},
+                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  auto le32 = [](const unsigned char* b) {
+    return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+  };
+  std::vector<std::pair<int32_t, int32_t>> got;
+  for (int i = 0; i < 2; ++i) {
+    unsigned char buf[16];
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    ASSERT_EQ(n, 8);
+    got.emplace_back(le32(buf), le32(buf + 4));
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {0, 1}}));
+  unsigned char extra[16];
+  EXPECT_LT(recv(fd, extra, sizeof extra, MSG_DONTWAIT), 0);  // nothing more
+  close(fd);
+}
+
+}  // namespace
