@@ -4,19 +4,6 @@
 
 namespace {
 
-// int32 count, then the definitions, each starting from a default entry.
-template <class T>
-bool ReadDefs(cReader& r, std::vector<T>& v, const cLoadEnv& env) {
-  int32_t n = 0;
-  if (!r.Count(n, T::kMinBytes)) return false;
-  v.clear();
-  v.resize(static_cast<size_t>(n));
-  for (auto& d : v) {
-    if (!d.LoadIn(r, &env)) return r.Fail();
-  }
-  return r.Ok();
-}
-
 template <class T>
 void ClearInheritFlags(std::vector<T>& v) {
   for (auto& d : v) std::fill(d.m_vInherit.begin(), d.m_vInherit.end(), 0);
@@ -35,7 +22,7 @@ bool cPaletteData::Load(cReader& r) {
   // The definitions read with an environment whose common palette is this one;
   // the reader's own environment gives the rest.
   const cLoadEnv env = OwnEnv(r.Env());
-  if (!ReadDefs(r, m_vBlock, env) || !ReadDefs(r, m_vChara, env) || !ReadDefs(r, m_vItem, env)) return r.Fail();
+  if (!ReadDefList(r, m_vBlock, env) || !ReadDefList(r, m_vChara, env) || !ReadDefList(r, m_vItem, env)) return r.Fail();
   if (!m_vBlock.empty()) m_vBlock[0].Reset();
   if (!m_vChara.empty()) m_vChara[0].Reset();
   if (!m_vItem.empty()) m_vItem[0].Reset();

@@ -10,6 +10,21 @@
 #include "records/load_env.h"
 #include "records/record.h"
 
+// int32 count, then that many definitions, each starting from a default
+// entry and read with LoadIn(r, &env) (inheritance and checks against `env`).
+// The list is emptied first. Palettes and stages read their lists with it.
+template <class T>
+bool ReadDefList(cReader& r, std::vector<T>& v, const cLoadEnv& env) {
+  int32_t n = 0;
+  if (!r.Count(n, T::kMinBytes)) return false;
+  v.clear();
+  v.resize(static_cast<size_t>(n));
+  for (auto& d : v) {
+    if (!d.LoadIn(r, &env)) return r.Fail();
+  }
+  return r.Ok();
+}
+
 class cPaletteData : public cRecord {
  public:
   cVector<cBlockDef> m_vBlock = cVector<cBlockDef>(1);
