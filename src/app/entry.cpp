@@ -12,8 +12,10 @@
 #include "app/exit_status.h"
 #include "app/log.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
+#include "app/sysreport.h"
 #include "app/thread.h"
 #include "app/window_messages.h"
 #include "host/close_request.h"
@@ -21,6 +23,7 @@
 #include "host/editor_notice.h"
 #include "host/frame_mailbox.h"
 #include "host/instance_lock.h"
+#include "host/message_box.h"
 #include "host/png_file.h"
 #include "host/sleep.h"
 #include "host/termination_signals.h"
@@ -35,29 +38,36 @@ host::WindowEvents gEvents;
 constexpr int kShowNormal = 1;
 constexpr int kShowEditor = 5;  // the show-window code the editor starts the player with
 
-// Yes/No and OK boxes of the entry. Headless runs and runs without a window
-// print the box to standard error; the answer comes from TW_BOX_ANSWERS
-// ("yes,no,..." taken in order), else No for Yes/No.
-bool AskYesNo(const char* text, const char* caption) {
-  std::fprintf(stderr, "[%s] %s\n", host::Cp932ToUtf8(caption).c_str(), host::Cp932ToUtf8(text).c_str());
-  static size_t next = 0;
-  const char* answers = std::getenv("TW_BOX_ANSWERS");
-  if (!answers) return false;
-  std::string all = answers;
-  std::vector<std::string> list;
+// Scripted box answers for runs without a person: TW_BOX_ANSWERS holds
+// "yes", "no", "ok" or "cancel", comma-separated, taken in order.
+void ScriptBoxAnswersFromEnvironment() {
+  const char* env = std::getenv("TW_BOX_ANSWERS");
+  if (!env || !*env) return;
+  std::vector<host::BoxAnswer> answers;
+  std::string all = env;
   size_t start = 0;
   while (start <= all.size()) {
     size_t comma = all.find(',', start);
     if (comma == std::string::npos) comma = all.size();
-    list.push_back(all.substr(start, comma - start));
+    std::string a = all.substr(start, comma - start);
+    if (a == "yes") answers.push_back(host::BoxAnswer::Yes);
+    else if (a == "no") answers.push_back(host::BoxAnswer::No);
+    else if (a == "cancel") answers.push_back(host::BoxAnswer::Cancel);
+    else answers.push_back(host::BoxAnswer::Ok);
     start = comma + 1;
   }
-  if (next >= list.size()) return false;
-  return list[next++] == "yes";
+  host::ScriptBoxAnswers(answers);
 }
 
-void ShowOk(const char* text, const char* caption) {
-  std::fprintf(stderr, "[%s] %s\n", host::Cp932ToUtf8(caption).c_str(), host::Cp932ToUtf8(text).c_str());
+// Boxes of other threads are shown by the window thread, which serves the
+// request in every loop and pump; during shutdown they get the default answer.
+host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
+  if (host::OnMessageBoxWindowThread()) return host::ShowSdlMessageBox(request, gWindow.Sdl());
+  host::BoxAnswer answer = host::DefaultBoxAnswer(request.buttons);
+  bool cancelled = false;
+  MainQueue().Send(kMsgShowBox, reinterpret_cast<uintptr_t>(&request), reinterpret_cast<intptr_t>(&answer),
+                   &cancelled);
+  return cancelled ? host::DefaultBoxAnswer(request.buttons) : answer;
 }
 
 host::InstanceLock gLock;
@@ -65,10 +75,10 @@ host::InstanceLock gLock;
 // The single running player. False when this run ends here (exit 0).
 bool TakeSingleInstance() {
   if (gLock.TryAcquire()) return true;
-  if (!AskYesNo(ja::AlreadyRunning, ja::AlreadyRunningCaption)) return false;
+  if (MesBox(ja::AlreadyRunning, ja::AlreadyRunningCaption, MB_YESNO) != IDYES) return false;
   switch (gLock.EndHolder(500)) {
     case host::InstanceLock::EndResult::kRefused:
-      ShowOk(ja::EndRunningFailed, ja::AlreadyRunningCaption);
+      MesBox(ja::EndRunningFailed, ja::AlreadyRunningCaption, MB_OK);
       return false;
     default:
       // Ended, gone, or still ending: go on either way, as the system did.
@@ -95,6 +105,7 @@ void FailedStart() {
   gWindow.Destroy();
   gLock.Release();
   host::SetCloseHandler(nullptr);
+  host::SetMessageBoxRouter(nullptr);
   host::QuitVideo();
 }
 
@@ -125,6 +136,9 @@ int AppMain(const AppOptions& options) {
   MainQueue().SetHandler(MainWndProc);
   host::SetEditorSocket(options.editorSocket);
   SetFrameLimitCount(options.frames);
+  host::SetMessageBoxWindowThread();
+  if (options.headless) host::SetHeadlessMessageBoxes(true);
+  ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
   char cwd[PATH_MAX];
@@ -134,19 +148,20 @@ int AppMain(const AppOptions& options) {
     return 1;
   }
   ReportLog("App : ver %s", "816");
+  ReportSystem();
   bEditorBoot.store(options.editor ? 1 : 0, std::memory_order_release);
   int showCode = options.editor ? kShowEditor : kShowNormal;
 
   if (!TakeSingleInstance()) return 0;
 
   if (!host::InitVideo(options.headless) || !gWindow.Create(100, 100, 640, 480)) {
-    ShowOk(ja::WindowCreateFailed, ja::Error);
-    ReportLog("%s", ja::WindowCreateFailed);
+    ErrBox(ja::WindowCreateFailed);
     host::QuitVideo();
     gLock.Release();
     return 1;
   }
   SetMainWindow(&gWindow);
+  host::SetMessageBoxRouter(RouteMessageBox);
   // From now on a close asked for anywhere waits in the window thread's queue.
   host::SetCloseHandler([] { PostMainWindow(WM_CLOSE, 0, 0); });
   host::SetFrameListener([] { MainQueue().Wake(); });
@@ -196,6 +211,7 @@ int AppMain(const AppOptions& options) {
   gLock.Release();
   host::SetFrameListener(nullptr);
   host::SetCloseHandler(nullptr);
+  host::SetMessageBoxRouter(nullptr);
   if (options.fpsReport) std::printf("%s\n", FrameStatsLine().c_str());
   return ExitStatus();
 }

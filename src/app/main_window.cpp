@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include "app/exit_status.h"
 #include "app/log.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
@@ -8,6 +7,7 @@
 #include "app/window_messages.h"
 #include "host/close_request.h"
 #include "host/editor_notice.h"
+#include "host/message_box.h"
 #include "host/sleep.h"
 #include "host/window.h"
 #include "ja_text.h"
@@ -51,6 +51,7 @@ void OnClose() {
   // From here every request of a frame thread is answered as cancelled, so
   // no thread stays blocked in a send while it is joined.
   gMainQueue.BeginShutdown();
+  host::BeginMessageBoxShutdown();
   thLoadStage.Exit();
   thPause.Exit();
   thRanking.Exit();
@@ -106,6 +107,12 @@ intptr_t MainWndProc(const host::Message& m) {
     case WM_USER + 100:
       MarkDeviceRestorePending();
       return 0;
+    case kMsgShowBox: {
+      const auto* request = reinterpret_cast<const host::BoxRequest*>(m.wParam);
+      auto* answer = reinterpret_cast<host::BoxAnswer*>(m.lParam);
+      *answer = host::ShowSdlMessageBox(*request, gWindow ? gWindow->Sdl() : nullptr);
+      return 0;
+    }
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -148,18 +155,6 @@ void NotifyEditorStart() {
 
 void NotifyEditorEnd(int code) {
   if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(0, code);
-}
-
-void ErrorExitText(const char* text) {
-  ReportLog("%s", text ? text : "");
-  SetErrorExit();
-  host::RequestClose();
-}
-
-void OutOfMemoryClose() {
-  ReportLog("%s", "out of memory");
-  SetErrorExit();
-  host::RequestClose();
 }
 
 void ResetMainWindowState() {

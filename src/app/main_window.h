@@ -45,10 +45,5 @@ int WaitDoneFlag(const std::atomic<int>& flag);
 void NotifyEditorStart();
 void NotifyEditorEnd(int code);
 
-// The fatal-error ends of the frame code: a report-log line and the orderly
-// close, with exit status 1.
-void ErrorExitText(const char* text);
-void OutOfMemoryClose();
-
 // Back to the state before the window existed (tests).
 void ResetMainWindowState();

@@ -12,6 +12,7 @@
 #include "app/frame_timing.h"
 #include "app/log.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/shell_hooks.h"
 #include "app/thread.h"
 #include "app/window_messages.h"
@@ -194,9 +195,11 @@ int cSceneMgr::Frame() {
   try {
     SetScene(m_nScene);
   } catch (const char* text) {
-    ErrorExitText(text);
+    ErrorExit("%s", text);
+    SetErrorExit();
   } catch (const std::bad_alloc&) {
-    OutOfMemoryClose();
+    OutOfMemory();
+    SetErrorExit();
   }
   if (cScene* scene = Scene(m_nScene)) scene->Run();
   int fps = GetFps(1);

@@ -5,6 +5,7 @@
 
 #include "app/exit_status.h"
 #include "app/log.h"
+#include "app/message_box.h"
 #include "host/close_request.h"
 #include "host/random.h"
 
@@ -131,19 +132,22 @@ bool cThread::QuitRequested() const {
 }
 
 void HandleThreadException(const char* where) {
+  SetErrorExit();
   try {
     throw;
   } catch (const char* text) {
-    ReportLog("%s", text ? text : "");
+    ReportLog("%s : %s", where, text ? text : "");
+    ErrorExit("%s", text ? text : "");
   } catch (const std::bad_alloc&) {
     ReportLog("%s : out of memory", where);
+    OutOfMemory();
   } catch (const std::exception& e) {
     ReportLog("%s : %s", where, e.what());
+    host::RequestClose();
   } catch (...) {
     ReportLog("%s : unknown exception", where);
+    host::RequestClose();
   }
-  SetErrorExit();
-  host::RequestClose();
 }
 
 // No thread is ever suspended; a modal dialog's requester waits in its send.

@@ -13,3 +13,7 @@ constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_USER = 0x0400;
 
 constexpr uint32_t VK_ESCAPE = 0x1B;
+
+// The shell's own: a message box asked for by another thread (wParam: the
+// host::BoxRequest, lParam: where the host::BoxAnswer goes).
+constexpr uint32_t kMsgShowBox = 0x8001;

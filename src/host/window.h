@@ -44,6 +44,7 @@ class Window {
   bool Create(int x, int y, int width, int height);
   void Destroy();
   bool Exists() const { return m_window != nullptr; }
+  SDL_Window* Sdl() const { return m_window; }
 
   void Show(bool maximized = false);
   void SetTitle(const std::string& utf8);
