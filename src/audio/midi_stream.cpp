@@ -13,10 +13,9 @@ cMidiStream::cMidiStream(const char* szFile) : cMidiData(szFile) {
   }
 }
 
-cMidiStream::~cMidiStream() {
-  host::AudioLock lock(host::AudioMutex());
-  if (m_pSink && m_nState == kPlaying) m_pSink->AllNotesOff();
-}
+// The manager silences and detaches a stream before deleting it; the sink may
+// be gone by the time a stream outlives it.
+cMidiStream::~cMidiStream() = default;
 
 void cMidiStream::Open(host::MidiSink* pSink) {
   host::AudioLock lock(host::AudioMutex());
@@ -157,7 +156,10 @@ void cMidiMgr::DeleteStreams() {
     if (!s) continue;
     // The synthesiser must let go of the stream before it goes.
     if (!synth) synth = host::SequencerSynthIfMade();
-    if (synth && synth->Clock() == s.get()) synth->SetClock(nullptr);
+    if (synth && synth->Clock() == s.get()) {
+      synth->AllNotesOff();
+      synth->SetClock(nullptr);
+    }
     s.reset();
   }
 }

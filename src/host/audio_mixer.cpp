@@ -259,7 +259,6 @@ void Mixer::Reset() {
   AudioLock lock(AudioMutex());
   m_voices.clear();
   m_free.clear();
-  m_sources.clear();
 }
 
 Mixer& GetMixer() {

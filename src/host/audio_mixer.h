@@ -75,7 +75,7 @@ class Mixer {
   // device callback's work and what tests and the headless pump call.
   void Render(int16_t* out, int frames);
 
-  // Drops every voice and source (shutdown, tests).
+  // Drops every voice (tests). Sources stay: their owners leave on their own.
   void Reset();
 
  private:

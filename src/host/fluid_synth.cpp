@@ -240,3 +240,8 @@ void ReleaseSequencerSynth() {
 }
 
 }  // namespace host
+
+// FluidSynth loads a SoundFont's samples with OpenMP. Its runtime is not
+// built for ThreadSanitizer, which then reports its own thread pool's
+// hand-overs as races; the reports are about that library alone.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libgomp.so.1\n"; }

@@ -70,7 +70,7 @@ class FluidSynthOut : public MixSource, public MidiSink {
 FluidSynthOut* SequencerSynth();
 // The same without making it.
 FluidSynthOut* SequencerSynthIfMade();
-// Drops it (shutdown, tests).
+// Drops it (tests); only after the music manager has let go of its streams.
 void ReleaseSequencerSynth();
 
 }  // namespace host
