@@ -1,0 +1,270 @@
+#include "draw/dd_create.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/log.h"
+#include "draw/dd_blit.h"
+#include "draw/dd_context.h"
+#include "draw/dd_device.h"
+#include "draw/dd_palette.h"
+#include "draw/dd_services.h"
+#include "host/close_request.h"
+#include "host/game_path.h"
+#include "host/image_decode.h"
+#include "ja_text.h"
+
+namespace {
+
+constexpr int kCreateFailed = static_cast<int>(0x80004005u);  // a failed texture creation
+
+// A texture failure with no way round it closes the program.
+void FatalTextureError() {
+  if (lpDTCon && !lpDTCon->strErrorText.empty()) DDErrBox(lpDTCon->strErrorText);
+  host::RequestClose();
+}
+
+// The record's own fields for a new picture (not for a restore).
+void PrepareRecord(DDSURFACEDATA* sd, const char* name, const std::string& file, int bColorKey, int nDTMem,
+                   int bAlias) {
+  DTDATA* dt = sd->lpDT;
+  sd->strName = name;
+  sd->strFileName = file;
+  dt->nMemoryType = nDTMem;
+  dt->lpTexture.reset();
+  dt->bRenderTarget = 0;
+  dt->vPalIndexMap.clear();
+  dt->bColorKey = bColorKey == 1 ? 1 : 0;
+  dt->nSerial = bAlias ? 0 : lpDTCon->nTextureSerial++;
+}
+
+}  // namespace
+
+bool DDReadImage(const std::string& file, host::DecodedImage& image) {
+  if (file.empty()) return false;
+  std::string path = host::ResolvePath(file);
+  if (path.empty()) return false;
+  return host::LoadImageFile(path, image);
+}
+
+bool DDCreateSurface(DDSURFACEDATA* sd, int nWidth, int nHeight, int bColorKey, int nDDMem, int nDTMem, int bAlias,
+                     int bRestore) {
+  if (!sd || !lpDTCon) return false;
+  sd->CreateData();
+  DTDATA* dt = sd->lpDT;
+  if (!bRestore) PrepareRecord(sd, "OffScreen", "E", bColorKey, nDTMem, bAlias);
+  if (bAlias) {
+    sd->nWidth = sd->nTexWidth = nWidth;
+    sd->nHeight = sd->nTexHeight = nHeight;
+    sd->nDDMemType = nDDMem;
+    return true;
+  }
+  int tw = nWidth, th = nHeight;
+  DDRoundTextureSize(&tw, &th);
+  if (!DDCheckTextureSize(tw, th)) ReportLog("%s", ja::DrawTexMayFailBlank);
+  if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
+  auto tex = std::make_unique<cTexture>();
+  if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
+    dt->bRenderTarget = 1;
+    if (!tex->Create(tw, th, lpDTCon->dwTexClear)) return false;
+  } else if (!bRestore) {
+    dt->bRenderTarget = 0;
+    if (!tex->Create(tw, th, 0)) {
+      ReportLog("D3DXCreateTexture Err hr = %x", static_cast<unsigned>(kCreateFailed));
+      FatalTextureError();
+      return false;
+    }
+  } else {
+    return true;  // system-memory pictures survive a device loss
+  }
+  dt->lpTexture = std::move(tex);
+  sd->nWidth = nWidth;
+  sd->nHeight = nHeight;
+  sd->nTexWidth = tw;
+  sd->nTexHeight = th;
+  if (!bRestore) AddToTextureList(sd);
+  return true;
+}
+
+int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, int nBpp, int nDDMem, int nDTMem,
+                            int bAlias, int bIndexMap, int nMirrorW, int nMirrorH, int bRestore) {
+  (void)nBpp;
+  if (!sd || !lpDTCon) return DDSURF_CREATE_ERR;
+  std::string name = file ? file : "";
+  sd->CreateData();
+  DTDATA* dt = sd->lpDT;
+  if (!bRestore) PrepareRecord(sd, "OffScreenFromFile", name, bColorKey, nDTMem, bAlias);
+
+  host::DecodedImage image;
+  if (!DDReadImage(name, image)) {
+    if (!name.empty()) ReportLog("LoadImage Err %s", name.c_str());
+    // A new record that could not be loaded stays empty: blits from it draw nothing.
+    if (!bRestore) DDReleaseSurfaceData(sd);
+    return DDSURF_LOADIMAGE_ERR;
+  }
+  if (!bAlias) {
+    int tw = image.width, th = image.height;
+    DDRoundTextureSize(&tw, &th);
+    if (!DDCheckTextureSize(tw, th)) ReportLog(ja::DrawTexMayFailFile, name.c_str());
+    // The loader turns exactly the opaque transparent colour into transparent black.
+    bool keyed = dt->bColorKey != 0;
+    uint32_t key = 0xFF000000u | (static_cast<uint32_t>(lpDTCon->rgbTransmit.rgbtRed) << 16) |
+                   (static_cast<uint32_t>(lpDTCon->rgbTransmit.rgbtGreen) << 8) | lpDTCon->rgbTransmit.rgbtBlue;
+    if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
+      TraceLog(ja::DrawNortUnsupported);
+      dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
+    }
+    dt->bRenderTarget = 0;
+    auto tex = std::make_unique<cTexture>();
+    if (!tex->Create(tw, th, 0)) {
+      if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM) {
+        ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(kCreateFailed), name.c_str());
+        FatalTextureError();
+      } else {
+        ReportLog(ja::DrawTexCreateFailed, name.c_str());
+      }
+      return kCreateFailed;
+    }
+    for (int y = 0; y < image.height; ++y) {
+      const uint32_t* src = &image.pixels[static_cast<size_t>(y) * image.width];
+      uint32_t* dst = tex->Row32(y);
+      for (int x = 0; x < image.width; ++x) dst[x] = keyed && src[x] == key ? 0u : src[x];
+    }
+    dt->lpTexture = std::move(tex);
+    sd->nTexWidth = tw;
+    sd->nTexHeight = th;
+  } else {
+    sd->nTexWidth = image.width;
+    sd->nTexHeight = image.height;
+  }
+  sd->nWidth = image.width;
+  sd->nHeight = image.height;
+  if (!bAlias) {
+    if (nMirrorW || nMirrorH) {
+      DDSURFACEDATA temp;
+      int code = DDCreateSurfaceFromFile(&temp, name.c_str(), bColorKey, nBpp, nDDMem, dt->nMemoryType, 0, 0, 0, 0, 0);
+      bool ok = code == DDSURF_OK && CreateMirror(sd, &temp, nMirrorW, nMirrorH);
+      DDReleaseSurfaceData(&temp);
+      if (!ok) {
+        ReportLog("CreateMirror Err");
+        return DDSURF_MIRROR_ERR;
+      }
+    }
+    if (!bRestore) AddToTextureList(sd);
+  }
+  sd->nMirrorW = nMirrorW;
+  sd->nMirrorH = nMirrorH;
+  sd->nDDMemType = nDDMem;
+  if (bIndexMap && nScreenBpp != 8) DDMakePalIndexMap(&dt->vPalIndexMap, sd);
+  else dt->vPalIndexMap.clear();
+  return DDSURF_OK;
+}
+
+bool DDCheckSurfaceError(int code) {
+  switch (code) {
+    case DDSURF_CREATE_ERR:
+      TraceLog("CREATESURFACE_ERR");
+      return false;
+    case DDSURF_LOADIMAGE_ERR:
+      TraceLog("LOADIMAGE_ERR");
+      return false;
+    case DDSURF_SETCOLORKEY_ERR:
+      TraceLog("SETCOLORKEY_ERR");
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount) {
+  if (!lpSurfaces || !lpIndices) return false;
+  const DDSURFACEINFO* table = lpSurfaceInfo ? lpSurfaceInfo : SurfaceDefs;
+  int rows = lpSurfaceInfo ? nSurfaceCount : kSurfaceCount;
+  for (int i = 0; i < nCount; ++i) {
+    int n = lpIndices[i];
+    if (n < 0 || n >= rows) continue;
+    DDSURFACEDATA* sd = &lpSurfaces[n];
+    const DDSURFACEINFO& row = table[n];
+    DDReleaseSurfaceData(sd);
+    if (row.strFile == "E") {
+      if (!DDCreateSurface(sd, row.nWidth, row.nHeight, row.bColorKey, row.nDDMemory, row.nDTMemory, row.bAlias, 0) &&
+          !row.bOptional) {
+        DDOutOfMemory();
+        return false;
+      }
+    } else {
+      int code = DDCreateSurfaceFromFile(sd, row.strFile.c_str(), row.bColorKey, nScreenBpp, row.nDDMemory,
+                                         row.nDTMemory, row.bAlias, row.bIndexMap, row.nMirrorW, row.nMirrorH, 0);
+      if (!DDCheckSurfaceError(code) && !row.bOptional) {
+        DDErrBox(StrF(ja::DrawLoadFailed, row.strFile.c_str()));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+DDSURFACEINFO BlankRow(int bColorKey, int nDDMem, int nDTMem, int bAlias) {
+  DDSURFACEINFO row;
+  row.Set("", bColorKey, nDDMem, nDTMem, bAlias, 0, 0, 0, 0, 0, 0);
+  return row;
+}
+
+}  // namespace
+
+bool DDAddSurface(cVector<DDSURFACEDATA>& v, cVector<DDSURFACEINFO>& vi, int nWidth, int nHeight, int bColorKey,
+                  int nDDMem, int nDTMem, int bAlias) {
+  v.emplace_back();
+  vi.push_back(BlankRow(bColorKey, nDDMem, nDTMem, bAlias));
+  return DDCreateSurface(&v.back(), nWidth, nHeight, bColorKey, nDDMem, nDTMem, bAlias, 0);
+}
+
+bool DDAddSurfaceList(cList<DDSURFACEDATA>& l, cList<DDSURFACEINFO>& li, int nWidth, int nHeight, int bColorKey,
+                      int nDDMem, int nDTMem, int bAlias) {
+  l.emplace_back();
+  li.push_back(BlankRow(bColorKey, nDDMem, nDTMem, bAlias));
+  return DDCreateSurface(&l.back(), nWidth, nHeight, bColorKey, nDDMem, nDTMem, bAlias, 0);
+}
+
+bool DDInsertSurfaceList(cList<DDSURFACEDATA>& l, cList<DDSURFACEINFO>& li, int nPos, int nWidth, int nHeight,
+                         int bColorKey, int nDDMem, int nDTMem, int bAlias) {
+  if (nPos >= static_cast<int>(l.size())) return DDAddSurfaceList(l, li, nWidth, nHeight, bColorKey, nDDMem, nDTMem, bAlias);
+  if (nPos < 0) nPos = 0;
+  auto it = std::next(l.begin(), nPos);
+  auto inserted = l.emplace(it);
+  auto iti = li.begin();
+  std::advance(iti, std::min<int>(nPos, static_cast<int>(li.size())));
+  li.insert(iti, BlankRow(bColorKey, nDDMem, nDTMem, bAlias));
+  return DDCreateSurface(&*inserted, nWidth, nHeight, bColorKey, nDDMem, nDTMem, bAlias, 0);
+}
+
+int DDRemoveSurfaceList(cList<DDSURFACEDATA>& l, cList<DDSURFACEINFO>& li, DDSURFACEDATA* sd) {
+  int pos = 0;
+  for (auto it = l.begin(); it != l.end(); ++it, ++pos) {
+    if (&*it != sd) continue;
+    DDReleaseSurfaceData(sd);
+    l.erase(it);
+    if (pos < static_cast<int>(li.size())) li.erase(std::next(li.begin(), pos));
+    return 1;
+  }
+  return 0;
+}
+
+int DDCheckBitmapSize(int* lpFlag, const char*, int, int) {
+  // The Direct3D loader takes any size; the flag is never left undefined.
+  if (lpFlag) *lpFlag = 0;
+  return 1;
+}
+
+bool CreateMirror(DDSURFACEDATA* dst, DDSURFACEDATA* src, int nCellW, int nCellH) {
+  if (!lpDTCon || !dst || !src || nCellW <= 0 || nCellH != 0) return true;
+  if (dst->lpDT && dst->lpDT->bRenderTarget && dst->Texture()) dst->Texture()->Clear(lpDTCon->dwTexClear);
+  for (int i = 0; i < src->nWidth / nCellW; ++i) {
+    DDStretchBlt(dst, i * nCellW, 0, nCellW, src->nHeight, src, i * nCellW + nCellW, 0, -nCellW, src->nHeight, 0);
+  }
+  return true;
+}
+
+bool DDReloadSurface(DDSURFACEDATA*, int) { return true; }

@@ -1,0 +1,126 @@
+#include "draw/dd_palette.h"
+
+#include "app/log.h"
+#include "draw/dd_create.h"
+#include "draw/dd_lock.h"
+#include "host/image_decode.h"
+#include "ja_text.h"
+
+uint32_t PalNumToRGB(uint32_t dwPalNum) {
+  if (dwPalNum > 255) {
+    TraceLogf("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(dwPalNum));
+    return 0;
+  }
+  if (lpDTCon) {
+    if (nScreenBpp == 8) return dwPalNum;
+    if (dwPalNum == 0) return lpDTCon->dwTexClear;
+  }
+  const PALETTEENTRY& e = PalEntry[dwPalNum];
+  uint32_t rgb = (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
+  return lpDTCon ? 0xFF000000u | rgb : rgb;
+}
+
+bool DDLoadPaletteFromFile(PALETTEENTRY* lpPal, const char* file) {
+  if (!lpPal || !file) return false;
+  host::DecodedImage image;
+  if (!DDReadImage(file, image)) return false;
+  if (image.fileBits == 8) {
+    // The colour table first; a short table leaves the missing entries black.
+    for (int i = 0; i < 256; ++i) {
+      if (i < static_cast<int>(image.palette.size())) {
+        uint32_t c = image.palette[static_cast<size_t>(i)];
+        lpPal[i] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 255};
+      } else {
+        lpPal[i] = PALETTEENTRY{};
+      }
+    }
+  }
+  // Then the swatch of the picture itself, loaded without the colour key.
+  DDSURFACEDATA temp;
+  if (DDCreateSurfaceFromFile(&temp, file, 0, nScreenBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) == DDSURF_OK) {
+    DDSetPalette_UnPal(lpPal, &temp);
+  }
+  DDReleaseSurfaceData(&temp);
+  return true;
+}
+
+void DDSetTransmit(uint8_t cbRed, uint8_t cbGreen, uint8_t cbBlue) {
+  if (!lpDTCon) return;
+  lpDTCon->rgbTransmit.rgbtRed = cbRed;
+  lpDTCon->rgbTransmit.rgbtGreen = cbGreen;
+  lpDTCon->rgbTransmit.rgbtBlue = cbBlue;
+  TraceLogf(
+      "SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = %d,lpDTCon->rgbTransmit.rgbtBlue = "
+      "%d",
+      cbRed, cbGreen, cbBlue);
+  lpDTCon->dwTexClear = 0;
+  lpDTCon->dwBackClear = 0xFF000000u + cbRed * 65536u + cbGreen * 256u + cbBlue;
+  lpDTCon->wTransmit_16 = 0;
+  dwTransColor = lpDTCon->dwTexClear;
+}
+
+int DDSetTransmitFromFile(const char* file) {
+  if (!lpDTCon || !file) return 0;
+  DDSURFACEDATA temp;
+  if (DDCreateSurfaceFromFile(&temp, file, 0, nScreenBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != DDSURF_OK) {
+    TraceLogf(ja::DrawTempCreateFailed, file);
+    DDReleaseSurfaceData(&temp);
+    return 0;
+  }
+  {
+    cSurfaceLock lock;
+    if (!lock.Lock(&temp)) {
+      TraceLog("FAILED( lpSD->lpDT->lpSurface->LockRect(&(lock), NULL, 0) )");
+      TraceLog(ja::DrawLockFailed);
+      DDReleaseSurfaceData(&temp);
+      return 0;
+    }
+    uint32_t px = lock.Row32(0)[0];
+    DDSetTransmit(static_cast<uint8_t>(px >> 16), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px));
+  }
+  DDReleaseSurfaceData(&temp);
+  return 1;
+}
+
+int DDSetPalette_UnPal(PALETTEENTRY* lpPal, DDSURFACEDATA* sd) {
+  if (!lpPal) return 1;
+  cSurfaceLock lock;
+  if (!lock.Lock(sd)) {
+    TraceLog("DDSetPalette_UnPal Lock Err");
+    return 1;
+  }
+  for (int y = 8; y < 24 && y < lock.m_nHeight; ++y) {
+    const uint32_t* row = lock.Row32(y);
+    for (int x = 0; x < 16 && x < lock.m_nWidth; ++x) {
+      uint32_t px = row[x];
+      if ((px >> 24) == 0) continue;  // transparent swatch pixels keep their entry
+      PALETTEENTRY& e = lpPal[(y - 8) * 16 + x];
+      e.peRed = static_cast<uint8_t>(px >> 16);
+      e.peGreen = static_cast<uint8_t>(px >> 8);
+      e.peBlue = static_cast<uint8_t>(px);
+      e.peFlags = static_cast<uint8_t>(px >> 24);
+    }
+  }
+  return 1;
+}
+
+int DDMakePalIndexMap(std::vector<uint8_t>* lpMap, DDSURFACEDATA* sd) {
+  if (!lpMap) return 0;
+  cSurfaceLock lock;
+  if (!lock.Lock(sd)) return 0;
+  lpMap->assign(static_cast<size_t>(lock.m_nPitch) * lock.m_nHeight, 0);  // unmatched pixels map to 0
+  for (int y = 0; y < lock.m_nHeight; ++y) {
+    const uint32_t* row = lock.Row32(y);
+    for (int x = 0; x < lock.m_nWidth; ++x) {
+      uint32_t rgb = row[x] & 0x00FFFFFFu;
+      for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& e = PalEntry[i];
+        if (((static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue) == rgb) {
+          (*lpMap)[static_cast<size_t>(y) * lock.m_nPitch + x] = static_cast<uint8_t>(i);
+          break;
+        }
+      }
+    }
+  }
+  return 1;
+}

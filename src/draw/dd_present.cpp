@@ -1,0 +1,96 @@
+#include "draw/dd_present.h"
+
+#include <vector>
+
+#include "app/log.h"
+#include "draw/dd_blit.h"
+#include "draw/dd_context.h"
+#include "draw/dd_create.h"
+#include "draw/dd_device.h"
+#include "draw/dd_services.h"
+#include "host/frame_mailbox.h"
+#include "ja_text.h"
+
+void DDSetVirtualBackBuffer(int bOn) {
+  if (!lpDTCon) return;
+  if (lpDTCon->bVirtualBack && !bOn && VirBackBuffer.Texture()) DDCopyVirtualBackBuffer(&BackBuffer, &VirBackBuffer);
+  lpDTCon->bVirtualBack = bOn;
+}
+
+void DDCopyVirtualBackBuffer(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
+  if (!lpDTCon || !src) return;
+  lpDTCon->bCopyingVirtual = 1;
+  DDSetAlphaOp(D3DTOP_DISABLE);
+  DDBlt(dst, 0, 0, src->nWidth, src->nHeight, src, 0, 0, 0);
+  DDResetAlphaOp();
+  lpDTCon->bCopyingVirtual = 0;
+}
+
+int DDPresent(int nFrameRate, int, DDSURFACEDATA*) {
+  if (!lpDTCon) return 1;
+  if (lpDTCon->bVirtualBack) DDCopyVirtualBackBuffer(&BackBuffer, &VirBackBuffer);
+  bVirtualPresented = lpDTCon->bVirtualBack;
+  DDWaitFrame(nFrameRate);
+  DDEndScene();
+  if (lpDTCon->bDeviceLost) return 0;
+  const cTexture* tex = BackBuffer.Texture();
+  if (!tex) return 0;
+  // The window thread gets 0x00RRGGBB pixels of a 640 x 480 frame.
+  static std::vector<uint32_t> frame;
+  frame.assign(static_cast<size_t>(host::kFrameWidth) * host::kFrameHeight, 0);
+  int w = std::min(tex->Width(), host::kFrameWidth), h = std::min(tex->Height(), host::kFrameHeight);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = tex->Row32(y);
+    uint32_t* dst = &frame[static_cast<size_t>(y) * host::kFrameWidth];
+    for (int x = 0; x < w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+  }
+  host::PublishFrame(frame.data(), host::kFrameWidth);
+  return 1;
+}
+
+void DDSimulateDeviceLoss() {
+  if (lpDTCon) lpDTCon->bDeviceLost = 1;
+}
+
+bool DDIsDeviceLost() { return lpDTCon && lpDTCon->bDeviceLost; }
+
+int DDRestoreSurface() {
+  TraceLog("Restore In");
+  if (!lpDTCon) return 1;
+  // Video-memory pictures are gone with the device.
+  for (DTDATA* dt : TextureList) {
+    if (dt->nMemoryType != DTMEMORYTYPE_SYSTEM) dt->lpTexture.reset();
+  }
+  if (BackBuffer.lpDT) BackBuffer.lpDT->lpTexture.reset();
+  // The software device can always be reset.
+  DDSetDefaultRenderStates();
+  DDCreateBackBufferTexture();
+  lpDTCon->bDeviceLost = 0;
+  // Recreate in list order. A record can move while its owner's vector grows,
+  // so each entry reaches its record through the part it owns.
+  std::vector<DTDATA*> list = TextureList;
+  for (DTDATA* dt : list) {
+    if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM) continue;
+    DDSURFACEDATA* sd = dt->lpOwner;
+    if (!sd || sd->lpDT != dt) continue;  // no record holds it any more
+    const std::string& file = sd->strFileName;
+    if (!file.empty() && file != "E") {
+      int code = DDCreateSurfaceFromFile(sd, file.c_str(), dt->bColorKey, nScreenBpp, sd->nDDMemType, dt->nMemoryType,
+                                         0, 0, sd->nMirrorW, sd->nMirrorH, 1);
+      if (code != DDSURF_OK) TraceLog("Err");
+    } else {
+      if (!DDCreateSurface(sd, sd->nWidth, sd->nHeight, dt->bColorKey, sd->nDDMemType, dt->nMemoryType, 0, 1)) {
+        TraceLog("Err");
+      }
+      sd->bLost = 1;
+    }
+  }
+  DDRestoreFonts();
+  TraceLog("Restore Out");
+  return 1;
+}
+
+bool DDRestore() {
+  if (lpDTCon) TraceLog(ja::DrawNoDDRestore);
+  return true;
+}

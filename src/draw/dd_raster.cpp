@@ -1,0 +1,180 @@
+#include "draw/dd_raster.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "draw/dd_pixel.h"
+
+namespace {
+
+using namespace ddpx;
+
+// The part of [pos, pos + size) inside [0, limit), as [lo, hi).
+bool ClipSpan(int pos, int size, int limit, int& lo, int& hi) {
+  int64_t a = std::max<int64_t>(pos, 0);
+  int64_t b = std::min<int64_t>(int64_t{pos} + size, limit);
+  if (a >= b) return false;
+  lo = static_cast<int>(a);
+  hi = static_cast<int>(b);
+  return true;
+}
+
+int Wrap(int64_t v, int n) {
+  int64_t r = v % n;
+  return static_cast<int>(r < 0 ? r + n : r);
+}
+
+// Texel of each destination pixel lo..hi-1, pixel-centre sampling with wrap.
+void CentreTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+  out.resize(static_cast<size_t>(hi - lo));
+  for (int p = lo; p < hi; ++p) {
+    int64_t k = p - pos;
+    // Hostile rectangles reach 2^32 * 2^31 here: the product is taken in 128 bits.
+    __int128 num = static_cast<__int128>(2 * k + 1) * ss;
+    __int128 den = 2 * static_cast<__int128>(size);
+    __int128 q = num / den;
+    if (num % den != 0 && num < 0) --q;
+    int64_t t = static_cast<int64_t>(q % limit);
+    out[static_cast<size_t>(p - lo)] = Wrap(s + t, limit);
+  }
+}
+
+// Texel of each destination pixel, truncating; -1 outside the source.
+void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+  out.resize(static_cast<size_t>(hi - lo));
+  for (int p = lo; p < hi; ++p) {
+    int64_t k = p - pos;
+    int64_t t = s + static_cast<int64_t>(static_cast<__int128>(k) * ss / size);
+    out[static_cast<size_t>(p - lo)] = t >= 0 && t < limit ? static_cast<int>(t) : -1;
+  }
+}
+
+uint32_t Op(uint32_t op, uint32_t t, uint32_t d, uint32_t f) {
+  switch (op) {
+    case 1:  // disable: the diffuse value
+    case 3:
+      return d;
+    case 2:
+      return t;
+    case 4:
+      return Mul(t, d);
+    case 7:
+      return std::min<uint32_t>(t + d, 255);
+    case 10:
+      return t > d ? t - d : 0;
+    case 14:
+      return Lerp(t, d, f);
+    default:
+      return t;
+  }
+}
+
+uint32_t Combine(uint32_t tex, const DDSHADE& s) {
+  uint32_t d = s.dwColor, f = A(s.dwFactor);
+  uint32_t a = Op(s.dwAlphaOp, A(tex), A(d), f);
+  uint32_t co = s.dwColorOp;
+  return Argb(a, Op(co, R(tex), R(d), f), Op(co, G(tex), G(d), f), Op(co, B(tex), B(d), f));
+}
+
+}  // namespace
+
+void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+                const DDSHADE& shade) {
+  if (w <= 0 || h <= 0 || sw == 0 || sh == 0 || src.Width() <= 0 || src.Height() <= 0) return;
+  int x0, x1, y0, y1;
+  if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
+  const cTexture* s = &src;
+  cTexture copy;
+  if (&src == &dst) {  // drawing a picture onto itself reads the picture as it was
+    copy = src;
+    s = &copy;
+  }
+  const uint32_t mask = dst.WriteMask();
+  const bool plain = shade.dwColor == 0xFFFFFFFFu && (shade.dwColorOp == 2 || shade.dwColorOp == 4) &&
+                     (shade.dwAlphaOp == 2 || shade.dwAlphaOp == 4);
+  // Unscaled and inside the source: texel sx + k, no table.
+  if (sw == w && sh == h && sx + (x0 - x) >= 0 && sx + (x1 - x) <= s->Width() && sy + (y0 - y) >= 0 &&
+      sy + (y1 - y) <= s->Height()) {
+    for (int py = y0; py < y1; ++py) {
+      const uint32_t* sr = s->Row32(sy + (py - y)) + sx + (x0 - x);
+      uint32_t* dr = dst.Row32(py) + x0;
+      int n = x1 - x0;
+      if (plain) {
+        for (int i = 0; i < n; ++i) {
+          uint32_t t = sr[i];
+          uint32_t a = t >> 24;
+          if (a == 255) dr[i] = t | mask;
+          else if (a) dr[i] = BlendOver(t, dr[i]) | mask;
+        }
+      } else {
+        for (int i = 0; i < n; ++i) dr[i] = BlendOver(Combine(sr[i], shade), dr[i]) | mask;
+      }
+    }
+    return;
+  }
+  std::vector<int> cols, rows;
+  CentreTable(cols, x, x0, x1, sx, sw, w, s->Width());
+  CentreTable(rows, y, y0, y1, sy, sh, h, s->Height());
+  for (int py = y0; py < y1; ++py) {
+    const uint32_t* sr = s->Row32(rows[static_cast<size_t>(py - y0)]);
+    uint32_t* dr = dst.Row32(py);
+    for (int px = x0; px < x1; ++px) {
+      uint32_t t = sr[cols[static_cast<size_t>(px - x0)]];
+      uint32_t r = plain ? t : Combine(t, shade);
+      dr[px] = BlendOver(r, dr[px]) | mask;
+    }
+  }
+}
+
+void RasterCopy(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+                bool bKeyed) {
+  if (w <= 0 || h <= 0 || sw == 0 || sh == 0) return;
+  int x0, x1, y0, y1;
+  if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
+  const cTexture* s = &src;
+  cTexture copy;
+  if (&src == &dst) {
+    copy = src;
+    s = &copy;
+  }
+  const uint32_t mask = dst.WriteMask();
+  std::vector<int> cols, rows;
+  TruncTable(cols, x, x0, x1, sx, sw, w, s->Width());
+  TruncTable(rows, y, y0, y1, sy, sh, h, s->Height());
+  for (int py = y0; py < y1; ++py) {
+    int v = rows[static_cast<size_t>(py - y0)];
+    if (v < 0) continue;
+    const uint32_t* sr = s->Row32(v);
+    uint32_t* dr = dst.Row32(py);
+    for (int px = x0; px < x1; ++px) {
+      int u = cols[static_cast<size_t>(px - x0)];
+      if (u < 0) continue;
+      uint32_t t = sr[u];
+      if (bKeyed && (t >> 24) == 0) continue;
+      dr[px] = t | mask;
+    }
+  }
+}
+
+void RasterClear(cTexture& dst, int x, int y, int w, int h, uint32_t value) {
+  int x0, x1, y0, y1;
+  if (w <= 0 || h <= 0) return;
+  if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
+  value |= dst.WriteMask();
+  for (int py = y0; py < y1; ++py) std::fill(dst.Row32(py) + x0, dst.Row32(py) + x1, value);
+}
+
+void RasterFill(cTexture& dst, int x, int y, int w, int h, uint32_t argb) {
+  if (A(argb) == 255) {
+    RasterClear(dst, x, y, w, h, argb);
+    return;
+  }
+  if (A(argb) == 0 || w <= 0 || h <= 0) return;
+  int x0, x1, y0, y1;
+  if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
+  const uint32_t mask = dst.WriteMask();
+  for (int py = y0; py < y1; ++py) {
+    uint32_t* dr = dst.Row32(py);
+    for (int px = x0; px < x1; ++px) dr[px] = BlendOver(argb, dr[px]) | mask;
+  }
+}

@@ -1,0 +1,236 @@
+// Windows bitmap decoding: every header size in use (core, info, v2-v5), 1, 4,
+// 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, either row order. Every
+// read is bounds-checked; a damaged file is refused, never read past its end.
+#include <cstring>
+
+#include "host/image_decode.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
+constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiAlphaBitfields = 6;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool Fail(std::string* why, const char* text) {
+  if (why) *why = text;
+  return false;
+}
+
+// One channel of a bit-field pixel, scaled to 0-255.
+struct Field {
+  uint32_t mask = 0;
+  int shift = 0;
+  uint32_t max = 0;
+  void Set(uint32_t m) {
+    mask = m;
+    shift = 0;
+    max = 0;
+    if (!m) return;
+    while (!((m >> shift) & 1)) ++shift;
+    max = m >> shift;
+  }
+  uint32_t Get(uint32_t px) const {
+    if (!mask) return 0;
+    uint64_t v = (px & mask) >> shift;
+    return static_cast<uint32_t>(v * 255 / max);
+  }
+};
+
+// RLE4/RLE8 streams to one index per pixel (bottom-up rows as stored).
+bool DecodeRle(const uint8_t* p, size_t n, int width, int height, bool four, std::vector<uint8_t>& idx) {
+  idx.assign(static_cast<size_t>(width) * height, 0);
+  size_t i = 0;
+  int x = 0, y = 0;
+  auto put = [&](uint8_t v) {
+    if (x >= 0 && x < width && y >= 0 && y < height) idx[static_cast<size_t>(y) * width + x] = v;
+    ++x;
+  };
+  while (i + 1 < n) {
+    uint8_t count = p[i], value = p[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      return true;
+    } else if (value == 2) {  // delta
+      if (i + 1 >= n) return false;
+      x += p[i];
+      y += p[i + 1];
+      i += 2;
+    } else {  // absolute run
+      size_t bytes = four ? (value + 1u) / 2u : value;
+      if (i + bytes > n) return false;
+      for (int k = 0; k < value; ++k) {
+        put(four ? ((k & 1) ? (p[i + k / 2] & 0x0F) : (p[i + k / 2] >> 4)) : p[i + k]);
+      }
+      i += (bytes + 1) & ~size_t{1};  // runs are padded to 16 bits
+    }
+    if (y >= height) return true;
+  }
+  return true;  // a stream without its end mark keeps what it drew
+}
+
+}  // namespace
+
+bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) {
+  if (n < 14 + 12) return Fail(why, "bitmap header truncated");
+  uint32_t offBits = U32(d + 10);
+  uint32_t hdrSize = U32(d + 14);
+  if (hdrSize < 12 || 14 + static_cast<uint64_t>(hdrSize) > n) return Fail(why, "bitmap header truncated");
+  const uint8_t* h = d + 14;
+  int64_t width = 0, height = 0;
+  int bits = 0;
+  uint32_t compression = kBiRgb, clrUsed = 0;
+  int palEntrySize = 4;
+  Field fr, fg, fb, fa;
+  bool haveMasks = false;
+  if (hdrSize == 12) {  // core header
+    width = U16(h + 4);
+    height = static_cast<int16_t>(U16(h + 6));
+    bits = U16(h + 10);
+    palEntrySize = 3;
+  } else {
+    if (hdrSize < 40) return Fail(why, "bitmap header truncated");
+    width = static_cast<int32_t>(U32(h + 4));
+    height = static_cast<int32_t>(U32(h + 8));
+    bits = U16(h + 14);
+    compression = U32(h + 16);
+    clrUsed = U32(h + 32);
+    if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
+      const uint8_t* m = nullptr;
+      size_t need = compression == kBiAlphaBitfields ? 16 : 12;
+      if (hdrSize >= 52) {
+        m = h + 40;
+        if (hdrSize < 56) need = 12;
+        else need = 16;
+      } else {
+        if (14 + 40 + need > n) return Fail(why, "bitmap masks truncated");
+        m = h + 40;
+      }
+      fr.Set(U32(m));
+      fg.Set(U32(m + 4));
+      fb.Set(U32(m + 8));
+      if (need == 16) fa.Set(U32(m + 12));
+      haveMasks = true;
+      if (hdrSize == 40) hdrSize += static_cast<uint32_t>(need);  // masks sit before the colour table
+    }
+  }
+  bool topDown = height < 0;
+  if (topDown) height = -height;
+  if (width <= 0 || height <= 0) return Fail(why, "bitmap size invalid");
+  if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
+    return Fail(why, "bitmap too large");
+  }
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    return Fail(why, "bitmap depth not supported");
+  }
+  bool rle = compression == kBiRle8 || compression == kBiRle4;
+  if (compression == kBiRle8 && bits != 8) return Fail(why, "bitmap compression invalid");
+  if (compression == kBiRle4 && bits != 4) return Fail(why, "bitmap compression invalid");
+  if (haveMasks && bits != 16 && bits != 32) return Fail(why, "bitmap compression invalid");
+  if (!rle && !haveMasks && compression != kBiRgb) return Fail(why, "bitmap compression not supported");
+  if (rle && topDown) return Fail(why, "bitmap compression invalid");
+
+  const int w = static_cast<int>(width), ht = static_cast<int>(height);
+  out.width = w;
+  out.height = ht;
+  out.fileBits = bits;
+
+  // Colour table: between the header and the pixels.
+  if (bits <= 8) {
+    uint32_t entries = clrUsed ? clrUsed : (1u << bits);
+    if (entries > 256) entries = 256;
+    size_t palStart = 14 + static_cast<size_t>(hdrSize);
+    size_t palEnd = offBits >= palStart && offBits <= n ? offBits : n;
+    size_t avail = palEnd > palStart ? (palEnd - palStart) / palEntrySize : 0;
+    if (entries > avail) entries = static_cast<uint32_t>(avail);
+    out.palette.resize(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint8_t* e = d + palStart + static_cast<size_t>(i) * palEntrySize;
+      out.palette[i] = (static_cast<uint32_t>(e[2]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[0];
+    }
+  }
+  if (offBits < 14 + 12 || offBits >= n) return Fail(why, "bitmap pixels missing");
+  const uint8_t* px = d + offBits;
+  size_t avail = n - offBits;
+
+  out.pixels.assign(static_cast<size_t>(w) * ht, 0xFF000000u);
+  auto lookup = [&](uint32_t i) -> uint32_t {
+    return 0xFF000000u | (i < out.palette.size() ? out.palette[i] : 0u);
+  };
+
+  if (rle) {
+    std::vector<uint8_t> idx;
+    if (!DecodeRle(px, avail, w, ht, compression == kBiRle4, idx)) return Fail(why, "bitmap RLE data damaged");
+    for (int y = 0; y < ht; ++y) {
+      uint32_t* row = &out.pixels[static_cast<size_t>(ht - 1 - y) * w];
+      for (int x = 0; x < w; ++x) row[x] = lookup(idx[static_cast<size_t>(y) * w + x]);
+    }
+    return true;
+  }
+
+  size_t stride = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
+  if (stride * static_cast<size_t>(ht) > avail) return Fail(why, "bitmap pixels truncated");
+  if (bits == 16 && !haveMasks) {
+    fr.Set(0x7C00);
+    fg.Set(0x03E0);
+    fb.Set(0x001F);
+  }
+  for (int y = 0; y < ht; ++y) {
+    const uint8_t* s = px + stride * static_cast<size_t>(topDown ? y : ht - 1 - y);
+    uint32_t* row = &out.pixels[static_cast<size_t>(y) * w];
+    switch (bits) {
+      case 1:
+        for (int x = 0; x < w; ++x) row[x] = lookup((s[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+      case 4:
+        for (int x = 0; x < w; ++x) row[x] = lookup((x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4));
+        break;
+      case 8:
+        for (int x = 0; x < w; ++x) row[x] = lookup(s[x]);
+        break;
+      case 16:
+        for (int x = 0; x < w; ++x) {
+          uint32_t v = U16(s + 2 * x);
+          uint32_t a = fa.mask ? fa.Get(v) : 255;
+          row[x] = (a << 24) | (fr.Get(v) << 16) | (fg.Get(v) << 8) | fb.Get(v);
+        }
+        break;
+      case 24:
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = s + 3 * x;
+          row[x] = 0xFF000000u | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+        }
+        break;
+      case 32:
+        for (int x = 0; x < w; ++x) {
+          uint32_t v = U32(s + 4 * x);
+          if (haveMasks) {
+            uint32_t a = fa.mask ? fa.Get(v) : 255;
+            row[x] = (a << 24) | (fr.Get(v) << 16) | (fg.Get(v) << 8) | fb.Get(v);
+          } else {
+            row[x] = 0xFF000000u | (v & 0x00FFFFFFu);  // the fourth byte of a plain bitmap means nothing
+          }
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace host

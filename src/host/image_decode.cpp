@@ -1,0 +1,58 @@
+#include "host/image_decode.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace host {
+
+namespace {
+
+void SetWhy(std::string* why, const char* text) {
+  if (why) *why = text;
+}
+
+}  // namespace
+
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why) {
+  out = DecodedImage{};
+  if (!data || size < 4) {
+    SetWhy(why, "file too short");
+    return false;
+  }
+  if (data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, out, why);
+  if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+    return DecodePng(data, size, out, why);
+  }
+  if (data[0] == 0xFF && data[1] == 0xD8) return DecodeJpeg(data, size, out, why);
+  SetWhy(why, "unknown image format");
+  return false;
+}
+
+bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* why) {
+  out = DecodedImage{};
+  if (hostPath.empty()) {
+    SetWhy(why, "no file name");
+    return false;
+  }
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) {
+    SetWhy(why, "cannot open file");
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  std::streamoff length = in.tellg();
+  if (length < 0 || length > (int64_t{1} << 30)) {
+    SetWhy(why, "cannot read file");
+    return false;
+  }
+  in.seekg(0, std::ios::beg);
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
+    SetWhy(why, "cannot read file");
+    return false;
+  }
+  return DecodeImage(bytes.data(), bytes.size(), out, why);
+}
+
+}  // namespace host

@@ -1,0 +1,98 @@
+// PNG through libpng's simplified interface: read to straight BGRA bytes,
+// write from them.
+#include <png.h>
+
+#include <cstring>
+
+#include "host/image_decode.h"
+
+namespace host {
+
+namespace {
+
+// 0xAARRGGBB words to B, G, R, A bytes (or B, G, R) row by row.
+std::vector<uint8_t> ToBgra(const uint32_t* pixels, int width, int height, int pitch, bool alpha) {
+  int channels = alpha ? 4 : 3;
+  std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * channels);
+  size_t o = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = row[x];
+      bytes[o++] = static_cast<uint8_t>(v);
+      bytes[o++] = static_cast<uint8_t>(v >> 8);
+      bytes[o++] = static_cast<uint8_t>(v >> 16);
+      if (alpha) bytes[o++] = static_cast<uint8_t>(v >> 24);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string* why) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    if (why) *why = image.message;
+    return false;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > static_cast<uint32_t>(kMaxImageSide) ||
+      image.height > static_cast<uint32_t>(kMaxImageSide) ||
+      static_cast<int64_t>(image.width) * image.height > kMaxImagePixels) {
+    png_image_free(&image);
+    if (why) *why = "PNG too large";
+    return false;
+  }
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+    if (why) *why = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.fileBits = 32;
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    const uint8_t* p = &bytes[i * 4];
+    out.pixels[i] = (static_cast<uint32_t>(p[3]) << 24) | (static_cast<uint32_t>(p[2]) << 16) |
+                    (static_cast<uint32_t>(p[1]) << 8) | p[0];
+  }
+  png_image_free(&image);
+  return true;
+}
+
+bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out) {
+  if (!pixels || width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> bytes = ToBgra(pixels, width, height, width, true);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, bytes.data(), 0, nullptr)) return false;
+  out.resize(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, bytes.data(), 0, nullptr)) return false;
+  out.resize(size);
+  return true;
+}
+
+bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int width, int height, int pitch,
+                  bool keepAlpha) {
+  if (!pixels || width <= 0 || height <= 0 || pitch < width) return false;
+  std::vector<uint8_t> bytes = ToBgra(pixels, width, height, pitch, keepAlpha);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = keepAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+  return png_image_write_to_file(&image, hostPath.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+}  // namespace host

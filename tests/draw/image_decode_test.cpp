@@ -1,0 +1,136 @@
+// Decoding of bitmap, PNG and JPEG files built in code.
+#include "host/image_decode.h"
+
+#include <gtest/gtest.h>
+
+#include "draw_fixture.h"
+
+using drawtest::MakeBmp;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kBlack = 0xFF000000;
+
+host::DecodedImage Decode(const std::vector<uint8_t>& bytes, bool expectOk = true) {
+  host::DecodedImage img;
+  std::string why;
+  EXPECT_EQ(host::DecodeImage(bytes.data(), bytes.size(), img, &why), expectOk) << why;
+  return img;
+}
+
+struct BmpCase {
+  const char* name;
+  std::vector<uint8_t> file;
+  int w, h;
+  std::vector<uint32_t> expect;  // top row first
+};
+
+std::vector<BmpCase> Cases() {
+  std::vector<BmpCase> c;
+  const std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  // 1 bit, 3 x 2, bottom-up: bottom row 1 0 1, top row 0 1 1.
+  c.push_back({"1bit", MakeBmp(3, 2, 1, 0, {0xA0, 0, 0, 0, 0x60, 0, 0, 0}, {0x000000, 0xFFFFFF}), 3, 2,
+               {kBlack, kWhite, kWhite, kWhite, kBlack, kWhite}});
+  // 4 bit, 3 x 1: indices 1 2 3.
+  c.push_back({"4bit", MakeBmp(3, 1, 4, 0, {0x12, 0x30, 0, 0}, pal), 3, 1, {kRed, kGreen, kBlue}});
+  // 8 bit, 2 x 2 bottom-up: bottom 3 4, top 1 2.
+  c.push_back({"8bit", MakeBmp(2, 2, 8, 0, {3, 4, 0, 0, 1, 2, 0, 0}, pal), 2, 2, {kRed, kGreen, kBlue, kWhite}});
+  // 8 bit top-down (negative height).
+  c.push_back({"8bit-topdown", MakeBmp(2, -2, 8, 0, {3, 4, 0, 0, 1, 2, 0, 0}, pal), 2, 2,
+               {kBlue, kWhite, kRed, kGreen}});
+  // 8 bit index beyond a short table reads black.
+  c.push_back({"8bit-short-table", MakeBmp(1, 1, 8, 0, {9, 0, 0, 0}, pal), 1, 1, {kBlack}});
+  // 16 bit 5-5-5: 0x7C00 red, 0x001F blue.
+  c.push_back({"16bit-555", MakeBmp(2, 1, 16, 0, {0x00, 0x7C, 0x1F, 0x00}), 2, 1, {kRed, kBlue}});
+  // 16 bit bit fields 5-6-5: 0x07E0 green, 0xF800 red.
+  c.push_back({"16bit-565", MakeBmp(2, 1, 16, 3, {0xE0, 0x07, 0x00, 0xF8}, {}, {0xF800, 0x07E0, 0x001F}), 2, 1,
+               {kGreen, kRed}});
+  // 24 bit with row padding, 1 x 2 bottom-up.
+  c.push_back({"24bit", MakeBmp(1, 2, 24, 0, {0xFF, 0, 0, 0, 0, 0, 0xFF, 0}), 1, 2, {kRed, kBlue}});
+  // 32 bit plain: the fourth byte means nothing.
+  c.push_back({"32bit", MakeBmp(1, 1, 32, 0, {0x10, 0x20, 0x30, 0x00}), 1, 1, {0xFF302010}});
+  // 32 bit with an alpha field keeps the alpha.
+  c.push_back({"32bit-alpha", MakeBmp(1, 1, 32, 6, {0x10, 0x20, 0x30, 0x80}, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+               1, 1, {0x80302010}});
+  // RLE8 4 x 2: bottom row runs, end of line, top row an absolute run of 3 (last pixel untouched).
+  c.push_back({"rle8", MakeBmp(4, 2, 8, 1, {3, 1, 1, 2, 0, 0, 0, 3, 3, 4, 1, 0, 0, 0, 1}, pal), 4, 2,
+               {kBlue, kWhite, kRed, kBlack, kRed, kRed, kRed, kGreen}});
+  // RLE8 absolute run of 3 (padded) then end of bitmap.
+  c.push_back({"rle8-absolute", MakeBmp(3, 1, 8, 1, {0, 3, 1, 2, 3, 0, 0, 1}, pal), 3, 1, {kRed, kGreen, kBlue}});
+  // RLE4 3 x 1: run of 3 alternating 1/2, end.
+  c.push_back({"rle4", MakeBmp(3, 1, 4, 2, {3, 0x12, 0, 1}, pal), 3, 1, {kRed, kGreen, kRed}});
+  // RLE4 absolute 3 nibbles 3 2 1, end.
+  c.push_back({"rle4-absolute", MakeBmp(3, 1, 4, 2, {0, 3, 0x32, 0x10, 0, 1}, pal), 3, 1, {kBlue, kGreen, kRed}});
+  return c;
+}
+
+TEST(ImageDecode, BitmapVariants) {
+  for (const BmpCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    host::DecodedImage img = Decode(c.file);
+    ASSERT_EQ(img.width, c.w);
+    ASSERT_EQ(img.height, c.h);
+    EXPECT_EQ(img.pixels, c.expect);
+  }
+}
+
+TEST(ImageDecode, IndexedBitmapKeepsItsColourTable) {
+  host::DecodedImage img = Decode(MakeBmp(1, 1, 8, 0, {0, 0, 0, 0}, {0x112233, 0x445566}));
+  EXPECT_EQ(img.fileBits, 8);
+  EXPECT_EQ(img.palette, (std::vector<uint32_t>{0x112233, 0x445566}));
+}
+
+TEST(ImageDecode, DamagedFilesAreRefused) {
+  std::vector<uint8_t> good = MakeBmp(4, 4, 24, 0, std::vector<uint8_t>(48, 0));
+  std::vector<uint8_t> truncated(good.begin(), good.end() - 5);
+  std::vector<uint8_t> huge = MakeBmp(100000, 100000, 24, 0, {0, 0, 0, 0});
+  std::vector<uint8_t> badOffset = good;
+  badOffset[10] = 0xFF;
+  badOffset[11] = 0xFF;
+  std::vector<uint8_t> badDepth = MakeBmp(1, 1, 7, 0, {0, 0, 0, 0});
+  std::vector<uint8_t> rleTopDown = MakeBmp(1, -1, 8, 1, {1, 0, 0, 1}, {0});
+  std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 20);
+  std::vector<uint8_t> notAnImage = {'h', 'e', 'l', 'l', 'o'};
+  for (const auto* f : {&truncated, &huge, &badOffset, &badDepth, &rleTopDown, &headerOnly, &notAnImage}) {
+    Decode(*f, false);
+  }
+  // An RLE stream that runs off the picture is cut at its edges.
+  host::DecodedImage img = Decode(MakeBmp(2, 1, 8, 1, {200, 1, 0, 2, 50, 50, 0, 1}, {0, 0xFF0000}));
+  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{kRed, kRed}));
+}
+
+TEST(ImageDecode, PngRoundTripKeepsAlpha) {
+  std::vector<uint32_t> px = {0xFFFF0000, 0x80112233, 0x00000000, 0xFF00FF00, 0x01020304, 0xFFFFFFFF};
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 3, 2, png));
+  host::DecodedImage img = Decode(png);
+  EXPECT_EQ(img.width, 3);
+  EXPECT_EQ(img.height, 2);
+  EXPECT_EQ(img.pixels, px);
+  std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  Decode(cut, false);
+}
+
+TEST(ImageDecode, JpegRoundTripIsClose) {
+  std::vector<uint32_t> px(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) px[static_cast<size_t>(y * 16 + x)] = x < 8 ? 0xFFC03010 : 0xFF1040E0;
+  std::vector<uint8_t> jpg;
+  ASSERT_TRUE(host::EncodeJpeg(px.data(), 16, 16, 95, jpg));
+  host::DecodedImage img = Decode(jpg);
+  ASSERT_EQ(img.pixels.size(), px.size());
+  for (size_t i = 0; i < px.size(); ++i) {
+    if (i % 16 >= 4 && i % 16 < 12) continue;  // the colour edge blurs
+    for (int s : {0, 8, 16}) {
+      int a = static_cast<int>((px[i] >> s) & 0xFF), b = static_cast<int>((img.pixels[i] >> s) & 0xFF);
+      ASSERT_LE(std::abs(a - b), 24) << i;
+    }
+    ASSERT_EQ(img.pixels[i] >> 24, 0xFFu);
+  }
+  std::vector<uint8_t> cut(jpg.begin(), jpg.begin() + 40);
+  host::DecodedImage bad;
+  host::DecodeImage(cut.data(), cut.size(), bad);  // refused or partial, never a crash
+}
+
+}  // namespace
