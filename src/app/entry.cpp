@@ -18,6 +18,8 @@
 #include "app/sysreport.h"
 #include "app/thread.h"
 #include "app/window_messages.h"
+#include "audio/bgm.h"
+#include "audio/dsound.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/editor_notice.h"
@@ -123,6 +125,8 @@ bool PumpWindowThread() {
 
 void AppEnd() {
   if (gShellHooks.releaseBeforeScenes) gShellHooks.releaseBeforeScenes();
+  DS_Release();
+  Bgm.Release();
   SceneMgr.DeleteScenes();
   WriteScreenshot();  // the last shown frame, before the renderer goes
   if (gShellHooks.releaseRenderer) gShellHooks.releaseRenderer();

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/log.h"
+#include "audio/bgm.h"
+#include "audio/dsound.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
 #include "app/thread.h"
@@ -47,7 +49,7 @@ void OnClose() {
     return;
   }
   TraceLog(ja::CloseSucceeded);
-  if (gShellHooks.stopMusic) gShellHooks.stopMusic();
+  Bgm.Stop();
   // From here every request of a frame thread is answered as cancelled, so
   // no thread stays blocked in a send while it is joined.
   gMainQueue.BeginShutdown();
@@ -99,7 +101,10 @@ intptr_t MainWndProc(const host::Message& m) {
     case WM_USER + 4:
       return RunFileRequest(2, m.wParam);
     case WM_USER + 5:
-      if (gShellHooks.playSound) gShellHooks.playSound(m.wParam);
+      if (gShellHooks.playSound)
+        gShellHooks.playSound(m.wParam);
+      else
+        PlaySoundNumber(static_cast<int>(m.wParam));
       return 0;
     case WM_USER + 6:
       if (gShellHooks.music) gShellHooks.music(m.wParam, m.lParam);

@@ -11,9 +11,8 @@ struct ShellHooks {
   // Window thread, requests of the frame thread.
   void (*nameDialog)() = nullptr;                        // WM_USER+1
   int (*fileDialog)(int mode, uintptr_t wParam) = nullptr;  // WM_USER+2..4: 1 handled, 0 cancelled
-  void (*playSound)(uintptr_t n) = nullptr;              // WM_USER+5
+  void (*playSound)(uintptr_t n) = nullptr;              // WM_USER+5 (replaces PlaySoundNumber)
   void (*music)(uintptr_t kind, intptr_t lParam) = nullptr;  // WM_USER+6
-  void (*stopMusic)() = nullptr;                         // WM_CLOSE
   void (*saveWindowPosition)() = nullptr;                // WM_CLOSE in a window
   void (*escapeKey)() = nullptr;                         // reserved for the key table
 
@@ -27,7 +26,7 @@ struct ShellHooks {
   void (*drawFpsText)(int showFps, const char* text) = nullptr;
 
   // AppEnd: before the scenes are deleted, and the renderer after them.
-  void (*releaseBeforeScenes)() = nullptr;  // font report, sound, music
+  void (*releaseBeforeScenes)() = nullptr;  // the font report
   void (*releaseRenderer)() = nullptr;        // fonts, digit surfaces, DDRelease, hook
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -75,6 +76,15 @@ TEST(ShellE2E, ProjectFolderIsTheRunFolder) {
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_NE(ReadFile(project / "Report_Game.txt").find("App : ver 816"), std::string::npos);
   EXPECT_FALSE(ReadFile(dir / "s.png").empty());  // output files stay where the caller named them
+}
+
+TEST(ShellE2E, ReportLogThatCannotBeCreatedEndsTheRun) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "Report_Game.txt").c_str(), 0755), 0);  // a folder where the log should go
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "5"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 1);
+  EXPECT_NE(p.Stderr().find("Report_Game.txt"), std::string::npos) << p.Stderr();
+  EXPECT_TRUE(ReadFile(dir / "lock").empty());  // it ended before taking the single instance
 }
 
 TEST(ShellE2E, SigtermEndsInOrder) {
