@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/log.h"
+#include "app/message_box.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_context.h"
 #include "draw/dd_device.h"
@@ -235,7 +236,7 @@ int DDMesBox(const char* text, const char* caption, unsigned type) {
     TraceLogf(ja::DrawMesBoxFailed, text ? text : "", caption ? caption : "");
     return 0;
   }
-  DDShowMessageBox(text ? text : "", caption ? caption : "", type);
+  MesBox(text ? text : "", caption ? caption : "", type);
   DDSetDialogMode(0);
   return 1;
 }

@@ -4,6 +4,7 @@
 #include "draw/dd_batch.h"
 #include "draw/dd_create.h"
 #include "draw/dd_present.h"
+#include "draw/dd_services.h"
 #include "ja_text.h"
 
 int bUseDirect3D = 0;
@@ -59,6 +60,7 @@ bool DDInit(int nRenderer, void* hWnd, int nWidth, int nHeight, int nBpp, int bV
   if (!DDInitD3D(hWnd, nWidth, nHeight, nBpp, nBackBuffers)) return false;
   bDDReady = 1;
   bDDInitialised = 1;
+  DDInstallShellHooks(true);
   return true;
 }
 
@@ -110,6 +112,7 @@ bool DDCreateBackBufferTexture() {
 }
 
 void DDRelease() {
+  DDInstallShellHooks(false);
   DDFreeBatch();
   DDFreeFillBatch();
   if (lpSurfaceArray) {

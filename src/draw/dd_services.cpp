@@ -1,43 +1,45 @@
 #include "draw/dd_services.h"
 
-#include <cstdio>
+#include <algorithm>
 
+#include "app/frame_timing.h"
+#include "app/message_box.h"
+#include "app/shell_hooks.h"
+#include "draw/dd_present.h"
 #include "host/close_request.h"
-#include "host/cp932.h"
+#include "host/message_queue.h"
+#include "host/sleep.h"
 #include "ja_text.h"
 
 namespace {
 
 std::function<void(const std::string&)> gErrorBox;
-std::function<int(const std::string&, const std::string&, unsigned)> gMessageBox;
 std::function<void(int)> gFrameWait;
 std::function<void()> gFontRestore;
+
+int PresentHook(int nFrameRate) { return DDPresent(nFrameRate, 0, nullptr); }
+void RestoreHook() { DDRestoreSurface(); }
 
 }  // namespace
 
 void DDSetErrorBoxHandler(std::function<void(const std::string&)> handler) { gErrorBox = std::move(handler); }
-void DDSetMessageBoxHandler(std::function<int(const std::string&, const std::string&, unsigned)> handler) {
-  gMessageBox = std::move(handler);
-}
 void DDSetFrameWaitHandler(std::function<void(int)> handler) { gFrameWait = std::move(handler); }
 void DDSetFontRestoreHandler(std::function<void()> handler) { gFontRestore = std::move(handler); }
 
 void DDErrBox(const std::string& text) {
-  if (gErrorBox) {
-    gErrorBox(text);
-    return;
-  }
-  std::fprintf(stderr, "%s: %s\n", host::Cp932ToUtf8(ja::Error).c_str(), host::Cp932ToUtf8(text).c_str());
-}
-
-int DDShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
-  if (gMessageBox) return gMessageBox(text, caption, type);
-  std::fprintf(stderr, "%s: %s\n", host::Cp932ToUtf8(caption).c_str(), host::Cp932ToUtf8(text).c_str());
-  return 1;
+  if (gErrorBox) gErrorBox(text);
+  else ErrBox(text.c_str());
 }
 
 void DDWaitFrame(int nFrameRate) {
-  if (gFrameWait) gFrameWait(nFrameRate);
+  if (gFrameWait) {
+    gFrameWait(nFrameRate);
+    return;
+  }
+  while (!FrameLimit(static_cast<unsigned>(std::max(nFrameRate, 0)))) {
+    if (host::CurrentThreadQuitRequested()) return;
+    host::SleepMs(1);
+  }
 }
 
 void DDRestoreFonts() {
@@ -45,6 +47,15 @@ void DDRestoreFonts() {
 }
 
 void DDOutOfMemory() {
-  DDErrBox(ja::OutOfMemory);
+  if (!gErrorBox) {
+    OutOfMemory();
+    return;
+  }
+  gErrorBox(ja::OutOfMemory);
   host::RequestClose();
+}
+
+void DDInstallShellHooks(bool bInstall) {
+  gShellHooks.present = bInstall ? PresentHook : nullptr;
+  gShellHooks.restoreDevice = bInstall ? RestoreHook : nullptr;
 }

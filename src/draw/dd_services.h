@@ -1,25 +1,26 @@
 #pragma once
 // What the drawing layer needs of the shell: error and message boxes, the
 // frame wait of the present, and the restore of the fonts after a device loss.
-// The shell installs them at start-up; until then boxes go to standard error,
-// presents do not wait and there are no fonts to restore.
+// By default boxes are the shell's (ErrBox, MesBox, OutOfMemory) and the
+// present waits with the frame limiter; tests and tools may replace each.
 #include <functional>
 #include <string>
 
-// Shows an error box (caption "エラー") with an already formatted CP932 text.
+// Replaces the error box (caption "エラー") for an already formatted CP932 text.
 void DDSetErrorBoxHandler(std::function<void(const std::string& text)> handler);
-// Shows a message box; returns the box's answer.
-void DDSetMessageBoxHandler(std::function<int(const std::string& text, const std::string& caption, unsigned type)> handler);
-// Waits until the frame time of the given rate has come (the frame limiter).
-// Headless runs install a wait that advances their clock instead.
+// Replaces the wait of the present: it returns once the frame time of the
+// given rate has come. Headless runs keep the default, whose 1-ms sleeps
+// advance their frame clock.
 void DDSetFrameWaitHandler(std::function<void(int nFrameRate)> handler);
 // Restores every font (glyph caches, digit surfaces) after a device loss.
 void DDSetFontRestoreHandler(std::function<void()> handler);
 
 // Used inside the layer.
 void DDErrBox(const std::string& text);
-int DDShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
 void DDWaitFrame(int nFrameRate);
 void DDRestoreFonts();
 // "メモリが不足しています！" and the close request.
 void DDOutOfMemory();
+// Makes the shell's frame loop present and restore through this layer
+// (DDInit installs it, DDRelease removes it).
+void DDInstallShellHooks(bool bInstall);
