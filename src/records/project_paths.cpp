@@ -1,0 +1,129 @@
+#include "records/project_paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/message_box.h"
+#include "host/game_path.h"
+#include "ja_text.h"
+
+const char* const DataPathTable[48] = {
+    "data\\",
+    "default\\",
+    "data\\stg4\\old_ver\\",
+    "data\\work\\",
+    "e_data\\EditConfig.dat",
+    "data\\PrjOption.dat",
+    "default\\PrjOption.dat",
+    "data\\CommonPalette.cplt4",
+    "default\\CommonPalette.cplt4",
+    "data\\GValInfo.dat",
+    "default\\GValInfo.dat",
+    "data\\stg4\\Default.stg4_***",
+    "default\\stg4\\Default.stg4_***",
+    "data\\WorldMap.dat",
+    "default\\WorldMap.dat",
+    "data\\database\\AnimeSet.dat",
+    "default\\database\\AnimeSet.dat",
+    "data\\database\\Anime.dat",
+    "default\\database\\Anime.dat",
+    "data\\database\\Bmp_CharaExc.dat",
+    "default\\database\\Bmp_CharaExc.dat",
+    "data\\database\\SwordType.dat",
+    "default\\database\\SwordType.dat",
+    "data\\database\\Effect.dat",
+    "default\\database\\Effect.dat",
+    "data\\database\\CharaEffect.dat",
+    "default\\database\\CharaEffect.dat",
+    "data\\database\\ScrEffect.dat",
+    "default\\database\\ScrEffect.dat",
+    "data\\database\\Picture.dat",
+    "default\\database\\Picture.dat",
+    "data\\database\\Sound.dat",
+    "default\\database\\Sound.dat",
+    "data\\database\\Bgm.dat",
+    "default\\database\\Bgm.dat",
+    "data\\System.dat",
+    "default\\System.dat",
+    "data\\stg4\\c",
+    "user_data\\story\\",
+    "user_data\\challenge\\",
+    "user_data\\free\\",
+    "user_data\\story\\Story",
+    "user_data\\challenge\\Challenge.dat",
+    "user_data\\Option.dat",
+    "user_data\\",
+    "user_data\\KeyConfig.dat",
+    "user_data\\Boot.dat",
+    "user_data\\Window.dat",
+};
+
+const char* const FileExtTable[4] = {"cplt4", "stg4", "plt4", "rkg"};
+
+const char* const MkDirList[23] = {
+    "user_data",        "user_data\\story", "user_data\\challenge", "user_data\\free",   "user_data\\rpl4",
+    "data",             "data\\database",   "data\\stg4",           "data\\stg4\\old_ver", "data\\work",
+    "data\\plt4",       "bmp",              "bmp\\back",            "bmp\\chara_sp",     "bmp\\effect",
+    "bmp\\picture",     "bmp\\sword",       "bmp\\convert",         "bmp\\plt",          "bmp\\hbt",
+    "wave",             "bgm",              nullptr,
+};
+
+namespace {
+
+bool IsFolder(const std::string& hostPath) {
+  struct stat st;
+  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Host path without the trailing separator the game path carries.
+std::string FolderHostPath(const char* gamePath) {
+  std::string p = host::ResolvePath(gamePath);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+std::atomic<unsigned> gCopySerial{0};
+
+// Copies the tree `from` to a new hidden sibling of `to`, then renames it to
+// `to`. On any failure the sibling is removed and `to` is left absent.
+bool CopyTreeInto(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target(to);
+  fs::path parent = target.parent_path();
+  std::string temp = (parent.empty() ? std::string() : parent.string() + "/") + ".tw-data-" +
+                     std::to_string(::getpid()) + "-" + std::to_string(gCopySerial.fetch_add(1));
+  fs::remove_all(temp, ec);
+  fs::copy(from, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (!ec) fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignore;
+    fs::remove_all(temp, ignore);
+  }
+  host::InvalidatePathCache();
+  return !ec;
+}
+
+}  // namespace
+
+void CreateProjectFolders() {
+  for (int i = 0; MkDirList[i]; ++i) {
+    // Resolved one by one, so that a folder made here is seen by the next.
+    std::string p = FolderHostPath(MkDirList[i]);
+    if (!p.empty()) ::mkdir(p.c_str(), 0777);
+    host::InvalidatePathCache();
+  }
+}
+
+int CreateDefaultData() {
+  if (IsFolder(FolderHostPath(DataPathTable[kPathData]))) return 1;
+  std::string source = FolderHostPath(DataPathTable[kPathDefault]);
+  if (!IsFolder(source)) return 0;
+  if (MesBox(ja::DefaultDataAsk, ja::DefaultDataCaption, MB_YESNO) != IDYES) return 0;
+  return CopyTreeInto(source, FolderHostPath(DataPathTable[kPathData])) ? 1 : 0;
+}
