@@ -1,7 +1,9 @@
 #include "draw/dd_lock.h"
 
 #include "draw/dd_blit.h"
+#include "app/log.h"
 #include "draw/dd_context.h"
+#include "ja_text.h"
 
 bool cSurfaceLock::Lock(DDSURFACEDATA* sd) {
   Unlock();
@@ -29,4 +31,17 @@ void cSurfaceLock::Unlock() {
 uint32_t cSurfaceLock::WriteMask() const {
   cTexture* tex = m_lpSD ? m_lpSD->Texture() : nullptr;
   return tex ? tex->WriteMask() : 0u;
+}
+
+bool DDIsPrimaryFullScreen(const DDSURFACEDATA* sd) { return sd == &BackBuffer && bScreenWindow == 0; }
+
+uint16_t DDPalToRGB16(const PALETTEENTRY* lpEntry) {
+  if (lpDTCon || !lpEntry) {
+    if (lpDTCon) TraceLog(ja::DrawNoPalToRGB16);
+    return 0;
+  }
+  uint32_t v = ((lpEntry->peRed & static_cast<uint32_t>(TexChannels[4])) << TexChannels[0]) |
+               ((lpEntry->peGreen & static_cast<uint32_t>(TexChannels[5])) << TexChannels[1]) |
+               ((lpEntry->peBlue & static_cast<uint32_t>(TexChannels[6])) << TexChannels[2]);
+  return static_cast<uint16_t>(v);
 }

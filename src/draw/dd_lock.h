@@ -30,3 +30,10 @@ class cSurfaceLock {
   // The alpha a write must carry (the back buffer stores 255).
   uint32_t WriteMask() const;
 };
+
+struct PALETTEENTRY;
+
+// True for the global back buffer itself in full screen.
+bool DDIsPrimaryFullScreen(const DDSURFACEDATA* sd);
+// A palette entry as a 16-bit display pixel (DirectDraw); 0 in Direct3D.
+uint16_t DDPalToRGB16(const PALETTEENTRY* lpEntry);

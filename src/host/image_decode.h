@@ -31,11 +31,6 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::strin
 // Reads and decodes a file (host path).
 bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* why = nullptr);
 
-// Writes 32-bit ARGB pixels (`pitch` pixels per row) as a PNG file (host
-// path). With keepAlpha false the alpha byte is dropped (RGB PNG).
-bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int width, int height, int pitch,
-                  bool keepAlpha);
-
 // Encoders used by the tests to build fixtures in memory.
 bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out);
 bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality, std::vector<uint8_t>& out);

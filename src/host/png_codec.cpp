@@ -82,17 +82,4 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
   return true;
 }
 
-bool WritePngFile(const std::string& hostPath, const uint32_t* pixels, int width, int height, int pitch,
-                  bool keepAlpha) {
-  if (!pixels || width <= 0 || height <= 0 || pitch < width) return false;
-  std::vector<uint8_t> bytes = ToBgra(pixels, width, height, pitch, keepAlpha);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = keepAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-  return png_image_write_to_file(&image, hostPath.c_str(), 0, bytes.data(), 0, nullptr) != 0;
-}
-
 }  // namespace host

@@ -2,6 +2,7 @@
 // transparent colour and the palette image.
 #include <gtest/gtest.h>
 
+#include "draw/dd_lock.h"
 #include "draw_fixture.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
@@ -225,6 +226,27 @@ TEST_F(DrawTest, HostileSizesAreRefused) {
   EXPECT_FALSE(DDCreateSurface(&a, 0, 10, 0, 0, 0, 0, 0));
   DDSURFACEDATA& b = New();
   EXPECT_FALSE(DDCreateSurface(&b, 100000, 100000, 0, 0, 0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawTest, SwatchPixelsWithoutAlphaKeepTheirEntries) {
+  std::vector<uint32_t> px(16 * 24, 0xFF102030);
+  px[8 * 16 + 3] = 0x00FFFFFF;  // pixel (3, 8) transparent
+  px[9 * 16 + 0] = 0x80405060;  // pixel (0, 9): entry 16, flags take the alpha
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 16, 24, png));
+  WriteFile("bmp/plt/Palette.bmp", png);
+  PALETTEENTRY pal[256];
+  pal[3] = {7, 7, 7, 7};
+  ASSERT_TRUE(DDLoadPaletteFromFile(pal, "bmp\\plt\\Palette.bmp"));
+  EXPECT_EQ(pal[3].peRed, 7);
+  EXPECT_EQ(pal[4].peRed, 0x10);
+  EXPECT_EQ(pal[16].peGreen, 0x50);
+  EXPECT_EQ(pal[16].peFlags, 0x80);
+  EXPECT_EQ(DDPalToRGB16(&pal[4]), 0);  // a DirectDraw helper: nothing in Direct3D
 }
 
 }  // namespace
