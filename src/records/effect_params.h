@@ -11,11 +11,12 @@
 #include "records/containers.h"
 
 class cDatabase;
-class cFxDef;
+class cCharaFxDef;
+class cScrFxDef;
 
 struct cCharaEffectParam {
   int16_t m_nNum = 0;              // effect number
-  cFxDef* m_pDef = nullptr;        // the definition (forward or reversed copy)
+  cCharaFxDef* m_pDef = nullptr;   // the definition (forward or reversed copy)
   int32_t m_nStart = 0;
   int32_t m_nEnd = 0;
   double m_dCur = 0;
@@ -32,7 +33,7 @@ struct cCharaEffectParam {
 
 struct cScrEffectParam {
   int16_t m_nNum = 0;
-  cFxDef* m_pDef = nullptr;
+  cScrFxDef* m_pDef = nullptr;
   int32_t m_anValue[3] = {0, 0, 0};
   double m_dCur = 0;
   double m_dOffset = 0;            // shakes

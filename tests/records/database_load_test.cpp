@@ -90,6 +90,28 @@ TEST(DatabaseLoad, StartupFailureReportsBothLines) {
   Database.SetDefaults();
 }
 
+TEST(DatabaseLoad, StartupPreparation) {
+  DbProject project;
+  for (int run = 0; run < 2; ++run) {
+    // Running it again remakes the reversed copies first, so it reverses once.
+    ASSERT_EQ(LoadAndPrepareDatabase(), 1);
+    ASSERT_EQ(CharaEffectParams.size(), Database.m_vCharaEffect.size());
+    ASSERT_EQ(CharaEffectParamsRev.size(), Database.m_vCharaEffectRev.size());
+    ASSERT_EQ(ScrEffectParamsRev.size(), Database.m_vScrEffect.size());
+    EXPECT_EQ(Database.m_vCharaEffectRev[1].m_anParam[1], 1440) << run;
+    EXPECT_EQ(Database.m_vCharaEffect[1].m_anParam[1], 0) << run;
+    EXPECT_EQ(CharaEffectParamsRev[1].m_pDef, &Database.m_vCharaEffectRev[1]);
+    EXPECT_EQ(ScrEffectParamsRev[1].m_nPhase, 640) << run;
+  }
+  Database.SetDefaults();
+  Database.m_vCharaEffectRev.clear();
+  Database.m_vScrEffectRev.clear();
+  CharaEffectParams.clear();
+  CharaEffectParamsRev.clear();
+  ScrEffectParams.clear();
+  ScrEffectParamsRev.clear();
+}
+
 TEST(DatabaseLoad, TooNewFileAddsTheVersionLine) {
   auto files = DatabaseFiles();
   files[4][0] = 0x31;  // version 817
