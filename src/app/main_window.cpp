@@ -39,7 +39,9 @@ int RunFileRequest(int mode, uintptr_t wParam) {
 
 void OnClose() {
   if (gWindowGone) return;  // a close that arrives after the window is gone goes nowhere
-  if (gWindowMode && bGameRun.load(std::memory_order_acquire) && gShellHooks.saveWindowPosition)
+  // A minimised window keeps the position saved before.
+  if (gWindowMode && bGameRun.load(std::memory_order_acquire) && gShellHooks.saveWindowPosition &&
+      !(gWindow && gWindow->IsMinimized()))
     gShellHooks.saveWindowPosition();
   if (thPause.HasThread()) {
     // A waiting loop runs: it leaves first, and the play code closes again.

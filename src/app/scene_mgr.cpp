@@ -68,9 +68,18 @@ void RecordWork() {
   gLastSlept = slept;
 }
 
-// After the last frame of a --frames run the frame thread shows nothing more:
-// it waits until the shutdown asks the loop it runs in to leave.
-void ParkAfterLastFrame() {
+bool FrameLimitReached() {
+  long limit = gFrameLimit.load(std::memory_order_acquire);
+  return limit >= 0 && gPresented.load(std::memory_order_acquire) >= limit;
+}
+
+// After the last frame of a --frames run the frame thread asks for the close
+// once and waits until the shutdown tells the loop it runs in to leave.
+void EndAfterLastFrame() {
+  if (!gLimitCloseSent) {
+    gLimitCloseSent = true;
+    host::RequestClose();
+  }
   while (!host::CurrentThreadQuitRequested() && !(thPause.IsNested() && thPause.QuitRequested()) &&
          !(thRanking.IsNested() && thRanking.QuitRequested()))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -163,21 +172,19 @@ void cSceneMgr::PollInput() {
 }
 
 void cSceneMgr::Present() {
+  // After the last frame of a --frames run nothing more is shown.
+  if (FrameLimitReached()) {
+    EndAfterLastFrame();
+    return;
+  }
   if (gShellHooks.present) {
     if (!gShellHooks.present(m_nFrameRate)) SendMainWindow(WM_USER + 100, 0, 0);
   } else {
     StandInPresent(m_nFrameRate);
   }
   RecordWork();
-  long shown = gPresented.fetch_add(1, std::memory_order_acq_rel) + 1;
-  long limit = gFrameLimit.load(std::memory_order_acquire);
-  if (limit >= 0 && shown >= limit) {
-    if (!gLimitCloseSent) {
-      gLimitCloseSent = true;
-      host::RequestClose();
-    }
-    ParkAfterLastFrame();
-  }
+  gPresented.fetch_add(1, std::memory_order_acq_rel);
+  if (FrameLimitReached()) EndAfterLastFrame();
 }
 
 void cSceneMgr::RequestMusic(int id, uint8_t loop, int kind) {

@@ -13,7 +13,7 @@ struct ShellHooks {
   int (*fileDialog)(int mode, uintptr_t wParam) = nullptr;  // WM_USER+2..4: 1 handled, 0 cancelled
   void (*playSound)(uintptr_t n) = nullptr;              // WM_USER+5 (replaces PlaySoundNumber)
   void (*music)(uintptr_t kind, intptr_t lParam) = nullptr;  // WM_USER+6
-  void (*saveWindowPosition)() = nullptr;                // WM_CLOSE in a window
+  void (*saveWindowPosition)() = nullptr;                // WM_CLOSE in a window, not minimised
   void (*escapeKey)() = nullptr;                         // reserved for the key table
 
   // Frame thread.

@@ -150,6 +150,15 @@ void HandleThreadException(const char* where) {
   }
 }
 
+bool PumpOwnQueue() {
+  host::MessageQueue* q = host::CurrentQueue();
+  if (!q) return true;
+  host::Message m;
+  while (q->Peek(m))
+    if (m.msg == host::kMsgQuit) return false;
+  return !q->QuitRequested();
+}
+
 // No thread is ever suspended; a modal dialog's requester waits in its send.
 void SuspendThreads() {}
 void ResumeThreads() {}

@@ -79,5 +79,11 @@ extern std::atomic<int> bPlayClosing;
 // the orderly close.
 void HandleThreadException(const char* where);
 
+// A thread that waits on another (the stage reader's caller) keeps its own
+// queue drained with this: false once its quit message arrived or its quit
+// flag is up, true otherwise. Other messages are dropped, as the frame
+// threads have no windows.
+bool PumpOwnQueue();
+
 void SuspendThreads();
 void ResumeThreads();

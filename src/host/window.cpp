@@ -92,6 +92,10 @@ void Window::SetClientSize(int width, int height) {
   if (m_window) SDL_SetWindowSize(m_window, width, height);
 }
 
+void Window::SetMaximumClientSize(int width, int height) {
+  if (m_window) SDL_SetWindowMaximumSize(m_window, width, height);
+}
+
 bool Window::IsMinimized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED); }
 bool Window::IsMaximized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED); }
 

@@ -51,6 +51,9 @@ class Window {
   void SetFullscreen(bool on);
   void Move(int x, int y);
   void SetClientSize(int width, int height);
+  // The largest client area a maximised or resized window may take (the
+  // DirectDraw profile caps it at 640 x 480); 0, 0 removes the cap.
+  void SetMaximumClientSize(int width, int height);
 
   bool IsMinimized() const;
   bool IsMaximized() const;

@@ -12,6 +12,7 @@
 #include "app/shell_hooks.h"
 #include "app/thread.h"
 #include "app/window_messages.h"
+#include "host/close_request.h"
 
 namespace {
 
@@ -178,13 +179,11 @@ TEST_F(MainWindowTest, CloseDuringAStageLoad) {
                         return 0;
                       },
                       nullptr);
-                  host::MessageQueue* q = host::CurrentQueue();
-                  for (;;) {
-                    host::Message m;
-                    if (q->Peek(m) && m.msg == WM_QUIT) break;
+                  while (PumpOwnQueue()) {
                     RequestSound(4);
                     std::this_thread::sleep_for(1ms);
                   }
+                  thLoadStage.Exit();  // the reader is always joined
                   return 1;
                 },
                 nullptr),
@@ -196,6 +195,39 @@ TEST_F(MainWindowTest, CloseDuringAStageLoad) {
   EXPECT_EQ(readerLeft.load(), 1);
   EXPECT_FALSE(thLoadStage.HasThread());
   EXPECT_FALSE(thGame.HasThread());
+}
+
+// --frames counts the frames of a pause loop too, and the run still ends in
+// order: the frame thread parks after the last frame until its loop is told
+// to leave.
+TEST_F(MainWindowTest, FrameLimitEndsARunInsideAPauseLoop) {
+  host::SetCloseHandler([] { PostMainWindow(WM_CLOSE, 0, 0); });
+  host::Message stale;
+  while (MainQueue().Peek(stale)) {
+  }
+  gShellHooks.present = [](int) { return 1; };
+  ResetFrameStats();
+  SetFrameLimitCount(3);
+  ASSERT_EQ(thGame.Start(
+                [](void*) -> unsigned {
+                  thPause.RunNested(
+                      [](void*) -> unsigned {
+                        while (!thPause.QuitRequested()) SceneMgr.Present();
+                        return 0;
+                      },
+                      nullptr);
+                  if (bPlayClosing.load(std::memory_order_acquire)) PostMainWindow(WM_CLOSE, 0, 0);
+                  while (!thGame.QuitRequested()) SceneMgr.Present();  // parks: nothing more is shown
+                  return 1;
+                },
+                nullptr),
+            1);
+  EXPECT_TRUE(RunLoopUntilQuit(5s));
+  EXPECT_EQ(PresentedFrames(), 3);
+  EXPECT_FALSE(thGame.HasThread());
+  SetFrameLimitCount(-1);
+  ResetFrameStats();
+  host::SetCloseHandler(nullptr);
 }
 
 TEST_F(MainWindowTest, CloseAfterTheWindowIsGoneGoesNowhere) {
