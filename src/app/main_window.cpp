@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/log.h"
+#include "app/music_request.h"
 #include "audio/bgm.h"
 #include "audio/dsound.h"
 #include "app/scene_mgr.h"
@@ -109,7 +110,10 @@ intptr_t MainWndProc(const host::Message& m) {
         PlaySoundNumber(static_cast<int>(m.wParam));
       return 0;
     case WM_USER + 6:
-      if (gShellHooks.music) gShellHooks.music(m.wParam, m.lParam);
+      if (gShellHooks.music)
+        gShellHooks.music(m.wParam, m.lParam);
+      else
+        ServeMusicRequest(m.wParam, m.lParam);
       return 0;
     case WM_USER + 100:
       MarkDeviceRestorePending();

@@ -12,7 +12,7 @@ struct ShellHooks {
   void (*nameDialog)() = nullptr;                        // WM_USER+1
   int (*fileDialog)(int mode, uintptr_t wParam) = nullptr;  // WM_USER+2..4: 1 handled, 0 cancelled
   void (*playSound)(uintptr_t n) = nullptr;              // WM_USER+5 (replaces PlaySoundNumber)
-  void (*music)(uintptr_t kind, intptr_t lParam) = nullptr;  // WM_USER+6
+  void (*music)(uintptr_t kind, intptr_t lParam) = nullptr;  // WM_USER+6 (replaces ServeMusicRequest)
   void (*saveWindowPosition)() = nullptr;                // WM_CLOSE in a window, not minimised
   void (*escapeKey)() = nullptr;                         // reserved for the key table
 

@@ -52,12 +52,14 @@ bool DDInit(int nRenderer, void* hWnd, int nWidth, int nHeight, int nBpp, int bV
   nSurfaceCount = nCount;
   ReportLog("VSync : %d", bVSync);
   if (bUseDirect3D != 1) {
-    // The DirectDraw renderer is not built yet: its requests run the Direct3D
-    // profile, which draws the same pictures at 32 bits.
+    // The DirectDraw renderer is not built yet: its requests (at any depth)
+    // run the Direct3D profile, which draws the same pictures at 32 bits.
     ReportLog("DirectDraw -> Direct3D");
     bUseDirect3D = 1;
+    nScreenBpp = 32;
+    nBytesPerPixel = 4;
   }
-  if (!DDInitD3D(hWnd, nWidth, nHeight, nBpp, nBackBuffers)) return false;
+  if (!DDInitD3D(hWnd, nWidth, nHeight, nScreenBpp, nBackBuffers)) return false;
   bDDReady = 1;
   bDDInitialised = 1;
   DDInstallShellHooks(true);

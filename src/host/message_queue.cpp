@@ -79,7 +79,18 @@ bool MessageQueue::ServeSends() {
     Handler handler = m_handler;
     lock.unlock();
     // The handler may itself pump (a modal loop) and serve further sends.
-    intptr_t result = handler ? handler(p->msg) : 0;
+    // Whatever it throws, the sender gets its answer first.
+    intptr_t result = 0;
+    try {
+      result = handler ? handler(p->msg) : 0;
+    } catch (...) {
+      lock.lock();
+      p->result = 0;
+      p->cancelled = true;
+      p->done = true;
+      m_doneCv.notify_all();
+      throw;
+    }
     lock.lock();
     p->result = result;
     p->done = true;

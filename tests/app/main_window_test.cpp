@@ -13,6 +13,9 @@
 #include "app/thread.h"
 #include "app/window_messages.h"
 #include "host/close_request.h"
+#include "records/database.h"
+#include "records/save_data.h"
+#include "records/system_data.h"
 
 namespace {
 
@@ -81,6 +84,30 @@ TEST_F(MainWindowTest, SoundRequestsAndFileRequests) {
   EXPECT_EQ(modes, (std::vector<int>{0, 1, 2}));
   SendMainWindow(WM_USER + 1, 0, 0);
   EXPECT_EQ(bNameDlgDone.load(), 1);
+}
+
+TEST_F(MainWindowTest, MusicRequestsWriteTheStageMusic) {
+  // The music manager is closed (the music switch off): requests change
+  // nothing but the save record's stage music.
+  SystemData.m_vMusic.assign(4, 0);
+  SystemData.m_vMusicLoop.assign(4, 1);
+  Database.m_vBgm.resize(3);
+  SaveData.m_nBgm = 7;
+  int closes = host::CloseRequestCount();
+  SendMainWindow(WM_USER + 6, 0, 0);  // kind 0 with row 0: stop
+  SendMainWindow(WM_USER + 6, 4, 2);
+  EXPECT_EQ(SaveData.m_nBgm, 2);
+  SendMainWindow(WM_USER + 6, 4, 0);  // 0 is written too, then the music stops
+  EXPECT_EQ(SaveData.m_nBgm, 0);
+  SendMainWindow(WM_USER + 6, 9, 1);  // other kinds: nothing
+  EXPECT_EQ(SaveData.m_nBgm, 0);
+  EXPECT_EQ(host::CloseRequestCount(), closes);
+  SendMainWindow(WM_USER + 6, 4, 5);  // a bad row reports and closes
+  EXPECT_EQ(SaveData.m_nBgm, 5);
+  EXPECT_EQ(host::CloseRequestCount(), closes + 1);
+  SystemData.m_vMusic.clear();
+  SystemData.m_vMusicLoop.clear();
+  Database.m_vBgm.clear();
 }
 
 TEST_F(MainWindowTest, EscapePostsTheCloseAndActivationTracksTheFlag) {

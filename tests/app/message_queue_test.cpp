@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,30 @@ TEST(MessageQueueTest, ShutdownAnswersPendingAndNewSendsAsCancelled) {
   late.join();
   EXPECT_EQ(handled, 0);
   EXPECT_TRUE(q.ShuttingDown());
+  q.Unbind();
+}
+
+TEST(MessageQueueTest, AThrowingHandlerStillAnswersTheSender) {
+  MessageQueue q;
+  q.BindToCurrentThread();
+  q.SetHandler([](const Message&) -> intptr_t { throw std::runtime_error("handler failed"); });
+  std::atomic<bool> answered{false};
+  std::thread sender([&] {
+    bool cancelled = false;
+    EXPECT_EQ(q.Send(1, 0, 0, &cancelled), 0);
+    EXPECT_TRUE(cancelled);
+    answered = true;
+  });
+  bool threw = false;
+  while (!answered) {
+    try {
+      q.Wait(10);
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+  }
+  sender.join();
+  EXPECT_TRUE(threw);  // the owner still sees the failure
   q.Unbind();
 }
 

@@ -250,3 +250,16 @@ TEST_F(DrawTest, SwatchPixelsWithoutAlphaKeepTheirEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrawDevice, DirectDrawRequestsRunTheThirtyTwoBitProfile) {
+  ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 8, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+  EXPECT_NE(lpDTCon, nullptr);
+  EXPECT_EQ(nScreenBpp, 32);
+  EXPECT_EQ(bUseDirect3D, 1);
+  DDRelease();
+  DDFreeContexts();
+}
+
+}  // namespace

@@ -6,7 +6,12 @@
 
 #include <filesystem>
 
-#include "db_test_util.h"
+#include "app/log.h"
+#include "db_parts.h"
+#include "records/database.h"
+#include "records/project_load.h"
+#include "records/system_data.h"
+#include "sys_parts.h"
 #include "host/message_box.h"
 #include "records/project_paths.h"
 
@@ -121,4 +126,43 @@ TEST(Folders, FailedCopyLeavesNoDataFolder) {
   EXPECT_EQ(CreateDefaultData(), 0);
   EXPECT_FALSE(fs::exists(p.Root() + "/data"));
   EXPECT_EQ(Tree(p.Root()).size(), Tree(p.Root() + "/default").size() + 1);
+}
+
+TEST(Folders, ProjectPartOfStartUp) {
+  struct Restore {
+    ~Restore() {
+      Database.SetDefaults();
+      SystemData.SetDefaults();
+    }
+  } restore;
+  BoxScript script({});
+  {
+    TempProject p;
+    InitReportLog((p.Root() + "/Report_Game.txt").c_str());
+    cLoadEnv env;
+    EXPECT_EQ(LoadProjectData(env), 0);
+    EXPECT_EQ(p.Read("Report_Game.txt"),
+              "「data」フォルダの作成に失敗…\r\n「default」フォルダに問題がある可能性があります。\r\n");
+  }
+  TempProject p;
+  InitReportLog((p.Root() + "/Report_Game.txt").c_str());
+  auto files = DatabaseFiles();
+  for (int i = 0; i < 10; ++i) p.Write(DbFile(i), files[static_cast<size_t>(i)]);
+  cLoadEnv env;
+  EXPECT_EQ(LoadProjectData(env), 0);
+  EXPECT_EQ(p.Read("Report_Game.txt"), "data\\System.dat の読み込みに失敗…\r\n");
+  EXPECT_TRUE(fs::is_directory(p.Root() + "/bmp/hbt"));
+
+  SysLists lists;
+  lists.music = {1, 2, 0, 1};  // the database has two music rows
+  lists.title = "My game";
+  p.Write("data/System.dat", File(816, SysBody(816, lists)));
+  ASSERT_EQ(LoadProjectData(env), 1);
+  EXPECT_TRUE(env.bHasDatabase);
+  EXPECT_EQ(env.nBgm, 2);
+  EXPECT_TRUE(env.bKeepTestFlows);
+  EXPECT_EQ(SystemData.m_strTitle, "My game");
+  EXPECT_EQ(SystemData.m_vMusic[1], 0);
+  EXPECT_EQ(Database.m_vAnime[1].m_strName, "run");
+  InitReportLog("");
 }

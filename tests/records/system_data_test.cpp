@@ -59,8 +59,12 @@ TEST(SystemData, RoundTripAt816IsByteIdentical) {
   const auto& fields = SysFields();
   for (size_t i = 0; i < fields.size(); ++i) {
     const auto& f = fields[i];
-    if (f.i32) EXPECT_EQ(s.*f.i32, FieldValue(i, f)) << f.name;
-    if (f.u8) EXPECT_EQ(s.*f.u8, FieldValue(i, f)) << f.name;
+    if (f.i32) {
+      EXPECT_EQ(s.*f.i32, FieldValue(i, f)) << f.name;
+    }
+    if (f.u8) {
+      EXPECT_EQ(s.*f.u8, FieldValue(i, f)) << f.name;
+    }
   }
   EXPECT_EQ(s.m_vIniKeys[8].m_strDefault, "x.stg4");
 }
