@@ -167,6 +167,7 @@ int AppMain(const AppOptions& options) {
     gLock.Release();
     return 1;
   }
+  gWindow.CenterOnDesktop();
   SetMainWindow(&gWindow);
   host::SetMessageBoxRouter(RouteMessageBox);
   // From now on a close asked for anywhere waits in the window thread's queue.
