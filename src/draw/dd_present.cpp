@@ -1,5 +1,6 @@
 #include "draw/dd_present.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/log.h"

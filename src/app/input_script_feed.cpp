@@ -1,0 +1,81 @@
+#include "app/input_script_feed.h"
+
+#include <memory>
+
+#include "app/key_state.h"
+#include "host/game_controller.h"
+#include "host/input_events.h"
+#include "host/input_script.h"
+#include "host/virtual_keys.h"
+
+namespace {
+
+// Set before the frame thread starts, read only by it afterwards.
+std::unique_ptr<host::InputScript> gScript;
+int64_t gPoll = 0;
+
+constexpr uint16_t kFixedKeys[12] = {37, 39, 38, 40, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
+
+}  // namespace
+
+bool StartInputScript(const std::string& hostPath, std::string* error) {
+  auto script = std::make_unique<host::InputScript>();
+  if (!script->LoadFile(hostPath, error)) return false;
+  gScript = std::move(script);
+  gPoll = 0;
+  host::SetKeyboardFeed(false);
+  return true;
+}
+
+void StopInputScript() {
+  gScript.reset();
+  host::ClearScriptedJoysticks();
+  host::ReleaseAllVirtualKeys();
+  host::SetKeyboardFeed(true);
+}
+
+bool InputScriptPlaying() { return gScript != nullptr; }
+
+void ApplyScriptKeys(uint32_t keys) {
+  host::ReleaseAllVirtualKeys();
+  host::JoyReading pads[host::kMaxJoysticks];
+  const cKeyConfig& c = KeyConfig;
+  for (int i = 0; i < 12; ++i) {
+    if (!(keys & (1u << (host::kScriptLeft + i)))) continue;
+    if (!c.m_bUse) {
+      host::SetVirtualKey(kFixedKeys[i], true);
+      continue;
+    }
+    const cKeyConfig::Binding& b = c.m_Bind[i];
+    if (b.nDevice == cKeyConfig::kDeviceKeyboard) {
+      host::SetVirtualKey(b.wCode, true);
+    } else if (b.nDevice >= 0 && b.nDevice < host::kMaxJoysticks) {
+      host::JoyReading& p = pads[b.nDevice];
+      switch (b.wCode) {
+        case kAxisLeft: p.x = 0; break;
+        case kAxisRight: p.x = 65535; break;
+        case kAxisUp: p.y = 0; break;
+        case kAxisDown: p.y = 65535; break;
+        default: p.buttons |= b.wCode; break;
+      }
+    }
+  }
+  static const struct {
+    int key;
+    uint32_t vk;
+  } kPlain[] = {{host::kScriptSpace, host::kVkSpace},   {host::kScriptF1, host::kVkF1},
+                {host::kScriptF2, host::kVkF1 + 1},     {host::kScriptF3, host::kVkF1 + 2},
+                {host::kScriptEscape, host::kVkEscape}, {host::kScriptEnter, host::kVkReturn}};
+  for (const auto& k : kPlain) {
+    if (keys & (1u << k.key)) host::SetVirtualKey(k.vk, true);
+  }
+  // Every pad reads as the script says (neutral when nothing is held), so a
+  // real device never changes a scripted run.
+  for (int j = 0; j < host::kMaxJoysticks; ++j) host::SetScriptedJoystick(j, &pads[j]);
+}
+
+void FeedInputScript() {
+  if (!gScript) return;
+  ApplyScriptKeys(gScript->KeysAt(gPoll));
+  ++gPoll;
+}
