@@ -20,6 +20,7 @@
 #include "app/window_messages.h"
 #include "audio/bgm.h"
 #include "audio/dsound.h"
+#include "draw/dd_device.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/editor_notice.h"
@@ -124,12 +125,14 @@ bool PumpWindowThread() {
 }
 
 void AppEnd() {
-  if (gShellHooks.releaseBeforeScenes) gShellHooks.releaseBeforeScenes();
+  if (gShellHooks.reportFonts) gShellHooks.reportFonts();
   DS_Release();
   Bgm.Release();
   SceneMgr.DeleteScenes();
+  if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
-  if (gShellHooks.releaseRenderer) gShellHooks.releaseRenderer();
+  DDRelease();
+  if (gShellHooks.releaseInput) gShellHooks.releaseInput();
 }
 
 int AppMain(const AppOptions& options) {
@@ -164,6 +167,7 @@ int AppMain(const AppOptions& options) {
     gLock.Release();
     return 1;
   }
+  gWindow.CenterOnDesktop();
   SetMainWindow(&gWindow);
   host::SetMessageBoxRouter(RouteMessageBox);
   // From now on a close asked for anywhere waits in the window thread's queue.

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "draw/dd_context.h"
+#include "records/system_data.h"
+
 PALANIMCOLOR PalAnimColors[9] = {};
 
 namespace {
@@ -9,6 +12,8 @@ int gLevel[9] = {};
 int gDir[9] = {};
 int gMode9 = 0;
 int gTick = 0;
+bool (*gEightBitActive)() = nullptr;
+void (*gEightBitRotate)() = nullptr;
 
 uint32_t Argb(int r, int g, int b) {
   return 0xFF000000u | (static_cast<uint32_t>(r & 0xFF) << 16) | (static_cast<uint32_t>(g & 0xFF) << 8) |
@@ -74,4 +79,18 @@ std::string BlendTablePath(int variant) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "bmp\\hbt\\hbt%02d.dat", variant);
   return buf;
+}
+
+int CyclePalette() {
+  if (gEightBitActive && gEightBitActive()) {
+    if (SystemData.m_bPalCycle && CyclePaletteTick() && gEightBitRotate) gEightBitRotate();
+    return 1;
+  }
+  if (lpDTCon) CyclePaletteLevels(SystemData.m_nPalCycleStep);
+  return 1;
+}
+
+void SetEightBitCycleHook(bool (*active)(), void (*rotateAndSet)()) {
+  gEightBitActive = active;
+  gEightBitRotate = rotateAndSet;
 }

@@ -23,6 +23,15 @@ extern PALANIMCOLOR PalAnimColors[9];
 void CyclePaletteLevels(int step);
 void ResetPaletteCycle();
 
+// One step of the palette animation, once a frame from the menu scenes and
+// the play scene: the colour levels with Direct3D; at 8 bits per pixel,
+// while the system data asks for cycling, every 6th call rotates the cycle
+// groups of the working palette (through the 8-bit profile's hook). The
+// result is not used.
+int CyclePalette();
+// The 8-bit profile installs how its working palette is rotated and set.
+void SetEightBitCycleHook(bool (*active)(), void (*rotateAndSet)());
+
 // 8-bit profile: counts the calls; true on every 6th, when the cycle rotates.
 bool CyclePaletteTick();
 

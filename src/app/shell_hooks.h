@@ -25,9 +25,10 @@ struct ShellHooks {
   int (*showFps)() = nullptr;            // System.ini ShowFps
   void (*drawFpsText)(int showFps, const char* text) = nullptr;
 
-  // AppEnd: before the scenes are deleted, and the renderer after them.
-  void (*releaseBeforeScenes)() = nullptr;  // the font report
-  void (*releaseRenderer)() = nullptr;        // fonts, digit surfaces, DDRelease, hook
+  // AppEnd, in its order around the sound, music, scene and renderer releases.
+  void (*reportFonts)() = nullptr;    // "Font10 : %d" / "Font16 : %d" while a renderer is up
+  void (*releaseFonts)() = nullptr;   // the three fonts, then their digit surfaces
+  void (*releaseInput)() = nullptr;   // the keyboard hook
 };
 
 extern ShellHooks gShellHooks;

@@ -88,6 +88,10 @@ void Window::Move(int x, int y) {
   if (m_window) SDL_SetWindowPosition(m_window, x, y);
 }
 
+void Window::CenterOnDesktop() {
+  if (m_window) SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 void Window::SetClientSize(int width, int height) {
   if (m_window) SDL_SetWindowSize(m_window, width, height);
 }

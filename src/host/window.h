@@ -50,6 +50,7 @@ class Window {
   void SetTitle(const std::string& utf8);
   void SetFullscreen(bool on);
   void Move(int x, int y);
+  void CenterOnDesktop();
   void SetClientSize(int width, int height);
   // The largest client area a maximised or resized window may take (the
   // DirectDraw profile caps it at 640 x 480); 0, 0 removes the cap.
