@@ -117,7 +117,7 @@ bool cFlowCmd::Load(cReader& r) {
 }
 
 void cFlowCmd::Save(cWriter& w) {
-  Normalize(nullptr);
+  Normalize(w.Env());
   SaveBase(w);
   SavePart(w, m_pMove);
   SavePart(w, m_pShot);

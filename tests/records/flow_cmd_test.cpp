@@ -313,7 +313,9 @@ TEST(FlowCmd, NormalizeAgainstTheDatabase) {
     c.m_nAnime = static_cast<int16_t>(k.anime);
     c.m_vParam.assign(1, k.p0);
     c.Normalize(&e);
-    if (!c.m_vParam.empty()) EXPECT_EQ(c.m_vParam[0], k.wantP0);
+    if (!c.m_vParam.empty()) {
+      EXPECT_EQ(c.m_vParam[0], k.wantP0);
+    }
     EXPECT_EQ(c.m_nAnime, k.wantAnime);
   }
   // The item set checks the same lists under its own numbers.
