@@ -67,6 +67,23 @@ uint32_t DDPixelToRGB(uint32_t px, const PALETTEENTRY* pal) {
   }
 }
 
+void DDPlotCoverage(cTexture& tex, int clipW, int clipH, int64_t ox, int64_t oy, const uint8_t* cov, int cw, int ch,
+                    uint32_t pixel) {
+  if (!cov) return;
+  clipW = std::min(clipW, tex.Width());
+  clipH = std::min(clipH, tex.Height());
+  for (int j = 0; j < ch; ++j) {
+    int64_t py = oy + j;
+    if (py < 0 || py >= clipH) continue;
+    uint32_t* row = tex.Row32(static_cast<int>(py));
+    for (int i = 0; i < cw; ++i) {
+      int64_t px = ox + i;
+      if (px < 0 || px >= clipW) continue;
+      if (cov[static_cast<size_t>(j) * cw + i] >= 128) row[px] = pixel;
+    }
+  }
+}
+
 // ---- the device palette ----
 
 void DDSetPaletteEntries(const PALETTEENTRY* pal, int first, int count) {

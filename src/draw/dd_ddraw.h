@@ -33,6 +33,13 @@ inline uint32_t DDScaleUp(uint32_t v, uint32_t max) { return max ? v * 255 / max
 // distance; the lowest index on ties).
 int DDNearestPalIndex(const PALETTEENTRY* pal, uint32_t r, uint32_t g, uint32_t b);
 
+// Writes `pixel` wherever an 8-bit coverage mask (cw x ch, placed at ox, oy)
+// reaches one half, clipped to the first clipW x clipH pixels of the picture:
+// text in the display format is not antialiased, so that no edge mixes with
+// the transparent colour.
+void DDPlotCoverage(cTexture& tex, int clipW, int clipH, int64_t ox, int64_t oy, const uint8_t* cov, int cw, int ch,
+                    uint32_t pixel);
+
 // ---- the device palette (8 bits) ----
 
 // Sends entries first .. first + count - 1 of the 256-entry `pal` to the

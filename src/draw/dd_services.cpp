@@ -6,6 +6,7 @@
 #include "app/message_box.h"
 #include "app/shell_hooks.h"
 #include "draw/dd_context.h"
+#include "draw/dd_font.h"
 #include "draw/dd_present.h"
 #include "host/close_request.h"
 #include "host/message_queue.h"
@@ -26,7 +27,20 @@ int PresentHook(int nFrameRate) {
   return 1;
 }
 void RestoreHook() { DDRestoreSurface(); }
-int RestoreSurfacesHook() { return DDRestore() ? 1 : 0; }
+// DirectDraw, at the top of every frame: the lost table rows, then the
+// fonts' digit strips, which are redrawn when they lived in video memory.
+int RestoreSurfacesHook() {
+  if (!DDRestore()) return 0;
+  for (int i = 0; i < 3; ++i) {
+    DDSURFACEDATA& sd = DigitSurfaces[i];
+    if (!RestoreSurface(sd)) return 0;
+    if (sd.bLost) {
+      DDDrawDigits(&sd, &Fonts[i]);
+      sd.bLost = 0;
+    }
+  }
+  return 1;
+}
 bool PaceWithGateHook() { return lpDTCon == nullptr && lpDDCon != nullptr; }
 
 }  // namespace
