@@ -19,9 +19,10 @@
 #include "host/close_request.h"
 #include "ja_text.h"
 
+// The list outlives the fonts (a font leaves it when destroyed).
+std::vector<Font*> FontList;
 Font Fonts[3];
 FONTINFO FontInfos[3];
-std::vector<Font*> FontList;
 DDSURFACEDATA DigitSurfaces[3];
 DDSURFACEINFO DigitSurfaceDefs[3];
 
@@ -116,6 +117,17 @@ std::string VFormat(const char* fmt, va_list ap) {
   return out;
 }
 
+// Releases a record the fonts own. With the renderer down (at the end of the
+// run) the texture list is gone already: only the record's own part is freed.
+void ReleaseOwned(DDSURFACEDATA* sd) {
+  if (lpDTCon || lpDDCon) {
+    DDReleaseSurfaceData(sd);
+    return;
+  }
+  delete sd->lpDT;
+  sd->lpDT = nullptr;
+}
+
 DDSURFACEDATA* SurfaceRow(int n) { return n >= 0 && n < kSurfaceCount ? &Surfaces[n] : nullptr; }
 
 struct FontTableInit {
@@ -168,7 +180,7 @@ cFastFont::cFastFont(int nKind, int nCellWidth, int nCellHeight, int nPerRow, in
     DDCreateSurface(&m_sdAtlas, m_nCellWidth * m_nPerRow, m_nCellHeight * m_nRows, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
 }
 
-cFastFont::~cFastFont() { DDReleaseSurfaceData(&m_sdAtlas); }
+cFastFont::~cFastFont() { ReleaseOwned(&m_sdAtlas); }
 
 int cFastFont::AddChar(const char* ch) {
   if (m_nCount >= m_nCapacity || !ch) return 0;
@@ -213,7 +225,7 @@ void Font::Destroy() {
   m_lpFastFont_Half = nullptr;
   m_lpFastFont_FullAdd = nullptr;
   m_lpGlyphs.reset();
-  DDReleaseSurfaceData(&Work);
+  ReleaseOwned(&Work);
   FontList.erase(std::remove(FontList.begin(), FontList.end(), this), FontList.end());
   m_bCenter = 0;
   m_bIcon = 0;
@@ -605,7 +617,7 @@ void DDReportFontCaches() {
 
 void DDReleaseFonts() {
   for (Font& f : Fonts) f.Destroy();
-  for (DDSURFACEDATA& sd : DigitSurfaces) DDReleaseSurfaceData(&sd);
+  for (DDSURFACEDATA& sd : DigitSurfaces) ReleaseOwned(&sd);
 }
 
 void DDInstallFontHooks() {
