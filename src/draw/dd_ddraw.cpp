@@ -1,7 +1,6 @@
 #include "draw/dd_ddraw.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include "app/ini_setting.h"
@@ -15,7 +14,6 @@
 #include "ja_text.h"
 
 PALETTEENTRY DevicePalette[256];
-uint8_t BlendTable[kBlendTableSize];
 
 // ---- pixel values ----
 
@@ -104,21 +102,6 @@ void DDInitDevicePalette(int bWindow) {
     }
   }
   if (!bWindow) DevicePalette[0].peBlue = 255;
-}
-
-// ---- the blend table ----
-
-int DDLoadBlendTable(uint8_t* table, const char* file) {
-  if (lpDTCon) return 1;
-  if (!table || !file) return 0;
-  std::string path = host::ResolvePath(file);
-  if (path.empty()) return 0;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes(kBlendTableSize);
-  // A short file would leave a partial table: refuse it.
-  if (!in || !in.read(bytes.data(), kBlendTableSize)) return 0;
-  std::copy(bytes.begin(), bytes.end(), table);
-  return 1;
 }
 
 // ---- 8-bit palette set-up and cycling ----

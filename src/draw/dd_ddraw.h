@@ -1,7 +1,6 @@
 #pragma once
 // The DirectDraw display format: pixel values of the running depth, the
-// device palette of 8-bit displays, the 64 KB blend table and the 8-bit
-// palette set-up and cycling.
+// device palette of 8-bit displays and the 8-bit palette set-up and cycling.
 //
 // Pixel values (one 32-bit word per pixel in every surface):
 // - 8 bits: a palette index; the device palette gives its colour when the
@@ -13,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "draw/dd_blend.h"
 #include "draw/dd_context.h"
 
 // ---- pixel values ----
@@ -48,15 +48,6 @@ void DDSetPaletteEntries(const PALETTEENTRY* pal, int first, int count);
 // The start entries of the device palette (full screen: red i, green i,
 // blue 0, entry 0 blue 255; window: entries 0-9 and 246-255 red = index).
 void DDInitDevicePalette(int bWindow);
-
-// ---- the blend table (8 bits) ----
-
-constexpr int kBlendTableSize = 65536;
-// Tint uses [p * 256 + colour], the half blend [s + d * 256].
-extern uint8_t BlendTable[kBlendTableSize];
-// Reads exactly 65,536 raw bytes; 0 when the file is missing or shorter (the
-// table is then left as it was). Direct3D answers 1 without reading.
-int DDLoadBlendTable(uint8_t* table, const char* file);
 
 // ---- 8-bit palette set-up and cycling ----
 
