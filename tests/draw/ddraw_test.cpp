@@ -7,6 +7,7 @@
 
 #include "app/ini_setting.h"
 #include "app/palette_cycle.h"
+#include "draw/dd_frame.h"
 #include "ddraw_fixture.h"
 #include "records/system_data.h"
 
@@ -211,6 +212,43 @@ TEST_F(DDrawTest, FillsClipBothEdgesInPaletteColours) {
   DDSetPixel(&sd, 3, 0, 5);
   EXPECT_EQ(sd.Texture()->Get(3, 0), 5u);
   EXPECT_EQ(sd.Texture()->Get(0, 0), 0u);
+}
+
+TEST_F(DDrawTest, WindowsFramesAndNumbersInPaletteIndices) {
+  Start(8);
+  DDSURFACEDATA& back = Blank(4, 4, 0);
+  FillAll(back, 3);
+  DDSURFACEDATA& sd = Blank(10, 10, 0);
+  DDDrawWindow(&sd, 3, 3, 4, 4, &back, 1, 9);
+  EXPECT_EQ(sd.Texture()->Get(2, 2), 9u);  // the frame around the box
+  EXPECT_EQ(sd.Texture()->Get(3, 3), 3u);
+  EXPECT_EQ(sd.Texture()->Get(7, 7), 9u);
+  EXPECT_EQ(sd.Texture()->Get(8, 8), 0u);
+  // Digit k of the strip is the index 100 + k; a negative value shows as 0.
+  DDSURFACEDATA& strip = Blank(10, 1, 0);
+  for (int k = 0; k < 10; ++k) strip.Texture()->Row32(0)[k] = 100u + static_cast<uint32_t>(k);
+  DDSURFACEDATA& num = Blank(4, 1, 0);
+  DDDrawNumber(&num, 0, 0, 1, 1, &strip, 0, 0, 0, 307, 4, 0);
+  const uint32_t expect[4] = {0, 103, 100, 107};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(num.Texture()->Get(x, 0), expect[x]) << x;
+  DDDrawNumber(&num, 0, 0, 1, 1, &strip, 0, 0, 0, -5, 1, 0);
+  EXPECT_EQ(num.Texture()->Get(0, 0), 100u);
+}
+
+TEST_F(DDrawTest, BitmapSizeCheckReadsTheFile) {
+  Start(32);
+  WriteFile("s.bmp", MakeBmp24(5, 3, std::vector<uint32_t>(15, 1)));
+  struct Case {
+    int w, h, result, flag;
+  };
+  for (const Case& c : {Case{5, 3, 1, 0}, Case{4, 3, 1, 1}, Case{5, 2, 1, 1}}) {
+    int flag = -1;
+    EXPECT_EQ(DDCheckBitmapSize(&flag, "s.bmp", c.w, c.h), c.result);
+    EXPECT_EQ(flag, c.flag) << c.w << "x" << c.h;
+  }
+  int flag = -1;
+  EXPECT_EQ(DDCheckBitmapSize(&flag, "none.bmp", 1, 1), 0);
+  EXPECT_EQ(flag, 0);
 }
 
 TEST_F(DDrawTest, TheShownFrameUsesTheDevicePaletteAsItIsNow) {
