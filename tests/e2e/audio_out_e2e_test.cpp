@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fixtures/minimal_project.h"
 #include "player_process.h"
 
 namespace {
@@ -22,6 +23,7 @@ uint32_t Le32(const std::string& s, size_t at) {
 
 TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "30", "--audio-out", "out.wav"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
@@ -35,13 +37,14 @@ TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
   const uint32_t data = Le32(wav, 40);
   EXPECT_EQ(data, wav.size() - 44);
-  // Only whole game frames of 16-bit stereo are ever recorded.
+  // Exactly one game frame of 16-bit stereo per frame shown.
   EXPECT_EQ(data % (735 * 4), 0u);
-  EXPECT_LE(data, 30u * 735 * 4);
+  EXPECT_EQ(data, 30u * 735 * 4);
 }
 
 TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
