@@ -38,7 +38,6 @@ TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   const uint32_t data = Le32(wav, 40);
   EXPECT_EQ(data, wav.size() - 44);
   // Exactly one game frame of 16-bit stereo per frame shown.
-  EXPECT_EQ(data % (735 * 4), 0u);
   EXPECT_EQ(data, 30u * 735 * 4);
 }
 
