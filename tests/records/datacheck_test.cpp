@@ -135,8 +135,8 @@ TEST(DataCheckTool, StagesAndReplays) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  EXPECT_EQ(read(dir + "/out/a.stg4_816"), read(dir + "/a.stg4_816"));
-  EXPECT_EQ(read(dir + "/out/a.rpl4_816"), read(dir + "/a.rpl4_816"));
+  EXPECT_TRUE(read(dir + "/out/a.stg4_816") == read(dir + "/a.stg4_816"));
+  EXPECT_TRUE(read(dir + "/out/a.rpl4_816") == read(dir + "/a.rpl4_816"));
 
   stage->m_vPlacedCharas[1].m_nControl = 1;
   ASSERT_EQ(stage->SaveToFile((dir + "/nohero.stg4_816").c_str()), 1);

@@ -216,7 +216,7 @@ TEST_F(StageFileTest, ReplayFileRoundTrip) {
 
   // Saved again from what was read, the file is the same byte for byte.
   ASSERT_EQ(SaveReplayFile(rec2, "user_data\\rpl4\\b.rpl4_816", stage, copy, save2), 1);
-  EXPECT_EQ(Read("user_data/rpl4/a.rpl4_816"), Read("user_data/rpl4/b.rpl4_816"));
+  EXPECT_TRUE(Read("user_data/rpl4/a.rpl4_816") == Read("user_data/rpl4/b.rpl4_816"));
 }
 
 TEST_F(StageFileTest, ReplayFilesOfOldVersionsAndDamagedOnes) {

@@ -112,7 +112,7 @@ TEST(StageBody, SavesAndReadsBackByteForByte) {
   ByteBuilder b;
   b.Bytes(first);
   ASSERT_TRUE(LoadAt(t, b, 816));
-  EXPECT_EQ(fixture::Saved(t), first);
+  EXPECT_TRUE(fixture::Saved(t) == first);
   EXPECT_EQ(t.m_strText, "text");
   EXPECT_EQ(t.m_vHitBoxShow[1], 2);
   EXPECT_EQ(t.m_vHitBoxColor[3], 7);
