@@ -14,6 +14,7 @@
 #include "records/save_data.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"
+#include "records/stage_start.h"
 #include "user_file_env.h"
 
 namespace {
@@ -261,6 +262,45 @@ TEST_F(StageFileTest, ReplayFilesOfOldVersionsAndDamagedOnes) {
   Write("user_data/rpl4/good.rpl4_816", replay(StageFileAt(816, 40), recorder));
   EXPECT_EQ(LoadReplayFile(rec, "user_data\\rpl4\\good.rpl4_816", stage, nullptr, save), 1);
   EXPECT_EQ(rec.m_nSeed, 9);
+}
+
+}  // namespace
+
+namespace {
+
+// A stage start after play changed the stage in play: the loaded copy's parts
+// come back, palettes and placements stay, the carried status reaches the hero.
+TEST(StageStart, RestoresFromTheLoadedCopy) {
+  cStageData org;
+  org.m_nScrollSpeedX = 3;
+  org.m_nHitLevel = 15;
+  org.m_bCarryIn = 1;
+  org.m_vNames[5].m_strName = "five";
+  cStageData stage = org;
+  stage.m_vPlacedCharas = {cCharaDef(), Hero()};
+  stage.m_nScrollSpeedX = 40;
+  stage.m_vNames[5].m_strName = "changed";
+  stage.m_vBgLayers[0].m_dPosX = 99;
+
+  SaveRules = cSaveRules{};
+  SaveRules.vCarryFlags[13] = 1;
+  cSaveData save;
+  cCharaDef carried = Hero();
+  carried.m_nMaxHP = 77;
+  save.StoreCarriedStatus(0, carried, 0, 0, 0, 0, 0, 0, 0, 0);
+  save.m_nResult1 = 5;
+  save.m_vVars.At(1000) = 8;
+
+  EXPECT_EQ(PrepareStageStart(stage, org, save, 1, 1), 1);
+  EXPECT_EQ(stage.m_nScrollSpeedX, 3);
+  EXPECT_EQ(stage.m_vNames.At(5).m_strName, "five");
+  EXPECT_EQ(stage.m_vBgLayers.At(0).m_dPosX, 0);
+  EXPECT_EQ(stage.m_vPlacedCharas.size(), 2u);
+  EXPECT_EQ(stage.m_nSubSteps, 5);
+  EXPECT_EQ(stage.m_vPlacedCharas.At(1).m_nMaxHP, 77);
+  EXPECT_EQ(save.m_nResult1, 0);
+  EXPECT_EQ(save.m_vVarsSnap.At(1000), 8);
+  SaveRules = cSaveRules{};
 }
 
 }  // namespace
