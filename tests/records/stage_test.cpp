@@ -243,6 +243,26 @@ TEST(StageBody, OldVersionsUpgrade) {
   }
 }
 
+// The switches gained over time: present ones are read, older files get the
+// behaviour they were made with.
+TEST(StageBody, GatedSwitchesByVersion) {
+  cStageData src;
+  src.m_bBgmLoop = 0;
+  src.m_bShowHud = 0;
+  src.m_bNoPause = 1;
+  src.m_bKeepBgm = 1;
+  src.m_bIntroBanner2 = 1;
+  for (uint32_t v : {165u, 166u, 182u, 183u, 184u, 198u, 199u, 224u, 225u}) {
+    cStageData t;
+    ASSERT_TRUE(LoadAt(t, BodyAt(src, v, 5, 1, 1000), v)) << v;
+    EXPECT_EQ(t.m_bBgmLoop, v < 166 ? 1 : 0) << v;
+    EXPECT_EQ(t.m_bShowHud, v < 183 ? 1 : 0) << v;
+    EXPECT_EQ(t.m_bNoPause, v < 184 ? 0 : 1) << v;
+    EXPECT_EQ(t.m_bKeepBgm, v < 199 ? 0 : 1) << v;
+    EXPECT_EQ(t.m_bIntroBanner2, v < 225 ? 0 : 1) << v;
+  }
+}
+
 TEST(StageBody, DamagedBodiesFail) {
   cStageData src;
   ByteBuilder good = BodyAt(src, 816, 5, 1, 1000);
