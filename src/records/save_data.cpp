@@ -465,6 +465,14 @@ void cSaveData::RestoreCarriedValues(int nPlayer, int& nHp, int& nSp) const {
   if (SaveRules.vCarryFlags[12] && m_vCarried.At(12)) nSp = c.m_nCarrySp;
 }
 
+void cSaveData::SetNextStart(int bOn, int x, int y, int nDir, int nHeroDir) {
+  m_bNextStart = bOn ? 1 : 0;
+  if (!bOn) return;
+  m_nNextStartX = x;
+  m_nNextStartY = y;
+  m_nNextStartDir = nDir == 2 ? nHeroDir : nDir;
+}
+
 void cSaveData::ClearCarriedFlags() {
   for (int g = 0; g < kCarryGroups; ++g) {
     if (SaveRules.vCarryDropFlags[g]) m_vCarried.At(g) = 0;

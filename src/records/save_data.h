@@ -134,6 +134,9 @@ class cSaveData : public cRecord {
   // HP and SP of a stored player, for the groups both carried and stored.
   void RestoreCarriedValues(int nPlayer, int& nHp, int& nSp) const;
   void ClearCarriedFlags();
+  // The stage-clear command's start of the next stage: on, cell (x, y) and
+  // facing nDir (2: the hero's facing at the clear, nHeroDir); off clears it.
+  void SetNextStart(int bOn, int x, int y, int nDir, int nHeroDir);
   void StartNextLap();
   void StepRankingKind(int nMode, int n);
   void ResetStageCounters();

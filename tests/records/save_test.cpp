@@ -425,4 +425,18 @@ TEST_F(SaveTest, CarriedStatusReachesTheNextStage) {
   EXPECT_EQ(untouched.m_nMaxHP, 10);
 }
 
+// The next start a stage clear leaves: facing 2 is the hero's facing then.
+TEST(SaveNextStart, FacingTwoTakesTheHeros) {
+  const struct {
+    int on, dir, heroDir, wantOn, wantDir;
+  } starts[] = {{1, 0, 1, 1, 0}, {1, 2, 1, 1, 1}, {1, 2, 0, 1, 0}, {0, 1, 1, 0, 0}};
+  for (const auto& c : starts) {
+    cSaveData s;
+    s.SetNextStart(c.on, 4, 6, c.dir, c.heroDir);
+    EXPECT_EQ(s.m_bNextStart, c.wantOn);
+    EXPECT_EQ(s.m_nNextStartDir, c.wantDir);
+    EXPECT_EQ(s.m_nNextStartX, c.on ? 4 : 0);
+  }
+}
+
 }  // namespace
