@@ -21,6 +21,7 @@
 #include "audio/bgm.h"
 #include "audio/dsound.h"
 #include "draw/dd_device.h"
+#include "host/audio_device.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/editor_notice.h"
@@ -128,6 +129,7 @@ void AppEnd() {
   if (gShellHooks.reportFonts) gShellHooks.reportFonts();
   DS_Release();
   Bgm.Release();
+  host::AudioCaptureEnd();  // after the last pumped frame
   SceneMgr.DeleteScenes();
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
@@ -145,6 +147,7 @@ int AppMain(const AppOptions& options) {
   SetFrameLimitCount(options.frames);
   host::SetMessageBoxWindowThread();
   if (options.headless) host::SetHeadlessMessageBoxes(true);
+  host::SetAudioHeadless(options.headless);
   ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
@@ -179,6 +182,8 @@ int AppMain(const AppOptions& options) {
   gEvents.onExpose = [] { MainWndProc(host::Message{WM_PAINT, 0, 0}); };
 
   NotifyEditorStart();
+  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
+    std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
   std::string commandLine;
   if (!options.stageFile.empty() && !host::Utf8ToCp932(options.stageFile, commandLine)) commandLine.clear();
