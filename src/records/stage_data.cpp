@@ -261,10 +261,11 @@ bool ReadStageList(cReader& r, std::vector<T>& v, const cLoadEnv& env, bool bLea
   return r.Ok();
 }
 
+// Every element holds at least its two counts and, with a string, its length.
 template <class T>
-bool ReadBaseList(cReader& r, std::vector<T>& v, const cLoadEnv& env) {
+bool ReadBaseList(cReader& r, std::vector<T>& v, const cLoadEnv& env, size_t minElemBytes) {
   int32_t n = 0;
-  if (!r.Count(n, 8)) return false;
+  if (!r.Count(n, minElemBytes)) return false;
   v.clear();
   v.resize(static_cast<size_t>(n));
   for (auto& e : v) {
@@ -307,7 +308,7 @@ bool cStageData::Load(cReader& r) {
   if (!ReadStageList(r, m_vPlacedBlocks, env, true) || !ReadStageList(r, m_vPlacedCharas, env, true) ||
       !ReadStageList(r, m_vPlacedItems, env, true))
     return r.Fail();
-  if (!ReadBaseList(r, m_vBgLayers, env) || !ReadBaseList(r, m_vNames, env)) return r.Fail();
+  if (!ReadBaseList(r, m_vBgLayers, env, 12) || !ReadBaseList(r, m_vNames, env, 12)) return r.Fail();
   m_nReadMarker = r.Older(173) ? 0 : r.I32();  // the stage loader checks it before reading
   if (!r.Ok()) return false;
 
