@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<bool> gHeadless{false};
 std::atomic<bool> gRunning{false};
-SDL_AudioDeviceID gDevice = 0;
+std::atomic<SDL_AudioDeviceID> gDevice{0};
 WavWriter* gCapture = nullptr;  // guarded by the audio lock
 
 void SDLCALL AudioCallback(void*, Uint8* stream, int len) {

@@ -350,19 +350,24 @@ void cStageData::WriteBody(cWriter& w, cStageData& h) {
   h.SaveBase(w);
   SaveValueList(w, h.m_vRankKinds);
   for (auto& a : h.m_vArea) a.SaveBase(w);
+  // The definitions check themselves with this stage as their kind-2 palette.
+  const cLoadEnv* outer = w.Env();
+  const cLoadEnv env = StageEnv(outer, *this);
+  w.SetEnv(&env);
   SaveRecordList(w, m_vPalBlocks);
   SaveRecordList(w, m_vPalCharas);
   SaveRecordList(w, m_vPalItems);
   WritePlaced(w, m_vPlacedBlocks);
   WritePlaced(w, m_vPlacedCharas);
   WritePlaced(w, m_vPlacedItems);
+  w.SetEnv(outer);
   SaveRecordList(w, h.m_vBgLayers);
   SaveRecordList(w, h.m_vNames);
   w.I32(kStageEndMarker);
 }
 
 void cStageData::Save(cWriter& w) {
-  Validate(nullptr);
+  Validate(w.Env());
   WriteBody(w, *this);
 }
 

@@ -77,7 +77,7 @@ class cStageData : public cRecord {
   // this stage as the kind-2 palette; the environment's cancel flag is polled
   // between list elements (a cancelled read fails).
   bool Load(cReader& r) override;
-  void Save(cWriter& w) override;  // Validate, then the body at 816
+  void Save(cWriter& w) override;  // Validate (against the writer's environment), then the body at 816
   // A stage body whose header, rank kinds, areas, layers and names come from
   // `header` and whose palettes and placements come from this stage.
   void WriteForReplay(cWriter& w, cStageData& header);
