@@ -308,7 +308,7 @@ bool cStageData::Load(cReader& r) {
       !ReadStageList(r, m_vPlacedItems, env, true))
     return r.Fail();
   if (!ReadBaseList(r, m_vBgLayers, env) || !ReadBaseList(r, m_vNames, env)) return r.Fail();
-  if (!r.Older(173)) r.I32();  // the end marker; the loader checks it before reading
+  m_nReadMarker = r.Older(173) ? 0 : r.I32();  // the stage loader checks it before reading
   if (!r.Ok()) return false;
 
   if (r.Older(155)) {

@@ -187,6 +187,7 @@ class cStageData : public cRecord {
   std::string m_strLoadPath;
   int32_t m_bFindVersion = 0;
   int32_t m_bLoaded = 0;
+  int32_t m_nReadMarker = 0;  // the end marker the last read found (0 before 173)
 
  private:
   void WriteBody(cWriter& w, cStageData& header);
