@@ -21,7 +21,7 @@ std::vector<cBlockDef> CastBlocks() {
   v[bConveyorR] = Block("Belt right", 9, 1, 5, 20);
   v[bLadder] = Block("Ladder", 10, 0);
   v[bCloud] = Block("Cloud", 11, 1);
-  v[bCloud].m_nPassTeam = 0;                    // the hero's team passes through
+  v[bCloud].m_nPassTeam = 2;                    // ghosts drift through
   v[bWater] = Block("Water", 12, 0);
   v[bWater].m_bTransparent = 1;
   v[bLava] = Block("Lava", 13, 2);
@@ -95,7 +95,7 @@ cCharaDef Slime() {
       Flow(0, {Move(kGroundTurn, 0, 10, 20)}),
       Flow(11, {Cmd(kFacing, {1})}),
       Flow(12, {Cmd(kFacing, {0})}),
-      Flow(3, {Cmd(kRunEffect, {1, 0, 0, 0, 0, 0, 0, 0}), Cmd(kPlaySound, {5})}),
+      Flow(3, {Effect(1), Cmd(kPlaySound, {5})}),
   };
   c.m_bFixDir = 1;
   c.m_nDeathFx = 1;
@@ -126,11 +126,11 @@ cCharaDef Knight() {
   c.m_vFlow = {
       Flow(21, {Cmd(kSetTarget, {0})}),
       Flow(0, {Cmd(kFacing, {2}), Cmd(kWait), charge, sword, Cmd(kCancelMove)}),
-      Flow(2, {Cmd(kStatusOp2, {0, 0, 0})}),
+      Flow(2, {Cmd(kStatusOp2, {0, 0, 0}), Status(0, 13, 1, 20)}),
       Flow(18, {Cmd(kRunAnime, {1})}),
       Flow(19, {Cmd(kPlaySound, {4})}),
   };
-  c.m_vFlow[1].m_vCond = {Cond(4, 4, 3, 0), Cond(4, 5, 99, 0)};  // 3 < HP < 99
+  c.m_vFlow[1].m_vCond = {Cond(4, 4, 3, kStHP), Cond(4, 5, 99, kStHP)};  // 3 < HP < 99
   return c;
 }
 
@@ -194,16 +194,15 @@ cCharaDef Golem() {
   summonItem.m_pShot->m_nSummonIndex = iHeart;
   cFlowCmd warp = Cmd(kWarp);
   warp.m_pMove->m_nDestMode = 1;
-  cFlowCmd guarded = Cmd(kStatusOp, {0, 0, 1});
+  cFlowCmd guarded = Status(0, 11, 1, 1);  // harder once hurt
   guarded.m_pCondList.Create();
   guarded.m_pCondList->m_bEnable = 1;
-  guarded.m_pCondList->m_vCond = {Cond(4, 3, 10, 0)};
+  guarded.m_pCondList->m_vCond = {Cond(4, 3, 10, kStHP)};
   c.m_vFlow = {
-      Flow(21, {Cmd(kShowPicture, {2, 160, 180, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), Cmd(kPlayBgm, {6, 1}),
-                Cmd(kRunScrEffect, {2})}),
+      Flow(21, {Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2})}),
       Flow(0, {stomp, Cmd(kWait), rain, summon, Cmd(kLoop, {2, 0}), warp, Cmd(kWait)}),
       Flow(1, {Cmd(kRunScrEffect, {3}), guarded}),
-      Flow(3, {Cmd(kRunScrEffect, {10}), summonBlock, summonItem, Cmd(kStageClear, {1, 0, 0, 0, 0, 0, 0, 0, 0})}),
+      Flow(3, {Cmd(kRunScrEffect, {10}), summonBlock, summonItem, Status(kSystem, kSysScore, 1, 5000), Cmd(kStageClear, {3})}),
   };
   c.m_vFlow[1].m_nAttackGroup = 1;
   c.m_vFlow[1].m_vCond = {Cond(2, 0), Cond(1, 1)};
@@ -217,8 +216,7 @@ cCharaDef Villager() {
   c.m_nBodyPower = 0;
   cFlowCmd give = Cmd(kGetItem, {0, iKey});
   c.m_vFlow = {
-      Flow(4, {Say("Hello! Arrows walk, Z jumps, X shoots, C swings."), Cmd(kGameWait, {10}),
-               Cmd(kShowPicture, {1, 192, 120, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), give}),
+      Flow(4, {Say("Hello! Arrows walk, Z jumps, X shoots, C swings."), Cmd(kGameWait, {10}), Picture(1, 30), give}),
   };
   c.m_vFlow[0].m_bStoreOther = 1;
   c.m_vFlow[0].m_nOtherSlot = 1;
@@ -248,14 +246,14 @@ cCharaDef Showcase() {
   }
   cFlowCmd code = Cmd(kRunCode);
   code.m_strText = "C1 = C1 + 1";
-  cFlow misc = Flow(22, {Cmd(kVanish, {0, 0, 0}), Cmd(kChangeGraphic, {1, 9, 0}), Cmd(kScreenColor, {0, 16, 0, 0, 0, 0, 0, 0}),
-                         Cmd(kChangeBackground, {0, 1}), code, Cmd(kArrange, {0, 0, 0, 0, 0})});
+  cFlow misc = Flow(22, {Cmd(kVanish, {3, 0, 0}), Cmd(kChangeGraphic, {1, 9, 0}), Tint(255, 240, 200, 40, 10),
+                         Cmd(kChangeBackground, {2, 2}), code, Cmd(kArrange, {0, 0, 0, 0, 0})});
   misc.m_nID = 40;
   flows.push_back(misc);
   driver.m_vCmd.push_back(Cmd(kFlowControl, {0, 40, 0, 0}));
   // One flow per compare kind on a common variable.
   for (int cmp = 0; cmp < 8; ++cmp) {
-    cFlow f = Flow(22, {Cmd(kStatusOp, {1, 0, 1})});
+    cFlow f = Flow(22, {VarOp(0, 2, 1, 1)});
     f.m_nID = static_cast<int8_t>(50 + cmp);
     f.m_vCond = {Cond(4, cmp, 2, 0)};
     f.m_vCond[0].m_nLeftKind = 1;
@@ -294,34 +292,33 @@ std::vector<cCharaDef> CastCharas() {
 }
 
 std::vector<cItemDef> CastItems() {
-  const int heal = ItemType(kStatusOp);
+  const int set = 1;
   std::vector<cItemDef> v(iItemCount);
   v[iNone] = cItemDef();
-  v[iCoin] = Item("Coin", 1, 1, {Cmd(heal, {0, 0, 10}, 1)});
-  v[iCoin].m_nTakeKind = 0;
-  v[iHeart] = Item("Heart", 2, 2, {Cmd(heal, {2, 0, 5}, 1), Cmd(ItemType(kRunCharaEffect), {13}, 1)});
-  v[iGem] = Item("Gem", 3, 6, {Cmd(ItemType(kStatusOp2), {0, 0, 0}, 1), Cmd(ItemType(kRunEffect), {2}, 1),
-                               Cmd(ItemType(kPlaySound), {6}, 1)});
-  v[iKey] = Item("Key", 4, 7, {Cmd(ItemType(kRunCode), {}, 1), Cmd(ItemType(kMessage), {}, 1)});
+  v[iCoin] = Item("Coin", 1, 1, {Status(kSystem, kSysScore, 1, 10, set), VarOp(1, 1, 1, 1, set)});
+  v[iHeart] = Item("Heart", 2, 2, {Status(0, kStHP, 1, 5, set), Cmd(ItemType(kRunCharaEffect), {13}, set)});
+  v[iGem] = Item("Gem", 3, 6, {Status(kSystem, kSysScore, 1, 100, set), Cmd(ItemType(kStatusOp2), {0, 0, 0}, set),
+                               Effect(2, set), Cmd(ItemType(kPlaySound), {6}, set)});
+  v[iKey] = Item("Key", 4, 7, {Cmd(ItemType(kRunCode), {}, set), Say("The door opens somewhere.", set)});
   v[iKey].m_vCmd[0].m_strText = "S1 = 1";
-  v[iKey].m_vCmd[1].m_strText = "The door opens somewhere.";
-  v[iStar] = Item("Star", 5, 6, {Cmd(ItemType(kRunScrEffect), {8}, 1), Cmd(ItemType(kScreenColor), {}, 1),
-                                 Cmd(ItemType(kPlayBgm), {5, 1}, 1), Cmd(ItemType(kSetTarget), {}, 1)});
-  v[iPotion] = Item("Potion", 6, 2, {Cmd(ItemType(kChangeAnimeSet), {0}, 1), Cmd(ItemType(kRunAnime), {2}, 1),
-                                     Cmd(ItemType(kChangeGraphic), {1, 1, 0}, 1)});
-  cFlowCmd change = Cmd(kItemChangeFlows, {0, 0}, 1);
+  v[iStar] = Item("Star", 5, 6, {Cmd(ItemType(kRunScrEffect), {8}, set), Tint(255, 255, 160, 50, 20, set),
+                                 Cmd(ItemType(kPlayBgm), {5, 1}, set), Cmd(ItemType(kSetTarget), {}, set)});
+  v[iPotion] = Item("Potion", 6, 2, {Status(0, kStSP, 1, 5, set), Cmd(ItemType(kChangeAnimeSet), {0}, set),
+                                     Cmd(ItemType(kRunAnime), {2}, set), Cmd(ItemType(kChangeGraphic), {1, 1, 0}, set)});
+  // The boots run faster: a flow replaces the taker's walk to the right.
+  cFlowCmd change = Cmd(kItemChangeFlows, {0, 0}, set);
   change.m_vFlow = {Flow(0, {Move(kStraight, kDirRight, 50, 1)})};
-  change.m_vFlow[0].m_vKeyStep = {HeldKeys({2, 14})};
+  change.m_vFlow[0].m_vKeyStep = {HeldKeys({2})};
   change.m_vFlow[0].m_bKeyHold = 1;
-  v[iMushroom] = Item("Boots", 7, 2, {change, Cmd(ItemType(kLoop), {1, 0}, 1)});
-  v[iSword] = Item("Blade", 8, 4, {Cmd(ItemType(kGetItem), {0, iCoin}, 1), Cmd(ItemType(kVanish), {}, 1),
-                                   Cmd(ItemType(kArrange), {}, 1)});
-  v[iLife] = Item("Extra life", 9, 6, {Cmd(ItemType(kStatusOp), {4, 0, 1}, 1), Cmd(ItemType(kShowPicture), {1}, 1),
-                                       Cmd(ItemType(kFlowControl), {}, 1)});
-  v[iLife].m_nTakeKind = 0;
-  v[iClock] = Item("Clock", 10, 6, {Cmd(ItemType(kGameWait), {5}, 1), Cmd(ItemType(kWarp), {}, 1),
-                                    Cmd(ItemType(kChangeBackground), {}, 1), Cmd(ItemType(kStageClear), {}, 1)});
+  v[iMushroom] = Item("Boots", 7, 2, {change, Cmd(ItemType(kLoop), {1, 0}, set)});
+  v[iSword] = Item("Blade", 8, 4, {Cmd(ItemType(kGetItem), {0, iCoin}, set), Cmd(ItemType(kVanish), {1, 1, 0}, set),
+                                   Cmd(ItemType(kArrange), {}, set)});
+  v[iLife] = Item("Extra life", 9, 6, {Status(kSystem, kSysLives, 1, 1, set), Picture(1, 20, set)});
+  v[iClock] = Item("Clock", 10, 6, {Status(kSystem, kSysTime, 1, 30, set), Cmd(ItemType(kChangeBackground), {2, 2}, set)});
   v[iClock].m_nTakeKind = 1;
+  v[iGoal] = Item("Door", 11, 7, {Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kWarp), {}, set),
+                                  Cmd(ItemType(kStageClear), {0}, set)});
+  v[iGoalWorld] = Item("Flag", 12, 6, {Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kStageClear), {3}, set)});
   return v;
 }
 

@@ -17,7 +17,9 @@ enum BlockId {
 enum CharaId {
   cNone, cHero, cSlime, cBat, cKnight, cBird, cGhost, cTurret, cGolem, cVillager, cShowcase, cGiant, cCharaCount
 };
-enum ItemId { iNone, iCoin, iHeart, iGem, iKey, iStar, iPotion, iMushroom, iSword, iLife, iClock, iItemCount };
+enum ItemId {
+  iNone, iCoin, iHeart, iGem, iKey, iStar, iPotion, iMushroom, iSword, iLife, iClock, iGoal, iGoalWorld, iItemCount
+};
 
 std::vector<cBlockDef> CastBlocks();
 std::vector<cCharaDef> CastCharas();

@@ -40,11 +40,40 @@ cFlowCmd Shot(int graphic, int speed, int power, int moveType, int launches) {
   return c;
 }
 
-cFlowCmd Say(const std::string& text, int tenths) {
-  cFlowCmd c = Cmd(kMessage);
+namespace {
+// The character-set type of an item-set type that shares it.
+int OfSet(int charaType, int set) { return set == 0 ? charaType : charaType - 15; }
+}  // namespace
+
+cFlowCmd Say(const std::string& text, int set) {
+  // P5 keep inside the screen, P6 0 until confirmed, P8 stop the game, P14 box.
+  cFlowCmd c = Cmd(OfSet(kMessage, set), {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0}, set);
   c.m_strText = text;
-  c.m_nTime = static_cast<int16_t>(tenths);
+  c.m_nTime = 1;
   return c;
+}
+
+cFlowCmd Status(int object, int status, int op, int value, int set) {
+  cFlowCmd c = Cmd(OfSet(kStatusOp, set), {0, 0, 0, object, status, op, 0, value}, set);
+  c.m_nTime = 0;
+  return c;
+}
+
+cFlowCmd VarOp(int kind, int index, int op, int value, int set) {
+  cFlowCmd c = Cmd(OfSet(kStatusOp, set), {1, kind, index, 0, 0, op, 0, value}, set);
+  c.m_nTime = 0;
+  return c;
+}
+
+cFlowCmd Picture(int n, int tenths, int set) {
+  // P6 above the map, P7 100 %, P8 2 for a time, P9 the time, P11 screen-fixed.
+  return Cmd(OfSet(kShowPicture, set), {n, 0, 0, 0, 0, 0, 1, 100, 2, tenths, 0, 1, 0, 0, 0}, set);
+}
+
+cFlowCmd Effect(int n, int set) { return Cmd(OfSet(kRunEffect, set), {n, 1, 0, 0, 0, 0, 100, 0}, set); }
+
+cFlowCmd Tint(int r, int g, int b, int percent, int tenths, int set) {
+  return Cmd(OfSet(kScreenColor, set), {r, g, b, percent, 1, tenths, 0, 0}, set);
 }
 
 cCond Cond(int kind, int compare, int value, int index) {

@@ -33,7 +33,23 @@ cFlowCmd Cmd(int type, std::initializer_list<int32_t> params = {}, int set = 0);
 cFlowCmd Move(int type, int dir, int speed, int tenths);
 // A shot: graphic, speed, power, movement type.
 cFlowCmd Shot(int graphic, int speed, int power, int moveType = 0, int launches = 1);
-cFlowCmd Say(const std::string& text, int tenths = 30);
+// A message window in the screen's centre that stops the game until the
+// confirm key closes it.
+cFlowCmd Say(const std::string& text, int set = 0);
+// Status operations: `op` is 0 =, 1 +, 2 -, 3 x, 4 /, 5 mod, 6 %.
+// Status `status` of `object` (0 self, 1-4 target slot, 5 system values).
+cFlowCmd Status(int object, int status, int op, int value, int set = 0);
+// Common (kind 0) or stage (kind 1) variable `index`.
+cFlowCmd VarOp(int kind, int index, int op, int value, int set = 0);
+// Database picture `n` in the screen's centre for `tenths` of a second.
+cFlowCmd Picture(int n, int tenths, int set = 0);
+// Database effect `n` on the running character, at its size.
+cFlowCmd Effect(int n, int set = 0);
+// The screen tinted towards a colour for `tenths`, then back.
+cFlowCmd Tint(int r, int g, int b, int percent, int tenths, int set = 0);
+// Status and system-value numbers.
+enum { kStHP = 1, kStSP = 2, kSysTime = 0, kSysScore = 3, kSysLives = 4 };
+constexpr int kSystem = 5;
 
 cCond Cond(int kind, int compare, int value = 0, int index = 0);
 

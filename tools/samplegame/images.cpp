@@ -340,6 +340,18 @@ void DrawItem(Canvas& c, int n, int x, int y, int frame) {
       c.Line(x + 16, y + 17 + bob, x + 16, y + 10 + bob, kOutline);
       c.Line(x + 16, y + 17 + bob, x + 21, y + 17 + bob, kOutline);
       break;
+    case 11:  // door
+      c.Fill(x + 7, y + 6, 18, 26, Shade(kBrown, 6));
+      c.Disc(x + 16, y + 8, 9, Shade(kBrown, 6));
+      c.Fill(x + 9, y + 8, 14, 24, Shade(kBrown, 9));
+      c.Disc(x + 16, y + 10, 7, Shade(kBrown, 9));
+      c.Disc(x + 20, y + 20, 1.5, Shade(kYellow, 13 - bob * 3));
+      break;
+    case 12:  // goal flag
+      c.Fill(x + 8, y + 3, 2, 28, kWhite);
+      for (int j = 0; j < 12; ++j) c.Fill(x + 10, y + 4 + j, 16 - (bob ? (j % 6) / 2 : (5 - j % 6) / 2), 1, Shade(kGreen, 11));
+      c.Fill(x + 5, y + 29, 8, 3, Shade(kGrey, 8));
+      break;
     default:
       c.Disc(x + 16, y + 16 + bob, 8, Shade(n % 12, 11));
       c.Text(x + 14, y + 13 + bob, std::to_string(n % 10), kOutline);

@@ -35,7 +35,7 @@ int BlockOf(char ch) {
     case 'm': return bMetal;
     case 'f': return bFlag;
     case 'x': return bCrate;
-    case 'G': return bGoal;
+    case 'D': return bGoal;
     case 'd': return bSand;
     case 'h': return bMuddy;
     default: return bNone;
@@ -59,7 +59,13 @@ int CharaOf(char ch) {
   }
 }
 
-int ItemOf(char ch) { return ch >= '1' && ch <= '9' ? ch - '0' : ch == '0' ? iClock : iNone; }
+int ItemOf(char ch) {
+  if (ch >= '1' && ch <= '9') return ch - '0';
+  if (ch == '0') return iClock;
+  if (ch == 'N') return iGoal;       // on to the next part
+  if (ch == 'G') return iGoalWorld;  // the world is cleared
+  return iNone;
+}
 
 struct StageSpec {
   const char* file;
@@ -139,7 +145,7 @@ void WriteStages() {
            "                          ccccccc                 2         ",
            "                                               wwwww        ",
            "                  ?                                         ",
-           "                                  1  1  1             G     ",
+           "                                  1  1  1                   ",
            "            1            ###     ########                   ",
            "  W    V   ###          #===                          G     ",
            "                  S                         j        ###    ",
@@ -161,7 +167,7 @@ void WriteStages() {
            "   7            ?   ####            #########                                   ",
            "               ###  =  =                             <<<<<<     >>>>>>          ",
            "                         S                 8                                    ",
-           " P     S           ##########     iiiiiii       h            Y          fff    G ",
+           " P     S           ##########     iiiiiii       h            Y          fff    N ",
            "#########   #####  ==========    iiiiiii   #######   ####   ####   #######  ###",
            "=========   =====^^==========^^^^=======^^^=======^^^====^^^====^^^=======  ===",
            "=========~~~=====================================================~~~==========",
@@ -197,7 +203,7 @@ void WriteStages() {
            "b                                  b",
            "b                                  b",
            "b                        Z         b",
-           "b P                                b",
+           "b P    D                      D     b",
            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
@@ -215,7 +221,7 @@ void WriteStages() {
            "       j       1 1 1 1 1                ",
            "              ccccccccccc               ",
            "                                        ",
-           " P     1 1 1      S        1 1 1      G ",
+           " P     1 1 1      S        1 1 1      N ",
            "########################################",
            "========================================",
            "========================================",
