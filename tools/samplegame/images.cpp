@@ -408,11 +408,14 @@ void Images() {
     Save("bmp\\Mark.bmp", c);
   }
   {
-    // Window skin: a deep blue panel with a light frame; boxes take its top-left part.
+    // Window skin: boxes fill their inside with its top-left part and draw
+    // their frame in colour 240 themselves, so it is a plain deep blue with a
+    // faint weave and a gentle fall of light over the height of a full screen.
     Canvas c(640, 480);
     c.Gradient(0, 0, 640, 480, kNavy, 5, 2);
-    c.Frame(0, 0, 640, 480, kFrame);
-    c.Frame(1, 1, 638, 478, Shade(kNavy, 9));
+    for (int y = 0; y < 480; ++y)
+      for (int x = (y % 4); x < 640; x += 4)
+        if (((x + y) / 4) % 2 == 0) c.Set(x, y, Shade(kNavy, 5 - y * 3 / 480 + 1));
     Save("bmp\\Window.bmp", c);
   }
   {
@@ -446,10 +449,10 @@ void Images() {
     // Accessories: cursors, signs, HUD icons, world cursors and gauges.
     Canvas c(128, 224);
     for (int k = 0; k < 2; ++k) {  // menu cursors 32 x 32 at (0, 0) and (32, 0)
-      for (int j = 0; j < 12; ++j) c.Fill(k * 32 + 8 + j / 2, 10 + j, 12 - j, 1, Shade(kYellow, 12 - k * 3));
+      for (int j = 0; j <= 16; ++j) c.Fill(k * 32 + 10, 8 + j, (j < 8 ? j : 16 - j) * 3 / 2 + 1, 1, Shade(kYellow, 13 - k * 3));
       c.Outline(k * 32, 0, 32, 32);
     }
-    for (int j = 0; j < 8; ++j) c.Fill(64 + 4 + j / 2, 4 + j, 8 - j, 1, Shade(kYellow, 13));  // pointer
+    for (int j = 0; j <= 10; ++j) c.Fill(64 + 4, 3 + j, (j < 5 ? j : 10 - j) + 1, 1, Shade(kYellow, 13));  // pointer
     c.Disc(88, 8, 5, Shade(kRed, 11));  // sign
     c.Text(86, 4, "!", kWhite);
     c.Disc(104, 8, 5, Shade(kGreen, 11));  // clear sign
