@@ -223,44 +223,39 @@ cCharaDef Villager() {
   return c;
 }
 
-// Shows everything else the system can do, a piece per flow, started in turn
-// by the flow-control command.
+// A statue that shows off, once touched, every character effect on itself
+// and every screen effect, one a second, then pokes at the rest.
 cCharaDef Showcase() {
-  cCharaDef c = Chara("Showcase", 9, 1, 3, 1, false);
+  cCharaDef c = Chara("Statue", 9, 1, 3, 1, false);
   c.m_nInvincible = 1;
   c.m_nBodyPower = 0;
   c.m_nActArea = 1;
-  std::vector<cFlow> flows;
-  cFlow driver = Flow(21, {});
+  cFlow show = Flow(4, {Say("Watch this!")});
   for (int k = 1; k <= 16; ++k) {
-    cFlow f = Flow(22, {Cmd(kRunCharaEffect, {k}), Cmd(kWait)});
-    f.m_nID = static_cast<int8_t>(k);
-    flows.push_back(f);
-    driver.m_vCmd.push_back(Cmd(kFlowControl, {0, k, 0, 0}));
+    show.m_vCmd.push_back(Cmd(kRunCharaEffect, {k}));
+    show.m_vCmd.push_back(Cmd(kWait));
   }
   for (int k = 1; k <= 13; ++k) {
-    cFlow f = Flow(22, {Cmd(kRunScrEffect, {k}), Cmd(kWait)});
-    f.m_nID = static_cast<int8_t>(20 + k);
-    flows.push_back(f);
-    driver.m_vCmd.push_back(Cmd(kFlowControl, {0, 20 + k, 0, 0}));
+    show.m_vCmd.push_back(Cmd(kRunScrEffect, {k}));
+    show.m_vCmd.push_back(Cmd(kWait));
   }
   cFlowCmd code = Cmd(kRunCode);
   code.m_strText = "C1 = C1 + 1";
-  cFlow misc = Flow(22, {Cmd(kVanish, {3, 0, 0}), Cmd(kChangeGraphic, {1, 9, 0}), Tint(255, 240, 200, 40, 10),
-                         Cmd(kChangeBackground, {2, 2}), code, Cmd(kArrange, {0, 0, 0, 0, 0})});
-  misc.m_nID = 40;
-  flows.push_back(misc);
-  driver.m_vCmd.push_back(Cmd(kFlowControl, {0, 40, 0, 0}));
-  // One flow per compare kind on a common variable.
+  for (cFlowCmd& cmd : std::vector<cFlowCmd>{Cmd(kVanish, {3, 0, 0}), Cmd(kChangeGraphic, {1, 9, 0}), Tint(255, 240, 200, 40, 10),
+                                             Cmd(kChangeBackground, {2, 2}), Cmd(kWait), Cmd(kChangeBackground, {2, 2}), code,
+                                             Cmd(kArrange, {0, 0, 0, 0, 0}), Cmd(kFlowControl, {0, 2, 2, 0})})
+    show.m_vCmd.push_back(cmd);
+  // Flow "B": one flow per compare kind on common variable 1, started together
+  // by the last command above; each that holds adds one to common variable 2.
+  std::vector<cFlow> flows = {show};
   for (int cmp = 0; cmp < 8; ++cmp) {
     cFlow f = Flow(22, {VarOp(0, 2, 1, 1)});
-    f.m_nID = static_cast<int8_t>(50 + cmp);
+    f.m_nID = 2;
     f.m_vCond = {Cond(4, cmp, 2, 0)};
     f.m_vCond[0].m_nLeftKind = 1;
     f.m_vCond[0].m_nVar = 1;
     flows.push_back(f);
   }
-  flows.insert(flows.begin(), driver);
   c.m_vFlow.assign(flows.begin(), flows.end());
   return c;
 }
