@@ -67,6 +67,15 @@ int ItemOf(char ch) {
   return iNone;
 }
 
+template <class T>
+void InheritCommon(cVector<T>& list) {
+  for (size_t i = 1; i < list.size(); ++i) {
+    list[i].m_nInheritKind = 1;
+    list[i].m_nInheritIndex = static_cast<int16_t>(i);
+    for (auto& f : list[i].m_vInherit) f = 1;
+  }
+}
+
 struct StageSpec {
   const char* file;
   const char* text;
@@ -99,9 +108,15 @@ void WriteStage(const StageSpec& spec) {
   s.m_bIntroBanner = 1;
   s.SetHitLevel(spec.hitLevel);
   s.m_nHitLevel = spec.hitLevel;
+  // The stage palette is the common palette again, each entry inheriting
+  // everything from its common twin; the placed objects inherit in turn from
+  // the stage palette.
   s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
   s.m_vPalCharas.assign(charas.begin(), charas.end());
   s.m_vPalItems.assign(items.begin(), items.end());
+  InheritCommon(s.m_vPalBlocks);
+  InheritCommon(s.m_vPalCharas);
+  InheritCommon(s.m_vPalItems);
   s.m_vBgLayers.resize(2);
   s.m_vBgLayers[0].m_bFill = 1;
   s.m_vBgLayers[0].m_nFillColor = 16;
