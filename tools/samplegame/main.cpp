@@ -74,6 +74,13 @@ int main(int argc, char** argv) {
   sample::WriteCommonPalette();
   sample::WriteStages();
 
+  // The machine settings: Direct3D in a window at the desktop's depth, no
+  // start dialog, no frame-rate text.
+  static const char kIni[] =
+      "Direct3D=1\nWindowMode=1\nBpp=0\nVSync=2\nD3D_FontCache=0\nDD_FontCache=1\nDD_VideoStretch=0\nShowFps=0\n"
+      "FreeStage=\nEnglish=0\nExit\n";
+  if (!sample::WriteBytes("System.ini", kIni, sizeof kIni - 1)) sample::Fail("System.ini");
+
   // The pristine copy that the player offers when data\ is missing.
   fs::copy("data", "default", fs::copy_options::recursive, ec);
   if (ec) sample::Fail("default: " + ec.message());
