@@ -4,6 +4,7 @@
 #include "cast.h"
 
 #include "defs.h"
+#include "host/cp932.h"
 
 namespace sample {
 
@@ -44,6 +45,13 @@ std::vector<cBlockDef> CastBlocks() {
 }
 
 namespace {
+
+// Game texts are Shift-JIS in the files.
+std::string Sjis(const char* utf8) {
+  std::string out;
+  host::Utf8ToCp932(utf8, out);
+  return out;
+}
 
 // A flow started while keys are held (repeat mode).
 cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds, bool repeat = true) {
@@ -216,7 +224,8 @@ cCharaDef Villager() {
   c.m_nBodyPower = 0;
   cFlowCmd give = Cmd(kGetItem, {0, iKey});
   c.m_vFlow = {
-      Flow(4, {Say("Hello! Arrows walk, Z jumps, X shoots, C swings."), Cmd(kGameWait, {10}), Picture(1, 30), give}),
+      Flow(4, {Say(Sjis("ようこそ、メドウランドへ！")), Say("Hello! Arrows walk, Z jumps, X shoots, C swings."),
+               Cmd(kGameWait, {10}), Picture(1, 30), give}),
   };
   c.m_vFlow[0].m_bStoreOther = 1;
   c.m_vFlow[0].m_nOtherSlot = 1;
