@@ -109,7 +109,7 @@ TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
       {"bmp/Title.bmp", 640, 480},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
       {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 160},
       {"bmp/WorldBack.bmp", 640, 480},    {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
-      {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 256, 64},
+      {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 640, 128},
       {"bmp/sword/SwingL.bmp", 96, 32},   {"bmp/effect/Burst.bmp", 256, 32}, {"bmp/picture/Sign.bmp", 256, 160},
   };
   host::DecodedImage pal;

@@ -621,12 +621,13 @@ void Images() {
   // Database images: a special character sheet, two swing images, an effect
   // strip and two pictures.
   {
-    Canvas c(256, 64);
-    for (int f = 0; f < 4; ++f) {
+    // 64-pixel cells, ten to a row: the twenty frames of a character sheet row.
+    Canvas c(640, 128);
+    for (int f = 0; f < 20; ++f) {
       Canvas cell(32, 32);
       DrawChara(cell, {7, kRed, kYellow}, f, 0, 0);
       for (int j = 0; j < 64; ++j)
-        for (int i = 0; i < 64; ++i) c.Set(f * 64 + i, j, cell.Get(i / 2, j / 2));
+        for (int i = 0; i < 64; ++i) c.Set((f % 10) * 64 + i, (f / 10) * 64 + j, cell.Get(i / 2, j / 2));
     }
     Save("bmp\\chara_sp\\Giant.bmp", c);
   }
