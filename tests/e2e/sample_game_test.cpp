@@ -106,7 +106,7 @@ TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
       {"bmp/Debug.bmp", 128, 80},         {"bmp/Block.bmp", 128, 480},       {"bmp/Character1.bmp", 640, 480},
       {"bmp/Shot.bmp", 128, 480},         {"bmp/Item.bmp", 128, 480},        {"bmp/Item_Mini.bmp", 64, 240},
       {"bmp/Mark.bmp", 64, 480},          {"bmp/Window.bmp", 640, 480},      {"bmp/StatusWindow.bmp", 640, 20},
-      {"bmp/Title.bmp", 640, 480},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
+      {"bmp/Title.bmp", 640, 480},        {"bmp/GameMode.bmp", 224, 224},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
       {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 160},
       {"bmp/WorldBack.bmp", 640, 480},    {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
       {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 640, 128},

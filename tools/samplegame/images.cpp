@@ -446,6 +446,17 @@ void Images() {
     Save("bmp\\Title.bmp", c);
   }
   {
+    // The title menu as pictures, one 32-pixel strip per title item in the
+    // order of the title menu (the centred title layout draws these).
+    const char* items[7] = {"NEW GAME", "CONTINUE", "CHALLENGE", "FREE PLAY", "REPLAY", "OPTIONS", "QUIT"};
+    Canvas c(224, 224);
+    for (int i = 0; i < 7; ++i) {
+      c.Text(11, i * 32 + 9, items[i], kOutline, 3);
+      c.Text(8, i * 32 + 6, items[i], i == 6 ? Shade(kRed, 13) : Shade(kYellow, 13), 3);
+    }
+    Save("bmp\\GameMode.bmp", c);
+  }
+  {
     // Accessories: cursors, signs, HUD icons, world cursors and gauges.
     Canvas c(128, 224);
     for (int k = 0; k < 2; ++k) {  // menu cursors 32 x 32 at (0, 0) and (32, 0)
