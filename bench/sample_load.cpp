@@ -1,0 +1,67 @@
+// Reading the sample game's data with the player's classes: the database and
+// the common palette of the start-up, and each stage as a stage start reads it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "records/database.h"
+#include "records/palette_data.h"
+#include "records/stage_data.h"
+
+namespace {
+
+const char* const kStages[] = {"data\\stg4\\w01-1.stg4_816", "data\\stg4\\w02-1.stg4_816", "data\\stg4\\w02-2.stg4_816",
+                               "data\\stg4\\w03-1.stg4_816", "data\\stg4\\c01-1.stg4_816", "data\\stg4\\c01-2.stg4_816"};
+
+// The project loaded once, inside the sample game's folder.
+struct Project {
+  bool ok = false;
+  cLoadEnv env;
+  cPaletteData common;
+  std::vector<cBlockDef> blocks = std::vector<cBlockDef>(1);
+  std::vector<cCharaDef> charas = std::vector<cCharaDef>(1);
+  std::vector<cItemDef> items = std::vector<cItemDef>(1);
+
+  Project() {
+    if (chdir(TW_BUILD_DIR "/sample-game") != 0 || !Database.Load()) return;
+    Database.FillLoadEnv(env);
+    env.stage = {&blocks, &charas, &items};
+    if (!common.LoadFromFile("data\\CommonPalette.cplt4", &env)) return;
+    env.common = common.Lists();
+    ok = true;
+  }
+};
+
+Project& Game() {
+  static Project p;
+  return p;
+}
+
+void BM_LoadDatabase(benchmark::State& state) {
+  if (!Game().ok) return state.SkipWithError("the sample game is not built");
+  for (auto _ : state) {
+    cDatabase db;
+    benchmark::DoNotOptimize(db.Load());
+  }
+}
+BENCHMARK(BM_LoadDatabase);
+
+void BM_LoadStage(benchmark::State& state) {
+  Project& p = Game();
+  if (!p.ok) return state.SkipWithError("the sample game is not built");
+  const char* path = kStages[state.range(0)];
+  state.SetLabel(path);
+  for (auto _ : state) {
+    cStageData s;
+    cLoadEnv e = p.env;
+    e.pStageInPlay = &s;
+    if (!s.LoadFromFile(path, &e)) return state.SkipWithError("a stage did not load");
+    benchmark::DoNotOptimize(s.m_vPlacedBlocks.data());
+  }
+}
+BENCHMARK(BM_LoadStage)->DenseRange(0, 5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

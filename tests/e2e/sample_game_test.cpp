@@ -1,0 +1,293 @@
+// The bundled sample game as the build writes it into <build>/sample-game:
+// complete, loadable by the player's own classes, written again byte for byte,
+// deterministic, and broad enough to exercise the whole system.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/image_decode.h"
+#include "host/wav_file.h"
+#include "player_process.h"
+#include "records/database.h"
+#include "records/palette_data.h"
+#include "records/stage_data.h"
+#include "records/system_data.h"
+#include "records/world_map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+const std::string kGame = std::string(TW_BUILD_DIR) + "/sample-game";
+
+// Every regular file below `root`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const fs::path& root) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int RunShell(const std::string& command) {
+  int rc = std::system(command.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Runs the body inside the sample game's folder: game paths are relative.
+class InGameFolder {
+ public:
+  InGameFolder() : m_old(fs::current_path()) { fs::current_path(kGame); }
+  ~InGameFolder() { fs::current_path(m_old); }
+
+ private:
+  fs::path m_old;
+};
+
+class SampleGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kGame + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
+  }
+};
+
+TEST_F(SampleGame, HoldsEveryDataFileAndAPristineDefaultCopy) {
+  std::vector<std::string> data = FilesBelow(kGame + "/data");
+  std::set<std::string> have(data.begin(), data.end());
+  for (const char* f : {"System.dat", "WorldMap.dat", "CommonPalette.cplt4", "database/AnimeSet.dat", "database/Anime.dat",
+                        "database/Bmp_CharaExc.dat", "database/SwordType.dat", "database/Effect.dat",
+                        "database/CharaEffect.dat", "database/ScrEffect.dat", "database/Picture.dat",
+                        "database/Sound.dat", "database/Bgm.dat", "stg4/w01-1.stg4_816", "stg4/w02-1.stg4_816",
+                        "stg4/w02-2.stg4_816", "stg4/w03-1.stg4_816", "stg4/c01-1.stg4_816", "stg4/c01-2.stg4_816"})
+    EXPECT_TRUE(have.count(f)) << f;
+  EXPECT_EQ(FilesBelow(kGame + "/default"), data);
+  for (const std::string& f : data) EXPECT_EQ(ReadFile(kGame + "/default/" + f), ReadFile(kGame + "/data/" + f)) << f;
+}
+
+TEST_F(SampleGame, DataCheckLoadsEveryFileAndWritesItAgainByteForByte) {
+  const std::string tool = std::string(TW_BUILD_DIR) + "/datacheck";
+  if (!fs::exists(tool)) GTEST_SKIP() << "datacheck not built";
+  TempDir out;
+  std::string command = tool + " --project " + kGame;
+  const std::vector<std::string> data = FilesBelow(kGame + "/data");
+  for (const std::string& f : data) command += " " + kGame + "/data/" + f;
+  command += " --resave " + out.path() + " > " + (out / "log") + " 2>&1";
+  ASSERT_EQ(RunShell(command), 0) << ReadFile(out / "log");
+  for (const std::string& f : data) {
+    const std::string name = fs::path(f).filename().string();
+    EXPECT_EQ(ReadFile(out / name), ReadFile(kGame + "/data/" + f)) << f;
+  }
+}
+
+TEST_F(SampleGame, TheGeneratorWritesTheSameBytesEveryRun) {
+  const std::string tool = std::string(TW_BUILD_DIR) + "/samplegame";
+  if (!fs::exists(tool)) GTEST_SKIP() << "samplegame not built";
+  TempDir out;
+  ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
+  // The build folder's copy may also hold what a player run left there.
+  const std::vector<std::string> files = FilesBelow(out.path());
+  EXPECT_GT(files.size(), 100u);
+  for (const std::string& f : files) EXPECT_EQ(ReadFile(out / f), ReadFile(kGame + "/" + f)) << f;
+}
+
+TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
+  struct Case {
+    const char* file;
+    int width, height;
+  } cases[] = {
+      {"bmp/Debug.bmp", 128, 80},         {"bmp/Block.bmp", 128, 480},       {"bmp/Character1.bmp", 640, 480},
+      {"bmp/Shot.bmp", 128, 480},         {"bmp/Item.bmp", 128, 480},        {"bmp/Item_Mini.bmp", 64, 240},
+      {"bmp/Mark.bmp", 64, 480},          {"bmp/Window.bmp", 640, 480},      {"bmp/StatusWindow.bmp", 640, 20},
+      {"bmp/Title.bmp", 640, 480},        {"bmp/GameMode.bmp", 224, 224},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
+      {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 160},
+      {"bmp/WorldBack.bmp", 640, 480},    {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
+      {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 640, 128},
+      {"bmp/sword/SwingL.bmp", 96, 32},   {"bmp/effect/Burst.bmp", 256, 32}, {"bmp/picture/Sign.bmp", 256, 160},
+  };
+  host::DecodedImage pal;
+  ASSERT_TRUE(host::LoadImageFile(kGame + "/bmp/plt/Palette.bmp", pal));
+  ASSERT_EQ(pal.fileBits, 8);
+  ASSERT_EQ(pal.palette.size(), 256u);
+  // The top-left pixel is entry 0, the transparent colour; the swatch at
+  // y 8-23 repeats the colour table for the full-colour renderers.
+  EXPECT_EQ(pal.pixels[0] & 0xFFFFFF, pal.palette[0]);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(pal.pixels[size_t((8 + i / 16) * pal.width + i % 16)] & 0xFFFFFF, pal.palette[size_t(i)]) << i;
+  EXPECT_NE(pal.palette[240], pal.palette[16]);
+  EXPECT_NE(pal.palette[241], pal.palette[16]);
+
+  for (const Case& c : cases) {
+    host::DecodedImage img;
+    ASSERT_TRUE(host::LoadImageFile(kGame + "/" + c.file, img)) << c.file;
+    EXPECT_EQ(img.width, c.width) << c.file;
+    EXPECT_EQ(img.height, c.height) << c.file;
+    EXPECT_EQ(img.fileBits, 8) << c.file;
+    EXPECT_EQ(img.palette, pal.palette) << c.file;
+  }
+  for (int v = 0; v < 24; ++v) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/bmp/hbt/hbt%02d.dat", v);
+    EXPECT_EQ(ReadFile(kGame + name).size(), 65536u) << name;
+  }
+}
+
+TEST_F(SampleGame, SoundsAndMusicAreInTheFormatsThePlayerReads) {
+  InGameFolder in;
+  cDatabase db;
+  ASSERT_EQ(db.Load(), 1);
+  cSystemData sys;
+  ASSERT_EQ(sys.LoadFromFile("data\\System.dat"), 1);
+  std::vector<std::string> wavs(sys.m_vSoundFiles.begin(), sys.m_vSoundFiles.end());
+  ASSERT_EQ(wavs.size(), 17u);
+  ASSERT_GE(db.m_vSound.size(), 2u);
+  for (size_t i = 1; i < db.m_vSound.size(); ++i) wavs.push_back(db.m_vSound[i].m_strFile);
+  for (std::string f : wavs) {
+    std::replace(f.begin(), f.end(), '\\', '/');
+    host::WavPcm pcm;
+    ASSERT_EQ(host::ReadWavFile(f, pcm), host::WavError::kNone) << f;
+    EXPECT_EQ(pcm.rate, 22050) << f;
+    EXPECT_EQ(pcm.bits, 8) << f;
+    EXPECT_EQ(pcm.channels, 1) << f;
+  }
+  std::set<std::string> kinds;
+  for (size_t i = 1; i < db.m_vBgm.size(); ++i) {
+    std::string f = db.m_vBgm[i].m_strFile;
+    std::replace(f.begin(), f.end(), '\\', '/');
+    const std::string head = ReadFile(f).substr(0, 4);
+    EXPECT_TRUE(head == "MThd" || head == "OggS") << f;
+    kinds.insert(head);
+  }
+  EXPECT_EQ(kinds.size(), 2u) << "the music database has an OGG and a MIDI entry";
+  for (int slot : sys.m_vMusic) EXPECT_TRUE(slot > 0 && size_t(slot) < db.m_vBgm.size());
+}
+
+// Everything a stage or the common palette defines, as the player loads it.
+struct Coverage {
+  std::set<int> charaCmds, itemCmds, triggers, condKinds, compares, charaFx, scrFx;
+
+  void Conds(const std::vector<cCond>& v) {
+    for (const cCond& c : v) {
+      condKinds.insert(c.m_nKind);
+      if (c.m_nKind == 4) compares.insert(c.m_nCompare);
+    }
+  }
+  void Command(const cFlowCmd& c, const cDatabase& db) {
+    const int type = c.m_nSet == 0 ? c.m_nType : (c.m_nType >= 2 ? c.m_nType + 15 : -1);
+    (c.m_nSet == 0 ? charaCmds : itemCmds).insert(c.m_nType);
+    if (type == 30 && !c.m_vParam.empty()) charaFx.insert(db.m_vCharaEffect.At(c.m_vParam[0]).m_nKind);
+    if (type == 31 && !c.m_vParam.empty()) scrFx.insert(db.m_vScrEffect.At(c.m_vParam[0]).m_nKind);
+    if (c.m_pCondList) Conds(c.m_pCondList->m_vCond);
+    for (const cFlow& f : c.m_vFlow) Flow(f, db);
+  }
+  void Flow(const cFlow& f, const cDatabase& db) {
+    triggers.insert(f.m_nTrigger);
+    Conds(f.m_vCond);
+    for (const cFlowCmd& c : f.m_vCmd) Command(c, db);
+  }
+  void Lists(const std::vector<cBlockDef>& blocks, const std::vector<cCharaDef>& charas, const std::vector<cItemDef>& items,
+             const cDatabase& db) {
+    for (const cBlockDef& b : blocks) Conds(b.m_vCond);
+    for (const cCharaDef& c : charas) {
+      Conds(c.m_vCond);
+      for (const cFlow& f : c.m_vFlow) Flow(f, db);
+    }
+    for (const cItemDef& i : items) {
+      Conds(i.m_vCond);
+      for (const cFlowCmd& c : i.m_vCmd) Command(c, db);
+    }
+  }
+};
+
+std::set<int> Range(int first, int last) {
+  std::set<int> s;
+  for (int i = first; i <= last; ++i) s.insert(i);
+  return s;
+}
+
+TEST_F(SampleGame, StagesAndPaletteLoadAndCoverTheWholeSystem) {
+  InGameFolder in;
+  cDatabase& db = Database;
+  ASSERT_EQ(db.Load(), 1);
+  cLoadEnv env;
+  db.FillLoadEnv(env);
+  std::vector<cBlockDef> noBlocks(1);
+  std::vector<cCharaDef> noCharas(1);
+  std::vector<cItemDef> noItems(1);
+  env.stage = {&noBlocks, &noCharas, &noItems};
+  cPaletteData common;
+  ASSERT_EQ(common.LoadFromFile("data\\CommonPalette.cplt4", &env), 1);
+  env.common = common.Lists();
+
+  Coverage cover;
+  cover.Lists(common.m_vBlock, common.m_vChara, common.m_vItem, db);
+  int stages = 0;
+  std::set<int> hitKinds, specials;
+  for (const std::string& f : FilesBelow("data/stg4")) {
+    SCOPED_TRACE(f);
+    cStageData s;
+    cLoadEnv e = env;
+    e.pStageInPlay = &s;
+    const std::string path = "data\\stg4\\" + f;
+    ASSERT_EQ(s.LoadFromFile(path.c_str(), &e), 1);
+    ++stages;
+    EXPECT_GE(s.FindHero(), 0);
+    EXPECT_GE(s.m_nWidth, 20);
+    EXPECT_GE(s.m_nHeight, 15);
+    EXPECT_EQ(s.m_nViewExtraX, s.m_nWidth * 32);
+    EXPECT_EQ(s.m_nViewExtraY, s.m_nHeight * 32);
+    EXPECT_EQ(s.m_vNames.size(), size_t(kStageNames));
+    EXPECT_GE(s.m_vBgLayers.size(), 1u);
+    EXPECT_TRUE(s.m_nHitLevel >= 1 && s.m_nHitLevel <= 20);
+    for (const cBlockDef& b : s.m_vPlacedBlocks) {
+      hitKinds.insert(b.m_nHitKind);
+      specials.insert(b.m_nSpecial);
+    }
+    cover.Lists(s.m_vPalBlocks, s.m_vPalCharas, s.m_vPalItems, db);
+    cover.Lists(s.m_vPlacedBlocks, s.m_vPlacedCharas, s.m_vPlacedItems, db);
+  }
+  EXPECT_GE(stages, 6);
+  EXPECT_EQ(hitKinds, Range(0, 2));
+  EXPECT_EQ(specials, Range(0, 5));
+  EXPECT_EQ(cover.charaCmds, Range(1, 39));
+  EXPECT_EQ(cover.itemCmds, Range(1, 24));
+  EXPECT_EQ(cover.triggers, Range(0, 22));
+  EXPECT_EQ(cover.condKinds, Range(1, 7));
+  EXPECT_EQ(cover.compares, Range(0, 7));
+  EXPECT_EQ(cover.charaFx, Range(1, 16));
+  EXPECT_EQ(cover.scrFx, Range(1, 13));
+}
+
+TEST_F(SampleGame, WorldMapNamesStagesThatExist) {
+  InGameFolder in;
+  cWorldMapData w;
+  ASSERT_EQ(w.LoadFromFile("data\\WorldMap.dat"), 1);
+  bool course = false;
+  int worlds = 0;
+  for (const cWorldPoint& p : w.m_vPoint)
+    for (const cWorldEntry& e : p.m_vEntry) {
+      if (e.m_nEntryKind != WORLD_ENTRY_WORLD) continue;
+      ++worlds;
+      course = course || e.m_bCourse;
+      EXPECT_TRUE(fs::exists("data/stg4/" + e.m_strStageFile)) << e.m_strStageFile;
+    }
+  EXPECT_GE(worlds, 3);
+  EXPECT_TRUE(course);
+}
+
+TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
+  TempDir dir;
+  fs::copy(kGame, dir.path(), fs::copy_options::recursive);
+  e2e::PlayerProcess p(dir.path(), {"--headless", "--frames", "60"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_EQ(p.Wait(60000), 0) << p.Stderr();
+  // A headless message box prints "[caption] text -> answer".
+  EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
+}
+
+}  // namespace
