@@ -4,14 +4,8 @@
 
 #include "ja_text.h"
 
-cFxParamInfo::cFxParamInfo(const char* label, int nMin, int nMax, int nDefault)
-    : m_strLabel(label ? label : ""),
-      m_nMin(static_cast<int16_t>(nMin)),
-      m_nMax(static_cast<int16_t>(nMax)),
-      m_nDefault(static_cast<int16_t>(nDefault)) {}
-
 namespace {
-const cFxParamInfo kNone("", 0, 0, 0);
+constexpr cFxParamInfo kNone{"", 0, 0, 0};
 }  // namespace
 
 #define NONE kNone
@@ -96,7 +90,7 @@ namespace {
 // Files before 511 lacked the roughness of the wave and circle kinds; it takes
 // the table's default for that kind and parameter.
 void SetFromTable(cFxDef& d, const cFxParamInfo* table, int nParam) {
-  d.m_anParam[nParam - 1] = table[5 * d.m_nKind + nParam - 1].m_nDefault;
+  d.m_anParam[nParam - 1] = table[5 * d.m_nKind + nParam - 1].nDefault;
 }
 
 }  // namespace

@@ -5,16 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "records/fx_param_info.h"
 #include "records/record.h"
-
-// One row of a parameter-descriptor table.
-struct cFxParamInfo {
-  cFxParamInfo(const char* label, int nMin, int nMax, int nDefault);
-  std::string m_strLabel;
-  int16_t m_nMin;
-  int16_t m_nMax;
-  int16_t m_nDefault;
-};
 
 // Five rows per kind, kind k parameter p (1..5) at row 5k + p - 1.
 extern const cFxParamInfo CharaFxParamTable[85];  // kinds 0..16

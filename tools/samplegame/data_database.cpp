@@ -106,7 +106,7 @@ void WriteDatabase() {
     cCharaFxDef& e = db.m_vCharaEffect.At(k);
     e.m_strName = charaNames[k];
     e.m_nKind = k;
-    for (int p = 0; p < 5; ++p) e.m_anParam[p] = CharaFxParamTable[k * 5 + p].m_nDefault;
+    for (int p = 0; p < 5; ++p) e.m_anParam[p] = CharaFxParamTable[k * 5 + p].nDefault;
   }
   const char* scrNames[14] = {"None",   "Slide",  "Shake H", "Shake V", "Split H", "Split V", "Wave H",
                               "Wave V", "Blink",  "Spin",    "Circle",  "Zoom",    "Lens",    "Mosaic"};
@@ -115,7 +115,7 @@ void WriteDatabase() {
     cScrFxDef& e = db.m_vScrEffect.At(k);
     e.m_strName = scrNames[k];
     e.m_nKind = k;
-    for (int p = 0; p < 5; ++p) e.m_anParam[p] = ScrFxParamTable[k * 5 + p].m_nDefault;
+    for (int p = 0; p < 5; ++p) e.m_anParam[p] = ScrFxParamTable[k * 5 + p].nDefault;
   }
 
   db.m_vPicture.At(1).m_strName = "Sign";
