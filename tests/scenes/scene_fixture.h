@@ -17,6 +17,7 @@
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
 #include "app/test_play_flag.h"
+#include "audio/dsound.h"
 #include "draw/dd_context.h"
 #include "draw/dd_device.h"
 #include "draw/dd_services.h"
@@ -111,6 +112,9 @@ class SceneTest : public ::testing::Test {
     OptionData = cOptionData();
     RankingData = cRankingData();
     WorldMapData = cWorldMapData();
+    // The sound table as start-up leaves it without an audio device.
+    SoundBuf.clear();
+    SoundBuf.resize(17);
     SaveSlots.clear();
     SaveSlots.resize(kSaveSlots);
     SceneMgr = cSceneMgr();
