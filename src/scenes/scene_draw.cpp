@@ -1,63 +1,41 @@
 #include "scenes/scene_draw.h"
 
 #include "app/scene_mgr.h"
-#include "draw/dd_frame.h"
+#include "draw/dd_context.h"
+#include "draw/dd_fade.h"
+#include "draw/dd_font.h"
 
 namespace {
 
-// The window skin of every font: surface 45, frame width 1, colour 240.
-constexpr int kSkinRow = 45;
-constexpr int kFrameWidth = 1;
-constexpr uint32_t kFrameColour = 240;
+Font& FontOf(int font) { return Fonts[font >= 0 && font < 3 ? font : 1]; }
 
-int gIcons = 0;
-
-// Until the fonts draw, text is not drawn: the boxes are.
-void NoText(int, DDSURFACEDATA*, int, int, const char*) {}
-
-void SkinWindow(int, DDSURFACEDATA* target, int x, int y, int w, int h) {
-  DDDrawWindow(target, x, y, w, h, &Surfaces[kSkinRow], kFrameWidth, kFrameColour);
+void DrawTextOp(int font, DDSURFACEDATA* target, int x, int y, const char* text) {
+  FontOf(font).DrawText(target, x, y, text);
 }
 
-void SkinTextBox(int font, DDSURFACEDATA* target, int x, int y, int w, int h, const char* text) {
-  SkinWindow(font, target, x, y, w, h);
-  NoText(font, target, x, y, text);
+void DrawWindowOp(int font, DDSURFACEDATA* target, int x, int y, int w, int h) {
+  FontOf(font).DrawWindow(target, x, y, w, h);
 }
 
-// The fade angles, kept between calls: a fade-in runs 0 -> 90, a fade-out
-// 90 -> 0, and the finishing call re-arms the angle.
-double gInAngle = 0;
-double gOutAngle = 90;
-
-int CountFadeIn(double step) {
-  if (gInAngle < 90) {
-    gInAngle += step;
-    if (gInAngle > 90) gInAngle = 90;
-    return 0;
-  }
-  gInAngle = 0;
-  return 1;
+void TextBoxOp(int font, DDSURFACEDATA* target, int x, int y, int w, int h, const char* text) {
+  FontOf(font).PrintfBox(target, x, y, w, h, "%s", text);
 }
 
-int CountFadeOut(double step) {
-  if (gOutAngle > 0) {
-    gOutAngle -= step;
-    if (gOutAngle < 0) gOutAngle = 0;
-    return 0;
-  }
-  gOutAngle = 90;
-  return 1;
-}
+// Every fade goes from the loaded colours into the working palette, to and
+// from black.
+int FadeInOp(double step) { return DDFadeIn(PalEntry_Org, 0, 255, 0, 0, 0, step, PalEntry, 0); }
+int FadeOutOp(double step) { return DDFadeOut(PalEntry_Org, 0, 255, 0, 0, 0, step, PalEntry, 0); }
 
 SceneDrawOps Defaults() {
   SceneDrawOps ops;
-  ops.drawText = NoText;
-  ops.drawWindow = SkinWindow;
-  ops.textBox = SkinTextBox;
-  ops.getIcons = [] { return gIcons; };
-  ops.setIcons = [](int on) { gIcons = on; };
-  ops.fadeIn = CountFadeIn;
-  ops.fadeOut = CountFadeOut;
+  ops.drawText = DrawTextOp;
+  ops.drawWindow = DrawWindowOp;
+  ops.textBox = TextBoxOp;
+  ops.getIcons = [] { return Font16.m_bIcon; };
+  ops.setIcons = [](int on) { Font16.m_bIcon = on; };
+  ops.fadeIn = FadeInOp;
+  ops.fadeOut = FadeOutOp;
+  // Only the 8-bit profile has a palette to arrange; it installs its own.
   ops.setupPalette = [](int) {};
   return ops;
 }
@@ -68,11 +46,7 @@ SceneDrawOps gOps = Defaults();
 
 SceneDrawOps& SceneDraw() { return gOps; }
 
-void ResetSceneDraw() {
-  gInAngle = 0;
-  gOutAngle = 90;
-  gOps = Defaults();
-}
+void ResetSceneDraw() { gOps = Defaults(); }
 
 void SceneText(int font, DDSURFACEDATA* target, int x, int y, const std::string& text) {
   if (gOps.drawText) gOps.drawText(font, target, x, y, text.c_str());

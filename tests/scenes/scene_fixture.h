@@ -20,6 +20,7 @@
 #include "audio/dsound.h"
 #include "draw/dd_context.h"
 #include "draw/dd_device.h"
+#include "draw/dd_fade.h"
 #include "draw/dd_services.h"
 #include "host/game_path.h"
 #include "records/option_data.h"
@@ -105,6 +106,7 @@ class SceneTest : public ::testing::Test {
     LinkAliasSurfaces();
 
     gRec = Record();
+    FadeAngles = DDFADEANGLES();
     ResetSceneDraw();
     InstallRecorder();
     SystemData = cSystemData();
