@@ -1,0 +1,328 @@
+// The cast. Between them the characters' flows use every character command
+// type, every trigger, every condition kind and compare kind, and every
+// character and screen effect; the items use every item command type.
+#include "cast.h"
+
+#include "defs.h"
+
+namespace sample {
+
+std::vector<cBlockDef> CastBlocks() {
+  std::vector<cBlockDef> v(bBlockCount);
+  v[bNone] = cBlockDef();
+  v[bGrass] = Block("Grass", 1, 1);
+  v[bEarth] = Block("Earth", 2, 1);
+  v[bBrick] = Block("Brick", 3, 1);
+  v[bStone] = Block("Stone", 4, 1);
+  v[bIce] = Block("Ice", 5, 1, 3, 150);         // slippery: speed changed
+  v[bSpikes] = Block("Spikes", 6, 2);           // deadly to the hero
+  v[bSpring] = Block("Spring", 7, 1, 1, 12);    // jumps six blocks
+  v[bConveyorL] = Block("Belt left", 8, 1, 4, 20);
+  v[bConveyorR] = Block("Belt right", 9, 1, 5, 20);
+  v[bLadder] = Block("Ladder", 10, 0);
+  v[bCloud] = Block("Cloud", 11, 1);
+  v[bCloud].m_nPassTeam = 0;                    // the hero's team passes through
+  v[bWater] = Block("Water", 12, 0);
+  v[bWater].m_bTransparent = 1;
+  v[bLava] = Block("Lava", 13, 2);
+  v[bWood] = Block("Wood", 14, 1);
+  v[bPrize] = Block("Prize", 15, 1);
+  v[bPrize].m_nItemKind = 1;                    // holds a coin of the common palette
+  v[bPrize].m_nItemIndex = iCoin;
+  v[bMetal] = Block("Metal", 16, 1);
+  v[bMetal].m_bSummonProof = 1;
+  v[bFlag] = Block("Flag", 17, 1, 2);           // no jumping from it
+  v[bCrate] = Block("Crate", 18, 1);
+  v[bCrate].m_nBadgeShow = 1;
+  v[bCrate].m_nBadgeNo = 1;
+  v[bGoal] = Block("Goal", 19, 0);
+  v[bGoal].m_nLayer = 1;
+  v[bSand] = Block("Sand", 20, 1, 3, 60);
+  v[bMuddy] = Block("Hidden", 2, 1);
+  v[bMuddy].m_vCond = {Cond(5, 2, 0)};          // appears by a condition
+  return v;
+}
+
+namespace {
+
+// A flow started while keys are held (repeat mode).
+cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds, bool repeat = true) {
+  cFlow f = Flow(0, cmds);
+  f.m_vKeyStep = {HeldKeys(keys)};
+  f.m_bKeyHold = repeat ? 1 : 0;
+  return f;
+}
+
+cCharaDef Hero() {
+  cCharaDef c = Chara("Hero", 1, 0, 0, 10, false);
+  c.m_nControl = 0;
+  c.m_nPlayerNo = 0;
+  c.m_nDir = 1;
+  c.m_bFixDir = 0;
+  c.m_nMaxSP = 10;
+  c.m_nHitFx = 1;
+  c.m_nScore = 0;
+  cFlowCmd jump = Cmd(kJump, {0, 80, 7, 40, 2});
+  jump.m_nSound = 0;
+  cFlowCmd shot = Shot(2, 60, 2);
+  shot.m_nSound = 3;
+  cFlowCmd sword = Cmd(kSword);
+  sword.m_pShot->m_nMoveType = 1;  // the "Slash" sword type
+  sword.m_pShot->m_nPower = 3;
+  sword.m_nTime = 3;                // its three frames
+  sword.m_nSound = 4;
+  cFlowCmd flash = Cmd(kRunCharaEffect, {6});
+  cFlowCmd sadEnd = Cmd(kRunScrEffect, {8});
+  c.m_vFlow = {
+      KeyFlow({1}, {Move(kStraight, kDirLeft, 30, 1)}),
+      KeyFlow({2}, {Move(kStraight, kDirRight, 30, 1)}),
+      KeyFlow({11}, {jump}, false),
+      KeyFlow({12}, {shot, Cmd(kWait, {}, 0)}, false),
+      KeyFlow({13}, {sword}, false),
+      Flow(1, {flash}),
+      Flow(3, {sadEnd}),
+      Flow(21, {Cmd(kChangeAnimeSet, {0})}),
+      Flow(6, {Cmd(kRunAnime, {2})}),
+      Flow(8, {Cmd(kPlaySound, {1})}),
+  };
+  c.m_vFlow[3].m_vCmd[1].m_nTime = 3;
+  return c;
+}
+
+cCharaDef Slime() {
+  cCharaDef c = Chara("Slime", 2, 1, 1, 2, false);
+  c.m_vFlow = {
+      Flow(0, {Move(kGroundTurn, 0, 10, 20)}),
+      Flow(11, {Cmd(kFacing, {1})}),
+      Flow(12, {Cmd(kFacing, {0})}),
+      Flow(3, {Cmd(kRunEffect, {1, 0, 0, 0, 0, 0, 0, 0}), Cmd(kPlaySound, {5})}),
+  };
+  c.m_bFixDir = 1;
+  c.m_nDeathFx = 1;
+  return c;
+}
+
+cCharaDef Bat() {
+  cCharaDef c = Chara("Bat", 3, 2, 1, 2, true);
+  cFlowCmd homing = Move(kHoming, 0, 15, 30);
+  homing.m_pMove->m_nTargetSlot = 0;
+  c.m_vFlow = {
+      Flow(21, {Cmd(kSetTarget, {0})}),
+      Flow(0, {homing, Cmd(kWait)}),
+      Flow(7, {Cmd(kRunCharaEffect, {1})}),
+  };
+  c.m_vFlow[1].m_vCond = {Cond(7, 0, 8)};  // the hero within eight half blocks
+  return c;
+}
+
+cCharaDef Knight() {
+  cCharaDef c = Chara("Knight", 4, 1, 1, 6, false);
+  c.m_nDefence = 1;
+  cFlowCmd charge = Move(kCharge, 0, 40, 10);
+  cFlowCmd sword = Cmd(kSword);
+  sword.m_pShot->m_nMoveType = 1;
+  sword.m_pShot->m_nPower = 2;
+  sword.m_nTime = 3;
+  c.m_vFlow = {
+      Flow(21, {Cmd(kSetTarget, {0})}),
+      Flow(0, {Cmd(kFacing, {2}), Cmd(kWait), charge, sword, Cmd(kCancelMove)}),
+      Flow(2, {Cmd(kStatusOp2, {0, 0, 0})}),
+      Flow(18, {Cmd(kRunAnime, {1})}),
+      Flow(19, {Cmd(kPlaySound, {4})}),
+  };
+  c.m_vFlow[1].m_vCond = {Cond(4, 4, 3, 0), Cond(4, 5, 99, 0)};  // 3 < HP < 99
+  return c;
+}
+
+cCharaDef Bird() {
+  cCharaDef c = Chara("Bird", 5, 2, 1, 1, true);
+  cFlowCmd circle = Move(kCircle, 2, 20, 40);
+  c.m_vFlow = {Flow(0, {circle}), Flow(9, {Cmd(kFacing, {11})}), Flow(10, {Move(kStraight, kDirUp, 20, 2)})};
+  return c;
+}
+
+cCharaDef Ghost() {
+  cCharaDef c = Chara("Ghost", 6, 2, 2, 3, true);
+  c.m_bTransparent = 1;
+  c.m_vFlow = {
+      Flow(0, {Move(kAvoid, kDirLeft, 20, 10), Cmd(kRunCharaEffect, {14})}),
+      Flow(4, {Cmd(kRunCharaEffect, {6})}),
+      Flow(20, {Cmd(kRunCharaEffect, {13})}),
+  };
+  c.m_vFlow[0].m_vCond = {Cond(6, 0)};
+  return c;
+}
+
+cCharaDef Turret() {
+  cCharaDef c = Chara("Turret", 7, 1, 1, 4, false);
+  c.m_bBlockChara = 1;
+  cFlowCmd volley = Shot(31, 30, 1, 1, 3);
+  volley.m_pShot->m_nFormation = 2;
+  volley.m_pShot->m_nFormParam[0] = 30;
+  c.m_vFlow = {
+      Flow(0, {Cmd(kFacing, {2}), volley, Cmd(kWait)}),
+      Flow(5, {Cmd(kPlaySound, {7})}),
+      Flow(16, {Cmd(kRunCharaEffect, {9})}),
+      Flow(17, {Cmd(kRunCharaEffect, {10})}),
+      Flow(13, {Cmd(kWait)}),
+      Flow(14, {Cmd(kWait)}),
+      Flow(15, {Cmd(kWait)}),
+  };
+  c.m_vFlow[0].m_vCmd[2].m_nTime = 20;
+  c.m_vFlow[0].m_vCond = {Cond(3, 0, 0, 1)};
+  return c;
+}
+
+cCharaDef Golem() {
+  cCharaDef c = Chara("Golem", 8, 1, 1, 30, false);
+  c.m_nScale = 2;
+  c.m_nScore = 5000;
+  c.m_nDefence = 2;
+  c.m_nStartFx = 11;
+  cFlowCmd stomp = Cmd(kJump, {0, 60, 4, 30, 2});
+  cFlowCmd rain = Shot(40, 20, 2, 9, 5);
+  rain.m_pShot->m_nFormation = 3;
+  cFlowCmd summon = Cmd(kSummonChara);
+  summon.m_pShot->m_nLaunches = 1;
+  summon.m_pShot->m_nSummonPal = 0;
+  summon.m_pShot->m_nSummonIndex = cSlime;
+  cFlowCmd summonBlock = Cmd(kSummonBlock);
+  summonBlock.m_pShot->m_nSummonPal = 0;
+  summonBlock.m_pShot->m_nSummonIndex = bCrate;
+  cFlowCmd summonItem = Cmd(kSummonItem);
+  summonItem.m_pShot->m_nSummonPal = 0;
+  summonItem.m_pShot->m_nSummonIndex = iHeart;
+  cFlowCmd warp = Cmd(kWarp);
+  warp.m_pMove->m_nDestMode = 1;
+  cFlowCmd guarded = Cmd(kStatusOp, {0, 0, 1});
+  guarded.m_pCondList.Create();
+  guarded.m_pCondList->m_bEnable = 1;
+  guarded.m_pCondList->m_vCond = {Cond(4, 3, 10, 0)};
+  c.m_vFlow = {
+      Flow(21, {Cmd(kShowPicture, {2, 160, 180, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), Cmd(kPlayBgm, {6, 1}),
+                Cmd(kRunScrEffect, {2})}),
+      Flow(0, {stomp, Cmd(kWait), rain, summon, Cmd(kLoop, {2, 0}), warp, Cmd(kWait)}),
+      Flow(1, {Cmd(kRunScrEffect, {3}), guarded}),
+      Flow(3, {Cmd(kRunScrEffect, {10}), summonBlock, summonItem, Cmd(kStageClear, {1, 0, 0, 0, 0, 0, 0, 0, 0})}),
+  };
+  c.m_vFlow[1].m_nAttackGroup = 1;
+  c.m_vFlow[1].m_vCond = {Cond(2, 0), Cond(1, 1)};
+  c.m_vFlow[1].m_nJoin = 1;
+  return c;
+}
+
+cCharaDef Villager() {
+  cCharaDef c = Chara("Villager", 9, 1, 3, 1, false);
+  c.m_nInvincible = 1;
+  c.m_nBodyPower = 0;
+  cFlowCmd give = Cmd(kGetItem, {0, iKey});
+  c.m_vFlow = {
+      Flow(4, {Say("Hello! Arrows walk, Z jumps, X shoots, C swings."), Cmd(kGameWait, {10}),
+               Cmd(kShowPicture, {1, 192, 120, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), give}),
+  };
+  c.m_vFlow[0].m_bStoreOther = 1;
+  c.m_vFlow[0].m_nOtherSlot = 1;
+  return c;
+}
+
+// Shows everything else the system can do, a piece per flow, started in turn
+// by the flow-control command.
+cCharaDef Showcase() {
+  cCharaDef c = Chara("Showcase", 9, 1, 3, 1, false);
+  c.m_nInvincible = 1;
+  c.m_nBodyPower = 0;
+  c.m_nActArea = 1;
+  std::vector<cFlow> flows;
+  cFlow driver = Flow(21, {});
+  for (int k = 1; k <= 16; ++k) {
+    cFlow f = Flow(22, {Cmd(kRunCharaEffect, {k}), Cmd(kWait)});
+    f.m_nID = static_cast<int8_t>(k);
+    flows.push_back(f);
+    driver.m_vCmd.push_back(Cmd(kFlowControl, {0, k, 0, 0}));
+  }
+  for (int k = 1; k <= 13; ++k) {
+    cFlow f = Flow(22, {Cmd(kRunScrEffect, {k}), Cmd(kWait)});
+    f.m_nID = static_cast<int8_t>(20 + k);
+    flows.push_back(f);
+    driver.m_vCmd.push_back(Cmd(kFlowControl, {0, 20 + k, 0, 0}));
+  }
+  cFlowCmd code = Cmd(kRunCode);
+  code.m_strText = "C1 = C1 + 1";
+  cFlow misc = Flow(22, {Cmd(kVanish, {0, 0, 0}), Cmd(kChangeGraphic, {1, 9, 0}), Cmd(kScreenColor, {0, 16, 0, 0, 0, 0, 0, 0}),
+                         Cmd(kChangeBackground, {0, 1}), code, Cmd(kArrange, {0, 0, 0, 0, 0})});
+  misc.m_nID = 40;
+  flows.push_back(misc);
+  driver.m_vCmd.push_back(Cmd(kFlowControl, {0, 40, 0, 0}));
+  // One flow per compare kind on a common variable.
+  for (int cmp = 0; cmp < 8; ++cmp) {
+    cFlow f = Flow(22, {Cmd(kStatusOp, {1, 0, 1})});
+    f.m_nID = static_cast<int8_t>(50 + cmp);
+    f.m_vCond = {Cond(4, cmp, 2, 0)};
+    f.m_vCond[0].m_nLeftKind = 1;
+    f.m_vCond[0].m_nVar = 1;
+    flows.push_back(f);
+  }
+  flows.insert(flows.begin(), driver);
+  c.m_vFlow.assign(flows.begin(), flows.end());
+  return c;
+}
+
+cCharaDef Giant() {
+  cCharaDef c = Chara("Giant", 1, 1, 1, 8, false);
+  c.m_nGraphicKind = 4;  // the special character image
+  c.m_vFlow = {Flow(0, {Move(kGroundTurn, 0, 8, 30)})};
+  return c;
+}
+
+}  // namespace
+
+std::vector<cCharaDef> CastCharas() {
+  std::vector<cCharaDef> v(cCharaCount);
+  v[cNone] = cCharaDef();
+  v[cHero] = Hero();
+  v[cSlime] = Slime();
+  v[cBat] = Bat();
+  v[cKnight] = Knight();
+  v[cBird] = Bird();
+  v[cGhost] = Ghost();
+  v[cTurret] = Turret();
+  v[cGolem] = Golem();
+  v[cVillager] = Villager();
+  v[cShowcase] = Showcase();
+  v[cGiant] = Giant();
+  return v;
+}
+
+std::vector<cItemDef> CastItems() {
+  const int heal = ItemType(kStatusOp);
+  std::vector<cItemDef> v(iItemCount);
+  v[iNone] = cItemDef();
+  v[iCoin] = Item("Coin", 1, 1, {Cmd(heal, {0, 0, 10}, 1)});
+  v[iCoin].m_nTakeKind = 0;
+  v[iHeart] = Item("Heart", 2, 2, {Cmd(heal, {2, 0, 5}, 1), Cmd(ItemType(kRunCharaEffect), {13}, 1)});
+  v[iGem] = Item("Gem", 3, 6, {Cmd(ItemType(kStatusOp2), {0, 0, 0}, 1), Cmd(ItemType(kRunEffect), {2}, 1),
+                               Cmd(ItemType(kPlaySound), {6}, 1)});
+  v[iKey] = Item("Key", 4, 7, {Cmd(ItemType(kRunCode), {}, 1), Cmd(ItemType(kMessage), {}, 1)});
+  v[iKey].m_vCmd[0].m_strText = "S1 = 1";
+  v[iKey].m_vCmd[1].m_strText = "The door opens somewhere.";
+  v[iStar] = Item("Star", 5, 6, {Cmd(ItemType(kRunScrEffect), {8}, 1), Cmd(ItemType(kScreenColor), {}, 1),
+                                 Cmd(ItemType(kPlayBgm), {5, 1}, 1), Cmd(ItemType(kSetTarget), {}, 1)});
+  v[iPotion] = Item("Potion", 6, 2, {Cmd(ItemType(kChangeAnimeSet), {0}, 1), Cmd(ItemType(kRunAnime), {2}, 1),
+                                     Cmd(ItemType(kChangeGraphic), {1, 1, 0}, 1)});
+  cFlowCmd change = Cmd(kItemChangeFlows, {0, 0}, 1);
+  change.m_vFlow = {Flow(0, {Move(kStraight, kDirRight, 50, 1)})};
+  change.m_vFlow[0].m_vKeyStep = {HeldKeys({2, 14})};
+  change.m_vFlow[0].m_bKeyHold = 1;
+  v[iMushroom] = Item("Boots", 7, 2, {change, Cmd(ItemType(kLoop), {1, 0}, 1)});
+  v[iSword] = Item("Blade", 8, 4, {Cmd(ItemType(kGetItem), {0, iCoin}, 1), Cmd(ItemType(kVanish), {}, 1),
+                                   Cmd(ItemType(kArrange), {}, 1)});
+  v[iLife] = Item("Extra life", 9, 6, {Cmd(ItemType(kStatusOp), {4, 0, 1}, 1), Cmd(ItemType(kShowPicture), {1}, 1),
+                                       Cmd(ItemType(kFlowControl), {}, 1)});
+  v[iLife].m_nTakeKind = 0;
+  v[iClock] = Item("Clock", 10, 6, {Cmd(ItemType(kGameWait), {5}, 1), Cmd(ItemType(kWarp), {}, 1),
+                                    Cmd(ItemType(kChangeBackground), {}, 1), Cmd(ItemType(kStageClear), {}, 1)});
+  v[iClock].m_nTakeKind = 1;
+  return v;
+}
+
+}  // namespace sample

@@ -1,0 +1,128 @@
+// data\System.dat, data\WorldMap.dat and data\CommonPalette.cplt4.
+#include <cstdio>
+
+#include "cast.h"
+#include "records/palette_data.h"
+#include "records/project_paths.h"
+#include "records/system_data.h"
+#include "records/world_map.h"
+#include "sample.h"
+
+namespace sample {
+
+void WriteSystemData() {
+  cSystemData& s = SystemData;
+  s.SetDefaults();
+  s.m_strTitle = "Meadow Run";
+  s.m_bExtraLife = 1;
+  s.m_nExtraLifeScore = 3000;
+  s.m_nFontFace = 59;
+  s.m_nChallengeStages = 1;
+  for (int i = 0; i < 17; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "wave\\sys%02d.wav", i);
+    s.m_vSoundFiles.At(i) = name;
+  }
+  // Music: title, world map, stage select, options (Bgm.dat entries).
+  s.m_vMusic.assign({1, 2, 3, 4});
+  // Rankings in every mode that has them, every kind listed.
+  for (int m = 0; m < 3; ++m) {
+    s.m_vModeFlags.At(m).m_bRanking = 1;
+    s.m_vModeFlags.At(m).m_vRankKinds.assign(kRankingKinds, 1);
+  }
+  s.m_vModeFlags.At(1).m_vRankKinds[4] = 0;  // challenge: no SP ranking
+  s.m_vInitLives.assign({3, 3, 5, 99});
+  s.m_vUnlimitedLives.assign({0, 0, 1, 1});
+  s.m_vStatusItems.At(3).m_bShowValue = 1;
+  s.m_vStatusItems.At(2).m_bShowValue = 1;
+  s.m_vStatusItems.At(2).m_nWarnLevel = 30;
+  s.m_vStatusItems.At(2).m_bWarnPercent = 1;
+  if (!s.SaveToFile(DataPathTable[kPathSystem])) Fail("data\\System.dat");
+}
+
+void WriteWorldMap() {
+  cWorldMapData& w = WorldMapData;
+  w.SetDefaults();
+  w.m_strName = "Meadow Land";
+  w.m_bBackImage = 1;
+  w.m_strBackImage = "bmp\\WorldBack.bmp";
+  // Chips: pictures 0-9 of the chip image; water, forest and mountains block.
+  const char* names[10] = {"Grass", "Path", "Water", "Sand", "Forest", "Mountain", "Bridge", "Castle", "Flowers", "Snow"};
+  w.m_vChip.resize(10);
+  for (int i = 0; i < 10; ++i) {
+    cWorldChip& c = w.m_vChip.At(i);
+    c.Clear();
+    c.m_nPicture = i;
+    c.m_bBlock = (i == 2 || i == 4 || i == 5) ? 1 : 0;
+    c.m_strChipName = names[i];
+  }
+  // 20 x 15 cells: water around an island, a path from the start to the worlds.
+  const char* rows[15] = {
+      "22222222222222222222", "22000044000055550002", "20888040000055000302", "20000011111111110302",
+      "20400010000000010002", "20000010044000011102", "21111110000000000102", "20000000088880000102",
+      "20000555000000000102", "20005550000007777112", "20000000000007777002", "20044000888000000002",
+      "20004400000000033332", "22000000000000000222", "22222222222222222222",
+  };
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) w.m_vCell.At(w.CellIndex(x, y)) = rows[y][x] - '0';
+  w.m_nStartX = 1;
+  w.m_nStartY = 6;
+
+  auto world = [](int icon, int stageNo, const char* caption, const char* file) {
+    cWorldEntry e;
+    e.m_nEntryKind = WORLD_ENTRY_WORLD;
+    e.m_nIcon = icon;
+    e.m_nStageNo = stageNo;
+    e.m_bPassable = 1;
+    e.m_bReplay = 1;
+    e.m_strCaption = caption;
+    e.m_strStageFile = file;
+    return e;
+  };
+  auto point = [&w](int x, int y, const char* name, std::vector<cWorldEntry> entries) {
+    cWorldPoint p;
+    p.m_nX = x;
+    p.m_nY = y;
+    p.m_strName = name;
+    p.m_vEntry.assign(entries.begin(), entries.end());
+    w.m_vPoint.push_back(p);
+  };
+  point(4, 6, "First steps", {world(0, 1, "Meadow: first steps", "w01-1.stg4_816")});
+  // The second world shows once the first is cleared; a wall stands there before.
+  cWorldEntry wall;
+  wall.m_nEntryKind = WORLD_ENTRY_WALL;
+  cWorldEntry hills = world(1, 2, "Hills: the long walk", "w02-1.stg4_816");
+  hills.m_nNeedFlag = 1;
+  point(9, 3, "Hills", {hills, wall});
+  cWorldEntry road;
+  road.m_nEntryKind = WORLD_ENTRY_ROAD;
+  point(15, 3, "Crossing", {road});
+  cWorldEntry castle = world(2, 3, "Castle: the golem", "w03-1.stg4_816");
+  castle.m_nNeedFlag = 2;
+  castle.m_nClearAction = WORLD_CLEAR_NEXT_LAP;
+  point(18, 9, "Castle", {castle, wall});
+  // The hard course of the hills, for players with a good total.
+  cWorldEntry course = world(3, 4, "Hills: hard course", "w02-1.stg4_816");
+  course.m_bCourse = 1;
+  course.m_nCourseA = 1;
+  course.m_nCourseB = 2;
+  course.m_nNeedTotal = 1000;
+  course.m_nCondVar = 1;
+  course.m_nCondValue = 0;
+  course.m_nCondCompare = 2;
+  point(15, 12, "Sands", {course, wall});
+  if (!w.SaveToFile(DataPathTable[kPathWorldMap])) Fail("data\\WorldMap.dat");
+}
+
+void WriteCommonPalette() {
+  cPaletteData p;
+  std::vector<cBlockDef> blocks = CastBlocks();
+  std::vector<cCharaDef> charas = CastCharas();
+  std::vector<cItemDef> items = CastItems();
+  p.m_vBlock.assign(blocks.begin(), blocks.end());
+  p.m_vChara.assign(charas.begin(), charas.end());
+  p.m_vItem.assign(items.begin(), items.end());
+  if (!p.SaveToFile(DataPathTable[kPathCommonPalette])) Fail("data\\CommonPalette.cplt4");
+}
+
+}  // namespace sample

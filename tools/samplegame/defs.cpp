@@ -1,0 +1,116 @@
+#include "defs.h"
+
+namespace sample {
+
+cFlowCmd Cmd(int type, std::initializer_list<int32_t> params, int set) {
+  cFlowCmd c;
+  c.m_nSet = static_cast<int8_t>(set);
+  c.m_nType = static_cast<int8_t>(type);
+  int n = c.TableParamCount();
+  c.m_vParam.assign(static_cast<size_t>(n < 0 ? 0 : n), 0);
+  size_t i = 0;
+  for (int32_t p : params)
+    if (i < c.m_vParam.size()) c.m_vParam[i++] = p;
+  const int ct = set == 0 ? type : (type >= 2 ? type + 15 : -1);
+  if ((ct >= kStraight && ct <= kAvoid) || ct == kWarp) NewEdMove(c.m_pMove);
+  if (ct >= kShot && ct <= kSummonItem) NewEdShot(c.m_pShot);
+  c.m_nTime = 10;
+  return c;
+}
+
+cFlowCmd Move(int type, int dir, int speed, int tenths) {
+  cFlowCmd c = Cmd(type);
+  c.m_pMove->m_nDirMode = static_cast<int8_t>(dir);
+  c.m_pMove->m_nSpeed = static_cast<int16_t>(speed);
+  c.m_nTime = static_cast<int16_t>(tenths);
+  return c;
+}
+
+cFlowCmd Shot(int graphic, int speed, int power, int moveType, int launches) {
+  cFlowCmd c = Cmd(kShot);
+  cEdShot& s = *c.m_pShot;
+  s.m_nLaunches = static_cast<int8_t>(launches);
+  s.m_nGraphic = static_cast<int16_t>(graphic);
+  s.m_nSpeed = static_cast<int16_t>(speed);
+  s.m_nPower = power;
+  s.m_nMoveType = static_cast<int8_t>(moveType);
+  s.m_bRange = 1;
+  s.m_nRange = 24;
+  c.m_nTime = 3;
+  return c;
+}
+
+cFlowCmd Say(const std::string& text, int tenths) {
+  cFlowCmd c = Cmd(kMessage);
+  c.m_strText = text;
+  c.m_nTime = static_cast<int16_t>(tenths);
+  return c;
+}
+
+cCond Cond(int kind, int compare, int value, int index) {
+  cCond c;
+  c.Clear();
+  c.m_nKind = static_cast<int8_t>(kind);
+  c.m_nCompare = static_cast<int8_t>(compare);
+  c.m_nValue = value;
+  c.m_nIndex = static_cast<int8_t>(index);
+  return c;
+}
+
+cFlow Flow(int trigger, std::initializer_list<cFlowCmd> cmds) {
+  cFlow f;
+  f.Clear();
+  f.m_nKeyGap = 3;
+  f.m_nTrigger = static_cast<int8_t>(trigger);
+  f.m_vCmd.assign(cmds.begin(), cmds.end());
+  return f;
+}
+
+cKeyStep HeldKeys(std::initializer_list<int> keys) {
+  cKeyStep k;
+  k.Clear();
+  k.m_vKey.assign(cKeyStep::kKeys, 0);
+  for (int key : keys) k.m_vKey[static_cast<size_t>(key)] = 1;
+  k.m_bAnyLength = 1;
+  return k;
+}
+
+cBlockDef Block(const char* name, int graphic, int hit, int special, int value) {
+  cBlockDef b;
+  b.Reset();
+  b.m_strName = name;
+  b.m_nGraphicNo = static_cast<int16_t>(graphic);
+  b.m_nGraphicKind = 0;
+  b.m_nHitKind = static_cast<uint8_t>(graphic ? hit : 0);
+  b.m_nSpecial = static_cast<uint8_t>(special);
+  b.m_nSpecialValue = value;
+  return b;
+}
+
+cCharaDef Chara(const char* name, int graphic, int animeSet, int team, int hp, bool flying) {
+  cCharaDef c;
+  c.Reset();
+  c.m_strName = name;
+  c.m_nGraphicNo = static_cast<int16_t>(graphic);
+  c.m_nGraphicKind = 1;
+  c.m_nAnimeSet = static_cast<int16_t>(animeSet);
+  c.m_nTeam = static_cast<uint8_t>(team);
+  c.m_nMaxHP = hp;
+  c.m_nFlight = flying ? 1 : 0;
+  c.m_nBodyPower = 1;
+  c.m_nScore = 100;
+  return c;
+}
+
+cItemDef Item(const char* name, int graphic, int sound, std::initializer_list<cFlowCmd> cmds) {
+  cItemDef i;
+  i.Reset();
+  i.m_strName = name;
+  i.m_nGraphicNo = static_cast<int16_t>(graphic);
+  i.m_nGraphicKind = 2;
+  i.m_nSound = static_cast<int16_t>(sound);
+  i.m_vCmd.assign(cmds.begin(), cmds.end());
+  return i;
+}
+
+}  // namespace sample

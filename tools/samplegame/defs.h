@@ -1,0 +1,64 @@
+#pragma once
+// Builders for the definitions of the common palette and the stages: blocks,
+// characters, items, their flows and commands.
+#include <initializer_list>
+#include <string>
+
+#include "records/block_def.h"
+#include "records/chara_def.h"
+#include "records/item_def.h"
+
+namespace sample {
+
+// Character command types (command set 0) by their role.
+enum CmdType {
+  kWait = 1, kStraight, kGroundTurn, kCircle, kCharge, kHoming, kAvoid, kCancelMove, kFacing, kJump,
+  kShot, kSword, kSummonBlock, kSummonChara, kSummonItem, kFlowControl, kStageClear, kGameWait, kMessage,
+  kWarp, kSetTarget, kStatusOp, kStatusOp2, kVanish, kGetItem, kChangeGraphic, kChangeAnimeSet, kRunAnime,
+  kRunEffect, kRunCharaEffect, kRunScrEffect, kShowPicture, kScreenColor, kChangeBackground, kPlaySound,
+  kPlayBgm, kRunCode, kArrange, kLoop,
+};
+constexpr int kItemChangeFlows = 1;
+// An item command of a type the character set shares (17-39).
+inline int ItemType(int charaType) { return charaType - 15; }
+
+// Direction codes of movement parts.
+enum { kDirLeft = 2, kDirRight = 3, kDirUp = 6, kDirDown = 7, kDirInput = 12 };
+
+// A command with its parameter list sized for its type, and the parts the
+// type uses (a movement part for moves and warps, a shot part for shots,
+// swords and summons).
+cFlowCmd Cmd(int type, std::initializer_list<int32_t> params = {}, int set = 0);
+// A movement command by direction code at a speed (tenths of a pixel per frame).
+cFlowCmd Move(int type, int dir, int speed, int tenths);
+// A shot: graphic, speed, power, movement type.
+cFlowCmd Shot(int graphic, int speed, int power, int moveType = 0, int launches = 1);
+cFlowCmd Say(const std::string& text, int tenths = 30);
+
+cCond Cond(int kind, int compare, int value = 0, int index = 0);
+
+// A flow on a trigger; with keys, it starts while they are held.
+cFlow Flow(int trigger, std::initializer_list<cFlowCmd> cmds);
+// Key step: `keys` lists the events (0-9 directions, 10-18 buttons) to hold.
+cKeyStep HeldKeys(std::initializer_list<int> keys);
+
+// A block of the block sheet.
+cBlockDef Block(const char* name, int graphic, int hit, int special = 0, int value = 0);
+// A character of the first character sheet.
+cCharaDef Chara(const char* name, int graphic, int animeSet, int team, int hp, bool flying);
+cItemDef Item(const char* name, int graphic, int sound, std::initializer_list<cFlowCmd> cmds);
+
+// A copy of palette entry `index` (stage palette) placed on cell (x, y),
+// inheriting every group from that entry.
+template <class T>
+T Placed(const T& entry, int index, int x, int y) {
+  T d = entry;
+  d.m_nX = static_cast<int16_t>(x);
+  d.m_nY = static_cast<int16_t>(y);
+  d.m_nInheritKind = 2;
+  d.m_nInheritIndex = static_cast<int16_t>(index);
+  for (auto& f : d.m_vInherit) f = 1;
+  return d;
+}
+
+}  // namespace sample

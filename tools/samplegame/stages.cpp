@@ -1,0 +1,245 @@
+// The stages: a first stage to learn the controls, a two-part stage with
+// most of the cast, the boss stage and the challenge pair. Maps are drawn as
+// text, one character per cell.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cast.h"
+#include "defs.h"
+#include "records/stage_data.h"
+#include "sample.h"
+
+namespace sample {
+
+namespace {
+
+// Map legend: blocks, then characters (capitals) and items (digits).
+int BlockOf(char ch) {
+  switch (ch) {
+    case '#': return bGrass;
+    case '=': return bEarth;
+    case 'b': return bBrick;
+    case 's': return bStone;
+    case 'i': return bIce;
+    case '^': return bSpikes;
+    case 'j': return bSpring;
+    case '<': return bConveyorL;
+    case '>': return bConveyorR;
+    case 'H': return bLadder;
+    case 'c': return bCloud;
+    case '~': return bWater;
+    case 'l': return bLava;
+    case 'w': return bWood;
+    case '?': return bPrize;
+    case 'm': return bMetal;
+    case 'f': return bFlag;
+    case 'x': return bCrate;
+    case 'G': return bGoal;
+    case 'd': return bSand;
+    case 'h': return bMuddy;
+    default: return bNone;
+  }
+}
+
+int CharaOf(char ch) {
+  switch (ch) {
+    case 'P': return cHero;
+    case 'S': return cSlime;
+    case 'B': return cBat;
+    case 'K': return cKnight;
+    case 'R': return cBird;
+    case 'O': return cGhost;
+    case 'T': return cTurret;
+    case 'Z': return cGolem;
+    case 'V': return cVillager;
+    case 'W': return cShowcase;
+    case 'Y': return cGiant;
+    default: return cNone;
+  }
+}
+
+int ItemOf(char ch) { return ch >= '1' && ch <= '9' ? ch - '0' : ch == '0' ? iClock : iNone; }
+
+struct StageSpec {
+  const char* file;
+  const char* text;
+  int hitLevel;
+  int back;     // background image
+  int bgm;
+  int timeLimit;
+  std::vector<std::string> map;
+};
+
+void WriteStage(const StageSpec& spec) {
+  const std::vector<cBlockDef> blocks = CastBlocks();
+  const std::vector<cCharaDef> charas = CastCharas();
+  const std::vector<cItemDef> items = CastItems();
+
+  cStageData s;
+  s.SetDefaults();
+  s.m_strText = spec.text;
+  s.m_nHeight = static_cast<int32_t>(spec.map.size());
+  // Rows may be ragged: a missing cell is empty.
+  size_t width = 0;
+  for (const std::string& row : spec.map) width = std::max(width, row.size());
+  s.m_nWidth = static_cast<int32_t>(width);
+  s.m_nViewExtraX = s.m_nWidth * 32;
+  s.m_nViewExtraY = s.m_nHeight * 32;
+  s.m_nBgm = spec.bgm;
+  s.m_bBgmLoop = 1;
+  s.m_bTimeLimit = spec.timeLimit > 0 ? 1 : 0;
+  s.m_nTimeLimit = spec.timeLimit > 0 ? spec.timeLimit : 200;
+  s.m_bIntroBanner = 1;
+  s.SetHitLevel(spec.hitLevel);
+  s.m_nHitLevel = spec.hitLevel;
+  s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
+  s.m_vPalCharas.assign(charas.begin(), charas.end());
+  s.m_vPalItems.assign(items.begin(), items.end());
+  s.m_vBgLayers.resize(2);
+  s.m_vBgLayers[0].m_bFill = 1;
+  s.m_vBgLayers[0].m_nFillColor = 16;
+  s.m_vBgLayers[1].m_bFill = 0;
+  s.m_vBgLayers[1].m_strImage = kBackImages[spec.back];
+  s.m_vBgLayers[1].m_dRateX = 0.25;
+  s.m_vBgLayers[1].m_dRateY = 0.1;
+  s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  s.m_vArea[1].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);
+  s.m_vNames.resize(kStageNames);
+  s.m_vNames[0].m_strName = "Hero";
+  s.m_vNames[1].m_strName = "Coins";
+
+  for (int y = 0; y < s.m_nHeight; ++y)
+    for (int x = 0; x < s.m_nWidth; ++x) {
+      const std::string& row = spec.map[static_cast<size_t>(y)];
+      const char ch = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : ' ';
+      if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
+      if (int c = CharaOf(ch)) {
+        cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
+        d.m_nDropItem = -1;
+        s.m_vPlacedCharas.push_back(d);
+      }
+      if (int i = ItemOf(ch)) s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(i)], i, x, y));
+    }
+  std::string path = std::string("data\\stg4\\") + spec.file;
+  if (!s.SaveToFile(path.c_str())) Fail(path);
+}
+
+}  // namespace
+
+void WriteStages() {
+  const StageSpec stages[] = {
+      {"w01-1.stg4_816", "First steps: walk with the arrows, jump with Z.", 10, 0, 5, 0,
+       {
+           "                                                            ",
+           "                                                            ",
+           "                                                            ",
+           "                           1 1 1                            ",
+           "                          ccccccc                 2         ",
+           "                                               wwwww        ",
+           "                  ?                                         ",
+           "                                  1  1  1             G     ",
+           "            1            ###     ########                   ",
+           "  W    V   ###          #===                          G     ",
+           "                  S                         j        ###    ",
+           " P        1  1        ^^^^     S          #####     ####    ",
+           "################   #########   ########   ======   #####   #",
+           "================   =========   ========^^^======^^^=====^^^=",
+           "================~~~=========~~~================lllll========",
+       }},
+      {"w02-1.stg4_816", "The long walk: the hills.", 12, 1, 5, 300,
+       {
+           "                                                                                ",
+           "                                                                                ",
+           "             B                               R                                  ",
+           "                                                              B                 ",
+           "          1 1 1                  2                                              ",
+           "         wwwwwww              xxxxxx                 4         3                ",
+           "                                                   #####      ###       O       ",
+           "                     K                  T                                       ",
+           "   7            ?   ####            #########                                   ",
+           "               ###  =  =                             <<<<<<     >>>>>>          ",
+           "                         S                 8                                    ",
+           " P     S           ##########     iiiiiii       h            Y          fff    G ",
+           "#########   #####  ==========    iiiiiii   #######   ####   ####   #######  ###",
+           "=========   =====^^==========^^^^=======^^^=======^^^====^^^====^^^=======  ===",
+           "=========~~~=====================================================~~~==========",
+       }},
+      {"w02-2.stg4_816", "The long walk: the cave below.", 12, 2, 5, 300,
+       {
+           "ssssssssssssssssssssssssssssssssssssssssssssssssssss",
+           "s                                                  s",
+           "s             B                  B                 s",
+           "s      5                                       6   s",
+           "s     sss         1 1 1        O             ssss  s",
+           "s                sssssss                           s",
+           "s          T                         K             s",
+           "s   H     sss        9    ssssss   ssssss          s",
+           "s   H               sss                         G  s",
+           "s   H       0                  3               sss s",
+           "s P H    ssssss   S        ssssss        S         s",
+           "sssssss          sssss                 ssssss      s",
+           "s       ^^^^^^^^^     ^^^^^^^^^^^^^^^^^       ^^^^ s",
+           "sssssssssssssssssssssssssssssssssssssssssssssssssssss",
+           "sssssssssssssssssssssssssssssssssssssssssssssssssssss",
+       }},
+      {"w03-1.stg4_816", "The castle: the golem awakes.", 20, 3, 6, 240,
+       {
+           "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+           "b                                  b",
+           "b                                  b",
+           "b                                  b",
+           "b     2                      2     b",
+           "b    mmm                    mmm    b",
+           "b                                  b",
+           "b            mmmmmmmmmm            b",
+           "b                                  b",
+           "b                                  b",
+           "b                        Z         b",
+           "b P                                b",
+           "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+           "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+           "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
+       }},
+      {"c01-1.stg4_816", "Challenge 1: coin rush.", 12, 0, 3, 90,
+       {
+           "                                        ",
+           "                                        ",
+           "            1 1 1 1        1 1 1 1      ",
+           "           wwwwwwwww      wwwwwwwww     ",
+           "                                        ",
+           "     1 1                          1 1   ",
+           "    wwwww        R               wwwww  ",
+           "                                        ",
+           "       j       1 1 1 1 1                ",
+           "              ccccccccccc               ",
+           "                                        ",
+           " P     1 1 1      S        1 1 1      G ",
+           "########################################",
+           "========================================",
+           "========================================",
+       }},
+      {"c01-2.stg4_816", "Challenge 1: the second half.", 12, 1, 3, 90,
+       {
+           "                                        ",
+           "                                        ",
+           "                                        ",
+           "         B                   B          ",
+           "                  5                     ",
+           "                 ddd                    ",
+           "       1 1                    1 1       ",
+           "      ddddd       T          ddddd      ",
+           "                 ddd                    ",
+           "                                        ",
+           "          1 1 1      1 1 1              ",
+           " P       >>>>>>     <<<<<<    S       G ",
+           "dddddddddddddddddddddddddddddddddddddddd",
+           "========================================",
+           "========================================",
+       }},
+  };
+  for (const StageSpec& s : stages) WriteStage(s);
+}
+
+}  // namespace sample
