@@ -35,6 +35,7 @@
 #include "host/sleep.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
+#include "scenes/scene_factory.h"
 #include "ja_text.h"
 
 namespace {
@@ -202,6 +203,7 @@ int AppMain(const AppOptions& options) {
 
   NotifyEditorStart();
 
+  InstallSceneFactory();
   bool started = false;
   try {
     started = AppInit(options.stageFile.c_str(), showCode);
