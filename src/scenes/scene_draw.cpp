@@ -1,5 +1,6 @@
 #include "scenes/scene_draw.h"
 
+#include "app/app_init.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_context.h"
 #include "draw/dd_fade.h"
@@ -35,8 +36,10 @@ SceneDrawOps Defaults() {
   ops.setIcons = [](int on) { Font16.m_bIcon = on; };
   ops.fadeIn = FadeInOp;
   ops.fadeOut = FadeOutOp;
-  // Only the 8-bit profile has a palette to arrange; it installs its own.
-  ops.setupPalette = [](int) {};
+  // Only the 8-bit profile has a palette to arrange, the same way start-up does.
+  ops.setupPalette = [](int variant) {
+    if (nScreenBpp == 8 && gAppInitHooks.setup8BitPalette) gAppInitHooks.setup8BitPalette(variant);
+  };
   return ops;
 }
 
