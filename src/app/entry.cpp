@@ -35,6 +35,7 @@
 #include "host/sleep.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
+#include "scenes/scene_factory.h"
 #include "ja_text.h"
 
 namespace {
@@ -206,6 +207,7 @@ int AppMain(const AppOptions& options) {
   if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
     std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
+  InstallSceneFactory();
   bool started = false;
   try {
     started = AppInit(options.stageFile.c_str(), showCode);

@@ -125,6 +125,16 @@ cScene* cSceneMgr::Scene(int id) const {
 void cSceneMgr::SetScene(int id) {
   static const int kDeleteOrder[] = {kSceneTitle, kSceneWorldMenu, kSceneWorldMap,
                                      kSceneStageSelect, kSceneStage, kSceneOption};
+  if (gSceneFactory.available && Slot(id) && !*Slot(id) && !gSceneFactory.available(id)) {
+    ReportLog("Scene %d : not available, back to the title", id);
+    // The scene that asked has finished its fade-out: the title starts anew.
+    if (cScene* title = m_pTitle) {
+      m_pTitle = nullptr;
+      delete title;
+    }
+    id = kSceneTitle;
+    m_nScene = kSceneTitle;
+  }
   for (int other : kDeleteOrder) {
     if (other == id) continue;
     cScene** slot = Slot(other);

@@ -24,6 +24,9 @@ enum : int {
 // object made for id 4, and `setPlayFps` writes its frame-rate field.
 struct SceneFactory {
   cScene* (*create)(int id) = nullptr;
+  // 0 for an id whose scene the program cannot make yet: the manager then
+  // stays on the title (a fresh one) and reports the id. Null: every id.
+  int (*available)(int id) = nullptr;
   cSceneStage* (*asPlayScene)(cScene* scene) = nullptr;
   void (*setPlayFps)(cSceneStage* scene, int fps) = nullptr;
 };

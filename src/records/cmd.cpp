@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "app/message_box.h"
+#include "ja_text.h"
+
 cCmd::cCmd(int32_t bEnable, std::string text) {
   Clear();
   m_bEnable = bEnable;
@@ -28,5 +31,6 @@ int cCmd::GetCmdNum(int n, const cVector<cCmd>& items) {
     if (seen == n) return i;
     ++seen;
   }
+  DebugBoxf("%s", ja::CmdNumInvalid);
   return 0;
 }

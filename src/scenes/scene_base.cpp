@@ -1,0 +1,58 @@
+#include "scenes/scene_base.h"
+
+#include <new>
+
+#include "app/exit_status.h"
+#include "app/key_state.h"
+#include "app/menu_cursor.h"
+#include "app/message_box.h"
+#include "app/scene_mgr.h"
+#include "draw/dd_context.h"
+#include "draw/dd_fill.h"
+#include "scenes/scene_draw.h"
+
+void cMenuScene::Run() {
+  cKeyState& keys = KeyStates.At(0);
+  keys.KeyRepeat();
+  keys.KeyTrigger(3);
+  if (m_nState == -1) {
+    // A plain `char*` handler would miss a thrown string literal.
+    try {
+      Init();
+    } catch (const char* text) {
+      ErrorExit("%s", text);
+      SetErrorExit();
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+      SetErrorExit();
+    }
+    m_nState = 0;
+  }
+  if (m_nState < 0 || m_nState >= static_cast<int>(m_StateFunc.size())) return;
+  (this->*m_StateFunc[static_cast<size_t>(m_nState)])();
+}
+
+void cMenuScene::GoTo(int id) {
+  SceneMgr.m_nNextScene = id;
+  m_nSubState = 0;
+  m_nState = LeaveState();
+}
+
+void cMenuScene::EnterStep() {
+  if (nScreenBpp == 8) RedrawImages();
+  // The fade darkens what is on the screen, so the whole picture comes first.
+  DrawScreen();
+  if (SceneFadeIn()) m_nState = 1;
+}
+
+bool cMenuScene::LeaveFade() {
+  if (!SceneFadeOut()) return false;
+  DDFillSurfacePal(&BackBuffer, 16);
+  return true;
+}
+
+void cMenuScene::HandOver(int ownId) {
+  MenuCursor.Reset();
+  SceneMgr.m_nPrevScene = ownId;
+  SceneMgr.m_nScene = SceneMgr.m_nNextScene;
+}

@@ -1,0 +1,53 @@
+#include "scenes/scene_factory.h"
+
+#include <cstring>
+
+#include "app/app_init.h"
+#include "app/scene_mgr.h"
+#include "draw/dd_font.h"
+#include "records/stage_data.h"
+#include "records/stage_file.h"
+#include "scenes/scene_option.h"
+#include "scenes/scene_title.h"
+
+namespace {
+
+int Available(int id) { return id == kSceneTitle || id == kSceneOption; }
+
+cScene* Create(int id) {
+  switch (id) {
+    case kSceneTitle: return new cSceneTitle;
+    case kSceneOption: return new cSceneOption;
+    default: return nullptr;
+  }
+}
+
+int LoadOriginalStage(const std::string& path, int bFindVersion) {
+  return LoadStageFile(path.c_str(), bFindVersion, &StageData_Org, &ProjectEnv);
+}
+
+// The three fonts in the project's face, the icon letters and centred
+// characters of Font16, and the digit strips.
+int CreateFonts(const char* face, int cacheMode2, int iconLetters, int centerChars) {
+  InitFontInfos();
+  for (FONTINFO& row : FontInfos) {
+    std::strncpy(row.szFace, face ? face : "", sizeof row.szFace - 1);
+    row.szFace[sizeof row.szFace - 1] = '\0';
+    if (row.nCacheMode == 2) row.nCacheMode = cacheMode2;
+  }
+  DDInstallFontHooks();
+  if (!DDCreateFonts(Fonts, FontInfos, 3)) return 0;
+  Font16.m_bIcon = iconLetters;
+  Font16.m_bCenter = centerChars;
+  return DDCreateDigitSurfaces(DigitSurfaces, DigitSurfaceDefs, 3, Fonts, FontInfos);
+}
+
+}  // namespace
+
+void InstallSceneFactory() {
+  gSceneFactory.create = Create;
+  gSceneFactory.available = Available;
+  SetStageFileLoader(LoadOriginalStage);
+  gAppInitHooks.startFromStageFile = StartFromStageFile;
+  if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
+}

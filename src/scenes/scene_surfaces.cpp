@@ -1,0 +1,25 @@
+#include "scenes/scene_surfaces.h"
+
+#include "app/main_window.h"
+#include "app/window_messages.h"
+#include "draw/dd_create.h"
+
+cVector<DDSURFACEDATA> SurfMenu;
+cVector<DDSURFACEINFO> SurfMenuInfo;
+
+void ReleaseSurfMenu() {
+  DDReleaseSurfaceVector(SurfMenu);
+  SurfMenu.clear();
+  SurfMenuInfo.clear();
+}
+
+bool AddSurfMenu(int w, int h, int bColorKey) {
+  if (DDAddSurface(SurfMenu, SurfMenuInfo, w, h, bColorKey, 0, 0, 0)) return true;
+  PostMainWindow(WM_CLOSE, 0, 0);
+  return false;
+}
+
+DDSURFACEDATA* MenuImage() {
+  if (SurfMenu.empty()) return nullptr;
+  return &SurfMenu.At(0);
+}
