@@ -17,7 +17,17 @@ void WriteSystemData() {
   s.m_bExtraLife = 1;
   s.m_nExtraLifeScore = 3000;
   s.m_nFontFace = 59;
+  s.m_bCenterChars = 1;  // Latin letters sit in the middle of their cells
   s.m_nChallengeStages = 1;
+  // Menus in the game's own language, each label on the row it edits.
+  const char* titleMenu[7] = {"New game", "Continue", "Challenge", "Free play", "Replay", "Options", "Quit"};
+  for (int i = 0; i < 7; ++i) s.m_vTitleMenu.At(i) = cCmd(1, titleMenu[i]);
+  const char* worldMenu[4] = {"Save", "Auto save", "Back to the map", "Back to the title"};
+  for (int i = 0; i < 4; ++i) s.m_vWorldMenu.At(i) = cCmd(1, worldMenu[i]);
+  const char* optionMenu[6] = {"Colours", "Music", "Volume", "Ranking", "Name", "Back"};
+  for (int i = 0; i < 6; ++i) s.m_vOptionMenu.At(i) = cCmd(1, optionMenu[i]);
+  const char* rankModes[4] = {"F3, ask name", "F3, stored name", "Auto, ask name", "Auto, stored name"};
+  for (int i = 0; i < 4; ++i) s.m_vRankEntryModes.At(i) = rankModes[i];
   for (int i = 0; i < 17; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "wave\\sys%02d.wav", i);
