@@ -14,6 +14,7 @@
 #include "host/sleep.h"
 #include "host/window.h"
 #include "ja_text.h"
+#include "records/stage_file.h"
 
 std::atomic<int> bEditorBoot{0};
 std::atomic<int> bGameRun{0};
@@ -57,6 +58,7 @@ void OnClose() {
   // no thread stays blocked in a send while it is joined.
   gMainQueue.BeginShutdown();
   host::BeginMessageBoxShutdown();
+  CancelStageLoad();
   thLoadStage.Exit();
   thPause.Exit();
   thRanking.Exit();

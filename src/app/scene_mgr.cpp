@@ -16,6 +16,7 @@
 #include "app/shell_hooks.h"
 #include "app/thread.h"
 #include "app/window_messages.h"
+#include "host/audio_device.h"
 #include "host/close_request.h"
 #include "host/frame_mailbox.h"
 #include "host/message_queue.h"
@@ -183,6 +184,8 @@ void cSceneMgr::Present() {
     StandInPresent(m_nFrameRate);
   }
   RecordWork();
+  // Without a sound device the mixer advances one frame's worth per frame.
+  host::AudioPumpFrame();
   gPresented.fetch_add(1, std::memory_order_acq_rel);
   if (FrameLimitReached()) EndAfterLastFrame();
 }

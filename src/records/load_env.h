@@ -13,12 +13,14 @@
 // and inherit nothing), and `bHasDatabase` false leaves database numbers as
 // stored. A loader of the player always fills everything; tools that look at
 // a lone file may not.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 class cBlockDef;
 class cCharaDef;
 class cItemDef;
+class cStageData;
 
 // One palette's three definition lists (the common palette's, or a stage's).
 struct cPaletteLists {
@@ -52,6 +54,14 @@ struct cLoadEnv {
   bool bKeepTestFlows = false;
 
   bool KeepTestFlows() const { return bEditorBoot || bKeepTestFlows; }
+
+  // The stage whose hit values a stage check derives again: the stage in play
+  // (null), or the copy a stage reader fills before it becomes the stage in play.
+  cStageData* pStageInPlay = nullptr;
+  // Raised by whoever waits for a reader thread; long reads poll it between
+  // list elements and fail once it is up.
+  const std::atomic<bool>* pCancel = nullptr;
+  bool Cancelled() const { return pCancel && pCancel->load(std::memory_order_acquire); }
 };
 
 // The environment of a reader, or an empty one (nothing known) for none.

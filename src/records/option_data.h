@@ -17,6 +17,8 @@ class cOptionData : public cRecord {
   int VolumeIndex() const;     // 0-10
   int VolumeDb() const;        // hundredths of a decibel, -10000 to 0
   int RankMode() const;        // 0-3
+  // A ranking entry takes m_strName without asking (modes 1 and 3).
+  int UsesStoredRankName() const { return RankMode() == 1 || RankMode() == 3; }
 
   int32_t m_nPaletteVariant = 0;
   int32_t m_bMusic = 1;

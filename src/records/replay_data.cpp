@@ -38,6 +38,7 @@ void cReplayData::Clear() {
   m_vBtn.clear();
   m_vDirRun.clear();
   m_vBtnRun.clear();
+  m_nFileVersion = nFileVersion;
   Rewind();
 }
 

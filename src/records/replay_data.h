@@ -38,6 +38,9 @@ class cReplayData : public cRecord {
   int32_t m_nBtnIndex = 0;
   int32_t m_nDirPos = 0;
   int32_t m_nBtnPos = 0;
+  // The version of the replay file this recording was read from (816 for one
+  // made here); playback rules that changed over time test it.
+  uint32_t m_nFileVersion = nFileVersion;
 };
 
 // The proposed file name of a replay: "user_data\rpl4\" + the stage name

@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/text.h"
 #include "records/save_slots.h"
+#include "records/stage_data.h"
 #include "records/stage_file.h"
 #include "records/world_map.h"
 
@@ -84,9 +85,12 @@ void cSaveChara::RegisterFields(cFields& f, uint32_t) {
   f.Field(m_nCarryBgm);
 }
 
-bool cSaveChara::Load(cReader& r) { return LoadBase(r); }
+bool cSaveChara::Load(cReader& r) { return LoadBase(r) && m_Chara.Load(r); }
 
-void cSaveChara::Save(cWriter& w) { SaveBase(w); }
+void cSaveChara::Save(cWriter& w) {
+  SaveBase(w);
+  m_Chara.Save(w);
+}
 
 void cStageScore::RegisterFields(cFields& f, uint32_t nVersion) {
   f.String(m_strFile);
@@ -366,6 +370,107 @@ int cSaveData::RestoreRetrySnapshot(int bAll, int nMode, int bEditorTest) {
   if (bAll) m_nLife = m_nLifeSnap;
   m_nResult1 = m_nResult1Snap;
   return m_nResult1;
+}
+
+namespace {
+
+// The definition fields of carry group g, from one definition to another
+// (groups 4, 11, 12 and 22-24 carry play values, not definition fields).
+void CopyCarryGroup(int g, cCharaDef& to, const cCharaDef& from) {
+  switch (g) {
+    case 0:
+      to.m_nGraphicNo = from.m_nGraphicNo;
+      to.m_nGraphicKind = from.m_nGraphicKind;
+      to.m_nGraphicCell = from.m_nGraphicCell;
+      break;
+    case 1: to.m_nAnimeSet = from.m_nAnimeSet; break;
+    case 2: to.m_nZ = from.m_nZ; break;
+    case 3: to.m_bTransparent = from.m_bTransparent; break;
+    case 5: to.m_bFixDir = from.m_bFixDir; break;
+    case 6: to.m_nFlight = from.m_nFlight; break;
+    case 7: to.m_nInvincible = from.m_nInvincible; break;
+    case 8: to.m_nScale = from.m_nScale; break;
+    case 9: to.m_bScrollSync = from.m_bScrollSync; break;
+    case 10:
+      to.m_nViewKind = from.m_nViewKind;
+      to.m_nViewRange = from.m_nViewRange;
+      break;
+    case 13: to.m_nMaxHP = from.m_nMaxHP; break;
+    case 14: to.m_nMaxSP = from.m_nMaxSP; break;
+    case 15: to.m_nBodyRect = from.m_nBodyRect; break;
+    case 16: to.m_nBodyPower = from.m_nBodyPower; break;
+    case 17: to.m_nBodyImpact = from.m_nBodyImpact; break;
+    case 18: to.m_nDefence = from.m_nDefence; break;
+    case 19: to.m_nImpactResist = from.m_nImpactResist; break;
+    case 20: to.m_nStopEase = from.m_nStopEase; break;
+    case 21: to.m_vFlow = from.m_vFlow; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void cSaveData::StoreCarriedStatus(int nPlayer, const cCharaDef& def, int nHp, int nSp, int nFx, int nFxMode,
+                                   int bFxLoop, int nTimeLimit, int nLife, int nBgm) {
+  m_bCarried = 1;
+  cSaveChara& c = m_vCarry.At(nPlayer);
+  for (int g = 0; g < kCarryGroups; ++g) {
+    if (!SaveRules.vCarryFlags[g]) continue;
+    switch (g) {
+      case 4:
+        c.m_Chara.m_nStartFx = static_cast<int16_t>(nFx);
+        c.m_Chara.m_nStartFxMode = static_cast<int8_t>(nFxMode);
+        c.m_Chara.m_bStartFxLoop = static_cast<uint8_t>(bFxLoop);
+        break;
+      case 11: c.m_nCarryHp = nHp; break;
+      case 12: c.m_nCarrySp = nSp; break;
+      case 22: c.m_nCarryTime = nTimeLimit; break;
+      case 23: c.m_nCarryLife = nLife; break;
+      case 24: c.m_nCarryBgm = nBgm; break;
+      default: CopyCarryGroup(g, c.m_Chara, def); break;
+    }
+    m_vCarried.At(g) = 1;
+  }
+}
+
+void cSaveData::RestoreCarriedStatus(int nPlayer, cCharaDef& def, cStageData& stage) {
+  if (!m_bCarried) return;
+  const cSaveChara& c = m_vCarry.At(nPlayer);
+  for (int g = 0; g < kCarryGroups; ++g) {
+    if (!m_vCarried.At(g)) continue;
+    switch (g) {
+      case 0:
+        CopyCarryGroup(g, def, c.m_Chara);
+        if (def.m_nGraphicNo == 0) def.m_nGraphicNo = 1;  // the hero never goes without a picture
+        break;
+      case 4:
+        def.m_nStartFx = c.m_Chara.m_nStartFx;
+        def.m_nStartFxMode = c.m_Chara.m_nStartFxMode;
+        def.m_bStartFxLoop = c.m_Chara.m_bStartFxLoop;
+        break;
+      case 11:
+      case 12: break;  // HP and SP: RestoreCarriedValues
+      case 22: stage.m_nTimeLimit = c.m_nCarryTime; break;
+      case 23: m_nLife = c.m_nCarryLife; break;
+      case 24: stage.m_nBgm = c.m_nCarryBgm; break;
+      default: CopyCarryGroup(g, def, c.m_Chara); break;
+    }
+  }
+}
+
+void cSaveData::RestoreCarriedValues(int nPlayer, int& nHp, int& nSp) const {
+  if (!m_bCarried) return;
+  const cSaveChara& c = m_vCarry.At(nPlayer);
+  if (SaveRules.vCarryFlags[11] && m_vCarried.At(11)) nHp = c.m_nCarryHp;
+  if (SaveRules.vCarryFlags[12] && m_vCarried.At(12)) nSp = c.m_nCarrySp;
+}
+
+void cSaveData::SetNextStart(int bOn, int x, int y, int nDir, int nHeroDir) {
+  m_bNextStart = bOn ? 1 : 0;
+  if (!bOn) return;
+  m_nNextStartX = x;
+  m_nNextStartY = y;
+  m_nNextStartDir = nDir == 2 ? nHeroDir : nDir;
 }
 
 void cSaveData::ClearCarriedFlags() {

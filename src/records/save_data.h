@@ -7,8 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "records/chara_def.h"
 #include "records/containers.h"
 #include "records/record.h"
+
+class cStageData;
 
 // The platform's date and time block: eight little-endian 16-bit words, day of
 // week 0 = Sunday. Stored raw in saves.
@@ -51,7 +54,8 @@ struct cSaveRules {
 extern cSaveRules SaveRules;
 
 // The carried status of one player: HP, SP, time limit, lives and music, and
-// the definition fields of the other carry groups.
+// the definition fields of the other carry groups in an embedded definition
+// (stored after the base part in its own layout, read with its full checks).
 class cSaveChara : public cRecord {
  public:
   cSaveChara() { Clear(); }
@@ -64,6 +68,7 @@ class cSaveChara : public cRecord {
   int32_t m_nCarryTime = 0;  // group 22
   int32_t m_nCarryLife = 0;  // group 23
   int32_t m_nCarryBgm = 0;   // group 24
+  cCharaDef m_Chara;         // the other groups
 };
 
 // The best result of one stage, keyed by its base name.
@@ -119,7 +124,19 @@ class cSaveData : public cRecord {
   // bAll restores lives too; otherwise the variables come back as the retry
   // setting of the mode says (nMode 3, replay playback, always).
   int RestoreRetrySnapshot(int bAll, int nMode, int bEditorTest);
+  // Stage clear: for every group the project carries, the player's values
+  // into its entry of m_vCarry (fx: the hero's running character effect).
+  void StoreCarriedStatus(int nPlayer, const cCharaDef& def, int nHp, int nSp, int nFx, int nFxMode, int bFxLoop,
+                          int nTimeLimit, int nLife, int nBgm);
+  // Stage start: every stored group back into the hero's placed definition,
+  // the stage (time limit, music) and the lives.
+  void RestoreCarriedStatus(int nPlayer, cCharaDef& def, cStageData& stage);
+  // HP and SP of a stored player, for the groups both carried and stored.
+  void RestoreCarriedValues(int nPlayer, int& nHp, int& nSp) const;
   void ClearCarriedFlags();
+  // The stage-clear command's start of the next stage: on, cell (x, y) and
+  // facing nDir (2: the hero's facing at the clear, nHeroDir); off clears it.
+  void SetNextStart(int bOn, int x, int y, int nDir, int nHeroDir);
   void StartNextLap();
   void StepRankingKind(int nMode, int n);
   void ResetStageCounters();

@@ -1,15 +1,96 @@
 #include "records/stage_file.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "app/log.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/path.h"
 #include "app/text.h"
+#include "app/thread.h"
+#include "app/window_messages.h"
+#include "host/close_request.h"
+#include "host/message_queue.h"
+#include "host/sleep.h"
 #include "ja_text.h"
+#include "records/load_env.h"
 #include "records/record.h"
+#include "records/replay_data.h"
+#include "records/save_data.h"
+#include "records/stage_data.h"
 
 namespace {
 std::mutex gSinkMutex;
 std::function<void(const std::string&)> gBoxSink;
+
+// The cancel flag of the running stage read. One read at a time: the caller
+// lowers it before it starts the reader.
+std::atomic<bool> gStageLoadCancel{false};
+
+// How long the caller sleeps between looks at its queue and the reader.
+constexpr uint32_t kPumpWaitMs = 5;
+
+// One read on the reader thread. The reader writes only `stage`, `result`
+// and `done`; the caller reads them only after the join.
+struct cStageLoadJob {
+  std::string path;
+  cStageData stage;  // starts as a copy of the stage in play
+  cLoadEnv env;
+  int result = 0;
+  std::atomic<bool> done{false};
+  host::MessageQueue* caller = nullptr;  // woken when the read ends
+};
+
+unsigned StageLoadThreadProc(void* arg) {
+  auto* job = static_cast<cStageLoadJob*>(arg);
+  // No snapshot is needed: the copy is thrown away when the read fails.
+  cDataFile file;
+  if (OpenDataFile(job->path.c_str(), file)) {
+    cReader r = MakeReader(file, &job->env);
+    try {
+      job->result = job->stage.Load(r) && r.Ok() ? 1 : 0;
+    } catch (const std::exception&) {
+      job->result = 0;  // a checked access on an empty list: the close is on its way
+    }
+  }
+  job->done.store(true, std::memory_order_release);
+  if (job->caller) job->caller->Wake();
+  return static_cast<unsigned>(job->result);
+}
+
+// The caller's side of the wait: its queue is served until the reader is
+// done. False when a quit message arrived (it is posted again for the
+// caller's own loop). A close for the window thread is kept for later.
+bool WaitForReader(cStageLoadJob& job, bool& bDeferredClose) {
+  host::MessageQueue* q = job.caller;
+  const bool bWindowThread = q && q == &MainQueue();
+  for (;;) {
+    // The queue first: a quit that is already there wins over a quick read.
+    if (q) {
+      host::Message m;
+      while (q->Peek(m)) {
+        if (m.msg == host::kMsgQuit) {
+          TraceLogf("msg.message == WM_QUIT");
+          q->PostQuit(static_cast<int>(m.wParam));
+          return false;
+        }
+        if (!bWindowThread) continue;  // the frame threads have no windows
+        if (m.msg == WM_CLOSE) {
+          bDeferredClose = true;
+          continue;
+        }
+        MainWndProc(m);
+      }
+      if (q->QuitRequested()) return false;
+    }
+    if (job.done.load(std::memory_order_acquire)) return true;
+    if (q) q->Wait(kPumpWaitMs);
+    else host::SleepMs(1);
+  }
+}
+
 }  // namespace
 
 void StageErrorBox(const std::string& text) {
@@ -19,7 +100,7 @@ void StageErrorBox(const std::string& text) {
     sink = gBoxSink;
   }
   if (sink) sink(text);
-  else ReportLog("%s", text.c_str());
+  else ErrBox(text.c_str());
 }
 
 void SetStageErrorBoxSink(std::function<void(const std::string&)> sink) {
@@ -32,4 +113,134 @@ void ReportReadError(const char* path) {
   if (LastOpenResult().bTooNew) text += ja::TooNewVersion;
   ReportLog("%s", text.c_str());
   StageErrorBox(text);
+}
+
+int CheckStageTrailer(const char* path) {
+  cDataFile file;
+  if (!OpenDataFile(path, file)) return 1;  // the read that follows reports it
+  if (file.nVersion <= 173) return 1;
+  const auto& b = file.bytes;
+  int32_t tail = 0;
+  if (b.size() >= 4) {
+    const size_t n = b.size() - 4;
+    tail = static_cast<int32_t>(static_cast<uint32_t>(b[n]) | static_cast<uint32_t>(b[n + 1]) << 8 |
+                                static_cast<uint32_t>(b[n + 2]) << 16 | static_cast<uint32_t>(b[n + 3]) << 24);
+  }
+  if (tail == kStageEndMarker) return 1;
+  StageErrorBox(StrF(ja::StageFileDamaged, path));
+  host::RequestClose();
+  return 0;
+}
+
+void CancelStageLoad() { gStageLoadCancel.store(true, std::memory_order_release); }
+
+int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLoadEnv* env) {
+  StageData.m_bFindVersion = bFindVersion ? 1 : 0;
+  std::string p = path ? path : "";
+  if (bFindVersion) {
+    std::string found;
+    if (!FindVersionFileStr(found, p, "stg4")) return 0;
+    p = found;
+  }
+  PathToRelativeStr(p);
+  StageData.m_strLoadPath = p;
+  if (!CheckStageTrailer(p.c_str())) return 0;
+  StageData.m_bLoaded = 0;
+
+  auto job = std::make_unique<cStageLoadJob>();
+  job->path = p;
+  job->stage = StageData;
+  job->env = EnvOf(env);
+  job->env.stage = {&job->stage.m_vPalBlocks, &job->stage.m_vPalCharas, &job->stage.m_vPalItems};
+  job->env.pStageInPlay = &job->stage;
+  job->env.pCancel = &gStageLoadCancel;
+  job->caller = host::CurrentQueue();
+  gStageLoadCancel.store(false, std::memory_order_release);
+
+  bool bDeferredClose = false;
+  bool bQuit = false;
+  if (thLoadStage.Start(StageLoadThreadProc, job.get())) {
+    bQuit = !WaitForReader(*job, bDeferredClose);
+    if (bQuit) gStageLoadCancel.store(true, std::memory_order_release);
+    thLoadStage.Wait();
+  } else {
+    StageLoadThreadProc(job.get());  // no thread to be had: read here
+  }
+  if (bDeferredClose) PostMainWindow(WM_CLOSE, 0, 0);
+  if (bQuit) return 0;
+
+  if (!job->result) {
+    StageErrorBox(StrF(ja::StageFileReadFailed, p.c_str()));
+    return 0;
+  }
+  // The working members stay those of this call.
+  job->stage.m_strLoadPath = StageData.m_strLoadPath;
+  job->stage.m_bFindVersion = StageData.m_bFindVersion;
+  job->stage.m_bLoaded = 1;
+  StageData = std::move(job->stage);
+
+  if (StageData.FindHero() < 0) {
+    StageErrorBox(ja::StageNoHero);
+    host::RequestClose();
+    return 0;
+  }
+  if (!out) return 1;
+  out->CopyRestorable(StageData);
+  out->m_vPlacedBlocks.clear();
+  out->m_vPlacedCharas.clear();
+  out->m_vPlacedItems.clear();
+  out->m_vPalBlocks.clear();
+  out->m_vPalCharas.clear();
+  out->m_vPalItems.clear();
+  return 1;
+}
+
+int SaveReplayFile(cReplayData& rec, const char* path, cStageData& stage, cStageData& header, cSaveData& save) {
+  cWriter w;
+  stage.WriteForReplay(w, header);
+  rec.Save(w);
+  save.Save(w);
+  if (WriteDataFile(path, w)) return 1;
+  ReportLog("replay save failed: %s", path ? path : "");
+  return 0;
+}
+
+int LoadReplayFile(cReplayData& rec, const char* path, cStageData& stage, cStageData* copy, cSaveData& save,
+                   const cLoadEnv* env) {
+  cDataFile file;
+  if (!OpenDataFile(path, file)) return 0;
+  // Everything is read into copies and committed together.
+  auto newStage = std::make_unique<cStageData>(stage);
+  cReplayData newRec = rec;
+  auto newSave = std::make_unique<cSaveData>(save);
+  cLoadEnv e = EnvOf(env);
+  e.stage = {&newStage->m_vPalBlocks, &newStage->m_vPalCharas, &newStage->m_vPalItems};
+  e.pStageInPlay = newStage.get();
+  cReader r = MakeReader(file, &e);
+  bool ok = false;
+  try {
+    ok = newStage->Load(r) && r.Ok();
+    if (ok && !r.Older(174) && newStage->m_nReadMarker != kStageEndMarker) ok = r.Fail();
+    if (ok) ok = newRec.Load(r) && r.Ok();
+    if (ok && !r.Older(173)) ok = newSave->Load(r) && r.Ok();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  // SetStage places the hero by index: a replay without one cannot play.
+  if (ok && newStage->FindHero() < 0) ok = false;
+  if (!ok) {
+    MarkLastOpenDamaged();
+    return 0;
+  }
+  newRec.m_nFileVersion = file.nVersion;
+  newRec.Rewind();
+  // The stage's working members are not part of the file.
+  newStage->m_strLoadPath = stage.m_strLoadPath;
+  newStage->m_bFindVersion = stage.m_bFindVersion;
+  newStage->m_bLoaded = stage.m_bLoaded;
+  stage = std::move(*newStage);
+  if (copy) copy->CopyRestorable(stage);
+  rec = std::move(newRec);
+  if (!r.Older(173)) save = std::move(*newSave);
+  return 1;
 }

@@ -12,6 +12,11 @@
 #include "../tools/datacheck/kinds.cpp"
 #include "ja_text.h"
 #include "records/option_data.h"
+#include "records/palette_data.h"
+#include "records/replay_data.h"
+#include "records/save_data.h"
+#include "records/stage_data.h"
+#include "records/stage_file.h"
 
 namespace {
 
@@ -92,15 +97,62 @@ TEST(DataCheckTool, ResaveReproducesTheFile) {
   std::filesystem::create_directories(dir + "/out");
   cOptionData opt;
   ASSERT_EQ(opt.SaveToFile((dir + "/user_data/Option.dat").c_str()), 1);
-  EXPECT_EQ(RunTool(dir + "/user_data/Option.dat --resave " + dir + "/out"), 0);
+  // A common palette whose character carries a flow with a shot command.
+  cPaletteData pal;
+  pal.m_vChara.resize(3);
+  pal.m_vChara[2].m_vFlow.resize(1);
+  pal.m_vChara[2].m_vFlow[0].m_vCmd.resize(1);
+  pal.m_vChara[2].m_vFlow[0].m_vCmd[0].m_nType = 11;
+  NewEdShot(pal.m_vChara[2].m_vFlow[0].m_vCmd[0].m_pShot);
+  ASSERT_EQ(pal.SaveToFile((dir + "/CommonPalette.cplt4").c_str()), 1);
+  EXPECT_EQ(RunTool(dir + "/user_data/Option.dat " + dir + "/CommonPalette.cplt4 --resave " + dir + "/out"), 0);
   auto read = [](const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
   EXPECT_EQ(read(dir + "/out/Option.dat"), read(dir + "/user_data/Option.dat"));
+  EXPECT_EQ(read(dir + "/out/CommonPalette.cplt4"), read(dir + "/CommonPalette.cplt4"));
 
   std::filesystem::resize_file(dir + "/user_data/Option.dat", 6);
   EXPECT_EQ(RunTool(dir + "/user_data/Option.dat"), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// Stages and replays: written by the player's classes, read back and written
+// again byte for byte; a stage without its end marker or its hero fails.
+TEST(DataCheckTool, StagesAndReplays) {
+  if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
+  char tmpl[] = "/tmp/tw-dcs-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/out");
+  auto stage = std::make_unique<cStageData>();
+  stage->m_nWidth = 40;
+  stage->m_nHeight = 20;
+  stage->m_vPalCharas.resize(3);
+  stage->m_vPalCharas[2].m_strName = "enemy";
+  stage->m_vPlacedCharas.resize(2);
+  stage->m_vPlacedCharas[1].m_nGraphicNo = 1;
+  stage->m_vPlacedCharas[1].m_nControl = 0;
+  stage->m_vPlacedBlocks.resize(5);
+  ASSERT_EQ(stage->SaveToFile((dir + "/a.stg4_816").c_str()), 1);
+  cReplayData rec;
+  for (int i = 0; i < 50; ++i) rec.Record(static_cast<uint16_t>(i / 7), static_cast<uint16_t>(i / 3));
+  cSaveData save;
+  ASSERT_EQ(SaveReplayFile(rec, (dir + "/a.rpl4_816").c_str(), *stage, *stage, save), 1);
+  EXPECT_EQ(RunTool(dir + "/a.stg4_816 " + dir + "/a.rpl4_816 --resave " + dir + "/out"), 0);
+  auto read = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_TRUE(read(dir + "/out/a.stg4_816") == read(dir + "/a.stg4_816"));
+  EXPECT_TRUE(read(dir + "/out/a.rpl4_816") == read(dir + "/a.rpl4_816"));
+
+  stage->m_vPlacedCharas[1].m_nControl = 1;
+  ASSERT_EQ(stage->SaveToFile((dir + "/nohero.stg4_816").c_str()), 1);
+  EXPECT_EQ(RunTool(dir + "/nohero.stg4_816"), 1);
+  std::filesystem::resize_file(dir + "/a.stg4_816", std::filesystem::file_size(dir + "/a.stg4_816") - 1);
+  EXPECT_EQ(RunTool(dir + "/a.stg4_816"), 1);
   std::filesystem::remove_all(dir);
 }
 

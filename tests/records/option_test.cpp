@@ -73,6 +73,11 @@ TEST(OptionClamp, TableIndexesStayInRange) {
   cOptionData opt;
   opt.m_nVolume = 0;
   EXPECT_EQ(opt.VolumeDb(), -10000);
+  // The ranking entry asks for a name in modes 0 and 2 only (a stored 7 acts as 3).
+  for (int mode : {0, 1, 2, 3, 7, -1}) {
+    opt.m_nRankMode = mode;
+    EXPECT_EQ(opt.UsesStoredRankName(), mode == 1 || mode == 3 || mode == 7) << mode;
+  }
 }
 
 }  // namespace

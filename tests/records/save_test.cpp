@@ -10,6 +10,7 @@
 #include "ja_text.h"
 #include "records/save_data.h"
 #include "records/save_slots.h"
+#include "records/stage_data.h"
 #include "records/stage_file.h"
 #include "records/world_map.h"
 #include "user_file_env.h"
@@ -371,6 +372,71 @@ TEST(SaveRetry, SnapshotRestoresByTheModesSetting) {
   EXPECT_EQ(save.m_vVars[5], 1);
   EXPECT_EQ(save.m_nLife, 3);
   SaveRules = cSaveRules{};
+}
+
+}  // namespace
+
+namespace {
+
+// The carried status: stored at a clear for the groups the project carries,
+// kept through the save file (with its embedded definition), and restored
+// into the next stage's hero, the stage and the lives.
+TEST_F(SaveTest, CarriedStatusReachesTheNextStage) {
+  for (int g : {0, 4, 11, 13, 21, 22, 23, 24}) SaveRules.vCarryFlags[g] = 1;
+  cCharaDef hero;
+  hero.m_nGraphicNo = 0;
+  hero.m_nGraphicKind = 2;
+  hero.m_nMaxHP = 50;
+  hero.m_nMaxSP = 9;
+  cSaveData save;
+  save.StoreCarriedStatus(0, hero, 31, 7, 4, 1, 0, 120, 3, 6);
+  EXPECT_EQ(save.m_bCarried, 1);
+  EXPECT_EQ(save.m_vCarried.At(13), 1);
+  EXPECT_EQ(save.m_vCarried.At(14), 0);
+  ASSERT_EQ(save.SaveToFile("user_data\\story\\Story01.dat"), 1);
+  cSaveData loaded;
+  ASSERT_EQ(loaded.LoadFromFile("user_data\\story\\Story01.dat"), 1);
+  EXPECT_TRUE(fixture::FileBytes(loaded) == fixture::FileBytes(save));
+
+  cCharaDef next;
+  next.m_nMaxSP = 1;
+  cStageData stage;
+  loaded.m_nLife = 9;
+  loaded.RestoreCarriedStatus(0, next, stage);
+  EXPECT_EQ(next.m_nGraphicNo, 1);  // a stored picture 0 comes back as 1
+  EXPECT_EQ(next.m_nGraphicKind, 2);
+  EXPECT_EQ(next.m_nMaxHP, 50);
+  EXPECT_EQ(next.m_nMaxSP, 1);  // not carried
+  EXPECT_EQ(next.m_nStartFx, 4);
+  EXPECT_EQ(next.m_nStartFxMode, 1);
+  EXPECT_EQ(next.m_bStartFxLoop, 0);
+  EXPECT_EQ(stage.m_nTimeLimit, 120);
+  EXPECT_EQ(stage.m_nBgm, 6);
+  EXPECT_EQ(loaded.m_nLife, 3);
+  int hp = 0, sp = 0;
+  loaded.RestoreCarriedValues(0, hp, sp);
+  EXPECT_EQ(hp, 31);
+  EXPECT_EQ(sp, 0);  // SP is not carried
+
+  // Nothing comes back before anything was stored.
+  cSaveData fresh;
+  cCharaDef untouched;
+  fresh.RestoreCarriedStatus(0, untouched, stage);
+  EXPECT_EQ(untouched.m_nMaxHP, 10);
+}
+
+// The next start a stage clear leaves: facing 2 is the hero's facing then.
+TEST(SaveNextStart, FacingTwoTakesTheHeros) {
+  const struct {
+    int on, dir, heroDir, wantOn, wantDir;
+  } starts[] = {{1, 0, 1, 1, 0}, {1, 2, 1, 1, 1}, {1, 2, 0, 1, 0}, {0, 1, 1, 0, 0}};
+  for (const auto& c : starts) {
+    cSaveData s;
+    s.SetNextStart(c.on, 4, 6, c.dir, c.heroDir);
+    EXPECT_EQ(s.m_bNextStart, c.wantOn);
+    EXPECT_EQ(s.m_nNextStartDir, c.wantDir);
+    EXPECT_EQ(s.m_nNextStartX, c.on ? 4 : 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#pragma once
+// One stage (data\stg4\*.stg4_NNN): the header of scroll, timing and hit
+// settings, the ranking-kind flags, five removal areas, the stage palette, the
+// blocks, characters and items placed on the map, the background layers and
+// the names. A replay file embeds a stage in the same layout.
+//
+// Body layout after the version word: the header record part, the rank-kind
+// flags (int32 count + values), the five areas (record parts), the palette's
+// block, character and item lists, the placed blocks, characters and items
+// (each element preceded by an int32 0), the layers, the names, and from
+// version 173 on the end marker 123456789.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "records/block_def.h"
+#include "records/chara_def.h"
+#include "records/containers.h"
+#include "records/item_def.h"
+#include "records/record.h"
+
+constexpr int32_t kStageEndMarker = 123456789;
+constexpr int kStageNames = 1000;
+constexpr int kStageRankKinds = 5;
+// The most movement sub-steps a hit level derives: far above the levels the
+// editor offers (1-20), low enough that a damaged level cannot stall a frame.
+constexpr int kMaxSubSteps = 100;
+
+// One removal area: which sides remove objects and the margins in cells
+// beyond the 640 x 480 view.
+class cStageIntSet : public cRecord {
+ public:
+  cStageIntSet() { Clear(); }
+  void RegisterFields(cFields& f, uint32_t nVersion) override;
+  void Set(int a, int b, int c, int d, int e, int f, int g, int h);
+
+  int32_t m_bLeft = 0;
+  int32_t m_bRight = 0;   // from version 125
+  int32_t m_bTop = 0;     // from version 125
+  int32_t m_bBottom = 0;  // from version 125
+  int32_t m_nLeft = 0;
+  int32_t m_nRight = 0;
+  int32_t m_nTop = 0;
+  int32_t m_nBottom = 0;
+};
+
+// One background layer.
+class cBgLayer : public cRecord {
+ public:
+  cBgLayer();
+  void RegisterFields(cFields& f, uint32_t nVersion) override;
+
+  int32_t m_bShow = 1;  // from version 62
+  int32_t m_bFill = 0;
+  int32_t m_nFillColor = 16;
+  int32_t m_nLayerSide = 0;  // 0 behind the play field, 1 in front
+  double m_dRateX = 0.1;     // from version 61
+  double m_dRateY = 0.1;
+  int32_t m_bAutoX = 0;  // from version 61
+  int32_t m_bAutoY = 0;
+  std::string m_strImage;
+  double m_dPosX = 0;  // from version 62
+  double m_dPosY = 0;
+};
+
+class cNameRec : public cRecord {
+ public:
+  void RegisterFields(cFields& f, uint32_t) override { f.String(m_strName); }
+  std::string m_strName;
+};
+
+class cStageData : public cRecord {
+ public:
+  cStageData();
+  void RegisterFields(cFields& f, uint32_t nVersion) override;
+  // Reads the body. Lists are read against the reader's environment, with
+  // this stage as the kind-2 palette; the environment's cancel flag is polled
+  // between list elements (a cancelled read fails).
+  bool Load(cReader& r) override;
+  void Save(cWriter& w) override;  // Validate (against the writer's environment), then the body at 816
+  // A stage body whose header, rank kinds, areas, layers and names come from
+  // `header` and whose palettes and placements come from this stage.
+  void WriteForReplay(cWriter& w, cStageData& header);
+
+  void SetDefaults();
+  // Clamps the scroll limits, re-derives the hit values of the stage in play
+  // (env->pStageInPlay, else StageData), checks the music number and every
+  // palette entry and placed object against `env`, fills short palettes to 2.
+  void Validate(const cLoadEnv* env = nullptr);
+  // Index of the first placed character that is drawn and player-controlled,
+  // or -1.
+  int FindHero() const;
+  void SetHitLevel(int level);
+  // The parts a stage start restores (header values and text, layers, names,
+  // areas, rank kinds) copied from `src`; palettes and placements untouched.
+  void CopyRestorable(const cStageData& src);
+
+  // Header, in file order (the text sits in the string block after them).
+  std::string m_strText;
+  int32_t m_nWidth = 0;
+  int32_t m_nReserved1 = 0;
+  int32_t m_nReserved2 = 0;
+  int32_t m_nHeight = 0;
+  int32_t m_bLimitLeft = 0;
+  int32_t m_bLimitRight = 0;
+  int32_t m_bLimitTop = 0;
+  int32_t m_bLimitBottom = 0;
+  int32_t m_nLimitLeft = 0;
+  int32_t m_nLimitRight = 0;
+  int32_t m_nLimitTop = 0;
+  int32_t m_nLimitBottom = 0;
+  int32_t m_nFps = 0;
+  int32_t m_bTimeLimit = 0;
+  int32_t m_nTimeLimit = 0;
+  int32_t m_nTimeWarn = 0;
+  int32_t m_bAutoScrollX = 0;
+  int32_t m_bAutoScrollY = 0;
+  int32_t m_nScrollSpeedX = 0;
+  int32_t m_nScrollSpeedY = 0;
+  double m_dGravity = 0;
+  int32_t m_nHitLevel = 0;
+  int32_t m_nHitChecks = 0;
+  int32_t m_nBgm = 0;
+  int32_t m_bBgmLoop = 0;  // from 166
+  int32_t m_bKeepBgm = 0;  // from 199
+  int32_t m_bLayered = 0;
+  int32_t m_bCarryIn = 0;
+  int32_t m_bCarryOut = 0;
+  int32_t m_bShowHud = 0;  // from 183
+  int32_t m_bNoPause = 0;  // from 184
+  int32_t m_bIntroBanner = 0;
+  int32_t m_bIntroBanner2 = 0;  // from 225
+  int32_t m_bClearBanner = 0;
+  int32_t m_bOverBanner = 0;
+  // Placement boxes (from 200): A when not flying, B when flying.
+  int32_t m_nHeroBoxAW = 0, m_nHeroBoxAH = 0, m_nHeroBoxBW = 0, m_nHeroBoxBH = 0;
+  int32_t m_nHeroW = 0, m_nHeroH = 0;
+  int32_t m_nHeroW2 = 0, m_nHeroH2 = 0;  // from 155
+  int32_t m_nHeroBox1W = 0, m_nHeroBox1H = 0;
+  int32_t m_nHeroBox2W = 0, m_nHeroBox2H = 0;
+  int32_t m_nHeroAlignA = 0, m_nHeroAlignB = 0;    // from 200
+  int32_t m_bHeroSizeSw = 0, m_bHeroSizeSw2 = 0;   // from 155
+  // Display mode and colour of the hero's hit boxes 1-4 (index box - 1); the
+  // file orders them box 1, 3, 4, 2, and only box 1's are gated (200).
+  int32_t m_vHitBoxShow[4] = {};
+  int32_t m_vHitBoxColor[4] = {};
+  int32_t m_nCharaBoxAW = 0, m_nCharaBoxAH = 0, m_nCharaBoxBW = 0, m_nCharaBoxBH = 0;  // from 200
+  int32_t m_nCharaW = 0, m_nCharaH = 0;
+  int32_t m_nCharaW2 = 0, m_nCharaH2 = 0;  // from 155
+  int32_t m_nCharaW3 = 0, m_nCharaH3 = 0;
+  int32_t m_nCharaAlignA = 0, m_nCharaAlignB = 0;    // from 200
+  int32_t m_bCharaSizeSw = 0, m_bCharaSizeSw2 = 0;   // from 155
+  int32_t m_nItemW = 0, m_nItemH = 0;
+  int32_t m_nShotW = 0, m_nShotH = 0;
+  int32_t m_nReservedW = 0, m_nReservedH = 0;
+  int32_t m_nShotW2 = 0, m_nShotH2 = 0;
+  int32_t m_nReserved3 = 0, m_nReserved4 = 0, m_nReserved5 = 0;
+  int32_t m_nViewExtraX = 0;
+  int32_t m_nViewExtraY = 0;
+  // Derived by SetHitLevel (stored, derived again on every load).
+  int32_t m_nSubSteps = 0;
+  double m_dSubSteps = 0;
+  double m_dSubSteps2 = 0;
+  double m_dSpeedLimit = 0;
+  double m_dGravityStep = 0;
+  double m_dSpeedLimitStep = 0;
+  int32_t m_nFallWait = 0;
+  int32_t m_bHitOnScreenOnly = 0;
+  int32_t m_nHeroPerAttackerInv = 0;
+  int32_t m_nHeroInv = 0;
+  int32_t m_nCharaPerAttackerInv = 0;
+  int32_t m_nCharaInv = 0;
+  int32_t m_nFallStep = 0;  // derived, not stored
+
+  cVector<cBlockDef> m_vPlacedBlocks;
+  cVector<cCharaDef> m_vPlacedCharas;
+  cVector<cItemDef> m_vPlacedItems;
+  cVector<cBlockDef> m_vPalBlocks;
+  cVector<cCharaDef> m_vPalCharas;
+  cVector<cItemDef> m_vPalItems;
+  cVector<cBgLayer> m_vBgLayers;
+  cVector<cNameRec> m_vNames;
+  cVector<int32_t> m_vRankKinds;
+  cStageIntSet m_vArea[5];  // 1 characters, 2 block characters, 3 items, 4 own shots, 5 other shots
+
+  // The loader's working members (not stored).
+  std::string m_strLoadPath;
+  int32_t m_bFindVersion = 0;
+  int32_t m_bLoaded = 0;
+  int32_t m_nReadMarker = 0;  // the end marker the last read found (0 before 173)
+
+ private:
+  void WriteBody(cWriter& w, cStageData& header);
+};
+
+extern cStageData StageData;      // the stage in play
+extern cStageData StageData_Org;  // the loaded copy every stage start restores from
