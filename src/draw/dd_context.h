@@ -67,7 +67,6 @@ struct DDCONTEXT {
   RGBTRIPLE rgbTransmit;   // the transparent colour (written at 32 bits)
   RGBTRIPLE rgbProject;    // the project's transparent colour (start-up, 16 bits)
   int nFontSerial = 0;
-  int bCopyPresent = 1;    // the presenter copies the back buffer (it always does here)
   int bPrimaryLost = 0;    // the display surfaces were lost; DDRestore brings them back
 };
 

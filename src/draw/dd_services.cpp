@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "app/app_init.h"
 #include "app/frame_timing.h"
 #include "app/message_box.h"
 #include "app/shell_hooks.h"
 #include "draw/dd_context.h"
+#include "draw/dd_ddraw.h"
 #include "draw/dd_font.h"
 #include "draw/dd_present.h"
 #include "host/close_request.h"
@@ -83,4 +85,13 @@ void DDInstallShellHooks(bool bInstall) {
   gShellHooks.restoreDevice = bInstall ? RestoreHook : nullptr;
   gShellHooks.restoreSurfaces = bInstall ? RestoreSurfacesHook : nullptr;
   gShellHooks.paceWithGate = bInstall ? PaceWithGateHook : nullptr;
+}
+
+void DDInstallStartHooks() {
+  gAppInitHooks.setup8BitPalette = Setup8BitPalette;
+  gAppInitHooks.setProjectKey16 = [](int r, int g, int b) {
+    if (lpDDCon) lpDDCon->rgbProject = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
+  };
+  // Every DirectDraw present is a copy already: nothing to switch.
+  gAppInitHooks.setCopyPresent = [](int) {};
 }

@@ -24,3 +24,7 @@ void DDOutOfMemory();
 // Makes the shell's frame loop present and restore through this layer
 // (DDInit installs it, DDRelease removes it).
 void DDInstallShellHooks(bool bInstall);
+// Gives the start-up what it asks of the drawing layer: the 8-bit palette of
+// an option variant and, under DirectDraw at 16 bits, the project's
+// transparent colour that 24- and 32-bit images are keyed on.
+void DDInstallStartHooks();

@@ -5,6 +5,7 @@
 #include "draw/dd_blend.h"
 #include "draw/dd_filter.h"
 #include "draw/dd_lens.h"
+#include "draw/dd_transition.h"
 #include "ddraw_fixture.h"
 
 using namespace drawtest;
@@ -129,6 +130,20 @@ TEST_F(DDrawEffectTest, LensNeverCopiesTheTransparentColourAndRotationCopiesIndi
   EXPECT_EQ(dst.Texture()->Get(2, 0), 1u);
   EXPECT_EQ(dst.Texture()->Get(0, 0), 7u);
   EXPECT_EQ(dst.Texture()->Get(1, 1), dwTransColor);  // copied: the key flag is off
+}
+
+TEST_F(DDrawEffectTest, SplitQuartersMoveApartAsKeyedIndexBlits) {
+  Start(8);
+  DDSURFACEDATA& src = Blank(4, 4, 1);
+  Put(src, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, dwTransColor, 16});
+  DDSURFACEDATA& dst = Blank(6, 6, 0);
+  FillAll(dst, 50);
+  DDSplitBlt(&dst, 1, 1, 4, 4, &src, 0, 0, 1, DDBLT_TRANS);
+  EXPECT_EQ(dst.Texture()->Get(0, 0), 1u);  // the top-left quarter, one pixel up and left
+  EXPECT_EQ(dst.Texture()->Get(5, 0), 4u);
+  EXPECT_EQ(dst.Texture()->Get(5, 5), 16u);
+  EXPECT_EQ(dst.Texture()->Get(4, 5), 50u);  // the transparent index is skipped
+  EXPECT_EQ(dst.Texture()->Get(2, 2), 50u);  // the gap between the quarters
 }
 
 }  // namespace

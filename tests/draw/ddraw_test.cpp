@@ -159,6 +159,25 @@ TEST_F(DDrawTest, MirroredRowsAreBuiltAtLoadEvenWithAPartialCell) {
   const uint32_t expect[5] = {2, 1, 4, 3, 5};
   for (int x = 0; x < 5; ++x) EXPECT_EQ(sd.Texture()->Get(x, 0), expect[x]) << x;
   EXPECT_EQ(sd.nMirrorW, 2);
+  // Cells of a height likewise: rows {0,1} {2} with cells of 2.
+  WriteFile("v.bmp", MakeBmp24(1, 3, {1, 2, 3}));
+  DDSURFACEDATA& v = New();
+  ASSERT_EQ(DDCreateSurfaceFromFile(&v, "v.bmp", 1, 32, 0, 0, 0, 0, 0, 2, 0), DDSURF_OK);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(v.Texture()->Get(0, y), (y == 0 ? 2u : y == 1 ? 1u : 3u)) << y;
+}
+
+TEST_F(DDrawTest, SixteenBitIndexMapsMatchThePaletteAtDisplayPrecision) {
+  Start(16);
+  // Entries hold 5/6-bit channels; a pixel maps to the first entry equal to
+  // its own channels, and the transparent pixel 0 of a keyed surface to 0.
+  PalEntry[3] = {1, 2, 3, 0};
+  PalEntry[4] = {1, 2, 3, 0};
+  DDSURFACEDATA& sd = Blank(2, 1, 1);
+  Put(sd, {(1u << 11) | (2u << 5) | 3u, 0u});
+  std::vector<uint8_t> map;
+  ASSERT_EQ(DDMakePalIndexMap(&map, &sd), 1);
+  EXPECT_EQ(map[0], 3);
+  EXPECT_EQ(map[1], 0);
 }
 
 TEST_P(DDrawDepthTest, KeyedBlitsSkipTheTransparentColour) {
