@@ -179,10 +179,10 @@ void cSceneStageSelect::StateList() {
     if (ChallengeRanking()) {
       RequestSound(6);
       SaveData.m_bRankView = !SaveData.m_bRankView;
-      DrawListImage();
     } else {
       SaveData.m_bRankView = 0;
     }
+    DrawListImage();
   }
   if ((keys.m_wButton & 8) && ChallengeRanking()) {
     if (SystemData.CountRankingKinds(SceneMgr.m_nGenre) >= 2) {
