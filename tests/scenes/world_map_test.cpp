@@ -391,4 +391,39 @@ TEST_F(WorldMapTest, ButtonTwoOpensTheWorldMenu) {
   EXPECT_EQ(SceneMgr.m_nPrevScene, kSceneWorldMap);
 }
 
+TEST_F(WorldMapTest, RankingButtonsOnAWorld) {
+  SaveData.m_vStageFlags.At(5) = 1;  // the cursor may stand on the world
+  SceneMgr.m_nGenre = 0;
+  struct Case {
+    int ranking;
+    uint16_t button;
+    int viewBefore, viewAfter, kindAfter;
+    std::vector<int> sounds;
+  } cases[] = {
+      {1, 4, 0, 1, 0, {6}},  // toggles the view
+      {1, 4, 1, 0, 0, {6}},
+      {0, 4, 1, 0, 0, {}},   // the mode has no ranking: the view is cleared
+      {1, 8, 0, 0, 1, {6}},  // the next kind
+      {0, 8, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SystemData.m_vModeFlags.At(0).m_bRanking = c.ranking;
+    SceneMgr.m_bRanking = c.ranking;
+    SaveData.m_nRankKind = 0;
+    Open(1, 1);
+    SaveData.m_bRankView = c.viewBefore;
+    gRec.sounds.clear();
+    gRec.drawn.clear();
+    Frame(0, c.button);
+    EXPECT_EQ(SaveData.m_bRankView, c.viewAfter) << c.ranking << c.button << c.viewBefore;
+    EXPECT_EQ(SaveData.m_nRankKind, c.kindAfter) << c.ranking << c.button << c.viewBefore;
+    EXPECT_EQ(gRec.sounds, c.sounds) << c.ranking << c.button << c.viewBefore;
+    // Either button redraws the ranking window's image.
+    bool shown = false;
+    for (const auto& d : gRec.drawn)
+      if (d.what == "window" && !d.onBack && d.x == 1 && d.y == 1 && d.w == 270) shown = true;
+    EXPECT_TRUE(shown);
+  }
+}
+
 }  // namespace
