@@ -223,6 +223,9 @@ bool AppInit(const char* stageArg, int showCode) {
     }
   }
 
+  // The frame thread reads the frame-rate display setting from now on.
+  gShellHooks.showFps = [] { return IniSetting.ShowFps; };
+
   // 11-12. Frame rate, fade step and key repeat.
   SceneMgr.m_nFrameRate = 60;
   SceneMgr.m_nFadeStep = 10;

@@ -130,6 +130,7 @@ void AppEnd() {
   if (gShellHooks.reportFonts) gShellHooks.reportFonts();
   DS_Release();
   Bgm.Release();
+  host::AudioCaptureEnd();  // after the last pumped frame
   SceneMgr.DeleteScenes();
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
@@ -158,6 +159,7 @@ int AppMain(const AppOptions& options) {
   SetFrameLimitCount(options.frames);
   host::SetMessageBoxWindowThread();
   if (options.headless) host::SetHeadlessMessageBoxes(true);
+  host::SetAudioHeadless(options.headless);
   ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
@@ -202,6 +204,8 @@ int AppMain(const AppOptions& options) {
   gShellHooks.releaseInput = host::QuitInput;
 
   NotifyEditorStart();
+  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
+    std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
   InstallSceneFactory();
   bool started = false;

@@ -49,7 +49,8 @@ std::string VFormatLine(const char* fmt, va_list ap) {
   return std::string(buf);
 }
 
-// Appends bytes to a file opened with `mode`; 0 when it cannot be opened.
+// Appends bytes to a file opened with `mode`; 0 when it cannot be opened or
+// the bytes could not be written.
 // Holds gLogMutex.
 int WriteLocked(const std::string& hostPath, const std::string& cp932, const char* mode) {
   if (hostPath.empty()) return 0;
@@ -57,9 +58,11 @@ int WriteLocked(const std::string& hostPath, const std::string& cp932, const cha
   if (!fp) return 0;
   std::fseek(fp, 0, SEEK_END);
   std::string bytes = ToDiskText(cp932);
-  std::fwrite(bytes.data(), 1, bytes.size(), fp);
-  std::fclose(fp);
-  return 1;
+  // A full disk shows only when the data reach it: the write and the close
+  // both count, so a line that was not kept is not reported as written.
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  ok = std::fclose(fp) == 0 && ok;
+  return ok ? 1 : 0;
 }
 
 // The report log must exist already: "rb+" never creates it.

@@ -194,7 +194,7 @@ void cSceneMgr::Present() {
     StandInPresent(m_nFrameRate);
   }
   RecordWork();
-  // Headless runs advance the sound by exactly one frame per frame shown.
+  // Without a sound device the mixer advances one frame's worth per frame.
   host::AudioPumpFrame();
   gPresented.fetch_add(1, std::memory_order_acq_rel);
   if (FrameLimitReached()) EndAfterLastFrame();

@@ -26,11 +26,13 @@ int* CopyOf(DSSOUNDDATA& sound, int nCopy) {
 }  // namespace
 
 bool DS_Init(const void*, int, int, int) {
-  host::AudioLock lock(host::AudioMutex());
+  // The device starts outside the audio lock: starting it takes the device's
+  // own lock, which the callback holds while it waits for the audio lock.
   if (!host::AudioStart()) {
     TraceLog("DIRECTSOUNDCREATE_ERR!");
     return false;
   }
+  host::AudioLock lock(host::AudioMutex());
   gRunning = true;
   gSounds = nullptr;
   gNames = nullptr;

@@ -35,7 +35,8 @@ extern cVector<DSSOUNDINFO> SoundNames;
 
 // Starts the output (the mixer's device, or the headless pump). The format
 // asked for is the primary format of the original; the mixer keeps its own
-// and converts every sound to it at load. False when no output exists: then
+// and converts every sound to it at load. A machine without sound gets the
+// silent frame pump, so start-up goes on. Before DS_Init and after DS_Release
 // every other DS_ function is a no-op that reports success.
 bool DS_Init(const void* hWnd, int nRate, int nBits, int nChannels);
 void DS_Release();

@@ -1,7 +1,9 @@
 #include "draw/dd_blend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "draw/dd_effect_pair.h"
 #include "draw/dd_pixel.h"
@@ -69,8 +71,12 @@ uint8_t DDLoadBlendTable(uint8_t* lpTable, const char* file) {
   if (path.empty()) return 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
-  std::fread(lpTable, 1, kBlendTableSize, f);
+  // A short file would leave a partial table behind: it is refused whole.
+  std::vector<uint8_t> bytes(kBlendTableSize);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+  if (got != bytes.size()) return 0;
+  std::copy(bytes.begin(), bytes.end(), lpTable);
   return 1;
 }
 

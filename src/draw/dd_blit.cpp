@@ -14,13 +14,31 @@
 #include "draw/dd_services.h"
 #include "ja_text.h"
 
+namespace {
+
+// DirectDraw blits: surface to surface in the display format, nearest
+// neighbour when stretched, the colour key skipping the transparent colour.
+int DDrawBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
+             int nFlags) {
+  if (!DDClipRect(dst, &x, &y, &w, &h, src, &sx, &sy, &sw, &sh)) return 0;
+  cTexture* dt = dst->Texture();
+  const cTexture* st = src->Texture();
+  if (!dt || !st) return 0;
+  bool keyed = (nFlags & DDBLT_TRANS) && src->lpDDraw && src->lpDDraw->bColorKey;
+  RasterCopyColorKey(*dt, x, y, w, h, *st, sx, sy, sw, sh, keyed, dwTransColor);
+  return 0;
+}
+
+}  // namespace
+
 int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int nFlags) {
   return DDStretchBlt(dst, x, y, w, h, src, sx, sy, w, h, nFlags);
 }
 
 int DDStretchBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
                  int nFlags) {
-  if (!lpDTCon || !dst || !src) return 0;
+  if (!dst || !src) return 0;
+  if (!lpDTCon) return lpDDCon ? DDrawBlt(dst, x, y, w, h, src, sx, sy, sw, sh, nFlags) : 0;
   DDAdjustMirrorRect(src, &sx, &sy, &sw, &sh);
   DDResolveAlias(&dst);
   DDResolveAlias(&src);
@@ -138,6 +156,13 @@ void ClipStretch(int* n, int* s, int* ss, int srcLimit) {
 int DDClipRect(DDSURFACEDATA* dst, int* x, int* y, int* w, int* h, DDSURFACEDATA* src, int* sx, int* sy, int* sw,
                int* sh) {
   if (*w <= 0 || *h <= 0 || *sw == 0 || *sh == 0) return 0;
+  if (!lpDTCon) {
+    // DirectDraw: no mirroring, and a rectangle wholly outside the
+    // destination is dropped. What is left is clipped to both surfaces on
+    // every path (the copy keeps the unclipped rectangle's sampling).
+    if (*sw < 0 || *sh < 0) return 0;
+    if (int64_t{*x} + *w <= 0 || int64_t{*y} + *h <= 0 || *x >= dst->nWidth || *y >= dst->nHeight) return 0;
+  }
   const bool negW = *sw < 0, negH = *sh < 0;
   if (*sw == *w && *sh == *h) {
     ClipSame(x, sw, sx, src->nWidth, dst->nWidth);
@@ -191,8 +216,15 @@ void DDEndScene() {
 
 int DDSetRenderTarget(int, DDSURFACEDATA* sd) { return sd && sd->lpDT && sd->lpDT->bRenderTarget ? 1 : 0; }
 
-bool DDLock(DDSURFACEDATA*, void*, uint8_t**, int) {
-  if (lpDTCon) TraceLog(ja::DrawNoDDLock);
+bool DDLock(DDSURFACEDATA* sd, void*, uint8_t** lpBits, int) {
+  if (lpDTCon) {
+    TraceLog(ja::DrawNoDDLock);
+    return true;
+  }
+  cTexture* tex = sd ? sd->Texture() : nullptr;
+  if (!tex) return false;
+  // One 32-bit word per pixel at every depth.
+  if (lpBits) *lpBits = reinterpret_cast<uint8_t*>(tex->Bits32());
   return true;
 }
 

@@ -62,8 +62,14 @@ struct DTCONTEXT {
   int bDeviceLost = 0;       // the device was lost; presents fail until restored
 };
 
-// The DirectDraw state record (the DirectDraw profile fills it).
-struct DDCONTEXT;
+// The DirectDraw state record.
+struct DDCONTEXT {
+  RGBTRIPLE rgbTransmit;   // the transparent colour (written at 32 bits)
+  RGBTRIPLE rgbProject;    // the project's transparent colour (start-up, 16 bits)
+  int nFontSerial = 0;
+  int bCopyPresent = 1;    // the presenter copies the back buffer (it always does here)
+  int bPrimaryLost = 0;    // the display surfaces were lost; DDRestore brings them back
+};
 
 extern int bUseDirect3D;
 extern void* hDDWnd;
@@ -95,3 +101,7 @@ extern int BackChannels[8];
 // PalEntry_Org is the working copy that fades and cycling change.
 extern PALETTEENTRY PalEntry[256];
 extern PALETTEENTRY PalEntry_Org[256];
+
+// The 256 entries of the DirectDraw device palette: what an 8-bit picture is
+// shown with. It changes only when entries are sent to it (DDSetPaletteEntries).
+extern PALETTEENTRY DevicePalette[256];

@@ -6,6 +6,8 @@
 #include "app/log.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
+#include "draw/dd_ddraw.h"
+#include "draw/dd_fill.h"
 #include "draw/dd_device.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_services.h"
@@ -47,8 +49,41 @@ bool DDReadImage(const std::string& file, host::DecodedImage& image) {
   return host::LoadImageFile(path, image);
 }
 
+namespace {
+
+// A blank DirectDraw surface: the display's depth, filled with palette colour 0.
+bool CreateDDrawSurface(DDSURFACEDATA* sd, int nWidth, int nHeight, int bColorKey, int nDDMem) {
+  sd->CreateData();
+  DDRAWDATA* dd = sd->lpDDraw;
+  if (!dd) return false;
+  auto tex = std::make_unique<cTexture>();
+  if (!tex->Create(nWidth, nHeight, 0)) {
+    ReportLog("%s", nDDMem == 0 ? "CreateSurface Video -> System Err" : "CreateSurface System Err");
+    return false;
+  }
+  tex->m_nBpp = nScreenBpp;
+  dd->lpSurface = std::move(tex);
+  dd->nMemType = nDDMem == 0 ? 0 : 1;
+  dd->bColorKey = bColorKey == 1 ? 1 : 0;
+  dd->bSurfaceLost = 0;
+  sd->nWidth = sd->nTexWidth = nWidth;
+  sd->nHeight = sd->nTexHeight = nHeight;
+  sd->nDDMemType = dd->nMemType;
+  DDFillRectPal(sd, 0, 0, nWidth, nHeight, 0);
+  return true;
+}
+
+}  // namespace
+
 bool DDCreateSurface(DDSURFACEDATA* sd, int nWidth, int nHeight, int bColorKey, int nDDMem, int nDTMem, int bAlias,
                      int bRestore) {
+  if (sd && !lpDTCon && lpDDCon) {
+    if (!bRestore) {
+      sd->strName.clear();
+      sd->strFileName.clear();
+    }
+    return CreateDDrawSurface(sd, nWidth, nHeight, bColorKey, nDDMem);
+  }
   if (!sd || !lpDTCon) return false;
   sd->CreateData();
   DTDATA* dt = sd->lpDT;
@@ -86,9 +121,100 @@ bool DDCreateSurface(DDSURFACEDATA* sd, int nWidth, int nHeight, int bColorKey, 
   return true;
 }
 
+namespace {
+
+// Column (or row) c of an image with mirrored cells of size `cell`: each cell
+// reversed; a last partial cell is reversed within its own size.
+int MirrorIndex(int c, int cell, int size) {
+  if (cell <= 0) return c;
+  int start = c / cell * cell;
+  int width = std::min(cell, size - start);
+  return start + width - 1 - (c - start);
+}
+
+// The display pixel of one decoded image pixel (16 bits and above).
+uint32_t ConvertPixel(uint32_t argb, bool keyPath) {
+  uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  if (nScreenBpp != 16) return (r << 16) | (g << 8) | b;
+  if (keyPath && lpDDCon) {
+    const RGBTRIPLE& key = lpDDCon->rgbProject;
+    if (r == key.rgbtRed && g == key.rgbtGreen && b == key.rgbtBlue) return dwTransColor;
+  }
+  uint32_t px = DDRGBToPixel(r, g, b);
+  if (keyPath && px == dwTransColor) {
+    // Only the transparent colour may become transparent: move one step in blue.
+    uint32_t max = static_cast<uint32_t>(TexChannels[6]), shift = static_cast<uint32_t>(TexChannels[2]);
+    uint32_t blue = (px >> shift) & max;
+    blue = blue == max ? blue - 1 : blue + 1;
+    px = (px & ~(max << shift)) | (blue << shift);
+  }
+  return px;
+}
+
+// Copies a decoded image into a DirectDraw surface of the same size.
+bool CopyImage(DDSURFACEDATA* sd, const host::DecodedImage& image, const std::string& file, int bIndexMap,
+               int nMirrorW, int nMirrorH) {
+  cTexture* tex = sd->Texture();
+  if (!tex) return false;
+  if (tex->Width() != image.width || tex->Height() != image.height) {
+    // A file changed on disk since the surface was made: nothing is copied.
+    TraceLogf("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", file.c_str(), tex->Width(), tex->Height(), image.width,
+              image.height);
+    return false;
+  }
+  const bool raw8 = nScreenBpp == 8 && image.fileBits == 8 && !image.indices.empty();
+  const bool keyPath = nScreenBpp == 16 && image.fileBits >= 24;
+  for (int y = 0; y < image.height; ++y) {
+    uint32_t* dst = tex->Row32(MirrorIndex(y, nMirrorH, image.height));
+    size_t row = static_cast<size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) {
+      uint32_t px;
+      if (raw8) {
+        px = image.indices[row + x];
+      } else if (nScreenBpp == 8) {
+        uint32_t c = image.pixels[row + x];
+        px = static_cast<uint32_t>(DDNearestPalIndex(PalEntry, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+      } else {
+        px = ConvertPixel(image.pixels[row + x], keyPath);
+      }
+      dst[MirrorIndex(x, nMirrorW, image.width)] = px;
+    }
+  }
+  sd->nWidth = image.width;
+  sd->nHeight = image.height;
+  sd->nMirrorW = nMirrorW;
+  sd->nMirrorH = nMirrorH;
+  sd->strFileName = file;
+  if (bIndexMap && nScreenBpp != 8) return DDMakePalIndexMap(&sd->lpDDraw->vPalIndexMap, sd) != 0;
+  sd->lpDDraw->vPalIndexMap.clear();
+  return true;
+}
+
+}  // namespace
+
+bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int, int bIndexMap, int nMirrorW, int nMirrorH) {
+  if (lpDTCon || !file || !*file) return true;
+  if (!sd || !sd->lpDDraw) return false;
+  host::DecodedImage image;
+  if (!DDReadImage(file, image)) return false;
+  return CopyImage(sd, image, file, bIndexMap, nMirrorW, nMirrorH);
+}
+
 int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, int nBpp, int nDDMem, int nDTMem,
                             int bAlias, int bIndexMap, int nMirrorW, int nMirrorH, int bRestore) {
   (void)nBpp;
+  if (sd && !lpDTCon && lpDDCon) {
+    std::string name = file ? file : "";
+    host::DecodedImage image;
+    if (!DDReadImage(name, image)) {
+      TraceLog(name.c_str());
+      return DDSURF_LOADIMAGE_ERR;
+    }
+    if (!CreateDDrawSurface(sd, image.width, image.height, bColorKey, nDDMem)) return DDSURF_CREATE_ERR;
+    sd->strName.clear();
+    if (!CopyImage(sd, image, name, bIndexMap, nMirrorW, nMirrorH)) return DDSURF_LOADIMAGE_ERR;
+    return DDSURF_OK;
+  }
   if (!sd || !lpDTCon) return DDSURF_CREATE_ERR;
   std::string name = file ? file : "";
   sd->CreateData();
@@ -252,9 +378,13 @@ int DDRemoveSurfaceList(cList<DDSURFACEDATA>& l, cList<DDSURFACEINFO>& li, DDSUR
   return 0;
 }
 
-int DDCheckBitmapSize(int* lpFlag, const char*, int, int) {
+int DDCheckBitmapSize(int* lpFlag, const char* file, int nWidth, int nHeight) {
   // The Direct3D loader takes any size; the flag is never left undefined.
   if (lpFlag) *lpFlag = 0;
+  if (lpDTCon) return 1;
+  host::DecodedImage image;
+  if (!file || !DDReadImage(file, image)) return 0;
+  if (lpFlag) *lpFlag = image.width > nWidth || image.height > nHeight ? 1 : 0;
   return 1;
 }
 
@@ -267,4 +397,8 @@ bool CreateMirror(DDSURFACEDATA* dst, DDSURFACEDATA* src, int nCellW, int nCellH
   return true;
 }
 
-bool DDReloadSurface(DDSURFACEDATA*, int) { return true; }
+bool DDReloadSurface(DDSURFACEDATA* sd, int nBpp) {
+  if (lpDTCon || !sd) return true;
+  return CopyBitmap(sd, sd->strFileName.c_str(), nBpp, sd->lpDDraw && !sd->lpDDraw->vPalIndexMap.empty() ? 1 : 0,
+                    sd->nMirrorW, sd->nMirrorH);
+}

@@ -35,6 +35,10 @@ int DDRemoveSurfaceList(cList<DDSURFACEDATA>& l, cList<DDSURFACEINFO>& li, DDSUR
 
 int DDCheckBitmapSize(int* lpFlag, const char* file, int nWidth, int nHeight);
 bool CreateMirror(DDSURFACEDATA* dst, DDSURFACEDATA* src, int nCellW, int nCellH);
+// DirectDraw: copies the image file into the record's surface (of the image's
+// size), converted to the display format, mirrored by cells when asked; false
+// when the file cannot be read or its size differs from the surface's.
+bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int nBpp, int bIndexMap, int nMirrorW, int nMirrorH);
 bool DDReloadSurface(DDSURFACEDATA* sd, int nBpp);
 
 // Reads and decodes an image file named by a game path (BMP, PNG or JPEG).

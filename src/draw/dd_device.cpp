@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_create.h"
+#include "draw/dd_ddraw.h"
 #include "draw/dd_present.h"
 #include "draw/dd_services.h"
 #include "ja_text.h"
@@ -51,15 +52,17 @@ bool DDInit(int nRenderer, void* hWnd, int nWidth, int nHeight, int nBpp, int bV
   lpSurfaceInfo = lpInfo;
   nSurfaceCount = nCount;
   ReportLog("VSync : %d", bVSync);
-  if (bUseDirect3D != 1) {
-    // The DirectDraw renderer is not built yet: its requests (at any depth)
-    // run the Direct3D profile, which draws the same pictures at 32 bits.
-    ReportLog("DirectDraw -> Direct3D");
-    bUseDirect3D = 1;
-    nScreenBpp = 32;
-    nBytesPerPixel = 4;
+  if (bUseDirect3D == 1) {
+    if (!DDInitD3D(hWnd, nWidth, nHeight, nScreenBpp, nBackBuffers)) return false;
+  } else {
+    bUseDirect3D = 0;
+    if (bDDInitialised && lpDDCon) DDRelease();
+    delete lpDDCon;
+    lpDDCon = new DDCONTEXT();
+    int code = bWindow ? DDInitWindow(hWnd) : DDInitFullScreen(hWnd, nWidth, nHeight, nScreenBpp, nBackBuffers);
+    if (!DDCheckInitError(code)) return false;
+    DDInstallPaletteCycle(true);
   }
-  if (!DDInitD3D(hWnd, nWidth, nHeight, nScreenBpp, nBackBuffers)) return false;
   bDDReady = 1;
   bDDInitialised = 1;
   DDInstallShellHooks(true);
@@ -113,8 +116,103 @@ bool DDCreateBackBufferTexture() {
   return true;
 }
 
+namespace {
+
+struct InitError {
+  int code;
+  const char* report;
+  const char* name;
+};
+
+constexpr InitError kInitErrors[] = {
+    {1, "DirectDrawCreateEx Err", "CREATEEX_ERR"},   {2, "SetCooperativeLevel Err", "SETCOOPLEVEL_ERR"},
+    {3, "SetDisplayMode Err", "SETDISPLAYMODE_ERR"}, {4, "Primary CreateSurface Err", "CREATESURFACE_ERR"},
+    {5, "GetAttachedSurface Err", "GETATTACHEDSURFACE_ERR"}, {6, "CreatePalette Err", "CREATEPALETTE_ERR"},
+    {7, "SetPalette Err", "SETPALETTE_ERR"},         {10, "CreateClipper Err", "CLIPPER_ERR"},
+    {11, "SetHWnd Err", "SETHWND_ERR"},              {12, "SetClipper Err", "SETCLIPPER_ERR"},
+};
+
+const InitError* FindInitError(int code) {
+  for (const InitError& e : kInitErrors)
+    if (e.code == code) return &e;
+  return nullptr;
+}
+
+int InitFailed(int code) {
+  if (const InitError* e = FindInitError(code)) ReportLog("%s", e->report);
+  return code;
+}
+
+// A display surface of the running depth (the primary or the back buffer).
+bool MakeDisplaySurface(DDSURFACEDATA& sd, int w, int h) {
+  DDReleaseSurfaceData(&sd);
+  sd.CreateData();
+  sd.strName.clear();
+  sd.strFileName.clear();
+  sd.nWidth = sd.nTexWidth = w;
+  sd.nHeight = sd.nTexHeight = h;
+  sd.nDDMemType = 0;
+  sd.lpDDraw->nMemType = 0;
+  auto tex = std::make_unique<cTexture>();
+  if (!tex->Create(w, h, 0)) return false;
+  tex->m_nBpp = nScreenBpp;
+  sd.lpDDraw->lpSurface = std::move(tex);
+  return true;
+}
+
+// The depths the software display takes.
+bool DepthSupported(int bpp) { return bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+// The surfaces and palette shared by both DirectDraw starts.
+int InitDisplay(int w, int h, int bPaletteOnPrimary) {
+  if (!DepthSupported(nScreenBpp)) return InitFailed(3);
+  if (!MakeDisplaySurface(PrimarySD, w, h)) return InitFailed(4);
+  if (!MakeDisplaySurface(BackBuffer, w, h)) return InitFailed(4);
+  DDReleaseSurfaceData(&FadeSD);
+  if (!DDCreateSurface(&FadeSD, w, h, 0, 1, 0, 0, 0)) return 4;
+  DDInitDevicePalette(bScreenWindow);
+  if (!bPaletteOnPrimary) DDAnalyzePixelFormat();
+  return 0;
+}
+
+}  // namespace
+
+bool DDCheckInitError(int code) {
+  const InitError* e = FindInitError(code);
+  if (!e) return true;  // 0, and codes outside the table, count as success
+  TraceLog(e->name);
+  return false;
+}
+
+int DDInitFullScreen(void*, int nWidth, int nHeight, int nBpp, int) {
+  // Full screen never changes the display mode: the presenter scales the frame.
+  nScreenBpp = nBpp;
+  return InitDisplay(nWidth, nHeight, nBpp == 8);
+}
+
+int DDInitWindow(void*) {
+  // The client area is the frame size; the window thread scales it.
+  return InitDisplay(nScreenWidth, nScreenHeight, nScreenBpp <= 8);
+}
+
 void DDRelease() {
   DDInstallShellHooks(false);
+  if (!lpDTCon) {
+    DDInstallPaletteCycle(false);
+    if (lpSurfaceArray) {
+      for (int i = 0; i < nSurfaceCount; ++i) DDReleaseSurface(lpSurfaceArray[i]);
+    }
+    DDReleaseSurfaceData(&BackBuffer);
+    DDReleaseSurfaceData(&PrimarySD);
+    DDReleaseSurfaceData(&FadeSD);
+    // Pictures of records their owners never released die with the device.
+    for (DDRAWDATA* dd : DDrawList) dd->lpSurface.reset();
+    DDrawList.clear();
+    delete lpDDCon;
+    lpDDCon = nullptr;
+    bDDReady = 0;
+    return;
+  }
   DDFreeBatch();
   DDFreeFillBatch();
   if (lpSurfaceArray) {
@@ -136,6 +234,7 @@ void DDEnd() { DDRelease(); }
 void DDFreeContexts() {
   delete lpDTCon;
   lpDTCon = nullptr;
+  delete lpDDCon;
   lpDDCon = nullptr;
 }
 
@@ -143,7 +242,24 @@ void DDFreeContexts() {
 // software renderer always draws this way.
 void DDSetDefaultRenderStates() {}
 
-void DDAnalyzePixelFormat() {}
+void DDAnalyzePixelFormat() {
+  if (lpDTCon) return;
+  // The software display is R5G6B5 at 16 bits and 0x00RRGGBB above; no alpha.
+  uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+  if (nScreenBpp == 16) {
+    masks[0] = 0xF800;
+    masks[1] = 0x07E0;
+    masks[2] = 0x001F;
+  }
+  for (int i = 0; i < 3; ++i) {
+    int shift = 0;
+    while (shift < 32 && !((masks[i] >> shift) & 1)) ++shift;
+    TexChannels[i] = shift;
+    TexChannels[4 + i] = static_cast<int>(masks[i] >> shift);
+  }
+  TexChannels[3] = 0;
+  TexChannels[7] = 0;
+}
 
 void DDRoundTextureSize(int* lpWidth, int* lpHeight) {
   if (!lpDTCon || !lpWidth || !lpHeight) return;

@@ -9,6 +9,12 @@ bool DDInit(int nRenderer, void* hWnd, int nWidth, int nHeight, int nBpp, int bV
             int nBackBuffers, int nRefresh, int bUseRefresh, DDSURFACEDATA* lpSurfaces, DDSURFACEINFO* lpInfo,
             int nCount, int nUnused);
 int DDInitD3D(void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBuffers);
+// DirectDraw starts: 0 on success, else a start code (1-12).
+int DDInitFullScreen(void* hWnd, int nWidth, int nHeight, int nBpp, int nBackBuffers);
+int DDInitWindow(void* hWnd);
+// True for 0 and any code outside the start-code table; false (with the
+// code's name in the trace log) for a code in it.
+bool DDCheckInitError(int code);
 void DDRelease();
 void DDEnd();
 void DDFreeContexts();

@@ -10,8 +10,19 @@
 #include "draw/dd_raster.h"
 
 void DDFillRectPal(DDSURFACEDATA* sd, int x, int y, int w, int h, uint32_t dwPalNum) {
-  if (!lpDTCon) return;
-  DDFillRectColor(sd, x, y, w, h, PalNumToRGB(dwPalNum));
+  if (lpDTCon) {
+    DDFillRectColor(sd, x, y, w, h, PalNumToRGB(dwPalNum));
+    return;
+  }
+  if (!lpDDCon || !sd) return;
+  cTexture* tex = sd->Texture();
+  if (!tex) return;
+  // Both edges are clipped to the requested size, whatever the start.
+  int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
+  int64_t x1 = std::min<int64_t>(int64_t{x} + w, sd->nWidth), y1 = std::min<int64_t>(int64_t{y} + h, sd->nHeight);
+  if (x0 >= x1 || y0 >= y1) return;
+  RasterClear(*tex, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0),
+              PalNumToRGB(dwPalNum));
 }
 
 void DDFillSurfacePal(DDSURFACEDATA* sd, uint32_t dwPalNum) {

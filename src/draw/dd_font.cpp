@@ -11,6 +11,7 @@
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
+#include "draw/dd_ddraw.h"
 #include "draw/dd_fill.h"
 #include "draw/dd_frame.h"
 #include "draw/dd_pixel.h"
@@ -49,6 +50,12 @@ void BlendGlyph(DDSURFACEDATA* sd, int x, int y, const DDGLYPH& g, uint32_t argb
   uint32_t mask = t->WriteMask();
   int64_t ox = int64_t{x} + g.nLeft;
   int64_t oy = int64_t{y} + g.nTop;
+  if (!lpDTCon) {
+    // The display format: the glyph's solid part in the display's own value.
+    DDPlotCoverage(*t, w, h, ox, oy, g.vCoverage.data(), g.nWidth, g.nHeight,
+                   DDRGBToPixel(ddpx::R(argb), ddpx::G(argb), ddpx::B(argb)));
+    return;
+  }
   for (int j = 0; j < g.nHeight; ++j) {
     int64_t py = oy + j;
     if (py < 0 || py >= h) continue;

@@ -32,7 +32,8 @@ uint8_t DDLensBlt(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDAT
       int64_t i = ii - r;
       bool written = false;
       if (i * i + j * j <= int64_t{r} * r) {
-        double z = std::sqrt(e2 - static_cast<double>(i * i) - static_cast<double>(j * j));
+        double q = e2 - static_cast<double>(i * i) - static_cast<double>(j * j);
+        double z = q > 0.0 ? std::sqrt(q) : 0.0;  // the rim (and rounding at huge radii)
         int64_t u = i, v = j;
         if (z != 0.0) {
           u = static_cast<int64_t>(static_cast<double>(i) * d / z + 0.5);

@@ -7,6 +7,18 @@
 
 bool cSurfaceLock::Lock(DDSURFACEDATA* sd) {
   Unlock();
+  if (sd && !lpDTCon && lpDDCon) {
+    cTexture* tex = sd->Texture();
+    if (!tex) return false;
+    m_lpSD = sd;
+    m_pBits = reinterpret_cast<uint8_t*>(tex->Bits32());
+    m_nBpp = nScreenBpp;
+    m_nBytesPerPixel = 4;  // one word per pixel at every depth
+    m_nPitch = tex->Pitch();
+    m_nWidth = tex->Width();
+    m_nHeight = tex->Height();
+    return true;
+  }
   if (!sd || !lpDTCon) return false;
   DDResolveAlias(&sd);
   DDRedirectBackBuffer(&sd);
@@ -44,4 +56,10 @@ uint16_t DDPalToRGB16(const PALETTEENTRY* lpEntry) {
                ((lpEntry->peGreen & static_cast<uint32_t>(TexChannels[5])) << TexChannels[1]) |
                ((lpEntry->peBlue & static_cast<uint32_t>(TexChannels[6])) << TexChannels[2]);
   return static_cast<uint16_t>(v);
+}
+
+bool cSurfaceLock::IsTransparentDD(uint32_t px) {
+  // Compared at the pixel's own width.
+  uint32_t mask = nScreenBpp == 8 ? 0xFFu : nScreenBpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+  return (px & mask) == (dwTransColor & mask);
 }

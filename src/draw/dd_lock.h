@@ -10,7 +10,10 @@ class cSurfaceLock {
   DDSURFACEDATA* m_lpSD = nullptr;  // the locked record after alias and back-buffer rules
   uint8_t* m_pBits = nullptr;       // first byte of the pixels
   int m_nPitch = 0;                 // row length in pixels
+  // What a pixel word holds: 32 for ARGB textures; under DirectDraw the
+  // display depth (8: a palette index, 16: R5G6B5, 24/32: 0x00RRGGBB).
   int m_nBpp = 32;
+  // Every pixel is stored as one 32-bit word, whatever m_nBpp says.
   int m_nBytesPerPixel = 4;
   int m_nWidth = 0;                 // size of the locked picture
   int m_nHeight = 0;
@@ -27,6 +30,8 @@ class cSurfaceLock {
   void Unlock();
 
   uint32_t* Row32(int y) const { return reinterpret_cast<uint32_t*>(m_pBits) + static_cast<size_t>(y) * m_nPitch; }
+  // True for a DirectDraw source pixel that is the transparent colour.
+  static bool IsTransparentDD(uint32_t px);
   // The alpha a write must carry (the back buffer stores 255).
   uint32_t WriteMask() const;
 };

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "draw/dd_create.h"
+#include "draw/dd_ddraw.h"
 #include "draw/dd_lock.h"
 #include "host/image_decode.h"
 #include "ja_text.h"
@@ -11,11 +12,15 @@ uint32_t PalNumToRGB(uint32_t dwPalNum) {
     TraceLogf("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = %d", static_cast<int>(dwPalNum));
     return 0;
   }
-  if (lpDTCon) {
-    if (nScreenBpp == 8) return dwPalNum;
-    if (dwPalNum == 0) return lpDTCon->dwTexClear;
-  }
+  if (nScreenBpp == 8) return dwPalNum;
   const PALETTEENTRY& e = PalEntry[dwPalNum];
+  if (!lpDTCon && nScreenBpp == 16) {
+    // The 16-bit palette holds channels at the display's precision.
+    return ((e.peRed & static_cast<uint32_t>(TexChannels[4])) << TexChannels[0]) |
+           ((e.peGreen & static_cast<uint32_t>(TexChannels[5])) << TexChannels[1]) |
+           ((e.peBlue & static_cast<uint32_t>(TexChannels[6])) << TexChannels[2]);
+  }
+  if (lpDTCon && dwPalNum == 0) return lpDTCon->dwTexClear;
   uint32_t rgb = (static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue;
   return lpDTCon ? 0xFF000000u | rgb : rgb;
 }
@@ -24,7 +29,19 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* lpPal, const char* file) {
   if (!lpPal || !file) return false;
   host::DecodedImage image;
   if (!DDReadImage(file, image)) return false;
-  if (image.fileBits == 8) {
+  if (!lpDTCon && nScreenBpp == 8) {
+    // The 8-bit display takes the colour table; an image without one would
+    // leave the palette black, so it is refused.
+    if (image.fileBits != 8 || image.palette.empty()) return false;
+    for (int i = 0; i < 256; ++i) {
+      uint32_t c = i < static_cast<int>(image.palette.size()) ? image.palette[static_cast<size_t>(i)] : 0u;
+      uint8_t flags = i < 10 || i >= 246 ? 2 : 1;
+      lpPal[i] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), flags};
+    }
+    DDSetPaletteEntries(lpPal, 0, 256);
+    return true;
+  }
+  if ((lpDTCon || !lpDDCon) && image.fileBits == 8) {
     // The colour table first; a short table leaves the missing entries black.
     for (int i = 0; i < 256; ++i) {
       if (i < static_cast<int>(image.palette.size())) {
@@ -45,6 +62,19 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* lpPal, const char* file) {
 }
 
 void DDSetTransmit(uint8_t cbRed, uint8_t cbGreen, uint8_t cbBlue) {
+  if (!lpDTCon && lpDDCon) {
+    if (nScreenBpp == 16) {
+      dwTransColor = DDRGBToPixel(cbRed, cbGreen, cbBlue) & 0xFFFFu;
+      uint32_t rgb = DDPixelToRGB(dwTransColor);
+      TraceLog(ja::DrawTransmit16Unsupported);
+      TraceLogf("Tr %d RGB32(%d,%d,%d) -> RGB16(%d,%d,%d)", static_cast<int>(dwTransColor), cbRed, cbGreen, cbBlue,
+                static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+    } else if (nScreenBpp == 32) {
+      dwTransColor = cbRed * 65536u + cbGreen * 256u + cbBlue;
+      lpDDCon->rgbTransmit = {cbBlue, cbGreen, cbRed};
+    }
+    return;
+  }
   if (!lpDTCon) return;
   lpDTCon->rgbTransmit.rgbtRed = cbRed;
   lpDTCon->rgbTransmit.rgbtGreen = cbGreen;
@@ -60,7 +90,7 @@ void DDSetTransmit(uint8_t cbRed, uint8_t cbGreen, uint8_t cbBlue) {
 }
 
 int DDSetTransmitFromFile(const char* file) {
-  if (!lpDTCon || !file) return 0;
+  if (!file || (!lpDTCon && !lpDDCon)) return 0;
   DDSURFACEDATA temp;
   if (DDCreateSurfaceFromFile(&temp, file, 0, nScreenBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != DDSURF_OK) {
     TraceLogf(ja::DrawTempCreateFailed, file);
@@ -76,7 +106,22 @@ int DDSetTransmitFromFile(const char* file) {
       return 0;
     }
     uint32_t px = lock.Row32(0)[0];
-    DDSetTransmit(static_cast<uint8_t>(px >> 16), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px));
+    if (lpDTCon) {
+      DDSetTransmit(static_cast<uint8_t>(px >> 16), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px));
+    } else {
+      // The display's own value of the top-left pixel.
+      dwTransColor = px;
+      if (nScreenBpp == 32) {
+        lpDDCon->rgbTransmit = {static_cast<uint8_t>(px), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px >> 16)};
+      } else if (nScreenBpp == 16) {
+        // The colour 16-bit images are keyed on, unless the project gives its own.
+        host::DecodedImage image;
+        if (DDReadImage(file, image) && !image.pixels.empty()) {
+          uint32_t c = image.pixels[0];
+          lpDDCon->rgbProject = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+        }
+      }
+    }
   }
   DDReleaseSurfaceData(&temp);
   return 1;
@@ -93,6 +138,18 @@ int DDSetPalette_UnPal(PALETTEENTRY* lpPal, DDSURFACEDATA* sd) {
     const uint32_t* row = lock.Row32(y);
     for (int x = 0; x < 16 && x < lock.m_nWidth; ++x) {
       uint32_t px = row[x];
+      if (!lpDTCon) {
+        // The display's channels at their own precision (5 and 6 bits at 16).
+        PALETTEENTRY& e = lpPal[(y - 8) * 16 + x];
+        if (nScreenBpp == 8) {
+          e = DevicePalette[px & 0xFF];
+          continue;
+        }
+        e.peRed = static_cast<uint8_t>((px >> TexChannels[0]) & static_cast<uint32_t>(TexChannels[4]));
+        e.peGreen = static_cast<uint8_t>((px >> TexChannels[1]) & static_cast<uint32_t>(TexChannels[5]));
+        e.peBlue = static_cast<uint8_t>((px >> TexChannels[2]) & static_cast<uint32_t>(TexChannels[6]));
+        continue;
+      }
       if ((px >> 24) == 0) continue;  // transparent swatch pixels keep their entry
       PALETTEENTRY& e = lpPal[(y - 8) * 16 + x];
       e.peRed = static_cast<uint8_t>(px >> 16);
@@ -109,10 +166,18 @@ int DDMakePalIndexMap(std::vector<uint8_t>* lpMap, DDSURFACEDATA* sd) {
   cSurfaceLock lock;
   if (!lock.Lock(sd)) return 0;
   lpMap->assign(static_cast<size_t>(lock.m_nPitch) * lock.m_nHeight, 0);  // unmatched pixels map to 0
+  const bool keyed16 = !lpDTCon && nScreenBpp == 16 && sd->lpDDraw && sd->lpDDraw->bColorKey;
   for (int y = 0; y < lock.m_nHeight; ++y) {
     const uint32_t* row = lock.Row32(y);
     for (int x = 0; x < lock.m_nWidth; ++x) {
       uint32_t rgb = row[x] & 0x00FFFFFFu;
+      if (!lpDTCon && nScreenBpp == 16) {
+        if (keyed16 && row[x] == 0) continue;
+        // The 16-bit palette holds the display's precision: compare channels as stored.
+        rgb = (((row[x] >> TexChannels[0]) & static_cast<uint32_t>(TexChannels[4])) << 16) |
+              (((row[x] >> TexChannels[1]) & static_cast<uint32_t>(TexChannels[5])) << 8) |
+              ((row[x] >> TexChannels[2]) & static_cast<uint32_t>(TexChannels[6]));
+      }
       for (int i = 0; i < 256; ++i) {
         const PALETTEENTRY& e = PalEntry[i];
         if (((static_cast<uint32_t>(e.peRed) << 16) | (static_cast<uint32_t>(e.peGreen) << 8) | e.peBlue) == rgb) {

@@ -7,6 +7,7 @@
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
+#include "draw/dd_ddraw.h"
 #include "draw/dd_device.h"
 #include "draw/dd_services.h"
 #include "host/frame_mailbox.h"
@@ -49,15 +50,64 @@ int DDPresent(int nFrameRate, int, DDSURFACEDATA*) {
   return 1;
 }
 
-void DDSimulateDeviceLoss() {
-  if (lpDTCon) lpDTCon->bDeviceLost = 1;
+int DDShowFrame() {
+  if (lpDTCon || !lpDDCon) return 0;
+  const cTexture* tex = BackBuffer.Texture();
+  if (!tex) return 0;
+  // Every present is a copy: the back buffer keeps its picture. An 8-bit
+  // frame takes its colours from the device palette as it is now.
+  static std::vector<uint32_t> frame;
+  frame.assign(static_cast<size_t>(host::kFrameWidth) * host::kFrameHeight, 0);
+  int w = std::min(tex->Width(), host::kFrameWidth), h = std::min(tex->Height(), host::kFrameHeight);
+  uint32_t lut[256];
+  if (nScreenBpp == 8) {
+    for (int i = 0; i < 256; ++i) lut[i] = DDPixelToRGB(static_cast<uint32_t>(i));
+  }
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = tex->Row32(y);
+    uint32_t* dst = &frame[static_cast<size_t>(y) * host::kFrameWidth];
+    if (nScreenBpp == 8) {
+      for (int x = 0; x < w; ++x) dst[x] = lut[src[x] & 0xFF];
+    } else {
+      for (int x = 0; x < w; ++x) dst[x] = DDPixelToRGB(src[x]);
+    }
+  }
+  host::PublishFrame(frame.data(), host::kFrameWidth);
+  return 1;
 }
 
-bool DDIsDeviceLost() { return lpDTCon && lpDTCon->bDeviceLost; }
+void DDSimulateDeviceLoss() {
+  if (lpDTCon) {
+    lpDTCon->bDeviceLost = 1;
+    return;
+  }
+  if (!lpDDCon) return;
+  // The display takes every video-memory surface with it; their pictures are
+  // gone until restored. System-memory surfaces survive.
+  lpDDCon->bPrimaryLost = 1;
+  for (DDRAWDATA* dd : DDrawList) {
+    if (dd->nMemType != 0 || !dd->lpSurface) continue;
+    dd->bSurfaceLost = 1;
+    dd->lpSurface->Clear(0);
+  }
+}
+
+bool DDIsDeviceLost() { return (lpDTCon && lpDTCon->bDeviceLost) || (!lpDTCon && lpDDCon && lpDDCon->bPrimaryLost); }
+
+bool RestoreSurface(DDSURFACEDATA& sd) {
+  if (lpDTCon || !sd.lpDDraw || !sd.lpDDraw->bSurfaceLost) return true;
+  sd.lpDDraw->bSurfaceLost = 0;
+  if (sd.lpDDraw->nMemType == 1) return true;
+  sd.bLost = 1;
+  return DDReloadSurface(&sd, nScreenBpp);
+}
 
 int DDRestoreSurface() {
   TraceLog("Restore In");
-  if (!lpDTCon) return 1;
+  if (!lpDTCon) {
+    TraceLog(ja::DrawNoDDRestoreSurface);
+    return 1;
+  }
   // Video-memory pictures are gone with the device.
   for (DTDATA* dt : TextureList) {
     if (dt->nMemoryType != DTMEMORYTYPE_SYSTEM) dt->lpTexture.reset();
@@ -92,6 +142,26 @@ int DDRestoreSurface() {
 }
 
 bool DDRestore() {
-  if (lpDTCon) TraceLog(ja::DrawNoDDRestore);
+  if (lpDTCon) {
+    TraceLog(ja::DrawNoDDRestore);
+    return true;
+  }
+  if (!lpDDCon || !lpDDCon->bPrimaryLost) return true;  // nothing lost: no work
+  lpDDCon->bPrimaryLost = 0;
+  for (DDSURFACEDATA* sd : {&PrimarySD, &BackBuffer}) {
+    if (sd->lpDDraw) sd->lpDDraw->bSurfaceLost = 0;
+  }
+  if (lpSurfaceArray) {
+    for (int i = 0; i < nSurfaceCount; ++i) {
+      DDSURFACEDATA& sd = lpSurfaceArray[i];
+      if (!sd.lpDDraw || !sd.lpDDraw->bSurfaceLost) continue;
+      sd.lpDDraw->bSurfaceLost = 0;
+      if (sd.lpDDraw->nMemType != 0) continue;
+      if (!sd.strFileName.empty() && sd.strFileName != "E") DDReloadSurface(&sd, nScreenBpp);
+      else sd.bLost = 1;
+    }
+  }
+  if (nScreenBpp == 8) DDSetPaletteEntries(PalEntry_Org, 0, 256);
+  DDRestoreFonts();
   return true;
 }

@@ -15,7 +15,17 @@ int DDPresent(int nFrameRate, int nOverlay, DDSURFACEDATA* lpFont);
 int DDRestoreSurface();
 bool DDRestore();
 
-// Test and host hook: the device is lost from now on (presents fail) until
-// DDRestoreSurface runs.
+// DirectDraw: hands the back buffer to the window thread as the shown frame
+// (through the device palette at 8 bits). 1 when shown, 0 without a display.
+int DDShowFrame();
+
+// DirectDraw: brings one record back after a loss of the display. A lost
+// video-memory record gets bLost = 1 and is reloaded from its file (blank
+// ones stay empty for their owner to redraw). False when the reload fails.
+bool RestoreSurface(DDSURFACEDATA& sd);
+
+// Test and host hook: the device is lost from now on. Direct3D presents fail
+// until DDRestoreSurface runs; DirectDraw loses its video-memory surfaces
+// until DDRestore runs.
 void DDSimulateDeviceLoss();
 bool DDIsDeviceLost();

@@ -126,8 +126,12 @@ void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, 
   }
 }
 
-void RasterCopy(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
-                bool bKeyed) {
+namespace {
+
+// The locked copy; `skip` tells which texels a keyed copy leaves out.
+template <class Skip>
+void CopyTexels(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+                Skip skip) {
   if (w <= 0 || h <= 0 || sw == 0 || sh == 0) return;
   int x0, x1, y0, y1;
   if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
@@ -150,10 +154,24 @@ void RasterCopy(cTexture& dst, int x, int y, int w, int h, const cTexture& src, 
       int u = cols[static_cast<size_t>(px - x0)];
       if (u < 0) continue;
       uint32_t t = sr[u];
-      if (bKeyed && (t >> 24) == 0) continue;
+      if (skip(t)) continue;
       dr[px] = t | mask;
     }
   }
+}
+
+}  // namespace
+
+void RasterCopy(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+                bool bKeyed) {
+  if (bKeyed) CopyTexels(dst, x, y, w, h, src, sx, sy, sw, sh, [](uint32_t t) { return (t >> 24) == 0; });
+  else CopyTexels(dst, x, y, w, h, src, sx, sy, sw, sh, [](uint32_t) { return false; });
+}
+
+void RasterCopyColorKey(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw,
+                        int sh, bool bKeyed, uint32_t key) {
+  if (bKeyed) CopyTexels(dst, x, y, w, h, src, sx, sy, sw, sh, [key](uint32_t t) { return t == key; });
+  else CopyTexels(dst, x, y, w, h, src, sx, sy, sw, sh, [](uint32_t) { return false; });
 }
 
 void RasterClear(cTexture& dst, int x, int y, int w, int h, uint32_t value) {

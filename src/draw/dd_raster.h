@@ -27,6 +27,11 @@ void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, 
 void RasterCopy(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
                 bool bKeyed);
 
+// The same copy for display-format surfaces: a keyed copy skips the texels
+// equal to `key` (the transparent colour at the pixel's own width).
+void RasterCopyColorKey(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw,
+                        int sh, bool bKeyed, uint32_t key);
+
 // Writes one value into every pixel of the rectangle.
 void RasterClear(cTexture& dst, int x, int y, int w, int h, uint32_t value);
 

@@ -5,6 +5,8 @@
 #include "app/frame_timing.h"
 #include "app/message_box.h"
 #include "app/shell_hooks.h"
+#include "draw/dd_context.h"
+#include "draw/dd_font.h"
 #include "draw/dd_present.h"
 #include "host/close_request.h"
 #include "host/message_queue.h"
@@ -17,8 +19,29 @@ std::function<void(const std::string&)> gErrorBox;
 std::function<void(int)> gFrameWait;
 std::function<void()> gFontRestore;
 
-int PresentHook(int nFrameRate) { return DDPresent(nFrameRate, 0, nullptr); }
+// Direct3D waits for the frame time in its present; DirectDraw frames are
+// paced by the shell's frame gate, and its present is a copy.
+int PresentHook(int nFrameRate) {
+  if (lpDTCon) return DDPresent(nFrameRate, 0, nullptr);
+  DDShowFrame();
+  return 1;
+}
 void RestoreHook() { DDRestoreSurface(); }
+// DirectDraw, at the top of every frame: the lost table rows, then the
+// fonts' digit strips, which are redrawn when they lived in video memory.
+int RestoreSurfacesHook() {
+  if (!DDRestore()) return 0;
+  for (int i = 0; i < 3; ++i) {
+    DDSURFACEDATA& sd = DigitSurfaces[i];
+    if (!RestoreSurface(sd)) return 0;
+    if (sd.bLost) {
+      DDDrawDigits(&sd, &Fonts[i]);
+      sd.bLost = 0;
+    }
+  }
+  return 1;
+}
+bool PaceWithGateHook() { return lpDTCon == nullptr && lpDDCon != nullptr; }
 
 }  // namespace
 
@@ -58,4 +81,6 @@ void DDOutOfMemory() {
 void DDInstallShellHooks(bool bInstall) {
   gShellHooks.present = bInstall ? PresentHook : nullptr;
   gShellHooks.restoreDevice = bInstall ? RestoreHook : nullptr;
+  gShellHooks.restoreSurfaces = bInstall ? RestoreSurfacesHook : nullptr;
+  gShellHooks.paceWithGate = bInstall ? PaceWithGateHook : nullptr;
 }

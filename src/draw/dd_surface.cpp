@@ -14,6 +14,7 @@ DDSURFACEDATA FadeSD;
 DDSURFACEDATA VirBackBuffer;
 DDSURFACEDATA WorkSD;
 std::vector<DTDATA*> TextureList;
+std::vector<DDRAWDATA*> DDrawList;
 
 // ---- DDSURFACEDATA ----
 
@@ -85,8 +86,13 @@ DDSURFACEDATA::~DDSURFACEDATA() { DropOwnership(); }
 
 void DDSURFACEDATA::CreateData() {
   if (lpDT || lpDDraw) return;
-  lpDT = new DTDATA();
-  lpDT->lpOwner = this;
+  if (bUseDirect3D) {
+    lpDT = new DTDATA();
+    lpDT->lpOwner = this;
+  } else {
+    lpDDraw = new DDRAWDATA();
+    DDrawList.push_back(lpDDraw);
+  }
 }
 
 // ---- DDSURFACEINFO ----
@@ -197,8 +203,11 @@ void DDReleaseSurfaceData(DDSURFACEDATA* sd) {
     delete dt;
     sd->lpDT = nullptr;
   }
-  // The DirectDraw part belongs to the DirectDraw profile.
-  sd->lpDDraw = nullptr;
+  if (DDRAWDATA* dd = sd->lpDDraw) {
+    DDrawList.erase(std::remove(DDrawList.begin(), DDrawList.end(), dd), DDrawList.end());
+    delete dd;
+    sd->lpDDraw = nullptr;
+  }
 }
 
 void DDReleaseSurface(DDSURFACEDATA& sd) { DDReleaseSurfaceData(&sd); }

@@ -33,8 +33,16 @@ struct DTDATA {
   DDSURFACEDATA* lpOwner = nullptr;
 };
 
-// The DirectDraw part (built with the DirectDraw profile).
-struct DDRAWDATA;
+// The DirectDraw part of a record: an off-screen surface of the display
+// format (every pixel one 32-bit word holding the display's value: a palette
+// index at 8 bits, a 16-bit pixel at 16, 0x00RRGGBB at 24 and 32).
+struct DDRAWDATA {
+  std::unique_ptr<cTexture> lpSurface;  // null when released or never made
+  std::vector<uint8_t> vPalIndexMap;    // one palette number per pixel, or empty
+  int bColorKey = 0;                    // source colour key set
+  int nMemType = 0;                     // 0 video memory, 1 system memory
+  int bSurfaceLost = 0;                 // lost with the display; Restore brings it back empty
+};
 
 // One drawable surface. Copies share the parts (as plain records do); a move
 // hands the texture-list link to the new place.
@@ -63,7 +71,9 @@ struct DDSURFACEDATA {
   // Gives the record the part of the running renderer when it has none.
   void CreateData();
   // The picture to read or write (null when none).
-  cTexture* Texture() const { return lpDT ? lpDT->lpTexture.get() : nullptr; }
+  cTexture* Texture() const {
+    return lpDT ? lpDT->lpTexture.get() : lpDDraw ? lpDDraw->lpSurface.get() : nullptr;
+  }
 
  private:
   void TakeOwnership(const DDSURFACEDATA& from);
@@ -102,6 +112,8 @@ extern DDSURFACEDATA WorkSD;
 // Every part that owns its own texture, in creation order.
 extern std::vector<DTDATA*> TextureList;
 void AddToTextureList(DDSURFACEDATA* sd);
+// Every DirectDraw part alive (what a loss of the display touches).
+extern std::vector<DDRAWDATA*> DDrawList;
 
 // Fills SurfaceDefs with the system's 71 rows (runs before the program's entry;
 // callable again to undo a renaming).

@@ -1,8 +1,9 @@
 #pragma once
 // The picture of a surface: the software stand-in for a texture or a device
-// surface. 32-bit ARGB pixels are built now; the pixel store is held in 32-bit
-// words with a pitch in pixels, so that 8-bit indexed and 16-bit pictures can
-// live in the same object later (rows padded to whole words).
+// surface. Every pixel is one 32-bit word with a pitch in pixels, whatever the
+// format: straight ARGB for textures, and for DirectDraw surfaces the
+// display's own value (a palette index at 8 bits, a 16-bit pixel at 16 bits,
+// 0x00RRGGBB at 24 and 32 bits). Bpp() says which.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,8 @@ class cTexture {
   int Width() const { return m_nWidth; }
   int Height() const { return m_nHeight; }
   int Pitch() const { return m_nPitch; }  // pixels per row
-  int Bpp() const { return 32; }
+  int Bpp() const { return m_nBpp; }
+  int m_nBpp = 32;  // the depth of the values the words hold
 
   // The back buffer's format has no alpha: every write stores alpha 255.
   bool m_bNoAlpha = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "draw/dd_batch_scope.h"
 #include "draw/dd_blit.h"
@@ -10,22 +11,48 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
+// A coordinate that fits an int; one that does not lies off every surface.
+bool Fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// trunc toward zero, held to the int range.
+int64_t TruncClamped(double v) {
+  if (!(v > -4e18 && v < 4e18)) return v > 0 ? INT64_C(4000000000000000000) : -INT64_C(4000000000000000000);
+  return static_cast<int64_t>(v);
+}
+
 }  // namespace
 
 void DDWaveBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, int c, double dAmp, int nPhase, int e,
                DDSURFACEDATA* src, int sx, int sy, int nFlags, int bVertical) {
   int n = bVertical ? w : h;
-  if (e <= 0 || n <= 0) return;
+  if (e <= 0 || n <= 0 || !dst) return;
+  DDSURFACEDATA* d = dst;
+  DDResolveAlias(&d);
+  // Slices that start past the destination's far edge show nothing, nor do
+  // the ones after them.
+  const int64_t limit = int64_t{bVertical ? d->nWidth : d->nHeight} - (bVertical ? x : y);
+  const int64_t near = bVertical ? x : y;
   DDInBatch([&] {
     double step = e * 360.0 / n;
     double sum = 0.0;
-    for (int64_t start = 0; start < n; start += e) {
-      int k0 = static_cast<int>(start);
+    int64_t start = 0;
+    // Far more slices before the near edge than a screen holds: jump over
+    // them (the running sum is then taken as a product).
+    int64_t hidden = near < 0 ? (-near) / e : 0;
+    if (hidden > 4096) {
+      start = (hidden - 1) * int64_t{e};
+      sum = step * static_cast<double>(hidden - 1);
+    }
+    for (; start < n && start < limit; start += e) {
       int m = static_cast<int>(std::min<int64_t>(e, n - start));
       sum += step;
-      int offset = static_cast<int>(dAmp * std::sin((nPhase + sum) * (c * kDegToRad)));
-      if (bVertical) DDBlt(dst, x + k0, y + offset, m, h, src, sx + k0, sy, nFlags);
-      else DDBlt(dst, x + offset, y + k0, w, m, src, sx, sy + k0, nFlags);
+      if (near + start + m <= 0) continue;  // before the near edge
+      int64_t offset = TruncClamped(dAmp * std::sin((nPhase + sum) * (c * kDegToRad)));
+      int64_t at = near + start, shifted = (bVertical ? y : x) + offset;
+      int64_t from = (bVertical ? sx : sy) + start;
+      if (!Fits(at) || !Fits(shifted) || !Fits(from)) continue;
+      if (bVertical) DDBlt(dst, static_cast<int>(at), static_cast<int>(shifted), m, h, src, static_cast<int>(from), sy, nFlags);
+      else DDBlt(dst, static_cast<int>(shifted), static_cast<int>(at), w, m, src, sx, static_cast<int>(from), nFlags);
     }
   });
 }
@@ -37,14 +64,23 @@ void DDStripBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, int e, int f, DD
     return;
   }
   int n = (bVertical ? w : h) / e;
-  if (n <= 0) return;
+  if (n <= 0 || !dst) return;
+  DDSURFACEDATA* d = dst;
+  DDResolveAlias(&d);
+  // Only the strips that can reach the destination along the strip axis.
+  const int64_t pos = bVertical ? x : y;
+  const int64_t extent = bVertical ? d->nWidth : d->nHeight;
+  const int64_t k0 = std::max<int64_t>(0, -pos / e - 1);
+  const int64_t k1 = std::min<int64_t>(n, (extent - pos) / e + 1);
   DDInBatch([&] {
-    auto strip = [&](int k, int shift) {
-      if (bVertical) DDBlt(dst, x + k * e, y + shift, e, h, src, sx + k * e, sy, nFlags);
-      else DDBlt(dst, x + shift, y + k * e, w, e, src, sx, sy + k * e, nFlags);
+    auto strip = [&](int64_t k, int64_t shift) {
+      int64_t at = pos + k * e, from = (bVertical ? sx : sy) + k * e, moved = (bVertical ? y : x) + shift;
+      if (!Fits(at) || !Fits(from) || !Fits(moved)) return;
+      if (bVertical) DDBlt(dst, static_cast<int>(at), static_cast<int>(moved), e, h, src, static_cast<int>(from), sy, nFlags);
+      else DDBlt(dst, static_cast<int>(moved), static_cast<int>(at), w, e, src, sx, static_cast<int>(from), nFlags);
     };
-    for (int k = 1; k < n; k += 2) strip(k, -f);
-    for (int k = 0; k < n; k += 2) strip(k, f);
+    for (int64_t k = k0 | 1; k < k1; k += 2) strip(k, -int64_t{f});
+    for (int64_t k = (k0 + 1) & ~int64_t{1}; k < k1; k += 2) strip(k, f);
   });
 }
 
@@ -64,18 +100,25 @@ void DDTurnBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* sr
   bool second = ((int64_t{counter} + u) / W) % 2 == 1;
   DDSURFACEDATA* img = second ? src2 : src1;
   int isx = second ? sx2 : sx1, isy = second ? sy2 : sy1;
-  if (nMode == 0) DDStretchBlt(dst, x + v, y, w - 2 * v, h, img, isx, isy, nSrcW, nSrcH, nFlags);
-  else DDStretchBlt(dst, x, y + v, w, h - 2 * v, img, isx, isy, nSrcW, nSrcH, nFlags);
+  int64_t at = int64_t{nMode == 0 ? x : y} + v;
+  if (!Fits(at)) return;
+  if (nMode == 0) DDStretchBlt(dst, static_cast<int>(at), y, w - 2 * v, h, img, isx, isy, nSrcW, nSrcH, nFlags);
+  else DDStretchBlt(dst, x, static_cast<int>(at), w, h - 2 * v, img, isx, isy, nSrcW, nSrcH, nFlags);
 }
 
 void DDSplitBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int g,
                 int nFlags) {
   int hw = w >> 1, hh = h >> 1;
+  auto quarter = [&](int64_t qx, int64_t qy, int64_t qsx, int64_t qsy) {
+    if (Fits(qx) && Fits(qy) && Fits(qsx) && Fits(qsy))
+      DDBlt(dst, static_cast<int>(qx), static_cast<int>(qy), hw, hh, src, static_cast<int>(qsx),
+            static_cast<int>(qsy), nFlags);
+  };
   DDInBatch([&] {
-    DDBlt(dst, x - g, y - g, hw, hh, src, sx, sy, nFlags);
-    DDBlt(dst, x + hw + g, y - g, hw, hh, src, sx + hw, sy, nFlags);
-    DDBlt(dst, x - g, y + hh + g, hw, hh, src, sx, sy + hh, nFlags);
-    DDBlt(dst, x + hw + g, y + hh + g, hw, hh, src, sx + hw, sy + hh, nFlags);
+    quarter(int64_t{x} - g, int64_t{y} - g, sx, sy);
+    quarter(int64_t{x} + hw + g, int64_t{y} - g, int64_t{sx} + hw, sy);
+    quarter(int64_t{x} - g, int64_t{y} + hh + g, sx, int64_t{sy} + hh);
+    quarter(int64_t{x} + hw + g, int64_t{y} + hh + g, int64_t{sx} + hw, int64_t{sy} + hh);
   });
 }
 
@@ -100,7 +143,7 @@ int DDCircleBlt(DDSURFACEDATA* dst, int cx, int cy, int hw, int hh, int r, int b
       L = left;
     }
     if (L + W >= right) W = right - L;
-    if (W <= 0) return;
+    if (W <= 0 || !Fits(X) || !Fits(L)) return;
     int xi = static_cast<int>(X), li = static_cast<int>(L), wi = static_cast<int>(W);
     if (lpDTCon) DDStretchBlt(dst, xi, cy + i, wi, rows, src, li, scy + i, wi, rows, nFlags);
     else DDBlt(dst, xi, cy + i, wi, rows, src, li, scy + i, nFlags);

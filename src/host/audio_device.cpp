@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<bool> gHeadless{false};
 std::atomic<bool> gRunning{false};
-SDL_AudioDeviceID gDevice = 0;
+std::atomic<SDL_AudioDeviceID> gDevice{0};
 WavWriter* gCapture = nullptr;  // guarded by the audio lock
 
 void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
@@ -32,7 +32,12 @@ bool AudioStart() {
     gRunning = true;
     return true;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // A machine without sound runs the game all the same: the mixer is then
+  // advanced by the frame pump, and nothing is heard.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    gRunning = true;
+    return true;
+  }
   SDL_AudioSpec want{};
   want.freq = kMixRate;
   want.format = AUDIO_S16SYS;
@@ -43,7 +48,8 @@ bool AudioStart() {
   gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (gDevice == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    gRunning = true;
+    return true;
   }
   gRunning = true;
   SDL_PauseAudioDevice(gDevice, 0);

@@ -18,16 +18,17 @@ namespace host {
 void SetAudioHeadless(bool headless);
 bool AudioHeadless();
 
-// Starts the output: true when sound can be produced (a device opened, or the
-// headless pump). Idempotent.
+// Starts the output: a device when one opens, otherwise (headless, or a
+// machine without sound) the frame pump, so that the game runs silent. True
+// once started. Idempotent.
 bool AudioStart();
 // Closes the device; the mixer keeps its voices for the caller to release.
 void AudioStop();
 bool AudioRunning();
 
-// Headless: renders one game frame's worth of samples (kMixRate / 60 frames)
-// and appends them to the capture file when one is open. Does nothing while a
-// device is open (its callback renders) or when the output is stopped.
+// Without a device: renders one game frame's worth of samples (kMixRate / 60
+// frames) and appends them to the capture file when one is open. Does nothing
+// while a device is open (its callback renders) or when the output is stopped.
 void AudioPumpFrame();
 // The same for any number of sample frames.
 void AudioPumpSamples(int frames);

@@ -170,17 +170,22 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
   size_t avail = n - offBits;
 
   out.pixels.assign(static_cast<size_t>(w) * ht, 0xFF000000u);
+  if (bits <= 8) out.indices.assign(static_cast<size_t>(w) * ht, 0);
   auto lookup = [&](uint32_t i) -> uint32_t {
     return 0xFF000000u | (i < out.palette.size() ? out.palette[i] : 0u);
+  };
+  // Indexed pixels keep their index as well as their colour.
+  auto put = [&](int x, int y, uint32_t i) {
+    size_t at = static_cast<size_t>(y) * w + x;
+    out.pixels[at] = lookup(i);
+    out.indices[at] = static_cast<uint8_t>(i);
   };
 
   if (rle) {
     std::vector<uint8_t> idx;
     if (!DecodeRle(px, avail, w, ht, compression == kBiRle4, idx)) return Fail(why, "bitmap RLE data damaged");
-    for (int y = 0; y < ht; ++y) {
-      uint32_t* row = &out.pixels[static_cast<size_t>(ht - 1 - y) * w];
-      for (int x = 0; x < w; ++x) row[x] = lookup(idx[static_cast<size_t>(y) * w + x]);
-    }
+    for (int y = 0; y < ht; ++y)
+      for (int x = 0; x < w; ++x) put(x, ht - 1 - y, idx[static_cast<size_t>(y) * w + x]);
     return true;
   }
 
@@ -196,13 +201,13 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
     uint32_t* row = &out.pixels[static_cast<size_t>(y) * w];
     switch (bits) {
       case 1:
-        for (int x = 0; x < w; ++x) row[x] = lookup((s[x >> 3] >> (7 - (x & 7))) & 1);
+        for (int x = 0; x < w; ++x) put(x, y, (s[x >> 3] >> (7 - (x & 7))) & 1);
         break;
       case 4:
-        for (int x = 0; x < w; ++x) row[x] = lookup((x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4));
+        for (int x = 0; x < w; ++x) put(x, y, (x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4));
         break;
       case 8:
-        for (int x = 0; x < w; ++x) row[x] = lookup(s[x]);
+        for (int x = 0; x < w; ++x) put(x, y, s[x]);
         break;
       case 16:
         for (int x = 0; x < w; ++x) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "host/wav_file.h"
@@ -61,7 +62,11 @@ std::vector<std::string> SoundFontCandidates() {
   bool system = true;
   {
     AudioLock lock(AudioMutex());
-    add(gSetting);
+    if (!gSetting.empty()) {
+      add(gSetting);
+    } else if (const char* env = std::getenv("TW_SOUNDFONT")) {
+      add(env);
+    }
     system = gSystemSearch;
   }
   std::vector<std::string> local;

@@ -12,7 +12,9 @@
 
 namespace host {
 
-// The SoundFont named by the player's setting; searched first. "" clears it.
+// The SoundFont named by the player's setting, searched first: the one given
+// here, else the file named by the environment variable TW_SOUNDFONT. ""
+// clears the one given here.
 void SetSoundFontSetting(const std::string& hostPath);
 
 // Whether FluidSynth's default and the system's SoundFont folders are

@@ -19,6 +19,9 @@ struct DecodedImage {
   // The file's colour table for indexed bitmaps, 0x00RRGGBB, as many entries
   // as the file holds (at most 256); empty otherwise.
   std::vector<uint32_t> palette;
+  // Indexed bitmaps (1, 4, 8 bits): each pixel's colour-table index, width *
+  // height, top row first; empty for other images.
+  std::vector<uint8_t> indices;
 };
 
 // Largest side and area accepted; bigger images are refused as damaged.

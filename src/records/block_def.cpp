@@ -47,7 +47,7 @@ bool cBlockDef::LoadIn(cReader& r, const cLoadEnv* env) {
 }
 
 void cBlockDef::Save(cWriter& w) {
-  Validate(nullptr);
+  Validate(w.Env());
   SaveBase(w);
   w.I16(m_nX);
   w.I16(m_nY);

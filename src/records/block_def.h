@@ -48,7 +48,7 @@ class cBlockDef : public cRecord {
   // Reads, upgrades, inherits, validates.
   bool Load(cReader& r) override { return LoadIn(r, r.Env()); }
   bool LoadIn(cReader& r, const cLoadEnv* env);
-  void Save(cWriter& w) override;  // validates (without an environment), then writes
+  void Save(cWriter& w) override;  // validates against the writer's environment, then writes
 
   // Registered fields and name cleared, then the defaults; the map cell and
   // the conditions stay.

@@ -126,7 +126,7 @@ bool cCharaDef::LoadIn(cReader& r, const cLoadEnv* env) {
 }
 
 void cCharaDef::Save(cWriter& w) {
-  Validate(nullptr);
+  Validate(w.Env());
   SaveBase(w);
   w.I16(m_nX);
   w.I16(m_nY);

@@ -87,7 +87,7 @@ class cCharaDef : public cRecord {
   // Reads, drops test-only flows, upgrades, inherits, validates.
   bool Load(cReader& r) override { return LoadIn(r, r.Env()); }
   bool LoadIn(cReader& r, const cLoadEnv* env);
-  void Save(cWriter& w) override;  // validates (without an environment), then writes
+  void Save(cWriter& w) override;  // validates against the writer's environment, then writes
 
   // The drop item, registered fields and name cleared, then the defaults;
   // map cell, conditions and flows stay.

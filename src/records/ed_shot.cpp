@@ -92,7 +92,7 @@ bool cEdShot::Load(cReader& r) {
 }
 
 void cEdShot::Save(cWriter& w) {
-  Validate(nullptr);
+  Validate(w.Env());
   SaveBase(w);
 }
 

@@ -36,7 +36,7 @@ bool cFlow::Load(cReader& r) {
 }
 
 void cFlow::Save(cWriter& w) {
-  Normalize(nullptr);
+  Normalize(w.Env());
   SaveBase(w);
   SaveRecordList(w, m_vCond);
   SaveRecordList(w, m_vKeyStep);

@@ -37,7 +37,7 @@ class cFlow : public cRecord {
   // Reads, upgrades the trigger numbers of old files, empties the name and
   // normalises the commands.
   bool Load(cReader& r) override;
-  void Save(cWriter& w) override;  // normalises (without database facts), then writes
+  void Save(cWriter& w) override;  // normalises against the writer's environment, then writes
 
   void Normalize(const cLoadEnv* env);
   void ValidatePaletteRefs(const cLoadEnv* env);

@@ -74,7 +74,11 @@ class cParams {
   void Set(int i, int32_t value) {
     if (i < static_cast<int>(m_v.size())) m_v[static_cast<size_t>(i)] = value;
   }
-  void Add(int i, int32_t d) { Set(i, (*this)[i] + d); }
+  // A stored value at the top of the range wraps round as a 32-bit word
+  // does; a hostile file cannot make the addition overflow.
+  void Add(int i, int32_t d) {
+    Set(i, static_cast<int32_t>(static_cast<uint32_t>((*this)[i]) + static_cast<uint32_t>(d)));
+  }
   void Resize(int n) { m_v.resize(static_cast<size_t>(n), 0); }
   void Clear() { m_v.clear(); }
   // Moves i and up one place up inside the vector (the last one falls off)
@@ -113,7 +117,7 @@ bool cFlowCmd::Load(cReader& r) {
 }
 
 void cFlowCmd::Save(cWriter& w) {
-  Normalize(nullptr);
+  Normalize(w.Env());
   SaveBase(w);
   SavePart(w, m_pMove);
   SavePart(w, m_pShot);
@@ -160,7 +164,7 @@ void cFlowCmd::Upgrade(const cReader& r) {
     if (ct() == 22) ShiftStatusOp(p, 5);
   }
   if (r.Older(210) && ct() == 23 && p[0] != 2 && p[1] >= 6) p.Add(1, 1);
-  if (r.Older(219) && ct() == 25 && p[0] == 3) p.Set(1, std::min(p[1] + 1, 119));  // グラフィックの変更
+  if (r.Older(219) && ct() == 25 && p[0] == 3) p.Set(1, static_cast<int32_t>(std::min<int64_t>(int64_t{p[1]} + 1, 119)));  // グラフィックの変更
   if (r.Older(220) && ct() == 11 && m_pShot) m_pShot->m_nGraphic = static_cast<int16_t>(std::min(m_pShot->m_nGraphic + 1, 119));
   if (r.Older(514) && ct() == 5 && m_pMove) {
     m_pMove->m_nAngle = 0;

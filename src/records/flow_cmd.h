@@ -45,7 +45,7 @@ class cFlowCmd : public cRecord {
   void RegisterFields(cFields& f, uint32_t nVersion) override;
   // Reads, upgrades an old layout, drops test-only sub-flows, normalises.
   bool Load(cReader& r) override;
-  // Normalises (without database facts), then writes the current layout.
+  // Normalises against the writer's environment, then writes the current layout.
   void Save(cWriter& w) override;
 
   // Clears every registered field and the text, releases the three parts and

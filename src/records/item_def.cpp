@@ -49,7 +49,7 @@ bool cItemDef::LoadIn(cReader& r, const cLoadEnv* env) {
 }
 
 void cItemDef::Save(cWriter& w) {
-  Validate(nullptr);
+  Validate(w.Env());
   SaveBase(w);
   w.I16(m_nX);
   w.I16(m_nY);

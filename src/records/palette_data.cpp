@@ -35,7 +35,7 @@ bool cPaletteData::Load(cReader& r) {
 }
 
 void cPaletteData::Save(cWriter& w) {
-  Validate(nullptr);
+  Validate(w.Env());
   SaveBase(w);
   SaveRecordList(w, m_vBlock);
   SaveRecordList(w, m_vChara);

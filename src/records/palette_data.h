@@ -38,7 +38,7 @@ class cPaletteData : public cRecord {
   // Entry 0 then takes the fixed defaults, every inherit flag is cleared,
   // and the palette is checked.
   bool Load(cReader& r) override;
-  void Save(cWriter& w) override;  // checks (database unknown), then writes
+  void Save(cWriter& w) override;  // checks against the writer's environment, then writes
 
   // Fills short lists up to two entries and checks every entry against the
   // environment's database and stage palette (kind 1 is this palette).

@@ -222,8 +222,9 @@ int cRecord::LoadFromFile(const char* path, const cLoadEnv* env) {
   return 0;
 }
 
-int cRecord::SaveToFile(const char* path) {
+int cRecord::SaveToFile(const char* path, const cLoadEnv* env) {
   cWriter w;
+  w.SetEnv(env);
   Save(w);
   return WriteDataFile(path, w) ? 1 : 0;
 }

@@ -118,9 +118,16 @@ class cWriter {
   // Snapshot mode: strings are written whole and left as they are (see cReader).
   void SetWholeStrings(bool b) { m_bWholeStrings = b; }
 
+  // What the records check themselves against before they are written (the
+  // database sizes and the palettes, as for a load); null checks only what
+  // needs no outside facts.
+  void SetEnv(const cLoadEnv* env) { m_pEnv = env; }
+  const cLoadEnv* Env() const { return m_pEnv; }
+
  private:
   std::string m_data;
   bool m_bWholeStrings = false;
+  const cLoadEnv* m_pEnv = nullptr;
 };
 
 class cRecord {
@@ -159,8 +166,9 @@ class cRecord {
   // version. Only a class's own before-save corrections can show afterwards.
   int LoadFromFile(const char* path, const cLoadEnv* env = nullptr);
   // Writes version 816 and the record part atomically; 0 on any failure, and
-  // the previous file then stays as it was.
-  int SaveToFile(const char* path);
+  // the previous file then stays as it was. The records check themselves
+  // against `env` first (see cWriter::Env).
+  int SaveToFile(const char* path, const cLoadEnv* env = nullptr);
 };
 
 // The result of the last OpenDataFile on this thread (replaces the system's

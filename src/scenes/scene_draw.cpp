@@ -2,6 +2,7 @@
 
 #include "app/scene_mgr.h"
 #include "draw/dd_context.h"
+#include "draw/dd_ddraw.h"
 #include "draw/dd_fade.h"
 #include "draw/dd_font.h"
 
@@ -35,8 +36,8 @@ SceneDrawOps Defaults() {
   ops.setIcons = [](int on) { Font16.m_bIcon = on; };
   ops.fadeIn = FadeInOp;
   ops.fadeOut = FadeOutOp;
-  // Only the 8-bit profile has a palette to arrange; it installs its own.
-  ops.setupPalette = [](int) {};
+  // Only the 8-bit profile has a palette to arrange; elsewhere nothing happens.
+  ops.setupPalette = [](int variant) { Setup8BitPalette(variant); };
   return ops;
 }
 
@@ -68,6 +69,6 @@ void SceneSetIcons(int on) {
 int SceneFadeIn() { return gOps.fadeIn ? gOps.fadeIn(static_cast<double>(SceneMgr.m_nFadeStep)) : 1; }
 int SceneFadeOut() { return gOps.fadeOut ? gOps.fadeOut(static_cast<double>(SceneMgr.m_nFadeStep)) : 1; }
 
-void Setup8BitPalette(int variant) {
+void SceneSetupPalette(int variant) {
   if (gOps.setupPalette) gOps.setupPalette(variant);
 }

@@ -40,4 +40,4 @@ int SceneIcons();
 void SceneSetIcons(int on);
 int SceneFadeIn();
 int SceneFadeOut();
-void Setup8BitPalette(int variant);
+void SceneSetupPalette(int variant);

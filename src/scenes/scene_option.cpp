@@ -49,7 +49,7 @@ void Pointer(int x, int y) { DDBlt(&BackBuffer, x, y, 16, 16, &Surfaces[kAccesso
 
 void ApplyOptionEffect(int item, int value) {
   if (item == kItemPalette) {
-    Setup8BitPalette(ClampPaletteVariant(value));
+    SceneSetupPalette(ClampPaletteVariant(value));
   } else if (item == kItemVolume) {
     // Every copy gets the step, so a sound sounds the same whichever copy
     // plays it, and step 0 silences all of them.

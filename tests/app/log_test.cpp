@@ -54,6 +54,15 @@ TEST_F(Logs, MissingLogIsNeverRecreated) {
   EXPECT_FALSE(fs::exists("Report_Game.txt"));
   EXPECT_TRUE(host::TakeShownBoxes().empty());  // no box either
   EXPECT_EQ(InitReportLog("no_such_folder\\Report_Game.txt"), 0);
+
+  // A log the disk refuses to hold counts as not written either, and the box
+  // of ReportLogBox does not follow.
+  if (fs::exists("/dev/full")) {
+    ASSERT_EQ(InitReportLog("/dev/full"), 1);
+    EXPECT_EQ(ReportLog("x"), 0);
+    EXPECT_EQ(ReportLogBox("x"), 0);
+    EXPECT_TRUE(host::TakeShownBoxes().empty());
+  }
 }
 
 TEST_F(Logs, BoxAndTraceFormsCutAt1023AndKeepPercent) {

@@ -184,3 +184,26 @@ TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
+  audiotest::ScratchDir dir;
+  for (const char* f : {"set.sf2", "env.sf2", "b.SF2", "a.sf2"}) dir.Write(f, {0});
+  host::SetSoundFontSystemSearch(false);
+  ::setenv("TW_SOUNDFONT", (dir.Path() + "/env.sf2").c_str(), 1);
+  std::vector<std::string> expect = {dir.Path() + "/env.sf2", "./a.sf2", "./b.SF2", "./env.sf2", "./set.sf2"};
+  EXPECT_EQ(host::SoundFontCandidates(), expect);
+  // The player's own setting comes first and stands in for the environment.
+  host::SetSoundFontSetting(dir.Path() + "/set.sf2");
+  expect[0] = dir.Path() + "/set.sf2";
+  EXPECT_EQ(host::SoundFontCandidates(), expect);
+  // A setting naming no file is passed over.
+  host::SetSoundFontSetting(dir.Path() + "/none.sf2");
+  ::unsetenv("TW_SOUNDFONT");
+  EXPECT_EQ(host::SoundFontCandidates(), std::vector<std::string>(expect.begin() + 1, expect.end()));
+  host::SetSoundFontSetting("");
+  host::SetSoundFontSystemSearch(true);
+}
+
+}  // namespace

@@ -114,7 +114,10 @@ class DrawTest : public ::testing::Test {
     for (auto& sd : m_surfs) DDReleaseSurfaceData(&sd);
     DDRelease();
     DDFreeContexts();
-    for (auto& sd : Surfaces) sd.lpAlias = nullptr;
+    for (auto& sd : Surfaces) {
+      sd.lpAlias = nullptr;
+      sd.bLost = 0;
+    }
     InitSurfaceTable();
     DDSetErrorBoxHandler(nullptr);
     DDSetFrameWaitHandler(nullptr);

@@ -79,6 +79,19 @@ TEST(ImageDecode, IndexedBitmapKeepsItsColourTable) {
   host::DecodedImage img = Decode(MakeBmp(1, 1, 8, 0, {0, 0, 0, 0}, {0x112233, 0x445566}));
   EXPECT_EQ(img.fileBits, 8);
   EXPECT_EQ(img.palette, (std::vector<uint32_t>{0x112233, 0x445566}));
+  // Indices are kept, top row first, for 1-, 4- and 8-bit files and RLE alike.
+  struct Case {
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> indices;
+  };
+  const Case cases[] = {
+      {MakeBmp(2, 2, 8, 0, {1, 2, 0, 0, 3, 4, 0, 0}, std::vector<uint32_t>(5)), {3, 4, 1, 2}},
+      {MakeBmp(3, 1, 4, 0, {0x21, 0xF0, 0, 0}, std::vector<uint32_t>(16)), {2, 1, 15}},
+      {MakeBmp(3, 1, 1, 0, {0xA0, 0, 0, 0}, std::vector<uint32_t>(2)), {1, 0, 1}},
+      {MakeBmp(2, 1, 8, 1, {2, 7, 0, 1}, std::vector<uint32_t>(8)), {7, 7}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.file).indices, c.indices);
+  EXPECT_TRUE(Decode(MakeBmp(1, 1, 24, 0, {1, 2, 3, 0})).indices.empty());
 }
 
 TEST(ImageDecode, DamagedFilesAreRefused) {

@@ -253,11 +253,12 @@ TEST_F(DrawTest, SwatchPixelsWithoutAlphaKeepTheirEntries) {
 
 namespace {
 
-TEST(DrawDevice, DirectDrawRequestsRunTheThirtyTwoBitProfile) {
-  ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 8, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
-  EXPECT_NE(lpDTCon, nullptr);
-  EXPECT_EQ(nScreenBpp, 32);
-  EXPECT_EQ(bUseDirect3D, 1);
+TEST(DrawDevice, DirectDrawRequestsRunDirectDrawAtTheirDepth) {
+  ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 8, 0, 0, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+  EXPECT_EQ(lpDTCon, nullptr);
+  EXPECT_NE(lpDDCon, nullptr);
+  EXPECT_EQ(nScreenBpp, 8);
+  EXPECT_EQ(bUseDirect3D, 0);
   DDRelease();
   DDFreeContexts();
 }

@@ -120,3 +120,19 @@ TEST_F(DrawTest, CircleSpansAndBands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawTest, HostileTransitionSizesStayInside) {
+  DDSURFACEDATA& src = Make(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFFu));
+  DDSURFACEDATA& dst = Make(16, 16, {});
+  DDWaveBlt(&dst, -2000000000, 0, 2100000000, 16, 3, 5.0, 0, 1, &src, 0, 0, 0, 1);
+  DDWaveBlt(&dst, 0, 4, 16, 2000000000, 3, 1e9, 0, 1, &src, 0, 0, 0, 0);
+  DDStripBlt(&dst, -2000000000, 0, 2100000000, 16, 1, 3, &src, 0, 0, 0, 1);
+  DDStripBlt(&dst, 0, 0, 16, 2000000000, 1, -3, &src, 0, 0, 0, 0);
+  DDSplitBlt(&dst, 0, 0, 2000000000, 2000000000, &src, 0, 0, 2000000000, 0);
+  DDTurnBlt(&dst, 0, 0, 2000000000, 16, &src, 0, 0, &src, 0, 0, 8, 8, 0, 2000000000, 0);
+  EXPECT_EQ(CountSet(dst, 4), 16);
+}
+
+}  // namespace

@@ -70,6 +70,14 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
   }
 }
 
+TEST(StartupE2E, FullScreenRunsNeitherReadNorWriteTheWindowFile) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=0\nExit\n");
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat"));
+}
+
 TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
@@ -114,6 +122,24 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
   close(fd);
   std::string start("\x01\0\0\0\x01\0\0\0", 8), failed(8, '\0');
   EXPECT_EQ(got, (std::vector<std::string>{start, failed}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::ofstream(dir / "bad.txt") << "0 left\n5 nokey\n";
+  PlayerProcess bad(dir.path(), {"--headless", "--frames", "3", "--input", "bad.txt"},
+                    {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(bad.Wait(kTimeoutMs), 2);
+  EXPECT_NE(bad.Stderr().find("nokey"), std::string::npos) << bad.Stderr();
+  std::ofstream(dir / "good.txt") << "# hold right, then let go\n0 right b1\n10\n";
+  PlayerProcess good(dir.path(), {"--headless", "--frames", "20", "--input", "good.txt"},
+                     {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(good.Wait(kTimeoutMs), 0) << good.Stderr();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../tools/datacheck/kinds.cpp"
 #include "ja_text.h"
 #include "records/option_data.h"
+#include "records/palette_data.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -96,12 +97,21 @@ TEST(DataCheckTool, ResaveReproducesTheFile) {
   std::filesystem::create_directories(dir + "/out");
   cOptionData opt;
   ASSERT_EQ(opt.SaveToFile((dir + "/user_data/Option.dat").c_str()), 1);
-  EXPECT_EQ(RunTool(dir + "/user_data/Option.dat --resave " + dir + "/out"), 0);
+  // A common palette whose character carries a flow with a shot command.
+  cPaletteData pal;
+  pal.m_vChara.resize(3);
+  pal.m_vChara[2].m_vFlow.resize(1);
+  pal.m_vChara[2].m_vFlow[0].m_vCmd.resize(1);
+  pal.m_vChara[2].m_vFlow[0].m_vCmd[0].m_nType = 11;
+  NewEdShot(pal.m_vChara[2].m_vFlow[0].m_vCmd[0].m_pShot);
+  ASSERT_EQ(pal.SaveToFile((dir + "/CommonPalette.cplt4").c_str()), 1);
+  EXPECT_EQ(RunTool(dir + "/user_data/Option.dat " + dir + "/CommonPalette.cplt4 --resave " + dir + "/out"), 0);
   auto read = [](const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
   EXPECT_EQ(read(dir + "/out/Option.dat"), read(dir + "/user_data/Option.dat"));
+  EXPECT_EQ(read(dir + "/out/CommonPalette.cplt4"), read(dir + "/CommonPalette.cplt4"));
 
   std::filesystem::resize_file(dir + "/user_data/Option.dat", 6);
   EXPECT_EQ(RunTool(dir + "/user_data/Option.dat"), 1);

@@ -386,3 +386,44 @@ TEST(Defs, RoundTripsAndDamage) {
   bad.I16(0).I16(0).I32(1000).Fill(10);
   EXPECT_FALSE(LoadAt(b, bad, 816));
 }
+
+// A definition checks itself before it is written, against whatever the
+// writer knows: a reference past the end of its palette list and numbers past
+// the database lists are written reset; a writer that knows nothing checks
+// only what needs no outside facts.
+TEST(Defs, SaveChecksAgainstTheWritersEnvironment) {
+  std::vector<cBlockDef> blocks(2);
+  std::vector<cItemDef> items(2);
+  cLoadEnv env = DbEnv(3);
+  env.common = {&blocks, nullptr, &items};
+
+  cBlockDef b;
+  b.m_nInheritKind = 1;
+  b.m_nInheritIndex = 5;
+  cItemDef i;
+  i.m_nSound = 9;
+  i.m_vCmd.resize(1);
+  i.m_vCmd[0].m_nAnime = 50;
+
+  cBlockDef b2 = b;
+  cItemDef i2 = i;
+  Saved(b2);
+  Saved(i2);
+  EXPECT_EQ(b2.m_nInheritKind, 1);
+  EXPECT_EQ(b2.m_nInheritIndex, 5);
+  EXPECT_EQ(i2.m_nSound, 9);
+  EXPECT_EQ(i2.m_vCmd[0].m_nAnime, 50);
+
+  cWriter w;
+  w.SetEnv(&env);
+  b.Save(w);
+  i.Save(w);
+  cBlockDef lb;
+  cItemDef li;
+  cReader r(reinterpret_cast<const uint8_t*>(w.Data().data()), w.Data().size(), 816);
+  ASSERT_TRUE(lb.Load(r) && li.Load(r) && r.Ok() && r.Left() == 0);
+  EXPECT_EQ(lb.m_nInheritKind, 0);
+  EXPECT_EQ(lb.m_nInheritIndex, 0);
+  EXPECT_EQ(li.m_nSound, 0);
+  EXPECT_EQ(li.m_vCmd[0].m_nAnime, 0);
+}

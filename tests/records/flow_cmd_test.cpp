@@ -217,6 +217,10 @@ TEST(FlowCmd, Upgrades) {
       {"item arrange", 733, 1, 22, {30, 0, 0, 0, 0}, 23, {31, 0, 0, 0, 0}},
       {"item flow change untouched", 100, 1, 1, {5, 6}, 1, {5, 6}},
       {"item vanish shift", 733, 1, 9, {1, 2, 3}, 10, {1, 2}},
+      // Raising a stored value at the int limit wraps as 32-bit words do; it never overflows.
+      {"arrange at the int limit", 720, 0, 37, {11, INT32_MAX, 0, 0, 0}, 38, {11, INT32_MIN, 0, 0, 0}},
+      {"facing at the int limit", 766, 0, 9, {INT32_MAX}, 9, {INT32_MIN + 5}},
+      {"sheet cell at the int limit", 218, 0, 25, {3, INT32_MAX, 0}, 26, {3, 119, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -309,7 +313,9 @@ TEST(FlowCmd, NormalizeAgainstTheDatabase) {
     c.m_nAnime = static_cast<int16_t>(k.anime);
     c.m_vParam.assign(1, k.p0);
     c.Normalize(&e);
-    if (!c.m_vParam.empty()) EXPECT_EQ(c.m_vParam[0], k.wantP0);
+    if (!c.m_vParam.empty()) {
+      EXPECT_EQ(c.m_vParam[0], k.wantP0);
+    }
     EXPECT_EQ(c.m_nAnime, k.wantAnime);
   }
   // The item set checks the same lists under its own numbers.
