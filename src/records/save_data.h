@@ -12,6 +12,7 @@
 #include "records/record.h"
 
 class cStageData;
+class cWorldEntry;
 
 // The platform's date and time block: eight little-endian 16-bit words, day of
 // week 0 = Sunday. Stored raw in saves.
@@ -195,6 +196,10 @@ class cSaveData : public cRecord {
   cVector<int32_t> m_vVarsSnap;
   int32_t m_nLifeSnap = 0;
   int32_t m_nResult1Snap = 0;
+
+  // The world of the map being played (not stored): its after-clear action
+  // is read at the stage's end. Null outside a world.
+  cWorldEntry* m_pWorld = nullptr;
 };
 
 // "_c", the first course number as three digits, "_", the second; a trailing

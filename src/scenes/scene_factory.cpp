@@ -8,15 +8,22 @@
 #include "records/stage_data.h"
 #include "records/stage_file.h"
 #include "scenes/scene_option.h"
+#include "scenes/scene_stage_entry.h"
+#include "scenes/scene_stage_select.h"
 #include "scenes/scene_title.h"
+#include "scenes/scene_world_map.h"
+#include "scenes/scene_world_menu.h"
 
 namespace {
 
-int Available(int id) { return id == kSceneTitle || id == kSceneOption; }
+int Available(int id) { return id != kSceneStage; }
 
 cScene* Create(int id) {
   switch (id) {
     case kSceneTitle: return new cSceneTitle;
+    case kSceneWorldMap: return new cSceneWorldMap;
+    case kSceneWorldMenu: return new cSceneWorldMenu;
+    case kSceneStageSelect: return new cSceneStageSelect;
     case kSceneOption: return new cSceneOption;
     default: return nullptr;
   }
@@ -48,6 +55,7 @@ void InstallSceneFactory() {
   gSceneFactory.create = Create;
   gSceneFactory.available = Available;
   SetStageFileLoader(LoadOriginalStage);
+  SetEntryStageLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
 }

@@ -87,19 +87,19 @@ TEST_F(SceneBaseTest, FadeInThenFadeOutAndHandOverFrameByFrame) {
 }
 
 TEST_F(SceneBaseTest, SceneNotMadeYetKeepsTheGameOnAFreshTitle) {
-  SaveData.m_nScore = 77;
-  SceneMgr.m_nPlayMode = 0;  // new story: the world map, not made yet
+  scenetest::gRec.fileDialogAnswer = 1;
+  SceneMgr.m_nPlayMode = 3;  // a stage file: stage play, not made yet
   SceneMgr.m_nScene = kSceneTitle;
   RunUntilState(1);
   Frame(0, 1);
+  EXPECT_EQ(SceneMgr.m_nNextScene, kSceneStage);
   RunUntilState(-1, 10);  // through the fade-out
   Frame();
   EXPECT_EQ(SceneMgr.m_nScene, kSceneTitle);
-  EXPECT_EQ(SceneMgr.m_pWorldMap, nullptr);
+  EXPECT_EQ(SceneMgr.m_pStage, nullptr);
   ASSERT_NE(Current(), nullptr);
   EXPECT_EQ(Current()->m_nState, 0);  // a new title, fading in
-  EXPECT_EQ(SaveData.m_nScore, 0);    // the new story was prepared all the same
-  EXPECT_EQ(SceneMgr.m_nPlayMode, 0);
+  EXPECT_EQ(SceneMgr.m_nPlayMode, 3);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The stage a world of the map or a challenge row starts: read into the
+// pristine stage record with the newest version of its file, and the name the
+// progress record keeps of it.
+#include <string>
+
+#include "scenes/scene_title.h"
+
+// How these stages are read; the scene factory installs the stage layer's
+// reader (tests install their own). Without one no stage loads.
+void SetEntryStageLoader(StageFileLoader loader);
+
+// Reads the stage `path` (looked up in the stage folder when it names no
+// folder; the newest "_ddd" version of its "stg4" name is taken). 1 on
+// success; on failure the sound `failSound` (0 none), the box
+// "ステージファイル %s が読み込めません！" naming `path`, and 0.
+int LoadEntryStage(const std::string& path, int failSound = 0);
+
+// The file name (no folder) of the stage read last.
+std::string LoadedStageName();
+
+// A world's stage file looked up in the stage folder when it names none.
+std::string StageFolderPath(const std::string& file);
