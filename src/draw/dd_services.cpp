@@ -6,6 +6,7 @@
 #include "app/frame_timing.h"
 #include "app/message_box.h"
 #include "app/shell_hooks.h"
+#include "draw/anim_seq_db.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"
 #include "draw/dd_font.h"
@@ -94,4 +95,8 @@ void DDInstallStartHooks() {
   };
   // Every DirectDraw present is a copy already: nothing to switch.
   gAppInitHooks.setCopyPresent = [](int) {};
+  gAppInitHooks.buildSequences = [] {
+    BuildAnimeSeqs(AnimSeqChara);
+    BuildEffectSeqs(AnimSeqEffect);
+  };
 }

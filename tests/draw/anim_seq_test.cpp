@@ -1,5 +1,7 @@
 // Animation sequences: hold, loop, switch, end, locks.
 #include "draw/anim_seq.h"
+#include "draw/anim_seq_db.h"
+#include "records/database.h"
 
 #include <gtest/gtest.h>
 
@@ -79,3 +81,40 @@ TEST(AnimSeq, EndValuesAndDegenerateSequencesNeverLeaveTheSequence) {
 }
 
 }  // namespace
+
+// The database's animations become sequences in game frames, replacing any
+// earlier table; the none entry loops on its locked, timeless frames.
+TEST(AnimSeqDatabase, AnimationsBecomeSequencesInGameFrames) {
+  const cVector<cAnimeDef> saved = Database.m_vAnime;
+  Database.m_vAnime.resize(2);
+  Database.m_vAnime[0].m_vFrame.resize(1);
+  Database.m_vAnime[0].m_vFrame[0].m_nValue = 7;
+  Database.m_vAnime[1].m_vFrame.resize(2);
+  Database.m_vAnime[1].m_vFrame[0].m_nValue = 3;
+  Database.m_vAnime[1].m_vFrame[0].m_nTime = 2;
+  Database.m_vAnime[1].m_vFrame[1].m_nValue = 4;
+  Database.m_vAnime[1].m_vFrame[1].m_nTime = 1;
+  Database.m_vAnime[1].m_vFrame[1].m_nFlag = 1;
+
+  cAnimSeq seq;
+  seq.m_vSeq.resize(5);
+  BuildAnimeSeqs(seq);
+  Database.m_vAnime = saved;
+
+  ASSERT_EQ(seq.m_vSeq.size(), 2u);
+  const auto& none = seq.m_vSeq[0];
+  ASSERT_EQ(none.size(), 2u);
+  EXPECT_EQ((std::vector<int>{none[0].nValue, none[0].nTime, none[0].bLock}), (std::vector<int>{7, 0, 1}));
+  EXPECT_EQ((std::vector<int>{none[1].nValue, none[1].nTime, none[1].bLock}), (std::vector<int>{-2, 0, 1}));
+  const auto& walk = seq.m_vSeq[1];
+  ASSERT_EQ(walk.size(), 3u);
+  EXPECT_EQ((std::vector<int>{walk[0].nValue, walk[0].nTime, walk[0].bLock}), (std::vector<int>{3, 12, 0}));
+  EXPECT_EQ((std::vector<int>{walk[1].nValue, walk[1].nTime, walk[1].bLock}), (std::vector<int>{4, 6, 1}));
+  EXPECT_EQ(walk[2].nValue, -4);
+
+  seq.SetSeq(1, 1);
+  std::vector<int> expected(11, 3);  // 12 frames, the first shown at the switch
+  expected.insert(expected.end(), 6, 4);
+  expected.push_back(-4);
+  EXPECT_EQ(Steps(seq, 18), expected);
+}
