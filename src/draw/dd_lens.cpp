@@ -1,0 +1,151 @@
+#include "draw/dd_lens.h"
+
+#include <cmath>
+#include <vector>
+
+#include "draw/dd_effect_pair.h"
+#include "draw/dd_pixel.h"
+#include "draw/dd_raster.h"
+
+namespace {
+
+constexpr double kRotDegToRad = 0.017453292519943278;
+
+}  // namespace
+
+uint8_t DDLensBlt(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDATA* src, int scx, int scy,
+                  int bColorKey, int bClear) {
+  if (r < 0 || d < 0) return 0;
+  int64_t E = static_cast<int64_t>(std::sqrt(static_cast<double>(int64_t{r} * r + int64_t{d} * d)));
+  if (d >= E) return 0;
+  if (!lpDTCon) return DDLensBltDirectDraw(dst, cx, cy, r, d, src, scx, scy, bColorKey, bClear);
+  DDEFFECTPAIR p;
+  if (!p.Open(dst, src)) return 0;
+  // Only offsets whose destination pixel exists are visited.
+  int64_t i0, i1, j0, j1;
+  DDVisibleRange(int64_t{cx} - r, 2 * int64_t{r} + 1, p.nDstW, i0, i1);
+  DDVisibleRange(int64_t{cy} - r, 2 * int64_t{r} + 1, p.nDstH, j0, j1);
+  const double e2 = static_cast<double>(E) * static_cast<double>(E);
+  for (int64_t jj = j0; jj < j1; ++jj) {
+    int64_t j = jj - r;
+    for (int64_t ii = i0; ii < i1; ++ii) {
+      int64_t i = ii - r;
+      bool written = false;
+      if (i * i + j * j <= int64_t{r} * r) {
+        double z = std::sqrt(e2 - static_cast<double>(i * i) - static_cast<double>(j * j));
+        int64_t u = i, v = j;
+        if (z != 0.0) {
+          u = static_cast<int64_t>(static_cast<double>(i) * d / z + 0.5);
+          v = static_cast<int64_t>(static_cast<double>(j) * d / z + 0.5);
+        }
+        if (p.InSrc(scx + u, scy + v)) {
+          uint32_t c = p.Src(scx + u, scy + v);
+          // In 32 bits a transparent pixel is never copied, whatever the key flag.
+          if (ddpx::A(c) != 0) {
+            p.Dst(cx + i, cy + j) = c | p.dwMask;
+            written = true;
+          }
+        }
+      }
+      if (!written && bClear && nScreenBpp == 32) p.Dst(cx + i, cy + j) = p.dwMask;
+    }
+  }
+  (void)bColorKey;
+  return 1;
+}
+
+void DDRotateFactors(int nAngle, int* lpSn, int* lpCs) {
+  double t = nAngle * kRotDegToRad;
+  if (lpSn) *lpSn = static_cast<int>(1024.0 * std::sin(t));
+  if (lpCs) *lpCs = static_cast<int>(1024.0 * std::cos(t));
+}
+
+uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, int py, int nAngle, DDSURFACEDATA* src,
+                    int sx, int sy, int bColorKey) {
+  if (!lpDTCon) return DDRotateBltDirectDraw(dst, cx, cy, w, h, px, py, nAngle, src, sx, sy, bColorKey);
+  if (w <= 0 || h <= 0) return 0;
+  DDEFFECTPAIR p;
+  if (!p.Open(dst, src)) return 0;
+  // Mirrored aliases are read through the flip of their cells.
+  int asx = sx, asy = sy, asw = w, ash = h;
+  DDAdjustMirrorRect(src, &asx, &asy, &asw, &ash);
+
+  if (p.lpDst->lpDT && p.lpDst->lpDT->bRenderTarget && p.lpSrc->lpDT &&
+      p.lpSrc->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM) {
+    // The textured quad, rasterised here and clipped to the destination.
+    if (!DDBeginScene() || !DDSetRenderTarget(0, p.lpDst)) return 0;
+    float t = static_cast<float>(nAngle * kRotDegToRad);
+    float s = std::sin(t), c = std::cos(t);
+    const float cxf = static_cast<float>(cx) - 0.5f, cyf = static_cast<float>(cy) - 0.5f;
+    const float X[4] = {static_cast<float>(-int64_t{px}), static_cast<float>(-int64_t{px}),
+                        static_cast<float>(int64_t{w} - px), static_cast<float>(int64_t{w} - px)};
+    const float Y[4] = {static_cast<float>(-int64_t{py}), static_cast<float>(int64_t{h} - py),
+                        static_cast<float>(-int64_t{py}), static_cast<float>(int64_t{h} - py)};
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int k = 0; k < 4; ++k) {
+      float vx = cxf + X[k] * c - Y[k] * s, vy = cyf + X[k] * s + Y[k] * c;
+      minX = std::min(minX, vx);
+      maxX = std::max(maxX, vx);
+      minY = std::min(minY, vy);
+      maxY = std::max(maxY, vy);
+    }
+    int64_t x0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(std::max(minX, -1.0f))));
+    int64_t x1 = std::min<int64_t>(p.nDstW, static_cast<int64_t>(std::ceil(std::min(maxX, 1e9f))) + 1);
+    int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(std::max(minY, -1.0f))));
+    int64_t y1 = std::min<int64_t>(p.nDstH, static_cast<int64_t>(std::ceil(std::min(maxY, 1e9f))) + 1);
+    DDSHADE shade;
+    shade.dwColor = lpDTCon->dwDrawColor;
+    shade.dwColorOp = lpDTCon->dwColorOp;
+    shade.dwAlphaOp = lpDTCon->dwAlphaOp;
+    shade.dwFactor = lpDTCon->dwTextureFactor;
+    const cTexture& st = *p.pSrc;
+    for (int64_t yy = y0; yy < y1; ++yy) {
+      for (int64_t xx = x0; xx < x1; ++xx) {
+        // The pixel centre (at whole coordinates) turned back into the
+        // rectangle; a centre on the top or left edge belongs to the quad.
+        double dx = static_cast<double>(xx) - cxf, dy = static_cast<double>(yy) - cyf;
+        double qx = dx * c + dy * s + px, qy = -dx * s + dy * c + py;
+        if (qx < 0.0 || qy < 0.0 || qx >= w || qy >= h) continue;
+        int64_t tx = asx + static_cast<int64_t>(std::floor(qx * asw / w));
+        int64_t ty = asy + static_cast<int64_t>(std::floor(qy * ash / h));
+        RasterQuad(*p.pDst, static_cast<int>(xx), static_cast<int>(yy), 1, 1, st,
+                   static_cast<int>(((tx % st.Width()) + st.Width()) % st.Width()),
+                   static_cast<int>(((ty % st.Height()) + st.Height()) % st.Height()), 1, 1, shade);
+      }
+    }
+    return 1;
+  }
+
+  // The locked path, in fixed point with 10 fraction bits.
+  int Sn, Cs, iSn, iCs;
+  DDRotateFactors(nAngle, &Sn, &Cs);
+  DDRotateFactors(-nAngle, &iSn, &iCs);
+  const int64_t cornersX[4] = {-int64_t{px}, int64_t{w} - px - 1, -int64_t{px}, int64_t{w} - px - 1};
+  const int64_t cornersY[4] = {-int64_t{py}, -int64_t{py}, int64_t{h} - py - 1, int64_t{h} - py - 1};
+  int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+  for (int k = 0; k < 4; ++k) {
+    int64_t tx = (cornersX[k] * Cs - cornersY[k] * Sn) >> 10;
+    int64_t ty = (cornersX[k] * Sn + cornersY[k] * Cs) >> 10;
+    minX = std::min(minX, tx);
+    maxX = std::max(maxX, tx);
+    minY = std::min(minY, ty);
+    maxY = std::max(maxY, ty);
+  }
+  // The visited box, cut to the destination.
+  int64_t vx0 = std::max(minX - 2, -int64_t{cx}), vx1 = std::min(maxX + 1, int64_t{p.nDstW} - 1 - cx);
+  int64_t vy0 = std::max(minY - 2, -int64_t{cy}), vy1 = std::min(maxY + 1, int64_t{p.nDstH} - 1 - cy);
+  for (int64_t y2 = vy0; y2 <= vy1; ++y2) {
+    for (int64_t x2 = vx0; x2 <= vx1; ++x2) {
+      int64_t u = px + ((iCs * x2 - iSn * y2) >> 10);
+      int64_t v = py + ((iSn * x2 + iCs * y2) >> 10);
+      if (u < 0 || u >= w || v < 0 || v >= h) continue;
+      int64_t tx = asw < 0 ? asx - 1 - u : asx + u;
+      int64_t ty = ash < 0 ? asy - 1 - v : asy + v;
+      if (!p.InSrc(tx, ty)) continue;  // both bounds: a source origin left of or above the surface reads nothing
+      uint32_t c = p.Src(tx, ty);
+      if (bColorKey == 1 && c == dwTransColor) continue;
+      p.Dst(cx + x2, cy + y2) = c | p.dwMask;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,208 @@
+#include "host/font_face.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace host {
+
+namespace {
+
+// FreeType objects are not thread-safe; text is drawn from the frame thread
+// and from the dialogs of the window thread, so every call takes this lock.
+std::mutex gLock;
+FT_Library gLibrary = nullptr;
+
+FT_Library Library() {
+  if (!gLibrary && FT_Init_FreeType(&gLibrary) != 0) gLibrary = nullptr;
+  return gLibrary;
+}
+
+struct Alias {
+  const char* name;
+  const char* family;
+};
+
+// The faces the games ask for most, mapped to the free faces with the
+// closest metrics. A fixed-pitch face maps to a fixed-pitch face.
+constexpr Alias kAliases[] = {
+    {"ＭＳ ゴシック", "IPAGothic"},   {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
+    {"ＭＳ 明朝", "IPAMincho"},       {"ＭＳ Ｐ明朝", "IPAPMincho"},     {"メイリオ", "IPAPGothic"},
+    {"MS Gothic", "IPAGothic"},       {"MS PGothic", "IPAPGothic"},       {"MS Mincho", "IPAMincho"},
+    {"MS PMincho", "IPAPMincho"},     {"", "IPAGothic"},
+};
+
+constexpr const char* kFallbackFamily = "IPAGothic";
+
+}  // namespace
+
+std::string FaceFamilyFor(const std::string& nameUtf8) {
+  for (const Alias& a : kAliases)
+    if (nameUtf8 == a.name) return a.family;
+  // The HG faces: P and S are proportional, 明朝 is a serif face.
+  if (nameUtf8.rfind("HG", 0) == 0) {
+    bool prop = nameUtf8.size() > 2 && (nameUtf8[2] == 'P' || nameUtf8[2] == 'S');
+    bool mincho = nameUtf8.find("明朝") != std::string::npos;
+    if (mincho) return prop ? "IPAPMincho" : "IPAMincho";
+    return prop ? "IPAPGothic" : "IPAGothic";
+  }
+  return nameUtf8;
+}
+
+std::string FindFaceFile(const std::string& nameUtf8) {
+  std::string family = FaceFamilyFor(nameUtf8);
+  std::lock_guard<std::mutex> lock(gLock);
+  static bool registered = [] {
+    // fontconfig keeps its configuration and caches for the whole process;
+    // hand them back at exit so that leak checks see a clean end.
+    FcInit();
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  (void)registered;
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return {};
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  std::string file;
+  if (match) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+      file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return file;
+}
+
+struct FontFace::Impl {
+  std::string file;
+  int cellHeight = 0;
+  int ascent = 0;
+  FT_Face face = nullptr;
+  FT_Face fallback = nullptr;
+
+  ~Impl() {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (face) FT_Done_Face(face);
+    if (fallback) FT_Done_Face(fallback);
+  }
+};
+
+namespace {
+
+// Sizes `face` so that its ascent plus descent is `cellHeight` pixels; the
+// ascent in pixels.
+int SizeFace(FT_Face face, int cellHeight) {
+  long asc = 0, desc = 0;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    asc = os2->usWinAscent;
+    desc = os2->usWinDescent;
+  } else {
+    asc = face->ascender;
+    desc = -face->descender;
+  }
+  long units = asc + desc;
+  if (units <= 0 || face->units_per_EM == 0) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(cellHeight));
+    return cellHeight * 4 / 5;
+  }
+  FT_Size_RequestRec req{};
+  req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+  req.width = 0;
+  req.height = static_cast<FT_Long>(std::lround(64.0 * cellHeight * face->units_per_EM / units));
+  FT_Request_Size(face, &req);
+  return static_cast<int>(std::lround(static_cast<double>(asc) * cellHeight / units));
+}
+
+FT_Face OpenFile(const std::string& file) {
+  FT_Library lib = Library();
+  if (!lib || file.empty()) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return nullptr;
+  if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  return face;
+}
+
+}  // namespace
+
+std::unique_ptr<FontFace> FontFace::Open(const std::string& nameUtf8, int cellHeight) {
+  if (cellHeight <= 0 || cellHeight > 1024) return nullptr;
+  std::string file = FindFaceFile(nameUtf8);
+  std::string fallbackFile = FindFaceFile(kFallbackFamily);
+  auto impl = std::make_unique<Impl>();
+  std::lock_guard<std::mutex> lock(gLock);
+  impl->face = OpenFile(file);
+  if (!impl->face) {
+    file = fallbackFile;
+    impl->face = OpenFile(file);
+  }
+  if (!impl->face) return nullptr;
+  impl->file = file;
+  impl->cellHeight = cellHeight;
+  impl->ascent = SizeFace(impl->face, cellHeight);
+  if (fallbackFile != file) {
+    impl->fallback = OpenFile(fallbackFile);
+    if (impl->fallback) SizeFace(impl->fallback, cellHeight);
+  }
+  return std::unique_ptr<FontFace>(new FontFace(std::move(impl)));
+}
+
+FontFace::FontFace(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+FontFace::~FontFace() = default;
+
+int FontFace::Ascent() const { return m->ascent; }
+int FontFace::CellHeight() const { return m->cellHeight; }
+const std::string& FontFace::FileName() const { return m->file; }
+
+bool FontFace::Render(char32_t cp, GlyphImage& out) {
+  std::lock_guard<std::mutex> lock(gLock);
+  FT_Face face = m->face;
+  FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (index == 0 && m->fallback) {
+    face = m->fallback;
+    index = FT_Get_Char_Index(face, cp);
+  }
+  if (index == 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = slot->bitmap;
+  GlyphImage g;
+  g.width = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  g.left = slot->bitmap_left;
+  g.top = m->ascent - slot->bitmap_top;
+  g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  g.coverage.assign(static_cast<size_t>(g.width) * g.height, 0);
+  for (int y = 0; y < g.height; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+    for (int x = 0; x < g.width; ++x) {
+      uint8_t v = 0;
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+        v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+      } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        v = static_cast<uint8_t>(row[x] * 255 / std::max(1, bm.num_grays - 1));
+      }
+      g.coverage[static_cast<size_t>(y) * g.width + x] = v;
+    }
+  }
+  out = std::move(g);
+  return true;
+}
+
+}  // namespace host
