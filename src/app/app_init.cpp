@@ -1,20 +1,363 @@
 #include "app/app_init.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/boot_data.h"
+#include "app/ini_setting.h"
+#include "app/key_state.h"
+#include "app/log.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/path.h"
 #include "app/scene_mgr.h"
+#include "app/shell_hooks.h"
+#include "app/sysreport.h"
+#include "app/test_play_flag.h"
+#include "app/text.h"
+#include "app/window_data.h"
+#include "audio/bgm.h"
+#include "audio/dsound.h"
+#include "draw/dd_context.h"
+#include "draw/dd_device.h"
+#include "draw/dd_create.h"
+#include "draw/dd_palette.h"
+#include "draw/dd_surface.h"
 #include "host/clock.h"
+#include "host/cp932.h"
 #include "host/random.h"
 #include "host/window.h"
+#include "ja_text.h"
+#include "records/database.h"
+#include "records/labels.h"
+#include "records/option_data.h"
+#include "records/project_load.h"
+#include "records/project_paths.h"
+#include "records/save_data.h"
+#include "records/system_data.h"
+#include "records/world_map.h"
 
-// The start-up loader proper (the project's data, settings, renderer, sounds)
-// grows here; until then start-up does what the shell itself needs: the
-// random seed, the frame rate and fade step, and the window shown.
-bool AppInit(const char* commandLine, int showCode) {
-  (void)commandLine;
-  (void)showCode;
+cLoadEnv ProjectEnv;
+cPaletteData CommonPalette;
+AppInitHooks gAppInitHooks;
+
+namespace {
+
+// System.ini's key table as the settings reader takes it. The copy keeps every
+// row, so a short table still reaches the reader's checked access.
+cVector<cIniKeyRow> IniKeyRows() {
+  cVector<cIniKeyRow> rows;
+  for (const cOptionKey& k : SystemData.m_vIniKeys) rows.push_back({k.m_strKey, k.m_nDefault, k.m_strDefault});
+  return rows;
+}
+
+}  // namespace
+
+bool ChooseRenderer() {
+  if (IniSetting.Direct3D < 2) return true;
+  cBootData boot;
+  if (boot.LoadFromFile(DataPathTable[kPathBoot])) BootData = boot;
+  if (!BootData.bNoAsk && gAppInitHooks.startDialog && !gAppInitHooks.startDialog()) return false;
+  IniSetting.Direct3D = BootData.nDirect3D == 1 ? 1 : 0;
+  return true;
+}
+
+namespace {
+
+// Window.dat is written where the run ends in a window (not minimised): the
+// client area's position and size, and whether it was maximised.
+void SaveWindowPosition() {
+  host::Window* w = MainWindow();
+  if (!w) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  w->GetPosition(&x, &y);
+  w->GetClientSize(&width, &height);
+  WindowData.Set(x, y, width, height, w->IsMaximized() ? 1 : 0);
+  WindowData.SaveToFile(kWindowDataPath);
+}
+
+void ShowMainWindow(host::Window* w, int showCode, bool fullScreen) {
+  if (!w) return;
+  if (fullScreen) w->SetFullscreen(true);
+  w->Show(showCode == kShowMaximize);
+}
+
+// The palette image's colours and the transparent colour. False after the
+// trace line of the step that failed.
+bool LoadPaletteAndTransparentColour(int bpp) {
+  const char* paletteImage = SurfaceDefs[0].strFile.c_str();
+  if (!DDLoadPaletteFromFile(PalEntry, paletteImage)) {
+    TraceLog(ja::PaletteFileLoadFailed);
+    return false;
+  }
+  std::memcpy(PalEntry_Org, PalEntry, sizeof PalEntry);
+  const cSystemData& sys = SystemData;
+  if (sys.m_nColorMode == 0 || bpp == 16) {
+    if (!DDSetTransmitFromFile(paletteImage)) {
+      TraceLog(ja::TransmitSetFailed);
+      return false;
+    }
+    if (sys.m_nColorMode != 0) {
+      // At 16 bits the keyed clear takes the project's colour.
+      if (lpDTCon) lpDTCon->rgbKey_16 = RGBTRIPLE{sys.m_byTransB, sys.m_byTransG, sys.m_byTransR};
+      else if (gAppInitHooks.setProjectKey16)
+        gAppInitHooks.setProjectKey16(sys.m_byTransR, sys.m_byTransG, sys.m_byTransB);
+    }
+    return true;
+  }
+  DDSetTransmit(sys.m_byTransR, sys.m_byTransG, sys.m_byTransB);
+  return true;
+}
+
+}  // namespace
+
+bool StartNamedStage() {
+  std::string& stage = IniSetting.FreeStage;
+  if (stage.empty()) return true;
+  FindVersionFile(stage, stage, FileExtTable[1]);
+  if (!PathExists(stage)) {
+    ReportLogTrace(ja::StartStageMissing, stage.c_str());
+    stage.clear();
+    return true;
+  }
+  bTestPlay.store(1);
+  if (!gAppInitHooks.startFromStageFile) {
+    ReportLog("StartFromStageFile : no stage loader");
+    return false;
+  }
+  if (!gAppInitHooks.startFromStageFile(stage, 1)) return false;
+  SaveData.m_bMultiPart = 0;
+  SceneMgr.m_nGenre = 2;
+  SceneMgr.m_bRanking = 1;
+  SceneMgr.m_nPlayMode = 3;
+  SceneMgr.m_nScene = kSceneStage;
+  SceneMgr.m_nPrevScene = 0;
+  return true;
+}
+
+ScreenMode ResolveScreenMode(const ScreenModeRequest& r) {
+  ScreenMode m;
+  m.nVSync = r.nVSync;
+  if (r.nDirect3D) {
+    if (m.nVSync >= 2) m.nVSync = 1;
+  } else if (r.nWindowMode) {
+    m.nVSync = 0;
+  } else if (m.nVSync >= 2) {
+    m.nVSync = r.bOsAtLeast6 ? 0 : 1;
+  }
+  m.nBpp = r.nBpp;
+  if (m.nBpp == 0) {
+    if (r.nWindowMode) m.nBpp = r.nDesktopDepth;
+    else if (r.nDirect3D) m.nBpp = r.nAutoDepthD3D == 1 ? 16 : 32;
+    else if (r.nAutoDepthDD == 1) m.nBpp = 16;
+    else m.nBpp = r.nAutoDepthDD == 2 && r.nColorMode == 0 ? 8 : 32;
+  }
+  bool ok = m.nBpp == 16 || m.nBpp == 32 || (m.nBpp == 8 && !r.nDirect3D && r.nColorMode == 0);
+  if (r.nWindowMode) ok = ok && m.nBpp != 8 && m.nBpp == r.nDesktopDepth;
+  if (!ok)
+    m.error = r.nWindowMode && (m.nBpp == 16 || m.nBpp == 32) ? ja::ScreenModeWindowBad : ja::ScreenModeBad;
+  return m;
+}
+
+void BuildSoundTable() {
+  const cVector<cSoundDef>& defs = Database.m_vSound;
+  int n = std::max(static_cast<int>(defs.size()), 1);
+  SoundBuf.clear();
+  SoundNames.clear();
+  SoundBuf.resize(static_cast<size_t>(n) + 16);
+  SoundNames.resize(static_cast<size_t>(n) + 16);
+  for (int i = 0; i < 17; ++i) {
+    DSSOUNDINFO& e = SoundNames.At(i);
+    e = {SystemData.m_vSoundFiles.At(i), 1, 0, 1};
+  }
+  for (int i = 17; i < n + 16; ++i) SoundNames.At(i) = {defs.At(i - 16).m_strFile, 1, 0, 1};
+}
+
+bool StageArgToGamePath(const std::string& hostPath, const std::string& projectDir, std::string& out) {
+  std::string p = hostPath;
+  if (!projectDir.empty() && p.size() > projectDir.size() && p.compare(0, projectDir.size(), projectDir) == 0 &&
+      (p[projectDir.size()] == '/' || projectDir.back() == '/'))
+    p.erase(0, projectDir.size() + (projectDir.back() == '/' ? 0 : 1));
+  std::replace(p.begin(), p.end(), '/', '\\');
+  std::string sjis;
+  if (!host::Utf8ToCp932(p, sjis) || sjis.size() > kMaxFreeStage) return false;
+  out = sjis;
+  return true;
+}
+
+bool AppInit(const char* stageArg, int showCode) {
+  host::Window* window = MainWindow();
+
+  // 1-3. The random generator of this thread (the record framework's version
+  // and CR stripping are fixed in the readers), and the arrangement table.
   host::SeedRand(host::NowMs());
+  if (gAppInitHooks.initArrangeTable) gAppInitHooks.initArrangeTable();
+
+  // 4-7. Default data, the folders, the ten database files, System.dat.
+  ProjectEnv = cLoadEnv{};
+  ProjectEnv.bEditorBoot = bEditorBoot.load(std::memory_order_acquire) != 0;
+  if (!LoadProjectData(ProjectEnv)) return false;
+  if (gAppInitHooks.buildSequences) gAppInitHooks.buildSequences();
+
+  // 8. System.ini over the project's defaults; an unreadable file gives all defaults.
+  cVector<cIniKeyRow> keys = IniKeyRows();
+  SetSystemIniDefault(IniSetting, keys);
+  if (!LoadSystemIni("System.ini", IniSetting, keys)) {
+    ReportLogBox("%s", ja::IniLoadFailed);
+    SetSystemIniDefault(IniSetting, keys);
+  }
+
+  // 9. The renderer the user chooses.
+  if (!ChooseRenderer()) return false;
+
+  // 10. A stage named on the command line replaces System.ini's. A path the
+  // setting cannot hold counts as a stage that does not exist.
+  if (stageArg && *stageArg) {
+    char cwd[4096];
+    std::string project = getcwd(cwd, sizeof cwd) ? cwd : "";
+    if (!StageArgToGamePath(stageArg, project, IniSetting.FreeStage)) {
+      ReportLogTrace(ja::StartStageMissing, stageArg);
+      IniSetting.FreeStage.clear();
+    }
+  }
+
+  // The frame thread reads the frame-rate display setting from now on.
+  gShellHooks.showFps = [] { return IniSetting.ShowFps; };
+
+  // 11-12. Frame rate, fade step and key repeat.
   SceneMgr.m_nFrameRate = 60;
   SceneMgr.m_nFadeStep = 10;
-  if (host::Window* w = MainWindow()) w->Show();
-  return true;
+  for (cKeyState& k : KeyStates) k.SetRepeat(18, 6);
+
+  // 13. The screen mode.
+  host::DisplayFacts display = host::ReadDisplayFacts();
+  ScreenModeRequest request;
+  request.nDirect3D = IniSetting.Direct3D;
+  request.nWindowMode = IniSetting.WindowMode;
+  request.nBpp = IniSetting.Bpp;
+  request.nVSync = IniSetting.VSync;
+  request.nDesktopDepth = display.depth;
+  request.bOsAtLeast6 = IsOSVersionAtLeast(6, 0);
+  request.nAutoDepthD3D = SystemData.m_nAutoDepthD3D;
+  request.nAutoDepthDD = SystemData.m_nAutoDepthDD;
+  request.nColorMode = SystemData.m_nColorMode;
+  ScreenMode mode = ResolveScreenMode(request);
+  IniSetting.VSync = mode.nVSync;
+  IniSetting.Bpp = mode.nBpp;
+  if (mode.error) {
+    ErrBox(mode.error);
+    return false;
+  }
+  const int windowFlag = IniSetting.WindowMode ? 1 : 0;
+  SetWindowModeFlag(IniSetting.WindowMode);
+  if (window) window->SetResizable(IniSetting.Direct3D && IniSetting.WindowMode == 2);
+
+  // 14. The window's title.
+  if (window) window->SetTitle(host::Cp932ToUtf8(SystemData.m_strTitle));
+
+  // 15-17. The drawing layer; a Direct3D start that fails is retried once
+  // with DirectDraw.
+  if (IniSetting.Bpp == 8) IniSetting.DD_VideoStretch = 0;
+  const int vsync = IniSetting.VSync ? 1 : 0;
+  auto init = [&](int renderer) {
+    return DDInit(renderer, window, 640, 480, IniSetting.Bpp, vsync, windowFlag, 1, 60, vsync, Surfaces,
+                  SurfaceDefs, kSurfaceCount, 0);
+  };
+  bool up = init(IniSetting.Direct3D);
+  if (!up && IniSetting.Direct3D) {
+    DDRelease();
+    IniSetting.Direct3D = 0;
+    ShowMainWindow(window, IniSetting.WindowMode ? showCode : kShowMaximize, false);
+    up = init(0);
+  }
+  if (!up) {
+    TraceLog(ja::DDInitFailed);
+    return false;
+  }
+  // A DirectDraw window never grows beyond the picture.
+  if (window) window->SetMaximumClientSize(IniSetting.Direct3D ? 0 : 640, IniSetting.Direct3D ? 0 : 480);
+
+  // 18. Direct3D's advice for a failed texture, and the shared surfaces.
+  if (lpDTCon) {
+    lpDTCon->strErrorText = ja::TextureAdvice;
+    LinkAliasSurfaces();
+  }
+
+  // 19-20. Where the window was, then shown.
+  if (IniSetting.WindowMode && LoadWindowData(kWindowDataPath, WindowData, display.usableWidth,
+                                              display.usableHeight)) {
+    if (window) {
+      window->Move(WindowData.x, WindowData.y);
+      if (IniSetting.Direct3D && IniSetting.WindowMode == 2)
+        window->SetClientSize(WindowData.width, WindowData.height);
+    }
+    if (WindowData.maximised) showCode = kShowMaximize;
+  }
+  gShellHooks.saveWindowPosition = SaveWindowPosition;
+  if (IniSetting.Direct3D || IniSetting.WindowMode) ShowMainWindow(window, showCode, !IniSetting.WindowMode);
+  else ShowMainWindow(window, kShowMaximize, true);
+
+  // 21. The display report.
+  ReportDisplay(1);
+  TraceLog(ja::DDInitSucceeded);
+
+  // 22-23. Palette and transparent colour.
+  if ((lpDTCon || lpDDCon) && !LoadPaletteAndTransparentColour(IniSetting.Bpp)) return false;
+  TraceLog("1");
+
+  // 24. How DirectDraw shows a frame.
+  if (!IniSetting.Direct3D && gAppInitHooks.setCopyPresent)
+    gAppInitHooks.setCopyPresent(
+        windowFlag || IniSetting.VSync == 0 || display.refreshRate < SceneMgr.m_nFrameRate ? 1 : 0);
+
+  // 25. The system images.
+  const int systemRows[] = {1};
+  if (!DDLoadSurfaces(Surfaces, systemRows, 1)) return false;
+
+  // 26-28. Fonts: the project's face; cache mode 2 follows the renderer running.
+  const char* face = FontFaceName(SystemData.m_nFontFace);
+  int cacheMode2 = lpDTCon ? IniSetting.D3D_FontCache : IniSetting.DD_FontCache;
+  if (gAppInitHooks.createFonts &&
+      !gAppInitHooks.createFonts(face, cacheMode2, SystemData.m_bIconLetters, SystemData.m_bCenterChars))
+    return false;
+  TraceLog("3");
+
+  // 29-31. Controls, the player's options, the 8-bit palette.
+  for (cKeyState& k : KeyStates) k.InitButtonMap();
+  if (!LoadKeyConfig(kKeyConfigPath, KeyConfig)) SetDefaultKeyConfig(KeyConfig);
+  OptionData.LoadFromFile(kOptionPath);
+  if (IniSetting.Bpp == 8 && gAppInitHooks.setup8BitPalette &&
+      !gAppInitHooks.setup8BitPalette(OptionData.PaletteVariant()))
+    return false;
+
+  // 32. The music.
+  if (OptionData.m_bMusic) Bgm.Init(1, SystemOggRows, SystemMidiRows, kSystemMusicCount);
+
+  // 33-35. The sound table and the sound device.
+  BuildSoundTable();
+  if (!DS_Init(window, 22050, 8, 1)) {
+    TraceLogMsg(ja::DSInitFailed);
+    return false;
+  }
+  TraceLogf("DSCreate");
+  DS_LoadSoundTable(SoundBuf, SoundNames, OptionData.VolumeDb());
+
+  // 36-37. The world map and the common palette.
+  const char* worldMap = DataPathTable[kPathWorldMap];
+  if (!WorldMapData.LoadFromFile(worldMap, &ProjectEnv)) {
+    ReportLogBox(ja::DataLoadFailed, worldMap);
+    return false;
+  }
+  const char* palette = DataPathTable[kPathCommonPalette];
+  if (!CommonPalette.LoadFromFile(palette, &ProjectEnv)) {
+    ReportLogBox(ja::DataLoadFailed, palette);
+    return false;
+  }
+  ProjectEnv.common = CommonPalette.Lists();
+  TraceLog("4");
+
+  // 38. A stage named at start plays at once.
+  return StartNamedStage();
 }

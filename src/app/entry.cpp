@@ -10,6 +10,8 @@
 
 #include "app/app_init.h"
 #include "app/exit_status.h"
+#include "app/input_script_feed.h"
+#include "app/key_state.h"
 #include "app/log.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -26,6 +28,7 @@
 #include "host/cp932.h"
 #include "host/editor_notice.h"
 #include "host/frame_mailbox.h"
+#include "host/input_events.h"
 #include "host/instance_lock.h"
 #include "host/message_box.h"
 #include "host/png_file.h"
@@ -38,9 +41,6 @@ namespace {
 
 host::Window gWindow;
 host::WindowEvents gEvents;
-
-constexpr int kShowNormal = 1;
-constexpr int kShowEditor = 5;  // the show-window code the editor starts the player with
 
 // Scripted box answers for runs without a person: TW_BOX_ANSWERS holds
 // "yes", "no", "ok" or "cancel", comma-separated, taken in order.
@@ -135,11 +135,22 @@ void AppEnd() {
   WriteScreenshot();  // the last shown frame, before the renderer goes
   DDRelease();
   if (gShellHooks.releaseInput) gShellHooks.releaseInput();
+  host::AudioCaptureEnd();
 }
 
 int AppMain(const AppOptions& options) {
   gAppOptions = options;
-  if (options.headless) host::UseFrameClock();
+  if (options.headless) {
+    host::UseFrameClock();
+    host::SetAudioHeadless(true);
+  }
+  if (!options.inputFile.empty()) {
+    std::string error;
+    if (!StartInputScript(options.inputFile, &error)) {
+      std::fprintf(stderr, "tumblewright: %s\n", error.c_str());
+      return 2;
+    }
+  }
   host::InstallTerminationSignals();
   MainQueue().BindToCurrentThread();
   MainQueue().SetHandler(MainWndProc);
@@ -180,17 +191,33 @@ int AppMain(const AppOptions& options) {
   gEvents.onKeyDown = [](uint32_t vk) { PostMainWindow(WM_KEYDOWN, vk, 0); };
   gEvents.onActivate = [](bool active) { MainWndProc(host::Message{WM_ACTIVATEAPP, active ? 1u : 0u, 0}); };
   gEvents.onExpose = [] { MainWndProc(host::Message{WM_PAINT, 0, 0}); };
+  // Keyboard and game controllers: the window thread fills the key table, the
+  // frame thread polls it once a frame.
+  static bool inputListening = false;
+  if (!inputListening) {
+    host::AddEventListener(host::HandleInputEvent);
+    inputListening = true;
+  }
+  host::InitInput();
+  gShellHooks.pollInput = [] { PollKeyStates(KeyStates); };
+  gShellHooks.releaseInput = host::QuitInput;
 
   NotifyEditorStart();
   if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
     std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
-  std::string commandLine;
-  if (!options.stageFile.empty() && !host::Utf8ToCp932(options.stageFile, commandLine)) commandLine.clear();
-  if (!AppInit(commandLine.c_str(), showCode)) {
+  bool started = false;
+  try {
+    started = AppInit(options.stageFile.c_str(), showCode);
+  } catch (...) {
+    HandleThreadException("start-up");
+  }
+  if (!started) {
     FailedStart();
     return 1;
   }
+  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
+    std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
   // The offscreen driver reports no focus: a headless run is active from the start.
   if (options.headless) bAppActive.store(1, std::memory_order_release);
 

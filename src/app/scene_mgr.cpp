@@ -184,7 +184,7 @@ void cSceneMgr::Present() {
     StandInPresent(m_nFrameRate);
   }
   RecordWork();
-  // Without a sound device the mixer advances one frame's worth per frame.
+  // Headless runs advance the sound by exactly one frame per frame shown.
   host::AudioPumpFrame();
   gPresented.fetch_add(1, std::memory_order_acq_rel);
   if (FrameLimitReached()) EndAfterLastFrame();

@@ -42,6 +42,25 @@ void QuitVideo() {
 
 bool Headless() { return gHeadless; }
 
+DisplayFacts ReadDisplayFacts() {
+  DisplayFacts f;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    // X11 reports 24 for what is a 32-bit desktop to the game.
+    f.depth = gHeadless || bits == 24 || bits == 32 ? 32 : bits;
+    f.refreshRate = mode.refresh_rate;
+    f.usableWidth = mode.w;
+    f.usableHeight = mode.h;
+  }
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+    f.usableWidth = r.w;
+    f.usableHeight = r.h;
+  }
+  return f;
+}
+
 void AddEventListener(std::function<void(const SDL_Event&)> listener) { gListeners.push_back(std::move(listener)); }
 
 Window::~Window() { Destroy(); }
@@ -94,6 +113,10 @@ void Window::CenterOnDesktop() {
 
 void Window::SetClientSize(int width, int height) {
   if (m_window) SDL_SetWindowSize(m_window, width, height);
+}
+
+void Window::SetResizable(bool on) {
+  if (m_window) SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 void Window::SetMaximumClientSize(int width, int height) {

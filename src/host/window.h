@@ -30,6 +30,15 @@ bool InitVideo(bool headless);
 void QuitVideo();
 bool Headless();
 
+// What start-up needs to know of the desktop (display 0).
+struct DisplayFacts {
+  int depth = 32;         // bits per pixel; 24 counts as 32, and headless runs report 32
+  int usableWidth = 0;    // the desktop without panels and docks
+  int usableHeight = 0;
+  int refreshRate = 0;    // Hz; 0 when unknown
+};
+DisplayFacts ReadDisplayFacts();
+
 // Other host services (input) listen to every SDL event the window thread takes.
 void AddEventListener(std::function<void(const SDL_Event&)> listener);
 
@@ -52,6 +61,8 @@ class Window {
   void Move(int x, int y);
   void CenterOnDesktop();
   void SetClientSize(int width, int height);
+  // A frame the user can drag to another size (the resizable window mode).
+  void SetResizable(bool on);
   // The largest client area a maximised or resized window may take (the
   // DirectDraw profile caps it at 640 x 480); 0, 0 removes the cap.
   void SetMaximumClientSize(int width, int height);

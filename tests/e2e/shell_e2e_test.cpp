@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "fixtures/minimal_project.h"
 #include "player_process.h"
 
 namespace {
@@ -32,6 +33,7 @@ bool WaitForLockHolder(const std::string& lockFile, int timeoutMs) {
 
 TEST(ShellE2E, HeadlessRunEndsInOrder) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--fps-report", "--screenshot", "shot.png"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
@@ -71,6 +73,7 @@ TEST(ShellE2E, CommandLine) {
 TEST(ShellE2E, ProjectFolderIsTheRunFolder) {
   TempDir dir;
   TempDir project;
+  fixture::WriteMinimalProject(project.path());
   PlayerProcess p(dir.path(), {"--project", project.path(), "--headless", "--frames", "3", "--screenshot", "s.png"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
@@ -89,6 +92,7 @@ TEST(ShellE2E, ReportLogThatCannotBeCreatedEndsTheRun) {
 
 TEST(ShellE2E, SigtermEndsInOrder) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless"}, {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -100,6 +104,8 @@ TEST(ShellE2E, SigtermEndsInOrder) {
 TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   TempDir dir;
   TempDir dir2;
+  fixture::WriteMinimalProject(dir.path());
+  fixture::WriteMinimalProject(dir2.path());
   std::string lock = "TW_LOCK_FILE=" + (dir / "lock");
   PlayerProcess first(dir.path(), {"--headless"}, {lock});
   ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
@@ -118,6 +124,7 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
 
 TEST(ShellE2E, EditorNotices) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   std::string sockPath = dir / "editor.sock";
   int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
   ASSERT_GE(fd, 0);

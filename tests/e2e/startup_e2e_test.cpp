@@ -1,0 +1,145 @@
+// Start-up over a project folder: every file it cannot use gives the system's
+// message and an orderly end.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "fixtures/minimal_project.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 30000;
+
+void Truncate(const std::string& path, size_t size) {
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), size) << path;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, size);
+}
+
+TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
+  struct Case {
+    const char* name;
+    void (*damage)(const TempDir& d);
+    const char* text;  // in the report log or a box; empty: nothing to look for
+    int status;
+  } cases[] = {
+      {"no data folder", [](const TempDir& d) { std::filesystem::remove_all(d / "data"); },
+       "「data」フォルダの作成に失敗…\r\n「default」フォルダに問題がある可能性があります。", 1},
+      {"database file missing", [](const TempDir& d) { std::remove((d / "data/database/Sound.dat").c_str()); },
+       "データベースの読み込みに失敗…", 1},
+      {"database file damaged", [](const TempDir& d) { Truncate(d / "data/database/Anime.dat", 6); },
+       "データベースの読み込みに失敗…", 1},
+      {"System.dat missing", [](const TempDir& d) { std::remove((d / "data/System.dat").c_str()); },
+       "data\\System.dat の読み込みに失敗…", 1},
+      {"System.ini without its end line",
+       [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nWindowMode=1\n"; },
+       "System.ini の読み込みに失敗しました！", 0},
+      {"16 bits in a 32-bit window",
+       [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nWindowMode=1\nBpp=16\nExit\n"; },
+       "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！", 1},
+      {"24 bits", [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nBpp=24\nExit\n"; },
+       "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！", 1},
+      {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); }, "", 1},
+      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
+      {"world map missing", [](const TempDir& d) { std::remove((d / "data/WorldMap.dat").c_str()); },
+       "data\\WorldMap.dat のロードに失敗！", 1},
+      {"common palette damaged", [](const TempDir& d) { Truncate(d / "data/CommonPalette.cplt4", 10); },
+       "data\\CommonPalette.cplt4 のロードに失敗！", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    c.damage(dir);
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+    EXPECT_EQ(p.Wait(kTimeoutMs), c.status) << c.name << "\n" << p.Stderr();
+    std::string said = ReadFile(dir / "Report_Game.txt") + p.Stderr();
+    EXPECT_NE(said.find(c.text), std::string::npos) << c.name << "\n" << said;
+    EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << c.name;
+  }
+}
+
+TEST(StartupE2E, FullScreenRunsNeitherReadNorWriteTheWindowFile) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=0\nExit\n");
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat"));
+}
+
+TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"},
+                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data\\stg4\\none.stg4」の読み込みに失敗しました！"),
+            std::string::npos);
+}
+
+TEST(StartupE2E, WindowPositionIsKeptAcrossRuns) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  PlayerProcess first(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_EQ(first.Wait(kTimeoutMs), 0) << first.Stderr();
+  std::string saved = ReadFile(dir / "user_data/Window.dat");
+  ASSERT_EQ(saved.size(), 32u);
+  EXPECT_EQ(saved.substr(0, 8), std::string("\x30\x03\0\0\x05\0\0\0", 8));
+  PlayerProcess second(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  ASSERT_EQ(second.Wait(kTimeoutMs), 0) << second.Stderr();
+  EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), saved);
+}
+
+TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::remove((dir / "data/System.dat").c_str());
+  std::string sockPath = dir / "editor.sock";
+  int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, sockPath.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock"},
+                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 1);
+  std::vector<std::string> got;
+  unsigned char buf[16];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) got.emplace_back(reinterpret_cast<char*>(buf), n);
+  close(fd);
+  std::string start("\x01\0\0\0\x01\0\0\0", 8), failed(8, '\0');
+  EXPECT_EQ(got, (std::vector<std::string>{start, failed}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::ofstream(dir / "bad.txt") << "0 left\n5 nokey\n";
+  PlayerProcess bad(dir.path(), {"--headless", "--frames", "3", "--input", "bad.txt"},
+                    {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(bad.Wait(kTimeoutMs), 2);
+  EXPECT_NE(bad.Stderr().find("nokey"), std::string::npos) << bad.Stderr();
+  std::ofstream(dir / "good.txt") << "# hold right, then let go\n0 right b1\n10\n";
+  PlayerProcess good(dir.path(), {"--headless", "--frames", "20", "--input", "good.txt"},
+                     {"TW_LOCK_FILE=" + (dir / "lock")});
+  EXPECT_EQ(good.Wait(kTimeoutMs), 0) << good.Stderr();
+}
+
+}  // namespace
