@@ -161,7 +161,7 @@ void FILE_DLG_CLASS::OnInit() {
   SetItemText(kIdChooserFilter, m.filterText);
   SetItemText(kIdChooserName, name);
   Fill();
-  SetFocus(m.save ? kIdChooserName : kIdChooserList);
+  SetFocus(kIdChooserName);
   if (DlgItem* it = Item(kIdChooserName)) {
     it->selStart = 0;
     it->selEnd = static_cast<int>(it->text.size());
