@@ -10,6 +10,10 @@
 #include "app/dlg_controls.h"
 #include "app/dlg_hook.h"
 #include "app/ini_setting.h"
+#include "app/main_window.h"
+#include "app/shell_hooks.h"
+#include "app/window_messages.h"
+#include "host/message_queue.h"
 #include "app/name_dlg.h"
 #include "app/scene_mgr.h"
 #include "app/start_dlg.h"
@@ -317,6 +321,30 @@ TEST_F(NameDialogTest, BindsTheOptionNameInTheOptionsScene) {
   SceneMgr.m_nPlayMode = 0;
   if (!lpPlayScene) EXPECT_EQ(NameDialogTarget(), nullptr);
   SceneMgr.m_nPlayMode = old;
+}
+
+TEST_F(NameDialogTest, WindowRequestWritesTheOptionName) {
+  ResetMainWindowState();
+  int oldMode = SceneMgr.m_nPlayMode;
+  std::string oldName = OptionData.m_strName;
+  SceneMgr.m_nPlayMode = 5;
+  OptionData.m_strName = "OLD";
+  gShellHooks.nameDialog = ServeNameRequest;
+  host.Type("NEW").Key(host::kVkReturn);
+  MainWndProc(host::Message{WM_USER + 1, 0, 0});
+  EXPECT_EQ(OptionData.m_strName, "NEW");
+  EXPECT_EQ(bNameDlgDone.load(), 1);
+  // Closed: the name stays and the request is still done.
+  bNameDlgDone = 0;
+  host.events.clear();
+  host.Type("X").Close();
+  MainWndProc(host::Message{WM_USER + 1, 0, 0});
+  EXPECT_EQ(OptionData.m_strName, "NEW");
+  EXPECT_EQ(bNameDlgDone.load(), 1);
+  gShellHooks.nameDialog = nullptr;
+  OptionData.m_strName = oldName;
+  SceneMgr.m_nPlayMode = oldMode;
+  ResetMainWindowState();
 }
 
 // ---- start dialog ----
