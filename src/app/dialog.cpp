@@ -77,7 +77,6 @@ DlgPoint ClampIntoArea(DlgPoint p, int width, int height, int areaW, int areaH) 
 }
 
 void SetDlgHost(cDlgHost* host) { gHost = host; }
-cDlgHost* WindowDlgHost();
 cDlgHost* CurrentDlgHost() { return gHost ? gHost : WindowDlgHost(); }
 bool DialogActive() { return gModalDepth > 0; }
 

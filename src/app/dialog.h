@@ -88,6 +88,7 @@ class cDlgHost {
 // The host modal dialogs use; null restores the window thread's own.
 void SetDlgHost(cDlgHost* host);
 cDlgHost* CurrentDlgHost();
+cDlgHost* WindowDlgHost();
 // True while a dialog runs modally (keys then belong to it).
 bool DialogActive();
 

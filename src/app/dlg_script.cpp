@@ -120,6 +120,11 @@ bool DialogScriptLoaded() {
   return gLoaded;
 }
 
+bool DialogAnswerPending() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return !gAnswers.empty();
+}
+
 bool NextDialogAnswer(host::UiEvent& out) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (gAnswers.empty()) return false;

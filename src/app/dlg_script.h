@@ -23,6 +23,8 @@ bool ParseDialogScript(const std::string& text, std::vector<host::UiEvent>& out,
 // Replaces the pending answers.
 void SetDialogScript(std::vector<host::UiEvent> events);
 bool DialogScriptLoaded();
+// Whether an answer is waiting.
+bool DialogAnswerPending();
 // The next answer; false when none is left.
 bool NextDialogAnswer(host::UiEvent& out);
 // Reads TW_DIALOG_SCRIPT when set; false (with a message on standard error)

@@ -49,6 +49,11 @@ class cWindowDlgHost : public cDlgHost {
     if (!MainWindowExists()) return;
     dialog.Render(m_overlay);
     MainWindow()->PresentOverlay(m_overlay.data());
+    // The IME's candidates open under the focused edit box.
+    if (const DlgItem* it = dialog.Item(dialog.Focus()); it && it->tpl->kind == DlgItemKind::Edit) {
+      MainWindow()->SetTextInputSpot(dialog.ptPos.x + dialog.FrameLeft() + it->x,
+                                     dialog.ptPos.y + dialog.FrameTop() + it->y, it->w, it->h);
+    }
   }
 
   void SetCursor(int x, int y) override {

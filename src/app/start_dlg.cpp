@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "app/boot_data.h"
+#include "app/dlg_script.h"
 #include "app/ini_setting.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -76,6 +77,9 @@ void START_DLG_CLASS::OnCommand(int id, int code) {
 }
 
 int RunStartDialog() {
+  // A run without a person and without an answer for the dialog starts with
+  // the stored choice, as if the dialog were not to be shown (nothing is written).
+  if (host::Headless() && CurrentDlgHost() == WindowDlgHost() && !DialogAnswerPending()) return 1;
   if (MainWindowExists()) MainWindow()->Show();
   START_DLG_CLASS dialog;
   return dialog.DoModal(0) == 1 ? 1 : 0;

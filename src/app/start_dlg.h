@@ -30,5 +30,6 @@ class START_DLG_CLASS : public DLG_CLASS {
 };
 
 // Shows the game window over a blank backdrop and runs the start dialog
-// (start-up, before the drawing layer exists). 1 for Start, else 0.
+// (start-up, before the drawing layer exists). 1 for Start, else 0. A
+// headless run without a scripted answer keeps the stored choice and gives 1.
 int RunStartDialog();

@@ -221,6 +221,17 @@ void Window::WarpMouse(int frameX, int frameY) {
   SDL_WarpMouseInWindow(m_window, wx, wy);
 }
 
+void Window::SetTextInputSpot(int frameX, int frameY, int width, int height) {
+  if (!m_window) return;
+  int x0 = frameX, y0 = frameY, x1 = frameX + width, y1 = frameY + height;
+  if (m_renderer) {
+    SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x0), static_cast<float>(y0), &x0, &y0);
+    SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x1), static_cast<float>(y1), &x1, &y1);
+  }
+  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_SetTextInputRect(&r);
+}
+
 void Window::Draw() {
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);

@@ -84,6 +84,8 @@ class Window {
   void PresentOverlay(const uint32_t* overlay);
   // Moves the mouse cursor to a frame position (inside the window).
   void WarpMouse(int frameX, int frameY);
+  // Where the IME shows its candidates: a box of the frame.
+  void SetTextInputSpot(int frameX, int frameY, int width, int height);
 
  private:
   void Draw();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fixtures/minimal_project.h"
 #include "player_process.h"
 
 namespace {
@@ -22,6 +23,7 @@ uint32_t Le32(const std::string& s, size_t at) {
 
 TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "30", "--audio-out", "out.wav"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
@@ -42,6 +44,7 @@ TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
 
 TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();

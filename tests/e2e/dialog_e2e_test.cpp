@@ -20,9 +20,15 @@ TEST(DialogE2E, StartDialogChoosesAndRemembers) {
   fixture::WriteMinimalProject(dir.path(), "Direct3D=2\nWindowMode=1\nExit\n");
   const std::string lock = "TW_LOCK_FILE=" + (dir / "lock");
 
-  // Nobody answers: the dialog is cancelled and start-up fails, writing nothing.
+  // Nobody to ask: the stored choice holds and nothing is written.
   PlayerProcess unanswered(dir.path(), {"--headless", "--frames", "3"}, {lock});
-  EXPECT_EQ(unanswered.Wait(kTimeoutMs), 1) << unanswered.Stderr();
+  EXPECT_EQ(unanswered.Wait(kTimeoutMs), 0) << unanswered.Stderr();
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Boot.dat"));
+
+  // Closing the dialog ends start-up, writing nothing.
+  std::ofstream(dir / "close") << "close\n";
+  PlayerProcess closed(dir.path(), {"--headless", "--frames", "3"}, {lock, "TW_DIALOG_SCRIPT=" + (dir / "close")});
+  EXPECT_EQ(closed.Wait(kTimeoutMs), 1) << closed.Stderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Boot.dat"));
 
   // DirectDraw, "do not ask again", Start.
