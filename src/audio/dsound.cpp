@@ -26,11 +26,13 @@ int* CopyOf(DSSOUNDDATA& sound, int nCopy) {
 }  // namespace
 
 bool DS_Init(const void*, int, int, int) {
-  host::AudioLock lock(host::AudioMutex());
+  // The device opens outside the audio lock: its callback takes that lock
+  // while the device's own lock is held, so holding ours here could deadlock.
   if (!host::AudioStart()) {
     TraceLog("DIRECTSOUNDCREATE_ERR!");
     return false;
   }
+  host::AudioLock lock(host::AudioMutex());
   gRunning = true;
   gSounds = nullptr;
   gNames = nullptr;
