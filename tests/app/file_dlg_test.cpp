@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "app/dlg_script.h"
 #include "app/ini_setting.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -207,6 +211,47 @@ TEST_F(FileDialogTest, WindowRequestReportsTheChoice) {
   EXPECT_EQ(bFileDlgDone.load(), 1);
   gShellHooks.fileDialog = nullptr;
   gFileDlgActions = FileDlgActions();
+  ResetMainWindowState();
+}
+
+// The frame thread asks and waits in its send while the window thread runs
+// the chooser, answered by the dialog script.
+TEST_F(FileDialogTest, FrameThreadRequestIsServedWhileItWaits) {
+  SetDlgHost(nullptr);  // the window thread's own host: no window, scripted answers
+  ResetMainWindowState();
+  MainQueue().BindToCurrentThread();
+  MainQueue().SetHandler(MainWndProc);
+  static std::string started;
+  started.clear();
+  gFileDlgActions.startStage = [](const std::string& p) {
+    started = p;
+    return 1;
+  };
+  gShellHooks.fileDialog = ServeFileRequest;
+  std::vector<host::UiEvent> answers;
+  ASSERT_TRUE(ParseDialogScript("type c.rpl4_816\nkey enter\n", answers, nullptr));
+  SetDialogScript(answers);
+
+  std::atomic<int> result{-1};
+  std::thread requester([&] {
+    bFileDlgDone.store(0);
+    SendMainWindow(WM_USER + 2, 0, 0);
+    if (WaitDoneFlag(bFileDlgDone)) result = nFileDlgResult.load();
+  });
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (result.load() < 0 && std::chrono::steady_clock::now() < end) {
+    host::Message m;
+    if (MainQueue().Peek(m)) MainWndProc(m);
+    else MainQueue().Wait(1);
+  }
+  requester.join();
+  EXPECT_EQ(result.load(), 1);
+  EXPECT_EQ(started, "data\\stg4\\c.rpl4_816");
+
+  SetDialogScript({});
+  gShellHooks.fileDialog = nullptr;
+  gFileDlgActions = FileDlgActions();
+  MainQueue().Unbind();
   ResetMainWindowState();
 }
 
