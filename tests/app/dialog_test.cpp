@@ -195,11 +195,16 @@ TEST(DialogControls, RadioPairAndCheckBoxBindInts) {
       EXPECT_EQ(dlg.Item(1004)->checked, 1);
       // Reading back while the controls are being filled changes nothing.
       dlg.Item(1002)->checked = 1;
+      dlg.Item(1003)->checked = 0;
+      dlg.Item(1004)->checked = 0;
       dlg.bUpdating = 1;
       dlg.FromControls();
       dlg.bUpdating = 0;
       EXPECT_EQ(value, 0);
+      EXPECT_EQ(flag, 1);
       dlg.Item(1002)->checked = 0;
+      dlg.Item(1003)->checked = 1;
+      dlg.Item(1004)->checked = 1;
     }
   };
   // Focus starts on 1002; Right moves to DirectDraw... already checked; Left checks Direct3D.
