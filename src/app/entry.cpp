@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/app_init.h"
+#include "app/dialog.h"
+#include "app/dlg_hooks.h"
 #include "app/exit_status.h"
 #include "app/input_script_feed.h"
 #include "app/key_state.h"
@@ -189,7 +191,10 @@ int AppMain(const AppOptions& options) {
   host::SetCloseHandler([] { PostMainWindow(WM_CLOSE, 0, 0); });
   host::SetFrameListener([] { MainQueue().Wake(); });
   gEvents.onCloseButton = [] { PostMainWindow(WM_CLOSE, 0, 0); };
-  gEvents.onKeyDown = [](uint32_t vk) { PostMainWindow(WM_KEYDOWN, vk, 0); };
+  // While a dialog runs, its keys are its own.
+  gEvents.onKeyDown = [](uint32_t vk) {
+    if (!DialogActive()) PostMainWindow(WM_KEYDOWN, vk, 0);
+  };
   gEvents.onActivate = [](bool active) { MainWndProc(host::Message{WM_ACTIVATEAPP, active ? 1u : 0u, 0}); };
   gEvents.onExpose = [] { MainWndProc(host::Message{WM_PAINT, 0, 0}); };
   // Keyboard and game controllers: the window thread fills the key table, the
@@ -202,6 +207,7 @@ int AppMain(const AppOptions& options) {
   host::InitInput();
   gShellHooks.pollInput = [] { PollKeyStates(KeyStates); };
   gShellHooks.releaseInput = host::QuitInput;
+  InstallDialogHooks();
 
   NotifyEditorStart();
   if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))

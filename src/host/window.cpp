@@ -200,6 +200,38 @@ void Window::Represent() {
   if (m_haveFrame) Draw();
 }
 
+void Window::PresentOverlay(const uint32_t* overlay) {
+  static std::vector<uint32_t> composed;
+  composed.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
+  if (m_haveFrame && gPixels.size() == composed.size()) composed = gPixels;
+  for (size_t i = 0; i < composed.size(); ++i) {
+    if (overlay[i] >> 24) composed[i] = overlay[i];
+  }
+  if (!m_texture) return;
+  SDL_UpdateTexture(m_texture, nullptr, composed.data(), kFrameWidth * 4);
+  Draw();
+  // The next expose shows the frame with the dialog; a new frame replaces both.
+  if (m_haveFrame) SDL_UpdateTexture(m_texture, nullptr, gPixels.data(), kFrameWidth * 4);
+}
+
+void Window::WarpMouse(int frameX, int frameY) {
+  if (!m_window || gHeadless) return;
+  int wx = frameX, wy = frameY;
+  if (m_renderer) SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(frameX), static_cast<float>(frameY), &wx, &wy);
+  SDL_WarpMouseInWindow(m_window, wx, wy);
+}
+
+void Window::SetTextInputSpot(int frameX, int frameY, int width, int height) {
+  if (!m_window) return;
+  int x0 = frameX, y0 = frameY, x1 = frameX + width, y1 = frameY + height;
+  if (m_renderer) {
+    SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x0), static_cast<float>(y0), &x0, &y0);
+    SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x1), static_cast<float>(y1), &x1, &y1);
+  }
+  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_SetTextInputRect(&r);
+}
+
 void Window::Draw() {
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);

@@ -78,6 +78,14 @@ class Window {
   bool PresentNewFrame();
   // Shows the last frame again (after an expose).
   void Represent();
+  // Shows the last frame (black when there is none yet) with `overlay`, a
+  // 640 x 480 ARGB picture, drawn over it wherever its alpha is not 0: how
+  // a dialog is shown over the game.
+  void PresentOverlay(const uint32_t* overlay);
+  // Moves the mouse cursor to a frame position (inside the window).
+  void WarpMouse(int frameX, int frameY);
+  // Where the IME shows its candidates: a box of the frame.
+  void SetTextInputSpot(int frameX, int frameY, int width, int height);
 
  private:
   void Draw();
