@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app_init.h"
+#include "app/file_dlg.h"
 #include "app/frame_timing.h"
 #include "app/message_box.h"
 #include "app/shell_hooks.h"
@@ -95,6 +96,13 @@ void DDInstallStartHooks() {
   };
   // Every DirectDraw present is a copy already: nothing to switch.
   gAppInitHooks.setCopyPresent = [](int) {};
+  // An open file chooser shows palette entry 0 black at 8 bits; every way out
+  // gives it back its working colour.
+  gFileDlgPalette = [](bool open) {
+    if (bUseDirect3D || nScreenBpp != 8 || !bDDReady) return;
+    PALETTEENTRY pal[1] = {open ? PALETTEENTRY{} : PalEntry_Org[0]};
+    DDSetPaletteEntries(pal, 0, 1);
+  };
   gAppInitHooks.buildSequences = [] {
     BuildAnimeSeqs(AnimSeqChara);
     BuildEffectSeqs(AnimSeqEffect);

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "app/app_init.h"
+#include "app/file_dlg.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_font.h"
+#include "records/replay_data.h"
+#include "records/save_data.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"
 #include "scenes/scene_option.h"
@@ -58,4 +61,8 @@ void InstallSceneFactory() {
   SetEntryStageLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
+  // The replay save's first proposal: the stage in play with its course.
+  gFileDlgActions.proposeReplayName = [] {
+    return MakeReplayFileName(SaveData.m_strStageFile, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);
+  };
 }

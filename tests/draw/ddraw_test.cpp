@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "app/file_dlg.h"
 #include "app/ini_setting.h"
 #include "app/palette_cycle.h"
 #include "draw/dd_frame.h"
+#include "draw/dd_services.h"
 #include "ddraw_fixture.h"
 #include "records/system_data.h"
 
@@ -285,6 +287,21 @@ TEST_F(DDrawTest, TheShownFrameUsesTheDevicePaletteAsItIsNow) {
   EXPECT_EQ(Shown()[640 * 479 + 639], 0x010203u);
   // The back buffer keeps its picture after a show.
   EXPECT_EQ(BackBuffer.Texture()->Get(5, 5), 100u);
+}
+
+TEST_F(DDrawTest, AnOpenFileChooserBlackensEntryZeroAtEightBitsOnly) {
+  DDInstallStartHooks();
+  ASSERT_NE(gFileDlgPalette, nullptr);
+  for (int bpp : {8, 32}) {
+    Start(bpp);
+    PalEntry_Org[0] = {5, 6, 7, 0};
+    DDSetPaletteEntries(PalEntry_Org, 0, 1);
+    gFileDlgPalette(true);
+    EXPECT_EQ(DevicePalette[0].peRed + DevicePalette[0].peGreen + DevicePalette[0].peBlue, bpp == 8 ? 0 : 18) << bpp;
+    gFileDlgPalette(false);
+    EXPECT_EQ(DevicePalette[0].peBlue, 7) << bpp;
+    DDRelease();
+  }
 }
 
 TEST_F(DDrawTest, SixteenBitFramesScaleEachChannelUp) {

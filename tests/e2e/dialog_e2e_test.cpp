@@ -1,4 +1,5 @@
-// The start dialog in headless runs, answered by a dialog script.
+// The dialogs in headless runs, answered by dialog scripts: the start dialog,
+// and the file dialog choosing a stage from the title.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,25 @@ TEST(DialogE2E, StartDialogChoosesAndRemembers) {
   // The next run asks nothing.
   PlayerProcess again(dir.path(), {"--headless", "--frames", "3"}, {lock});
   EXPECT_EQ(again.Wait(kTimeoutMs), 0) << again.Stderr();
+}
+
+// Title: three times down to the stage-file choice, button 1; the file dialog
+// opens on data\stg4 and the script names a stage. The stage loads and the game
+// asks for the play scene; without an answer the dialog cancels and nothing starts.
+TEST(DialogE2E, TitleChoosesAStageFileThroughTheFileDialog) {
+  const std::string playScene = "Scene 4 : ";
+  for (bool answered : {true, false}) {
+    TempDir dir;
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n";
+    std::ofstream(dir / "answers") << (answered ? "type w01-1.stg4_816\nkey enter\n" : "");
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--input", dir / "input.txt"},
+                    {"TW_LOCK_FILE=" + (dir / "lock"), "TW_DIALOG_SCRIPT=" + (dir / "answers")});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    const std::string report = ReadFile(dir / "Report_Game.txt");
+    EXPECT_EQ(report.find(playScene) != std::string::npos, answered) << report;
+  }
 }
 
 }  // namespace
