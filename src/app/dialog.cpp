@@ -1,6 +1,7 @@
 #include "app/dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/dlg_controls.h"
 #include "app/dlg_render.h"
@@ -511,3 +512,17 @@ void DLG_CLASS::HandleEvent(const host::UiEvent& e) {
 }
 
 void DLG_CLASS::Render(std::vector<uint32_t>& overlay) const { RenderDialog(*this, m_vItems, m_nFocus, overlay); }
+
+void GetDlgItemStr(DLG_CLASS* dlg, int id, std::string& out, int maxChars) {
+  const DlgItem* it = dlg ? dlg->Item(id) : nullptr;
+  std::string text = it ? it->text.substr(0, it->text.find('\0')) : std::string();
+  const int keep = std::clamp(maxChars, 1, 5120) - 1;
+  if (static_cast<int>(text.size()) > keep) text.resize(static_cast<size_t>(keep));
+  out = std::move(text);
+}
+
+int SetDlgItemStr(DLG_CLASS* dlg, int id, const std::string& text) {
+  if (!dlg || !dlg->Item(id)) return 0;
+  dlg->SetItemText(id, text);
+  return 1;
+}

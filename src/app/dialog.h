@@ -185,3 +185,9 @@ class DLG_CLASS {
   int m_nWidth = 0;
   int m_nHeight = 0;
 };
+
+// The text of control `id` to and from a string. Reading keeps at most
+// `maxChars` - 1 bytes (`maxChars` is at most 5,120) and nothing after a NUL;
+// a missing control reads as "". Setting returns 0 when the control is missing.
+void GetDlgItemStr(DLG_CLASS* dlg, int id, std::string& out, int maxChars);
+int SetDlgItemStr(DLG_CLASS* dlg, int id, const std::string& text);

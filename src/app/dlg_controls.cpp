@@ -57,14 +57,12 @@ bool CTRL_EDIT_CLASS::Bind(DLG_CLASS* dialog) {
 }
 
 void CTRL_EDIT_CLASS::ToControl() {
-  if (m_Binding.pText && m_pDlg) m_pDlg->SetItemText(nId, *m_Binding.pText);
+  if (m_Binding.pText) SetDlgItemStr(m_pDlg, nId, *m_Binding.pText);
 }
 
 void CTRL_EDIT_CLASS::FromControl() {
   if (!m_pDlg || m_pDlg->bUpdating || !m_Binding.pText) return;
-  if (DlgItem* it = Item()) {
-    *m_Binding.pText = it->text.substr(0, static_cast<size_t>(std::max(0, EditReadLimit(m_Binding.limits))));
-  }
+  if (Item()) GetDlgItemStr(m_pDlg, nId, *m_Binding.pText, EditReadLimit(m_Binding.limits) + 1);
 }
 
 void CTRL_EDIT_CLASS::OnChange() {

@@ -227,6 +227,19 @@ TEST(DialogControls, UncheckedRadioLeavesItsTarget) {
   EXPECT_EQ(value, 1);
 }
 
+TEST(DialogControls, ItemTextToAndFromStrings) {
+  DLG_CLASS d(kDlgStart);
+  EXPECT_EQ(SetDlgItemStr(&d, 1099, "x"), 0);
+  ASSERT_EQ(SetDlgItemStr(&d, 1002, std::string("abcdef\0gh", 9)), 1);
+  std::string out = "old";
+  GetDlgItemStr(&d, 1002, out, 5);  // room for four bytes and the end
+  EXPECT_EQ(out, "abcd");
+  GetDlgItemStr(&d, 1002, out, 100);  // nothing after the NUL
+  EXPECT_EQ(out, "abcdef");
+  GetDlgItemStr(&d, 1099, out, 100);
+  EXPECT_EQ(out, "");
+}
+
 TEST(DialogControls, FindControlWithoutTheIdGivesNone) {
   std::vector<CTRL_CHECK_CLASS> boxes{CTRL_CHECK_CLASS(1004, nullptr)};
   EXPECT_EQ(FindControl(boxes, 1004), &boxes[0]);
