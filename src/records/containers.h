@@ -2,7 +2,7 @@
 // The program's checked containers. A bad index is never undefined behaviour:
 // it is reported ("err V[%d] ( %d , %d )" / "err L[...]") to the trace and
 // report logs, the program is asked to close, and the access still yields an
-// element (element 0; a zeroed shared element for lists; an empty vector
+// element (element 0; a freshly zeroed spare element for lists; an empty vector
 // throws std::out_of_range "invalid vector<T> subscript").
 #include <list>
 #include <stdexcept>
@@ -47,8 +47,11 @@ class cList : public std::list<T> {
       return *it;
     }
     ReportBadIndex('L', nIndex, static_cast<int>(this->size()), static_cast<int>(sizeof(T)));
-    // One shared default element per type and thread; writes to it persist.
+    // One spare element per type and thread, zeroed again for every bad
+    // index: a caller that wrote into it must not hand its value (a stale
+    // pointer, say) to the next caller.
     thread_local T tDefault{};
+    tDefault = T{};
     return tDefault;
   }
 };

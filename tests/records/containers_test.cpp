@@ -70,17 +70,16 @@ TEST_F(CheckedContainers, EmptyVectorThrowsAfterReporting) {
   EXPECT_EQ(b.At(2), -1);
 }
 
-TEST_F(CheckedContainers, ListBadIndexYieldsSharedDefault) {
+TEST_F(CheckedContainers, ListBadIndexYieldsZeroedSpare) {
   cList<int> l = {1, 2};
   int closes = host::CloseRequestCount();
   EXPECT_EQ(l.At(1), 2);
   int& d1 = l.At(2);
   EXPECT_EQ(d1, 0);
-  d1 = 55;  // writes to the shared element persist for the next bad index
+  d1 = 55;  // a write into the spare element does not reach the next bad index
   int& d2 = l.At(-1);
   EXPECT_EQ(&d1, &d2);
-  EXPECT_EQ(d2, 55);
-  d2 = 0;
+  EXPECT_EQ(d2, 0);
   cList<int> empty;
   EXPECT_EQ(&empty.At(-1), &d1);  // negative is bad on an empty list too
   EXPECT_EQ(Report(), "err L[2] ( 2 , 4 )\r\nerr L[-1] ( 2 , 4 )\r\nerr L[-1] ( 0 , 4 )\r\n");
