@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/trig.h"
 #include "play/scroll_axis.h"
 #include "play/stage_obj.h"
 #include "records/stage_data.h"
@@ -36,14 +37,14 @@ double WaveStep(double a, double b, double& dPhase, double dStep, double c) {
   const double n = StageData.m_dSubSteps;
   const double p = AdvancePhase(dPhase, dStep, n);
   const double k = b * kPi / 180;
-  return k * a * std::cos(k * (p / n + c)) / n;
+  return k * a * Cos(k * (p / n + c)) / n;
 }
 
 double WaveStepSin(double a, double b, double& dPhase, double dStep, double c) {
   const double n = StageData.m_dSubSteps;
   const double p = AdvancePhase(dPhase, dStep, n);
   const double k = b * kPi / 180;
-  return -(k * std::sin(k * (p / n + c)) * (k / n) * a) / n;
+  return -(k * Sin(k * (p / n + c)) * (k / n) * a) / n;
 }
 
 void ComputeKnockback(double& vx, double& vy, int nImpact, double dx, double dy) {
