@@ -9,7 +9,7 @@ class cStageObj;
 // speed b in degrees per frame, start angle c. Uses the phase before the call,
 // then advances it by dStep and wraps it once at N x 360.
 double WaveStep(double a, double b, double& dPhase, double dStep, double c);
-// The same wave's second derivative form: -(k sin(...) (k / N) a) / N.
+// The sine counterpart with the same phase handling: -(k sin(...) (k / N) a) / N.
 double WaveStepSin(double a, double b, double& dPhase, double dStep, double c);
 
 // Knock-back speeds for an impact (-20..20) along (dx, dy): each component
