@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/shell_hooks.h"
 #include "draw/dd_batch.h"
+#include "draw/dd_batch_scope.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
@@ -89,19 +90,6 @@ void InOwnBatch(F&& draw) {
   draw();
   DDEndBatch();
   if (nested) DrawQueue = std::move(outer);
-}
-
-// Opens an unsorted batch unless the caller has one open (whose order the
-// queued cells then keep).
-template <typename F>
-void InBatch(F&& draw) {
-  if (!lpDTCon || DrawQueue.bOn) {
-    draw();
-    return;
-  }
-  DDBeginBatch(0);
-  draw();
-  DDEndBatch();
 }
 
 std::string VFormat(const char* fmt, va_list ap) {
@@ -374,7 +362,7 @@ void Font::DrawStringGdi(DDSURFACEDATA* render, void* hdc, int x0, int y0, DDSUR
                          const char* text, int bIcons) {
   if (!render || !text) return;
   bool caches = HasCaches() && !m_bNoCaches && target;
-  InBatch([&] {
+  DDInBatch([&] {
     if (m_nCellWidth <= 0) {
       // Proportional: each line at the pen, moved by the glyph advances.
       const char* p = text;
@@ -431,7 +419,7 @@ void Font::DrawStringGdi(DDSURFACEDATA* render, void* hdc, int x0, int y0, DDSUR
 
 void Font::DrawIcons(DDSURFACEDATA* target, int x, int y, const char* text) {
   if (!m_bIcon || !m_lpIcons || !m_lpIcons->Texture() || m_nCellWidth <= 0 || !text) return;
-  InBatch([&] {
+  DDInBatch([&] {
     int col = 0, row = 0;
     for (const char* p = text; *p;) {
       int n = CharBytes(p);
