@@ -55,7 +55,6 @@ void InstallSceneFactory() {
   gSceneFactory.create = Create;
   gSceneFactory.available = Available;
   SetStageFileLoader(LoadOriginalStage);
-  SetEntryStageLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
 }

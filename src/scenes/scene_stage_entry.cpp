@@ -1,5 +1,6 @@
 #include "scenes/scene_stage_entry.h"
 
+#include "app/log.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/path.h"
@@ -11,10 +12,18 @@ StageFileLoader gLoader = nullptr;
 constexpr const char* kStageFolder = "data\\stg4\\";
 }  // namespace
 
-void SetEntryStageLoader(StageFileLoader loader) { gLoader = loader; }
+void SetStageFileLoader(StageFileLoader loader) { gLoader = loader; }
+
+int ReadStageFile(const std::string& path, int bFindVersion) {
+  if (!gLoader) {
+    ReportLog("ReadStageFile : no stage loader for %s", path.c_str());
+    return 0;
+  }
+  return gLoader(path, bFindVersion);
+}
 
 int LoadEntryStage(const std::string& path, int failSound) {
-  if (gLoader && gLoader(StageFolderPath(path), 1)) return 1;
+  if (ReadStageFile(StageFolderPath(path), 1)) return 1;
   if (failSound) RequestSound(failSound);
   ErrBoxf(ja::StageFileUnreadable, path.c_str());
   return 0;
@@ -32,3 +41,4 @@ std::string StageFolderPath(const std::string& file) {
   if (name != file) return file;
   return kStageFolder + file;
 }
+

@@ -23,6 +23,7 @@
 #include "records/world_map.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
+#include "scenes/scene_stage_entry.h"
 #include "scenes/scene_surfaces.h"
 
 namespace {
@@ -35,8 +36,6 @@ constexpr int kAccessory = 49;
 
 constexpr int kUnlimitedLives = 999999;
 constexpr int kSlotRowsShown = 10;
-
-StageFileLoader gStageLoader = nullptr;
 
 // Choices of the title menu.
 enum { kNewStory, kContinue, kChallenge, kStageFile, kReplay, kOptions, kQuit };
@@ -67,8 +66,6 @@ int RequestLoadReplay() {
 }
 
 }  // namespace
-
-void SetStageFileLoader(StageFileLoader loader) { gStageLoader = loader; }
 
 cSceneTitle::cSceneTitle() {
   SetStates<cSceneTitle>(
@@ -264,11 +261,7 @@ int cSceneTitle::RequestStageFile() {
 int StartFromStageFile(const std::string& path, int bFindVersion) {
   std::string name = path;
   SaveData.NewGame();
-  if (!gStageLoader) {
-    ReportLog("StartFromStageFile : no stage loader for %s", name.c_str());
-    return 0;
-  }
-  if (!gStageLoader(name, bFindVersion)) return 0;
+  if (!ReadStageFile(name, bFindVersion)) return 0;
   SaveData.m_nStageNo = 1;
   SaveData.m_nPartNo = 1;
   if (bTestPlay.load(std::memory_order_acquire) || SystemData.m_vUnlimitedLives.At(2)) {
