@@ -4,7 +4,9 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/path.h"
+#include "records/save_data.h"
 #include "records/stage_data.h"
+#include "records/system_data.h"
 #include "ja_text.h"
 
 namespace {
@@ -42,3 +44,12 @@ std::string StageFolderPath(const std::string& file) {
   return kStageFolder + file;
 }
 
+void StartLives(int mode) {
+  if (SystemData.m_vUnlimitedLives.At(mode)) {
+    SaveData.m_nLifeStart = kUnlimitedLives;
+    SaveData.m_nLife = kUnlimitedLives;
+  } else {
+    SaveData.m_nLifeStart = SystemData.m_vInitLives.At(mode);
+    SaveData.m_nLife = SaveData.m_nLifeStart - 1;
+  }
+}

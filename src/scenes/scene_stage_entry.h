@@ -23,3 +23,7 @@ std::string LoadedStageName();
 // A world's stage file looked up in the stage folder when it names none.
 std::string StageFolderPath(const std::string& file);
 
+// The lives a new game of `mode` (0 story, 1 challenge, 2 stage file) starts
+// with: unlimited when the mode says so, else the mode's initial lives with
+// one of them in play.
+void StartLives(int mode);

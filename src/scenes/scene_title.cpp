@@ -34,23 +34,12 @@ constexpr int kTitlePicture = 47;
 constexpr int kGameModeStrips = 48;
 constexpr int kAccessory = 49;
 
-constexpr int kUnlimitedLives = 999999;
 constexpr int kSlotRowsShown = 10;
 
 // Choices of the title menu.
 enum { kNewStory, kContinue, kChallenge, kStageFile, kReplay, kOptions, kQuit };
 
 bool ImageMenu() { return SystemData.m_bTitleMenuCentre != 0; }
-
-void SetLives(int mode) {
-  if (SystemData.m_vUnlimitedLives.At(mode)) {
-    SaveData.m_nLifeStart = kUnlimitedLives;
-    SaveData.m_nLife = kUnlimitedLives;
-  } else {
-    SaveData.m_nLifeStart = SystemData.m_vInitLives.At(mode);
-    SaveData.m_nLife = SaveData.m_nLifeStart - 1;
-  }
-}
 
 void ChooseMode(int genre) {
   SceneMgr.m_nGenre = genre;
@@ -154,7 +143,7 @@ void cSceneTitle::NewStory() {
   SaveData.m_nMapX = WorldMapData.m_nStartX;
   SaveData.m_nMapY = WorldMapData.m_nStartY;
   SaveData.m_nLap = 0;
-  SetLives(0);
+  StartLives(0);
 }
 
 void cSceneTitle::StateMenu() {
@@ -268,7 +257,7 @@ int StartFromStageFile(const std::string& path, int bFindVersion) {
     SaveData.m_nLifeStart = kUnlimitedLives;
     SaveData.m_nLife = kUnlimitedLives;
   } else {
-    SetLives(2);
+    StartLives(2);
   }
   PathToRelative(name);
   SaveData.SetStageFile(name, 0, 0, 0);

@@ -46,7 +46,6 @@ constexpr int kRankWindowW = 272;
 constexpr int kRankWindowH = 352;
 constexpr int kInfoX = 304;  // world name and result are centred on it
 
-constexpr int kUnlimitedLives = 999999;
 constexpr int kStoryMode = 0;
 constexpr int kBlinkHalf = 40;
 
