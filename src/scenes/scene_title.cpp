@@ -73,12 +73,7 @@ void cSceneTitle::Init() {
   MenuCursor.Reset();
 
   const cVector<cCmd>& menu = SystemData.m_vTitleMenu;
-  m_nCmdNum = std::min(cCmd::GetEnableNum(menu), 7);
-  for (int i = 0; i < m_nCmdNum; ++i) m_nCmdIndex[i] = cCmd::GetCmdNum(i, menu);
-  if (m_nCmdNum == 0) {
-    m_nCmdNum = 1;
-    m_nCmdIndex[0] = 0;
-  }
+  m_nCmdNum = ShownCmds(menu, m_nCmdIndex);
 
   // Back on the title, the cursor stands on the last choice. When that item
   // is not shown, the row of the same number is used only if it exists.

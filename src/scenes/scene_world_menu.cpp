@@ -70,12 +70,7 @@ void cSceneWorldMenu::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);
   if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
   const cVector<cCmd>& menu = SystemData.m_vWorldMenu;
-  m_nCmdNum = std::min(cCmd::GetEnableNum(menu), 4);
-  for (int i = 0; i < m_nCmdNum; ++i) m_nCmdIndex[i] = cCmd::GetCmdNum(i, menu);
-  if (m_nCmdNum == 0) {
-    m_nCmdNum = 1;
-    m_nCmdIndex[0] = 0;
-  }
+  m_nCmdNum = ShownCmds(menu, m_nCmdIndex);
   MenuCursor.Reset();
 }
 
