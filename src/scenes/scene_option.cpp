@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int kWindowSkin = 45;
-constexpr int kAccessory = 49;
-
 // Items of the options menu.
 enum { kItemPalette, kItemMusic, kItemVolume, kItemRankMode, kItemRankName, kItemBack };
 constexpr int kItemMax[4] = {23, 1, 10, 3};

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kAccessory = 49;
-constexpr int kWindowSkin = 45;
 constexpr int kImageRows[] = {kAccessory, kWindowSkin};
 
 constexpr int kRowsY = 160;

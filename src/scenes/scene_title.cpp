@@ -29,10 +29,8 @@
 namespace {
 
 // System surface rows.
-constexpr int kWindowSkin = 45;
 constexpr int kTitlePicture = 47;
 constexpr int kGameModeStrips = 48;
-constexpr int kAccessory = 49;
 
 constexpr int kSlotRowsShown = 10;
 

@@ -26,8 +26,6 @@
 namespace {
 
 // System surface rows.
-constexpr int kWindowSkin = 45;
-constexpr int kAccessory = 49;
 constexpr int kChips = 52;
 constexpr int kWorldIcons = 53;
 constexpr int kBackground = 54;

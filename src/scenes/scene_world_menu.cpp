@@ -19,12 +19,11 @@
 #include "records/system_data.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
+#include "scenes/scene_surfaces.h"
 
 namespace {
 
-constexpr int kWindowSkin = 45;
 constexpr int kSymbols = 50;
-constexpr int kAccessory = 49;
 constexpr int kImageRows[] = {kWindowSkin, kSymbols, kAccessory};
 
 constexpr int kMenuX = 264;
