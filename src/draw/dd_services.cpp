@@ -93,8 +93,6 @@ void DDInstallStartHooks() {
   gAppInitHooks.setProjectKey16 = [](int r, int g, int b) {
     if (lpDDCon) lpDDCon->rgbProject = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
   };
-  // Every DirectDraw present is a copy already: nothing to switch.
-  gAppInitHooks.setCopyPresent = [](int) {};
   gAppInitHooks.buildSequences = [] {
     BuildAnimeSeqs(AnimSeqChara);
     BuildEffectSeqs(AnimSeqEffect);
