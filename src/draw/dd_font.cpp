@@ -92,19 +92,6 @@ void InOwnBatch(F&& draw) {
   if (nested) DrawQueue = std::move(outer);
 }
 
-std::string VFormat(const char* fmt, va_list ap) {
-  if (!fmt) return {};
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap2);
-  va_end(ap2);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), fmt, ap);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 // Releases a record the fonts own. With the renderer down (at the end of the
 // run) the texture list is gone already: only the record's own part is freed.
 void ReleaseOwned(DDSURFACEDATA* sd) {
@@ -470,7 +457,7 @@ int Font::DrawText(DDSURFACEDATA* target, int x, int y, const char* text, int bN
 int Font::Printf(DDSURFACEDATA* target, int x, int y, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string s = VFormat(fmt, ap);
+  std::string s = fmt ? VStrFWhole(fmt, ap) : std::string();
   va_end(ap);
   return DrawText(target, x, y, s.c_str());
 }
@@ -503,7 +490,7 @@ void Font::DrawTextBoxColor(DDSURFACEDATA* target, int x, int y, int w, int h, c
 void Font::PrintfBox(DDSURFACEDATA* target, int x, int y, int w, int h, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string s = VFormat(fmt, ap);
+  std::string s = fmt ? VStrFWhole(fmt, ap) : std::string();
   va_end(ap);
   SIZE ext = MeasureText(s.c_str());
   if (w == 0) w = ext.cx;
