@@ -1,4 +1,4 @@
-// The pixel effects' DirectDraw parts, on the display's own pixel values:
+// The pixel effects' DirectDraw paths, on the display's own pixel values:
 // the blend table at 8 bits, the display channels at 16, bytes 2, 1, 0 at 32
 // with the fourth byte left alone. The transparent pixel is the one equal to
 // dwTransColor at the pixel's width.
