@@ -307,10 +307,7 @@ bool AppInit(const char* stageArg, int showCode) {
   if ((lpDTCon || lpDDCon) && !LoadPaletteAndTransparentColour(IniSetting.Bpp)) return false;
   TraceLog("1");
 
-  // 24. How DirectDraw shows a frame.
-  if (!IniSetting.Direct3D && gAppInitHooks.setCopyPresent)
-    gAppInitHooks.setCopyPresent(
-        windowFlag || IniSetting.VSync == 0 || display.refreshRate < SceneMgr.m_nFrameRate ? 1 : 0);
+  // 24. DirectDraw always shows a frame by copying it: there is no flip to choose.
 
   // 25. The system images.
   const int systemRows[] = {1};

@@ -81,9 +81,8 @@ struct AppInitHooks {
   int (*createFonts)(const char* face, int cacheMode2, int iconLetters, int centerChars) = nullptr;
   // The 8-bit palette of an option variant. 0 when start-up must stop. Empty: 1.
   int (*setup8BitPalette)(int variant) = nullptr;
-  // DirectDraw: whether the presenter copies instead of flipping, and the
-  // project's transparent colour kept for the 16-bit keyed clear. Empty: nothing.
-  void (*setCopyPresent)(int on) = nullptr;
+  // DirectDraw: the project's transparent colour kept for the 16-bit keyed
+  // clear. Empty: nothing.
   void (*setProjectKey16)(int r, int g, int b) = nullptr;
   // Starts the game on a stage file (the title layer's StartFromStageFile).
   // Empty: the stage cannot start (a log line), and start-up stops.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/message_box.h"
+#include "app/text.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 
@@ -28,18 +29,6 @@ std::string ToDiskText(const std::string& cp932) {
     out += c;
   }
   return out;
-}
-
-std::string VFormatUnlimited(const char* fmt, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  if (n < 0) return std::string();
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), fmt, ap);
-  s.resize(static_cast<size_t>(n));
-  return s;
 }
 
 std::string VFormatLine(const char* fmt, va_list ap) {
@@ -87,7 +76,7 @@ int InitReportLog(const char* path) {
 int ReportLog(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = VFormatUnlimited(fmt, ap);
+  std::string text = VStrFWhole(fmt, ap);
   va_end(ap);
   return AppendReport(text + "\n");
 }
@@ -139,7 +128,7 @@ int TraceLogMsg(const char* text) { return TraceLog(text); }
 
 int TraceLogv(const char* fmt, va_list ap) {
   if (!gTraceEnabled.load()) return 0;
-  std::string text = VFormatUnlimited(fmt, ap);
+  std::string text = VStrFWhole(fmt, ap);
   return TraceLog(text.c_str());
 }
 

@@ -212,15 +212,7 @@ int cSceneMgr::Frame() {
   StartFrameTime();
   if (!RestoreSurfaces()) return 0;
   PollInput();
-  try {
-    SetScene(m_nScene);
-  } catch (const char* text) {
-    ErrorExit("%s", text);
-    SetErrorExit();
-  } catch (const std::bad_alloc&) {
-    OutOfMemory();
-    SetErrorExit();
-  }
+  RunSceneCode([this] { SetScene(m_nScene); });
   if (cScene* scene = Scene(m_nScene)) scene->Run();
   int fps = GetFps(1);
   uint32_t work = GetFrameTime(1);

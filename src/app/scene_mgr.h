@@ -3,11 +3,30 @@
 // title-menu choices, the frame rate, the music memo, and the frame loop of
 // the game thread.
 #include <cstdint>
+#include <new>
 #include <string>
 
+#include "app/exit_status.h"
+#include "app/message_box.h"
 #include "app/scene.h"
 
 class cSceneStage;
+
+// Runs scene code that may fail: a thrown text (const char*) shows the error
+// box, running out of memory the out-of-memory box, and either way the program
+// ends in error. A plain `char*` handler would miss a thrown string literal.
+template <class F>
+void RunSceneCode(F&& code) {
+  try {
+    code();
+  } catch (const char* text) {
+    ErrorExit("%s", text);
+    SetErrorExit();
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+    SetErrorExit();
+  }
+}
 
 // Scene ids.
 enum : int {

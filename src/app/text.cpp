@@ -27,6 +27,18 @@ void ThroughBuffer(std::string& text) {
 
 }  // namespace
 
+std::string VStrFWhole(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, ap);
+  s.resize(static_cast<size_t>(n));
+  return s;
+}
+
 void FormatStr(std::string& out, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

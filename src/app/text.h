@@ -1,5 +1,6 @@
 #pragma once
 // Text and number helpers shared by every layer. Texts are CP932 bytes.
+#include <cstdarg>
 #include <string>
 
 #define TW_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -14,6 +15,9 @@ void FormatStr(std::string& out, const char* fmt, ...) TW_PRINTF(2, 3);
 std::string& AppendFormat(std::string& out, const char* fmt, ...) TW_PRINTF(2, 3);
 // Convenience: the formatted text as a value (same limit).
 std::string StrF(const char* fmt, ...) TW_PRINTF(1, 2);
+// The formatted text whole, with no limit (log lines, drawn texts); `ap` is
+// used up.
+std::string VStrFWhole(const char* fmt, va_list ap) TW_PRINTF(1, 0);
 
 // Decimal digits of |value|, 1 to 10 (0 has one digit; the sign is not counted).
 int GetDigitNum(int value);

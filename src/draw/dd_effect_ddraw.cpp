@@ -1,4 +1,4 @@
-// The pixel effects' DirectDraw parts, on the display's own pixel values:
+// The pixel effects' DirectDraw paths, on the display's own pixel values:
 // the blend table at 8 bits, the display channels at 16, bytes 2, 1, 0 at 32
 // with the fourth byte left alone. The transparent pixel is the one equal to
 // dwTransColor at the pixel's width.
@@ -8,6 +8,7 @@
 #include "draw/dd_blend.h"
 #include "draw/dd_ddraw.h"
 #include "draw/dd_effect_pair.h"
+#include "draw/dd_effect_walk.h"
 #include "draw/dd_filter.h"
 #include "draw/dd_lens.h"
 #include "draw/dd_lock.h"
@@ -16,22 +17,7 @@ namespace {
 
 // The two pictures of a DirectDraw effect (no aliases, no redirection here).
 bool OpenPair(DDEFFECTPAIR& p, DDSURFACEDATA* dst, DDSURFACEDATA* src) {
-  if (lpDTCon || !lpDDCon || !dst || !src) return false;
-  p.lpDst = dst;
-  p.lpSrc = src;
-  p.pDst = dst->Texture();
-  p.pSrc = src->Texture();
-  if (!p.pDst || !p.pSrc) return false;
-  if (p.pSrc == p.pDst) {
-    p.copy = *p.pSrc;
-    p.pSrc = &p.copy;
-  }
-  p.nDstW = std::min(dst->nWidth, p.pDst->Width());
-  p.nDstH = std::min(dst->nHeight, p.pDst->Height());
-  p.nSrcW = std::min(src->nWidth, p.pSrc->Width());
-  p.nSrcH = std::min(src->nHeight, p.pSrc->Height());
-  p.dwMask = 0;
-  return true;
+  return !lpDTCon && lpDDCon && dst && src && p.Take(dst, src);
 }
 
 bool Transparent(uint32_t px) { return cSurfaceLock::IsTransparentDD(px); }
@@ -72,32 +58,9 @@ uint8_t DDBlurDirectDraw(DDSURFACEDATA* dst, int x, int y, int w, int h, int rx,
   DDEFFECTPAIR p;
   if (!OpenPair(p, dst, src)) return 0;
   if (nScreenBpp != 16 && nScreenBpp != 32) return 1;
-  int64_t i0, i1, j0, j1;
-  DDVisibleRange(x, w, p.nDstW, i0, i1);
-  DDVisibleRange(y, h, p.nDstH, j0, j1);
-  auto skip = [&](uint32_t px) { return bColorKey == 1 && Transparent(px); };
-  for (int64_t j = j0; j < j1; ++j) {
-    for (int64_t i = i0; i < i1; ++i) {
-      if (!p.InSrc(sx + i, sy + j) || skip(p.Src(sx + i, sy + j))) continue;
-      int64_t dy0 = std::max<int64_t>(-ry, -j), dy1 = std::min<int64_t>(ry - 1, h - 1 - j);
-      int64_t dx0 = std::max<int64_t>(-rx, -i), dx1 = std::min<int64_t>(rx - 1, w - 1 - i);
-      uint64_t sum[3] = {0, 0, 0}, n = 0;
-      for (int64_t dy = dy0; dy <= dy1; ++dy) {
-        for (int64_t dx = dx0; dx <= dx1; ++dx) {
-          if (!p.InSrc(sx + i + dx, sy + j + dy)) continue;
-          uint32_t c = p.Src(sx + i + dx, sy + j + dy);
-          if (skip(c)) continue;
-          for (int k = 0; k < 3; ++k) sum[k] += Channel(c, k);
-          ++n;
-        }
-      }
-      if (n == 0) continue;
-      uint32_t ch[3];
-      for (int k = 0; k < 3; ++k) ch[k] = static_cast<uint32_t>(sum[k] / n);
-      uint32_t& d = p.Dst(x + i, y + j);
-      d = Pack(ch, d);
-    }
-  }
+  DDBlurWalk(
+      p, x, y, w, h, rx, ry, sx, sy, [&](uint32_t px) { return bColorKey == 1 && Transparent(px); }, Channel,
+      [](uint32_t& d, const uint32_t mean[3]) { d = Pack(mean, d); });
   return 1;
 }
 
@@ -105,23 +68,9 @@ uint8_t DDMosaicDirectDraw(DDSURFACEDATA* dst, int x, int y, int w, int h, int n
                            int bColorKey) {
   DDEFFECTPAIR p;
   if (!OpenPair(p, dst, src)) return 0;
-  int64_t i0, i1, j0, j1;
-  DDVisibleRange(x, w, p.nDstW, i0, i1);
-  DDVisibleRange(y, h, p.nDstH, j0, j1);
-  if (i0 >= i1 || j0 >= j1) return 1;
-  for (int64_t by = j0 / n * n; by < j1; by += n) {
-    for (int64_t bx = i0 / n * n; bx < i1; bx += n) {
-      if (!p.InSrc(sx + bx, sy + by)) continue;
-      uint32_t c = p.Src(sx + bx, sy + by);
-      if (bColorKey == 1 && Transparent(c)) continue;
-      for (int64_t m = std::max(by, j0); m < std::min(by + n, j1); ++m) {
-        for (int64_t k = std::max(bx, i0); k < std::min(bx + n, i1); ++k) {
-          uint32_t& d = p.Dst(x + k, y + m);
-          d = nScreenBpp == 32 ? (d & 0xFF000000u) | (c & 0x00FFFFFFu) : c;
-        }
-      }
-    }
-  }
+  DDMosaicWalk(
+      p, x, y, w, h, n, sx, sy, [&](uint32_t c) { return bColorKey == 1 && Transparent(c); },
+      [](uint32_t& d, uint32_t c) { d = nScreenBpp == 32 ? (d & 0xFF000000u) | (c & 0x00FFFFFFu) : c; });
   return 1;
 }
 
@@ -192,28 +141,10 @@ uint8_t DDLensBltDirectDraw(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DD
                             int, int) {
   DDEFFECTPAIR p;
   if (!OpenPair(p, dst, src)) return 0;
-  int64_t E = static_cast<int64_t>(std::sqrt(static_cast<double>(int64_t{r} * r + int64_t{d} * d)));
-  int64_t i0, i1, j0, j1;
-  DDVisibleRange(int64_t{cx} - r, 2 * int64_t{r} + 1, p.nDstW, i0, i1);
-  DDVisibleRange(int64_t{cy} - r, 2 * int64_t{r} + 1, p.nDstH, j0, j1);
-  const double e2 = static_cast<double>(E) * static_cast<double>(E);
-  for (int64_t jj = j0; jj < j1; ++jj) {
-    int64_t j = jj - r;
-    for (int64_t ii = i0; ii < i1; ++ii) {
-      int64_t i = ii - r;
-      if (i * i + j * j > int64_t{r} * r) continue;
-      double z = std::sqrt(e2 - static_cast<double>(i * i) - static_cast<double>(j * j));
-      int64_t u = i, v = j;
-      if (z != 0.0) {
-        u = static_cast<int64_t>(static_cast<double>(i) * d / z + 0.5);
-        v = static_cast<int64_t>(static_cast<double>(j) * d / z + 0.5);
-      }
-      if (!p.InSrc(scx + u, scy + v)) continue;
-      uint32_t c = p.Src(scx + u, scy + v);
-      // The transparent colour is never copied, whatever the key flag.
-      if (!Transparent(c)) p.Dst(cx + i, cy + j) = c;
-    }
-  }
+  // The transparent colour is never copied, whatever the key flag.
+  DDLensWalk(p, cx, cy, r, d, scx, scy, [](uint32_t& out, const uint32_t* c) {
+    if (c && !Transparent(*c)) out = *c;
+  });
   return 1;
 }
 
@@ -222,32 +153,11 @@ uint8_t DDRotateBltDirectDraw(DDSURFACEDATA* dst, int cx, int cy, int w, int h, 
   if (w <= 0 || h <= 0) return 0;
   DDEFFECTPAIR p;
   if (!OpenPair(p, dst, src)) return 0;
-  // Fixed point with 10 fraction bits, as the Direct3D locked path.
-  int Sn, Cs, iSn, iCs;
-  DDRotateFactors(nAngle, &Sn, &Cs);
-  DDRotateFactors(-nAngle, &iSn, &iCs);
-  const int64_t cornersX[4] = {-int64_t{px}, int64_t{w} - px - 1, -int64_t{px}, int64_t{w} - px - 1};
-  const int64_t cornersY[4] = {-int64_t{py}, -int64_t{py}, int64_t{h} - py - 1, int64_t{h} - py - 1};
-  int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
-  for (int k = 0; k < 4; ++k) {
-    int64_t tx = (cornersX[k] * Cs - cornersY[k] * Sn) >> 10;
-    int64_t ty = (cornersX[k] * Sn + cornersY[k] * Cs) >> 10;
-    minX = std::min(minX, tx);
-    maxX = std::max(maxX, tx);
-    minY = std::min(minY, ty);
-    maxY = std::max(maxY, ty);
-  }
-  int64_t vx0 = std::max(minX - 2, -int64_t{cx}), vx1 = std::min(maxX + 1, int64_t{p.nDstW} - 1 - cx);
-  int64_t vy0 = std::max(minY - 2, -int64_t{cy}), vy1 = std::min(maxY + 1, int64_t{p.nDstH} - 1 - cy);
-  for (int64_t y2 = vy0; y2 <= vy1; ++y2) {
-    for (int64_t x2 = vx0; x2 <= vx1; ++x2) {
-      int64_t u = px + ((iCs * x2 - iSn * y2) >> 10);
-      int64_t v = py + ((iSn * x2 + iCs * y2) >> 10);
-      if (u < 0 || u >= w || v < 0 || v >= h || !p.InSrc(sx + u, sy + v)) continue;
-      uint32_t c = p.Src(sx + u, sy + v);
-      if (bColorKey == 1 && Transparent(c)) continue;
-      p.Dst(cx + x2, cy + y2) = c;
-    }
-  }
+  DDRotateWalk(p, cx, cy, w, h, px, py, nAngle, [&](uint32_t& out, int64_t u, int64_t v) {
+    if (!p.InSrc(sx + u, sy + v)) return;
+    uint32_t c = p.Src(sx + u, sy + v);
+    if (bColorKey == 1 && Transparent(c)) return;
+    out = c;
+  });
   return 1;
 }

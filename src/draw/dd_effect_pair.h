@@ -24,6 +24,12 @@ struct DDEFFECTPAIR {
     DDRedirectBackBuffer(&dst);
     DDResolveAlias(&src);
     DDRedirectBackBuffer(&src);
+    if (!Take(dst, src)) return false;
+    dwMask = pDst->WriteMask();
+    return true;
+  }
+  // The two pictures as they are (no aliases, no redirection), writes unmasked.
+  bool Take(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
     lpDst = dst;
     lpSrc = src;
     pDst = dst->Texture();
@@ -37,7 +43,7 @@ struct DDEFFECTPAIR {
     nDstH = std::min(dst->nHeight, pDst->Height());
     nSrcW = std::min(src->nWidth, pSrc->Width());
     nSrcH = std::min(src->nHeight, pSrc->Height());
-    dwMask = pDst->WriteMask();
+    dwMask = 0;
     return true;
   }
   bool InDst(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < nDstW && y < nDstH; }

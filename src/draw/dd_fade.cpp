@@ -48,44 +48,42 @@ void Snapshot() {
 
 }  // namespace
 
+namespace {
+
+// One step of a fade whose angle runs from `start` to `end` (90 is the full
+// picture, 0 the full colour): 1 once the angle has reached `end` (it is then
+// set back to `start` for the next fade), else 0.
+uint8_t FadeStep(double& theta, double start, double end, PALETTEENTRY* lpOut, int nFirst, int nLast, uint8_t r,
+                 uint8_t g, uint8_t b, double dStep, const PALETTEENTRY* lpSrc, uint8_t bSkip) {
+  if (lpDTCon) {
+    if (bSkip) theta = end;
+    if (!DrawFadeQuad(theta)) return 0;
+  } else {
+    if (theta == start) Snapshot();
+    if (bSkip) theta = end;
+    FadeDirectDraw(theta, lpOut, nFirst, nLast, r, g, b, lpSrc);
+  }
+  const bool rising = start < end;
+  if (rising ? theta < end : theta > end) {
+    theta = rising ? std::min(theta + dStep, end) : std::max(theta - dStep, end);
+    return 0;
+  }
+  theta = start;
+  return 1;
+}
+
+}  // namespace
+
 uint8_t DDFadeOut(PALETTEENTRY* lpOut, int nFirst, int nLast, uint8_t bRed, uint8_t bGreen, uint8_t bBlue,
                   double dStep, const PALETTEENTRY* lpSrc, uint8_t bSkip) {
   double& theta = lpDTCon ? FadeAngles.dOutD3D : FadeAngles.dOutDD;
-  if (lpDTCon) {
-    if (bSkip) theta = 0.0;
-    if (!DrawFadeQuad(theta)) return 0;
-  } else {
-    if (theta == 90.0) Snapshot();
-    if (bSkip) theta = 0.0;
-    FadeDirectDraw(theta, lpOut, nFirst, nLast, bRed, bGreen, bBlue, lpSrc);
-  }
-  if (theta > 0.0) {
-    theta -= dStep;
-    if (theta < 0.0) theta = 0.0;
-    return 0;
-  }
-  theta = 90.0;
-  return 1;
+  return FadeStep(theta, 90.0, 0.0, lpOut, nFirst, nLast, bRed, bGreen, bBlue, dStep, lpSrc, bSkip);
 }
 
 uint8_t DDFadeIn(PALETTEENTRY* lpOut, int nFirst, int nLast, uint8_t bRed, uint8_t bGreen, uint8_t bBlue,
                  double dStep, const PALETTEENTRY* lpSrc, uint8_t bSkip) {
   double& theta = lpDTCon ? FadeAngles.dInD3D : FadeAngles.dInDD;
-  if (lpDTCon) {
-    if (bSkip) theta = 90.0;
-    if (!DrawFadeQuad(theta)) return 0;
-  } else {
-    if (theta == 0.0) Snapshot();
-    if (bSkip) theta = 90.0;
-    FadeDirectDraw(theta, lpOut, nFirst, nLast, bRed, bGreen, bBlue, lpSrc);
-  }
-  if (theta < 90.0) {
-    theta += dStep;
-    if (theta > 90.0) theta = 90.0;
-    return 0;
-  }
-  theta = 0.0;
-  return 1;
+  return FadeStep(theta, 0.0, 90.0, lpOut, nFirst, nLast, bRed, bGreen, bBlue, dStep, lpSrc, bSkip);
 }
 
 void DDBlendPalette(PALETTEENTRY* lpOut, int nFirst, int nLast, int c, uint8_t bRed, uint8_t bGreen, uint8_t bBlue,

@@ -38,7 +38,7 @@ struct DDFADEANGLES {
 };
 extern DDFADEANGLES FadeAngles;
 
-// The DirectDraw profile's parts (dd_fade_ddraw.cpp): the hardware palette of
+// The DirectDraw profile's paths (dd_fade_ddraw.cpp): the hardware palette of
 // 8-bit mode, and the mix of DDFade_UnPal on locked pixels.
 void DDSetPaletteEntriesDirectDraw(int nFirst, int nCount, const PALETTEENTRY* lpEntries);
 int DDFade_UnPalDirectDraw(DDSURFACEDATA* lpDst, int a, uint8_t bRed, uint8_t bGreen, uint8_t bBlue,

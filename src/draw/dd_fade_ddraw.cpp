@@ -1,4 +1,4 @@
-// The fades' DirectDraw parts: the device palette's entries at 8 bits, and
+// The fades' DirectDraw paths: the device palette's entries at 8 bits, and
 // the per-pixel mix of a locked snapshot into the locked screen at 16 and 32
 // bits (0 when a lock fails).
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/shell_hooks.h"
 #include "draw/dd_batch.h"
+#include "draw/dd_batch_scope.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
@@ -89,32 +90,6 @@ void InOwnBatch(F&& draw) {
   draw();
   DDEndBatch();
   if (nested) DrawQueue = std::move(outer);
-}
-
-// Opens an unsorted batch unless the caller has one open (whose order the
-// queued cells then keep).
-template <typename F>
-void InBatch(F&& draw) {
-  if (!lpDTCon || DrawQueue.bOn) {
-    draw();
-    return;
-  }
-  DDBeginBatch(0);
-  draw();
-  DDEndBatch();
-}
-
-std::string VFormat(const char* fmt, va_list ap) {
-  if (!fmt) return {};
-  va_list ap2;
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap2);
-  va_end(ap2);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), fmt, ap);
-  out.resize(static_cast<size_t>(n));
-  return out;
 }
 
 // Releases a record the fonts own. With the renderer down (at the end of the
@@ -374,7 +349,7 @@ void Font::DrawStringGdi(DDSURFACEDATA* render, void* hdc, int x0, int y0, DDSUR
                          const char* text, int bIcons) {
   if (!render || !text) return;
   bool caches = HasCaches() && !m_bNoCaches && target;
-  InBatch([&] {
+  DDInBatch([&] {
     if (m_nCellWidth <= 0) {
       // Proportional: each line at the pen, moved by the glyph advances.
       const char* p = text;
@@ -431,7 +406,7 @@ void Font::DrawStringGdi(DDSURFACEDATA* render, void* hdc, int x0, int y0, DDSUR
 
 void Font::DrawIcons(DDSURFACEDATA* target, int x, int y, const char* text) {
   if (!m_bIcon || !m_lpIcons || !m_lpIcons->Texture() || m_nCellWidth <= 0 || !text) return;
-  InBatch([&] {
+  DDInBatch([&] {
     int col = 0, row = 0;
     for (const char* p = text; *p;) {
       int n = CharBytes(p);
@@ -482,7 +457,7 @@ int Font::DrawText(DDSURFACEDATA* target, int x, int y, const char* text, int bN
 int Font::Printf(DDSURFACEDATA* target, int x, int y, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string s = VFormat(fmt, ap);
+  std::string s = fmt ? VStrFWhole(fmt, ap) : std::string();
   va_end(ap);
   return DrawText(target, x, y, s.c_str());
 }
@@ -515,7 +490,7 @@ void Font::DrawTextBoxColor(DDSURFACEDATA* target, int x, int y, int w, int h, c
 void Font::PrintfBox(DDSURFACEDATA* target, int x, int y, int w, int h, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string s = VFormat(fmt, ap);
+  std::string s = fmt ? VStrFWhole(fmt, ap) : std::string();
   va_end(ap);
   SIZE ext = MeasureText(s.c_str());
   if (w == 0) w = ext.cx;

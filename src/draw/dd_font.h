@@ -131,7 +131,7 @@ class Font {
  private:
   int m_bNoCaches = 0;  // set while the caches themselves are being drawn
   void RenderCacheChar(int nCell, const char* ch);
-  // The DirectDraw profile's parts (dd_font_ddraw.cpp): Work and the serial
+  // The DirectDraw profile's paths (dd_font_ddraw.cpp): Work and the serial
   // at creation, the text path, and the restore of Work and the caches.
   int CreateDirectDraw();
   int DrawTextDirectDraw(DDSURFACEDATA* target, int x, int y, const char* text, int bIcons);

@@ -1,4 +1,4 @@
-// The fonts' DirectDraw parts: Work made at creation (its failure closes the
+// The fonts' DirectDraw paths: Work made at creation (its failure closes the
 // program), the serial from the DirectDraw state record, text rendered into
 // Work and copied keyed, and the restore of Work and the cache atlases.
 #include <algorithm>

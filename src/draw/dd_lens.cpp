@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draw/dd_effect_pair.h"
+#include "draw/dd_effect_walk.h"
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"
 
@@ -21,36 +22,11 @@ uint8_t DDLensBlt(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDAT
   if (!lpDTCon) return DDLensBltDirectDraw(dst, cx, cy, r, d, src, scx, scy, bColorKey, bClear);
   DDEFFECTPAIR p;
   if (!p.Open(dst, src)) return 0;
-  // Only offsets whose destination pixel exists are visited.
-  int64_t i0, i1, j0, j1;
-  DDVisibleRange(int64_t{cx} - r, 2 * int64_t{r} + 1, p.nDstW, i0, i1);
-  DDVisibleRange(int64_t{cy} - r, 2 * int64_t{r} + 1, p.nDstH, j0, j1);
-  const double e2 = static_cast<double>(E) * static_cast<double>(E);
-  for (int64_t jj = j0; jj < j1; ++jj) {
-    int64_t j = jj - r;
-    for (int64_t ii = i0; ii < i1; ++ii) {
-      int64_t i = ii - r;
-      bool written = false;
-      if (i * i + j * j <= int64_t{r} * r) {
-        double q = e2 - static_cast<double>(i * i) - static_cast<double>(j * j);
-        double z = q > 0.0 ? std::sqrt(q) : 0.0;  // the rim (and rounding at huge radii)
-        int64_t u = i, v = j;
-        if (z != 0.0) {
-          u = static_cast<int64_t>(static_cast<double>(i) * d / z + 0.5);
-          v = static_cast<int64_t>(static_cast<double>(j) * d / z + 0.5);
-        }
-        if (p.InSrc(scx + u, scy + v)) {
-          uint32_t c = p.Src(scx + u, scy + v);
-          // In 32 bits a transparent pixel is never copied, whatever the key flag.
-          if (ddpx::A(c) != 0) {
-            p.Dst(cx + i, cy + j) = c | p.dwMask;
-            written = true;
-          }
-        }
-      }
-      if (!written && bClear && nScreenBpp == 32) p.Dst(cx + i, cy + j) = p.dwMask;
-    }
-  }
+  DDLensWalk(p, cx, cy, r, d, scx, scy, [&](uint32_t& out, const uint32_t* c) {
+    // In 32 bits a transparent pixel is never copied, whatever the key flag.
+    if (c && ddpx::A(*c) != 0) out = *c | p.dwMask;
+    else if (bClear && nScreenBpp == 32) out = p.dwMask;
+  });
   (void)bColorKey;
   return 1;
 }
@@ -117,36 +93,14 @@ uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, in
     return 1;
   }
 
-  // The locked path, in fixed point with 10 fraction bits.
-  int Sn, Cs, iSn, iCs;
-  DDRotateFactors(nAngle, &Sn, &Cs);
-  DDRotateFactors(-nAngle, &iSn, &iCs);
-  const int64_t cornersX[4] = {-int64_t{px}, int64_t{w} - px - 1, -int64_t{px}, int64_t{w} - px - 1};
-  const int64_t cornersY[4] = {-int64_t{py}, -int64_t{py}, int64_t{h} - py - 1, int64_t{h} - py - 1};
-  int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
-  for (int k = 0; k < 4; ++k) {
-    int64_t tx = (cornersX[k] * Cs - cornersY[k] * Sn) >> 10;
-    int64_t ty = (cornersX[k] * Sn + cornersY[k] * Cs) >> 10;
-    minX = std::min(minX, tx);
-    maxX = std::max(maxX, tx);
-    minY = std::min(minY, ty);
-    maxY = std::max(maxY, ty);
-  }
-  // The visited box, cut to the destination.
-  int64_t vx0 = std::max(minX - 2, -int64_t{cx}), vx1 = std::min(maxX + 1, int64_t{p.nDstW} - 1 - cx);
-  int64_t vy0 = std::max(minY - 2, -int64_t{cy}), vy1 = std::min(maxY + 1, int64_t{p.nDstH} - 1 - cy);
-  for (int64_t y2 = vy0; y2 <= vy1; ++y2) {
-    for (int64_t x2 = vx0; x2 <= vx1; ++x2) {
-      int64_t u = px + ((iCs * x2 - iSn * y2) >> 10);
-      int64_t v = py + ((iSn * x2 + iCs * y2) >> 10);
-      if (u < 0 || u >= w || v < 0 || v >= h) continue;
-      int64_t tx = asw < 0 ? asx - 1 - u : asx + u;
-      int64_t ty = ash < 0 ? asy - 1 - v : asy + v;
-      if (!p.InSrc(tx, ty)) continue;  // both bounds: a source origin left of or above the surface reads nothing
-      uint32_t c = p.Src(tx, ty);
-      if (bColorKey == 1 && c == dwTransColor) continue;
-      p.Dst(cx + x2, cy + y2) = c | p.dwMask;
-    }
-  }
+  // The locked path.
+  DDRotateWalk(p, cx, cy, w, h, px, py, nAngle, [&](uint32_t& out, int64_t u, int64_t v) {
+    int64_t tx = asw < 0 ? asx - 1 - u : asx + u;
+    int64_t ty = ash < 0 ? asy - 1 - v : asy + v;
+    if (!p.InSrc(tx, ty)) return;  // both bounds: a source origin left of or above the surface reads nothing
+    uint32_t c = p.Src(tx, ty);
+    if (bColorKey == 1 && c == dwTransColor) return;
+    out = c | p.dwMask;
+  });
   return 1;
 }

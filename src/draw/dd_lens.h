@@ -14,7 +14,7 @@ uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, in
 // trunc(1024 cos) of the angle in degrees.
 void DDRotateFactors(int nAngle, int* lpSn, int* lpCs);
 
-// The DirectDraw profile's parts (dd_effect_ddraw.cpp).
+// The DirectDraw profile's paths (dd_effect_ddraw.cpp).
 uint8_t DDLensBltDirectDraw(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDATA* src, int scx, int scy,
                             int bColorKey, int bClear);
 uint8_t DDRotateBltDirectDraw(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, int py, int nAngle,

@@ -94,8 +94,6 @@ void DDInstallStartHooks() {
   gAppInitHooks.setProjectKey16 = [](int r, int g, int b) {
     if (lpDDCon) lpDDCon->rgbProject = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
   };
-  // Every DirectDraw present is a copy already: nothing to switch.
-  gAppInitHooks.setCopyPresent = [](int) {};
   // An open file chooser shows palette entry 0 black at 8 bits; every way out
   // gives it back its working colour.
   gFileDlgPalette = [](bool open) {

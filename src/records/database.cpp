@@ -104,6 +104,20 @@ int cDatabase::Load() {
   return 1;
 }
 
+int SaveDatabaseFiles(cDatabase& db) {
+  if (!SaveDefFile(DatabasePath(0), db.m_vAnimeSet)) return 0;
+  if (!SaveDefFile(DatabasePath(1), db.m_vAnime)) return 1;
+  if (!SaveDefFile(DatabasePath(2), db.m_vBmpCharaExc)) return 2;
+  if (!SaveDefFile(DatabasePath(3), db.m_vSwordType)) return 3;
+  if (!SaveDefFile(DatabasePath(4), db.m_vEffect)) return 4;
+  if (!SaveDefFile(DatabasePath(5), db.m_vCharaEffect)) return 5;
+  if (!SaveDefFile(DatabasePath(6), db.m_vScrEffect)) return 6;
+  if (!SaveDefFile(DatabasePath(7), db.m_vPicture)) return 7;
+  if (!SaveDefFile(DatabasePath(8), db.m_vSound)) return 8;
+  if (!SaveDefFile(DatabasePath(9), db.m_vBgm)) return 9;
+  return -1;
+}
+
 void cDatabase::MendEmptyLists() {
   MendEmpty(m_vAnimeSet, cAnimeSetDef());
   MendEmpty(m_vAnime, cAnimeDef());

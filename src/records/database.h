@@ -68,6 +68,19 @@ void SaveDefList(cWriter& w, cVector<T>& v) {
   SaveRecordList(w, v);
 }
 
+// SaveDefList to `path`, atomically (WriteDataFile). false on failure.
+template <class T>
+bool SaveDefFile(const char* path, cVector<T>& v) {
+  cWriter w;
+  SaveDefList(w, v);
+  return WriteDataFile(path, w);
+}
+
+// The writing counterpart of cDatabase::Load for the tools and tests that make
+// projects: the ten files of `db` in order. -1 when all were written, else the
+// number (0-9) of the first that could not be (the later ones are not tried).
+int SaveDatabaseFiles(cDatabase& db);
+
 // The start-up step after Load: reads the database, reports "データベースの
 // 読み込みに失敗…" on failure, then makes the reversed copies and prepares the
 // effect parameters (effect_params.h). The animation and effect step lists

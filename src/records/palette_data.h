@@ -12,14 +12,18 @@
 
 // int32 count, then that many definitions, each starting from a default
 // entry and read with LoadIn(r, &env) (inheritance and checks against `env`).
-// The list is emptied first. Palettes and stages read their lists with it.
+// The list is emptied first. Palettes and stages read their lists with it; a
+// stage's placement lists put an int32 0 before each element (bLeadingZero).
+// A raised cancel flag in `env` fails the read between elements.
 template <class T>
-bool ReadDefList(cReader& r, std::vector<T>& v, const cLoadEnv& env) {
+bool ReadDefList(cReader& r, std::vector<T>& v, const cLoadEnv& env, bool bLeadingZero = false) {
   int32_t n = 0;
-  if (!r.Count(n, T::kMinBytes)) return false;
+  if (!r.Count(n, T::kMinBytes + (bLeadingZero ? 4 : 0))) return false;
   v.clear();
   v.resize(static_cast<size_t>(n));
   for (auto& d : v) {
+    if (env.Cancelled()) return r.Fail();
+    if (bLeadingZero) r.I32();
     if (!d.LoadIn(r, &env)) return r.Fail();
   }
   return r.Ok();

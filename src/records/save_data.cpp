@@ -19,7 +19,6 @@ cSaveData SaveData_RplPrev;
 const char* const kChallengeSavePath = "user_data\\challenge\\Challenge.dat";
 
 namespace {
-constexpr int32_t kUnlimitedLives = 999999;
 
 std::mutex gTimeMutex;
 std::function<cSysTime()> gTimeSource;

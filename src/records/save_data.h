@@ -38,6 +38,9 @@ constexpr int kStageFlags = 1000;
 constexpr int kRankKinds = 5;
 constexpr int kGameModes = 4;  // story, challenge, stage file, replay playback
 
+// The life count that stands for lives that never run out.
+inline constexpr int32_t kUnlimitedLives = 999999;
+
 // What the save record takes from the project's system data. The start-up
 // loader fills it once System.dat is read; tests set it directly.
 struct cSaveRules {

@@ -1,6 +1,7 @@
 #include "records/stage_data.h"
 
 #include "records/load_env.h"
+#include "records/palette_data.h"
 
 cStageData StageData;
 cStageData StageData_Org;
@@ -245,22 +246,6 @@ cLoadEnv StageEnv(const cLoadEnv* env, cStageData& stage) {
   return e;
 }
 
-// A palette list (bLeadingZero false) or a placement list (each element after
-// an int32 0): emptied, filled with default entries, each read with `env`.
-template <class T>
-bool ReadStageList(cReader& r, std::vector<T>& v, const cLoadEnv& env, bool bLeadingZero) {
-  int32_t n = 0;
-  if (!r.Count(n, T::kMinBytes + (bLeadingZero ? 4 : 0))) return false;
-  v.clear();
-  v.resize(static_cast<size_t>(n));
-  for (auto& d : v) {
-    if (env.Cancelled()) return r.Fail();
-    if (bLeadingZero) r.I32();
-    if (!d.LoadIn(r, &env)) return r.Fail();
-  }
-  return r.Ok();
-}
-
 // Every element holds at least its two counts and, with a string, its length.
 template <class T>
 bool ReadBaseList(cReader& r, std::vector<T>& v, const cLoadEnv& env, size_t minElemBytes) {
@@ -297,16 +282,16 @@ bool cStageData::Load(cReader& r) {
     if (!a.LoadBase(r)) return false;
   }
   const cLoadEnv env = StageEnv(r.Env(), *this);
-  if (!ReadStageList(r, m_vPalBlocks, env, false) || !ReadStageList(r, m_vPalCharas, env, false) ||
-      !ReadStageList(r, m_vPalItems, env, false))
+  if (!ReadDefList(r, m_vPalBlocks, env, false) || !ReadDefList(r, m_vPalCharas, env, false) ||
+      !ReadDefList(r, m_vPalItems, env, false))
     return r.Fail();
   if (!m_vPalBlocks.empty()) m_vPalBlocks[0].Reset();
   if (!m_vPalCharas.empty()) m_vPalCharas[0].Reset();
   if (!m_vPalItems.empty()) m_vPalItems[0].Reset();
   // Placed items are emptied like the others, so nothing of the previous
   // stage (conditions an old file lacks) survives into this one.
-  if (!ReadStageList(r, m_vPlacedBlocks, env, true) || !ReadStageList(r, m_vPlacedCharas, env, true) ||
-      !ReadStageList(r, m_vPlacedItems, env, true))
+  if (!ReadDefList(r, m_vPlacedBlocks, env, true) || !ReadDefList(r, m_vPlacedCharas, env, true) ||
+      !ReadDefList(r, m_vPlacedItems, env, true))
     return r.Fail();
   if (!ReadBaseList(r, m_vBgLayers, env, 12) || !ReadBaseList(r, m_vNames, env, 12)) return r.Fail();
   m_nReadMarker = r.Older(173) ? 0 : r.I32();  // the stage loader checks it before reading

@@ -1,6 +1,7 @@
 #pragma once
 // Menu command windows, short choice windows of game texts, and the save-slot
 // list. Sizes are 16 pixels per character and per line (Font16).
+#include <algorithm>
 #include <string>
 
 #include "draw/dd_surface.h"
@@ -12,6 +13,19 @@
 const std::string& GameText(int n);
 // The largest character count of the enabled items' texts.
 int MaxCmdChars(const cVector<cCmd>& items);
+
+// The item numbers of the first `max` enabled items into `index`, and their
+// count; with none enabled, item 0 alone (count 1).
+template <int N>
+int ShownCmds(const cVector<cCmd>& items, int (&index)[N]) {
+  int n = std::min(cCmd::GetEnableNum(items), N);
+  for (int i = 0; i < n; ++i) index[i] = cCmd::GetCmdNum(i, items);
+  if (n == 0) {
+    n = 1;
+    index[0] = 0;
+  }
+  return n;
+}
 
 // The left edge that centres the command window of `items` on x.
 int GetCmdWindowX(int x, const cVector<cCmd>& items);

@@ -9,16 +9,16 @@
 #include "records/system_data.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
+#include "scenes/scene_surfaces.h"
 #include "ja_text.h"
 
 namespace {
 
-constexpr int kAccessoryRow = 49;  // bmp\Accessory.bmp: cursors and signs
 constexpr int kTimeKind = 2;       // the clear time, shown as a time
 constexpr int kKindNameText = 5;   // game texts 5-9 name the kinds
 constexpr int kSwitchKindText = 25;
 
-void RankSign(DDSURFACEDATA* sd, int x, int y) { DDBlt(sd, x, y, 16, 16, &Surfaces[kAccessoryRow], 16, 48, DDBLT_TRANS); }
+void RankSign(DDSURFACEDATA* sd, int x, int y) { DDBlt(sd, x, y, 16, 16, &Surfaces[kAccessory], 16, 48, DDBLT_TRANS); }
 
 // Data texts that may hold the letters a-z are drawn without the icon
 // letters when the project uses them.
@@ -71,7 +71,7 @@ void cRankList::Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
     const std::string& hint = GameText(kSwitchKindText);
     SceneText(kFont16, sd, x + 136 - 8 * SjisCharCount(hint.c_str()), y + 16 * entries + 16, hint);
   }
-  if (cursor != -1) DDBlt(sd, x, y + 16 * cursor + 16, 16, 16, &Surfaces[kAccessoryRow], 16, 48, DDBLT_TRANS);
+  if (cursor != -1) DDBlt(sd, x, y + 16 * cursor + 16, 16, 16, &Surfaces[kAccessory], 16, 48, DDBLT_TRANS);
 }
 
 void cRankingData::Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {

@@ -1,11 +1,8 @@
 #include "scenes/scene_base.h"
 
-#include <new>
 
-#include "app/exit_status.h"
 #include "app/key_state.h"
 #include "app/menu_cursor.h"
-#include "app/message_box.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_context.h"
 #include "draw/dd_fill.h"
@@ -16,16 +13,7 @@ void cMenuScene::Run() {
   keys.KeyRepeat();
   keys.KeyTrigger(3);
   if (m_nState == -1) {
-    // A plain `char*` handler would miss a thrown string literal.
-    try {
-      Init();
-    } catch (const char* text) {
-      ErrorExit("%s", text);
-      SetErrorExit();
-    } catch (const std::bad_alloc&) {
-      OutOfMemory();
-      SetErrorExit();
-    }
+    RunSceneCode([this] { Init(); });
     m_nState = 0;
   }
   if (m_nState < 0 || m_nState >= static_cast<int>(m_StateFunc.size())) return;

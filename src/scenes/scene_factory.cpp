@@ -58,7 +58,6 @@ void InstallSceneFactory() {
   gSceneFactory.create = Create;
   gSceneFactory.available = Available;
   SetStageFileLoader(LoadOriginalStage);
-  SetEntryStageLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
   // The replay save's first proposal: the stage in play with its course.

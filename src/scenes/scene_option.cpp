@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int kWindowSkin = 45;
-constexpr int kAccessory = 49;
-
 // Items of the options menu.
 enum { kItemPalette, kItemMusic, kItemVolume, kItemRankMode, kItemRankName, kItemBack };
 constexpr int kItemMax[4] = {23, 1, 10, 3};
@@ -87,12 +84,7 @@ void cSceneOption::Init() {
   if (!DDLoadSurfaces(Surfaces, kRows, 2)) PostMainWindow(WM_CLOSE, 0, 0);
   MenuCursor.Reset();
   const cVector<cCmd>& menu = SystemData.m_vOptionMenu;
-  m_nCmdNum = std::min(cCmd::GetEnableNum(menu), 6);
-  for (int i = 0; i < m_nCmdNum; ++i) m_nCmdIndex[i] = cCmd::GetCmdNum(i, menu);
-  if (m_nCmdNum == 0) {
-    m_nCmdNum = 1;
-    m_nCmdIndex[0] = 0;
-  }
+  m_nCmdNum = ShownCmds(menu, m_nCmdIndex);
   ReleaseSurfMenu();
   if (AddSurfMenu(640, 480, 0)) DrawOptionImage();
   m_nSubState = 0;

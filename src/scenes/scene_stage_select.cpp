@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kAccessory = 49;
-constexpr int kWindowSkin = 45;
 constexpr int kImageRows[] = {kAccessory, kWindowSkin};
 
 constexpr int kRowsY = 160;
@@ -35,7 +33,6 @@ constexpr int kRankX = 292;
 constexpr int kRankY = 108;
 
 constexpr int kChallengeMode = 1;
-constexpr int kUnlimitedLives = 999999;
 constexpr int kStageExt = 1;  // "stg4" in the extension table
 
 // Game texts.
@@ -136,13 +133,7 @@ void cSceneStageSelect::StartRow(int row) {
   SaveData.m_pWorld = nullptr;
   SaveData.m_nWorldEntry = row + 1;
   SaveData.m_nStageNo = 1;
-  if (SystemData.m_vUnlimitedLives.At(kChallengeMode)) {
-    SaveData.m_nLifeStart = kUnlimitedLives;
-    SaveData.m_nLife = kUnlimitedLives;
-  } else {
-    SaveData.m_nLifeStart = SystemData.m_vInitLives.At(kChallengeMode);
-    SaveData.m_nLife = SaveData.m_nLifeStart - 1;
-  }
+  StartLives(kChallengeMode);
   // Stage play goes on with the stage's further part files.
   SaveData.m_bMultiPart = 1;
   SceneMgr.m_nSelectRow = row;

@@ -4,6 +4,11 @@
 #include "draw/dd_surface.h"
 #include "records/containers.h"
 
+// Rows of the system surfaces that several menu scenes load, draw from and
+// release.
+inline constexpr int kWindowSkin = 45;  // bmp\Window.bmp: window frames
+inline constexpr int kAccessory = 49;   // bmp\Accessory.bmp: cursors and signs
+
 extern cVector<DDSURFACEDATA> SurfMenu;
 extern cVector<DDSURFACEINFO> SurfMenuInfo;
 

@@ -23,35 +23,21 @@
 #include "records/world_map.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
+#include "scenes/scene_stage_entry.h"
 #include "scenes/scene_surfaces.h"
 
 namespace {
 
 // System surface rows.
-constexpr int kWindowSkin = 45;
 constexpr int kTitlePicture = 47;
 constexpr int kGameModeStrips = 48;
-constexpr int kAccessory = 49;
 
-constexpr int kUnlimitedLives = 999999;
 constexpr int kSlotRowsShown = 10;
-
-StageFileLoader gStageLoader = nullptr;
 
 // Choices of the title menu.
 enum { kNewStory, kContinue, kChallenge, kStageFile, kReplay, kOptions, kQuit };
 
 bool ImageMenu() { return SystemData.m_bTitleMenuCentre != 0; }
-
-void SetLives(int mode) {
-  if (SystemData.m_vUnlimitedLives.At(mode)) {
-    SaveData.m_nLifeStart = kUnlimitedLives;
-    SaveData.m_nLife = kUnlimitedLives;
-  } else {
-    SaveData.m_nLifeStart = SystemData.m_vInitLives.At(mode);
-    SaveData.m_nLife = SaveData.m_nLifeStart - 1;
-  }
-}
 
 void ChooseMode(int genre) {
   SceneMgr.m_nGenre = genre;
@@ -67,8 +53,6 @@ int RequestLoadReplay() {
 }
 
 }  // namespace
-
-void SetStageFileLoader(StageFileLoader loader) { gStageLoader = loader; }
 
 cSceneTitle::cSceneTitle() {
   SetStates<cSceneTitle>(
@@ -87,12 +71,7 @@ void cSceneTitle::Init() {
   MenuCursor.Reset();
 
   const cVector<cCmd>& menu = SystemData.m_vTitleMenu;
-  m_nCmdNum = std::min(cCmd::GetEnableNum(menu), 7);
-  for (int i = 0; i < m_nCmdNum; ++i) m_nCmdIndex[i] = cCmd::GetCmdNum(i, menu);
-  if (m_nCmdNum == 0) {
-    m_nCmdNum = 1;
-    m_nCmdIndex[0] = 0;
-  }
+  m_nCmdNum = ShownCmds(menu, m_nCmdIndex);
 
   // Back on the title, the cursor stands on the last choice. When that item
   // is not shown, the row of the same number is used only if it exists.
@@ -157,7 +136,7 @@ void cSceneTitle::NewStory() {
   SaveData.m_nMapX = WorldMapData.m_nStartX;
   SaveData.m_nMapY = WorldMapData.m_nStartY;
   SaveData.m_nLap = 0;
-  SetLives(0);
+  StartLives(0);
 }
 
 void cSceneTitle::StateMenu() {
@@ -264,18 +243,14 @@ int cSceneTitle::RequestStageFile() {
 int StartFromStageFile(const std::string& path, int bFindVersion) {
   std::string name = path;
   SaveData.NewGame();
-  if (!gStageLoader) {
-    ReportLog("StartFromStageFile : no stage loader for %s", name.c_str());
-    return 0;
-  }
-  if (!gStageLoader(name, bFindVersion)) return 0;
+  if (!ReadStageFile(name, bFindVersion)) return 0;
   SaveData.m_nStageNo = 1;
   SaveData.m_nPartNo = 1;
   if (bTestPlay.load(std::memory_order_acquire) || SystemData.m_vUnlimitedLives.At(2)) {
     SaveData.m_nLifeStart = kUnlimitedLives;
     SaveData.m_nLife = kUnlimitedLives;
   } else {
-    SetLives(2);
+    StartLives(2);
   }
   PathToRelative(name);
   SaveData.SetStageFile(name, 0, 0, 0);

@@ -26,8 +26,6 @@
 namespace {
 
 // System surface rows.
-constexpr int kWindowSkin = 45;
-constexpr int kAccessory = 49;
 constexpr int kChips = 52;
 constexpr int kWorldIcons = 53;
 constexpr int kBackground = 54;
@@ -46,7 +44,6 @@ constexpr int kRankWindowW = 272;
 constexpr int kRankWindowH = 352;
 constexpr int kInfoX = 304;  // world name and result are centred on it
 
-constexpr int kUnlimitedLives = 999999;
 constexpr int kStoryMode = 0;
 constexpr int kBlinkHalf = 40;
 

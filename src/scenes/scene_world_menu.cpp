@@ -19,12 +19,11 @@
 #include "records/system_data.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
+#include "scenes/scene_surfaces.h"
 
 namespace {
 
-constexpr int kWindowSkin = 45;
 constexpr int kSymbols = 50;
-constexpr int kAccessory = 49;
 constexpr int kImageRows[] = {kWindowSkin, kSymbols, kAccessory};
 
 constexpr int kMenuX = 264;
@@ -70,12 +69,7 @@ void cSceneWorldMenu::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);
   if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
   const cVector<cCmd>& menu = SystemData.m_vWorldMenu;
-  m_nCmdNum = std::min(cCmd::GetEnableNum(menu), 4);
-  for (int i = 0; i < m_nCmdNum; ++i) m_nCmdIndex[i] = cCmd::GetCmdNum(i, menu);
-  if (m_nCmdNum == 0) {
-    m_nCmdNum = 1;
-    m_nCmdIndex[0] = 0;
-  }
+  m_nCmdNum = ShownCmds(menu, m_nCmdIndex);
   MenuCursor.Reset();
 }
 

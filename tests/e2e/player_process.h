@@ -21,6 +21,9 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+// A local datagram socket bound at `path`, standing in for the editor that
+// listens to the player's notices: its descriptor, or -1.
+int BindNoticeSocket(const std::string& path);
 std::string PlayerPath();
 
 class PlayerProcess {

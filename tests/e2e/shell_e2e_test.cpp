@@ -3,11 +3,9 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "fixtures/minimal_project.h"
@@ -126,12 +124,8 @@ TEST(ShellE2E, EditorNotices) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   std::string sockPath = dir / "editor.sock";
-  int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+  int fd = e2e::BindNoticeSocket(sockPath);
   ASSERT_GE(fd, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, sockPath.c_str(), sizeof addr.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   timeval tv{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -106,12 +104,8 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
   fixture::WriteMinimalProject(dir.path());
   std::remove((dir / "data/System.dat").c_str());
   std::string sockPath = dir / "editor.sock";
-  int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+  int fd = e2e::BindNoticeSocket(sockPath);
   ASSERT_GE(fd, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, sockPath.c_str(), sizeof addr.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock"},
                   {"TW_LOCK_FILE=" + (dir / "lock")});
   EXPECT_EQ(p.Wait(kTimeoutMs), 1);

@@ -28,7 +28,7 @@ class StageSelectTest : public scenetest::SceneTest {
     SceneTest::SetUp();
     gLoaded.clear();
     gBoxes.clear();
-    SetEntryStageLoader(FakeLoad);
+    SetStageFileLoader(FakeLoad);
     SetMesBoxRoute([](const char* text, const char*, unsigned, int* result) {
       gBoxes.push_back(text);
       *result = IDOK;
@@ -41,7 +41,7 @@ class StageSelectTest : public scenetest::SceneTest {
     SceneMgr.m_nGenre = 1;
   }
   void TearDown() override {
-    SetEntryStageLoader(nullptr);
+    SetStageFileLoader(nullptr);
     SetMesBoxRoute(nullptr);
     SceneTest::TearDown();
   }

@@ -52,7 +52,7 @@ class WorldMapTest : public scenetest::SceneTest {
     gLoaded.clear();
     gBoxes.clear();
     gLoadOk = true;
-    SetEntryStageLoader(FakeLoad);
+    SetStageFileLoader(FakeLoad);
     SetMesBoxRoute([](const char* text, const char*, unsigned, int* result) {
       gBoxes.push_back(text);
       *result = IDOK;
@@ -74,7 +74,7 @@ class WorldMapTest : public scenetest::SceneTest {
     Place(5, 1, {hidden});  // never shown, on a wall chip
   }
   void TearDown() override {
-    SetEntryStageLoader(nullptr);
+    SetStageFileLoader(nullptr);
     SetMesBoxRoute(nullptr);
     SceneTest::TearDown();
   }

@@ -16,11 +16,7 @@ template <class T>
 class cLoadedDefList : public cLoadedFile {
  public:
   cVector<T> list;
-  bool Save(const char* path) override {
-    cWriter w;
-    SaveDefList(w, list);
-    return WriteDataFile(path, w);
-  }
+  bool Save(const char* path) override { return SaveDefFile(path, list); }
 };
 
 template <class T>

@@ -38,13 +38,6 @@ cAnimeSetDef AnimeSet(const char* name, bool walker) {
   return s;
 }
 
-template <class T>
-void SaveList(int index, cVector<T>& list) {
-  cWriter w;
-  SaveDefList(w, list);
-  if (!WriteDataFile(DatabasePath(index), w)) Fail(DatabasePath(index));
-}
-
 }  // namespace
 
 void WriteDatabase() {
@@ -144,16 +137,8 @@ void WriteDatabase() {
     db.m_vBgm.push_back(b);
   }
 
-  SaveList(0, db.m_vAnimeSet);
-  SaveList(1, db.m_vAnime);
-  SaveList(2, db.m_vBmpCharaExc);
-  SaveList(3, db.m_vSwordType);
-  SaveList(4, db.m_vEffect);
-  SaveList(5, db.m_vCharaEffect);
-  SaveList(6, db.m_vScrEffect);
-  SaveList(7, db.m_vPicture);
-  SaveList(8, db.m_vSound);
-  SaveList(9, db.m_vBgm);
+  int failed = SaveDatabaseFiles(db);
+  if (failed >= 0) Fail(DatabasePath(failed));
 }
 
 }  // namespace sample

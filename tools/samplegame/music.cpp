@@ -136,13 +136,13 @@ std::vector<int16_t> Synth(const Tune& t, const std::vector<Note>& notes, int ra
 }  // namespace
 
 void WriteMusic() {
-  struct Piece {
+  struct Song {
     const char* file;
     Tune tune;
   };
   // General MIDI programs: 80 square lead, 0 piano, 73 flute, 48 strings,
   // 33 finger bass, 38 synth bass, 11 vibraphone, 19 church organ.
-  const Piece pieces[] = {
+  const Song songs[] = {
       {"bgm/Title.mid", {112, 72, 73, 48, 33, 8, 1, false}},
       {"bgm/WorldMap.mid", {100, 67, 11, 0, 33, 8, 2, false}},
       {"bgm/Challenge.mid", {140, 69, 80, 48, 38, 8, 3, true}},
@@ -150,11 +150,11 @@ void WriteMusic() {
       {"bgm/Stage.mid", {132, 72, 80, 0, 38, 8, 5, false}},
       {"bgm/Boss.mid", {150, 64, 80, 19, 38, 8, 6, true}},
   };
-  for (const Piece& p : pieces) {
+  for (const Song& p : songs) {
     if (!WriteBytes(p.file, Smf(p.tune, Compose(p.tune)))) Fail(p.file);
   }
-  // The title piece again as OGG: its rendering, at a rate the mixer takes.
-  const Tune& title = pieces[0].tune;
+  // The title song again as OGG: its rendering, at a rate the mixer takes.
+  const Tune& title = songs[0].tune;
   std::vector<uint8_t> ogg = host::EncodeOggVorbis(Synth(title, Compose(title), 22050), 1, 22050, 0.3f);
   if (ogg.empty() || !WriteBytes("bgm/Title.ogg", ogg)) Fail("bgm/Title.ogg");
 }

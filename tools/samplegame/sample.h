@@ -1,5 +1,5 @@
 #pragma once
-// The sample game's generator: shared pieces of its writers.
+// The sample game's generator: the helpers its writers share.
 //
 // Everything runs inside the output folder (main changes into it), so data
 // files are saved through their game paths and other files through plain

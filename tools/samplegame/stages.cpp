@@ -76,7 +76,7 @@ void InheritCommon(cVector<T>& list) {
   }
 }
 
-struct StageSpec {
+struct StagePlan {
   const char* file;
   const char* text;
   int hitLevel;
@@ -86,28 +86,28 @@ struct StageSpec {
   std::vector<std::string> map;
 };
 
-void WriteStage(const StageSpec& spec) {
+void WriteStage(const StagePlan& plan) {
   const std::vector<cBlockDef> blocks = CastBlocks();
   const std::vector<cCharaDef> charas = CastCharas();
   const std::vector<cItemDef> items = CastItems();
 
   cStageData s;
   s.SetDefaults();
-  s.m_strText = spec.text;
-  s.m_nHeight = static_cast<int32_t>(spec.map.size());
+  s.m_strText = plan.text;
+  s.m_nHeight = static_cast<int32_t>(plan.map.size());
   // Rows may be ragged: a missing cell is empty.
   size_t width = 0;
-  for (const std::string& row : spec.map) width = std::max(width, row.size());
+  for (const std::string& row : plan.map) width = std::max(width, row.size());
   s.m_nWidth = static_cast<int32_t>(width);
   s.m_nViewExtraX = s.m_nWidth * 32;
   s.m_nViewExtraY = s.m_nHeight * 32;
-  s.m_nBgm = spec.bgm;
+  s.m_nBgm = plan.bgm;
   s.m_bBgmLoop = 1;
-  s.m_bTimeLimit = spec.timeLimit > 0 ? 1 : 0;
-  s.m_nTimeLimit = spec.timeLimit > 0 ? spec.timeLimit : 200;
+  s.m_bTimeLimit = plan.timeLimit > 0 ? 1 : 0;
+  s.m_nTimeLimit = plan.timeLimit > 0 ? plan.timeLimit : 200;
   s.m_bIntroBanner = 1;
-  s.SetHitLevel(spec.hitLevel);
-  s.m_nHitLevel = spec.hitLevel;
+  s.SetHitLevel(plan.hitLevel);
+  s.m_nHitLevel = plan.hitLevel;
   // The stage palette is the common palette again, each entry inheriting
   // everything from its common twin; the placed objects inherit in turn from
   // the stage palette.
@@ -121,7 +121,7 @@ void WriteStage(const StageSpec& spec) {
   s.m_vBgLayers[0].m_bFill = 1;
   s.m_vBgLayers[0].m_nFillColor = 16;
   s.m_vBgLayers[1].m_bFill = 0;
-  s.m_vBgLayers[1].m_strImage = kBackImages[spec.back];
+  s.m_vBgLayers[1].m_strImage = kBackImages[plan.back];
   s.m_vBgLayers[1].m_dRateX = 0.25;
   s.m_vBgLayers[1].m_dRateY = 0.1;
   s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
@@ -133,7 +133,7 @@ void WriteStage(const StageSpec& spec) {
 
   for (int y = 0; y < s.m_nHeight; ++y)
     for (int x = 0; x < s.m_nWidth; ++x) {
-      const std::string& row = spec.map[static_cast<size_t>(y)];
+      const std::string& row = plan.map[static_cast<size_t>(y)];
       const char ch = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : ' ';
       if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
       if (int c = CharaOf(ch)) {
@@ -143,14 +143,14 @@ void WriteStage(const StageSpec& spec) {
       }
       if (int i = ItemOf(ch)) s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(i)], i, x, y));
     }
-  std::string path = std::string("data\\stg4\\") + spec.file;
+  std::string path = std::string("data\\stg4\\") + plan.file;
   if (!s.SaveToFile(path.c_str())) Fail(path);
 }
 
 }  // namespace
 
 void WriteStages() {
-  const StageSpec stages[] = {
+  const StagePlan stages[] = {
       {"w01-1.stg4_816", "First steps: walk with the arrows, jump with Z.", 10, 0, 5, 0,
        {
            "                                                            ",
@@ -260,7 +260,7 @@ void WriteStages() {
            "========================================",
        }},
   };
-  for (const StageSpec& s : stages) WriteStage(s);
+  for (const StagePlan& s : stages) WriteStage(s);
 }
 
 }  // namespace sample
