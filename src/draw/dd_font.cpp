@@ -599,4 +599,12 @@ void DDInstallFontHooks() {
   gShellHooks.reportFonts = DDReportFontCaches;
   gShellHooks.releaseFonts = DDReleaseFonts;
   DDSetFontRestoreHandler(DDRestoreFontsAndDigits);
+  // The frame-rate text: plain in the first font, or boxed in the second.
+  gShellHooks.drawFpsText = [](int showFps, const char* text) {
+    if (showFps == 2) {
+      Font10.Printf(&BackBuffer, 549, 469, "%s", text);
+    } else {
+      Font16.PrintfBox(&BackBuffer, 495, 463, 0, 0, "%s", text);
+    }
+  };
 }
