@@ -89,3 +89,84 @@ double Cos(double x) {
     default: return KernelSin(y0, y1);
   }
 }
+
+namespace {
+
+// atan of 0.5, 1, 1.5 and infinity, each as a double and the rest.
+constexpr double kAtanHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
+                              1.57079632679489655800e+00};
+constexpr double kAtanLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
+                              6.12323399573676603587e-17};
+// Minimax odd polynomial for atan on [-7/16, 7/16] (the classic double-precision set).
+constexpr double kAT[] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
+                          -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
+                          6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
+                          -3.65315727442169155270e-02, 1.62858201153657823623e-02};
+
+constexpr double kPi = 3.1415926535897931160e+00;
+constexpr double kPiLo = 1.2246467991473531772e-16;
+constexpr double kPio2 = 1.5707963267948965580e+00;
+constexpr double kPio4 = 7.8539816339744827900e-01;
+
+// atan(x) for finite x (NaN passes through). The argument is moved next to
+// one of the tabulated points and the polynomial takes the small remainder.
+double Atan(double x) {
+  const double ax = std::fabs(x);
+  if (std::isnan(x)) return x + x;
+  if (ax >= 0x1p66) return x < 0 ? -(kAtanHi[3] + kAtanLo[3]) : kAtanHi[3] + kAtanLo[3];
+  int id = -1;
+  double t = x;
+  if (ax < 0.4375) {
+    if (ax < 0x1p-27) return x;  // atan(x) rounds to x (keeps -0)
+  } else if (ax < 0.6875) {
+    id = 0;
+    t = (2.0 * ax - 1.0) / (2.0 + ax);
+  } else if (ax < 1.1875) {
+    id = 1;
+    t = (ax - 1.0) / (ax + 1.0);
+  } else if (ax < 2.4375) {
+    id = 2;
+    t = (ax - 1.5) / (1.0 + 1.5 * ax);
+  } else {
+    id = 3;
+    t = -1.0 / ax;
+  }
+  const double z = t * t;
+  const double w = z * z;
+  const double s1 = z * (kAT[0] + w * (kAT[2] + w * (kAT[4] + w * (kAT[6] + w * (kAT[8] + w * kAT[10])))));
+  const double s2 = w * (kAT[1] + w * (kAT[3] + w * (kAT[5] + w * (kAT[7] + w * kAT[9]))));
+  if (id < 0) return t - t * (s1 + s2);
+  const double r = kAtanHi[id] - ((t * (s1 + s2) - kAtanLo[id]) - t);
+  return x < 0 ? -r : r;
+}
+
+}  // namespace
+
+double Atan2(double y, double x) {
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (x == 1.0) return Atan(y);
+  const bool yNeg = std::signbit(y), xNeg = std::signbit(x);
+  if (y == 0) return xNeg ? (yNeg ? -kPi : kPi) : y;  // +-0 keeps its sign
+  if (x == 0) return yNeg ? -kPio2 : kPio2;
+  if (std::isinf(x)) {
+    if (std::isinf(y)) {
+      const double a = xNeg ? 3.0 * kPio4 : kPio4;
+      return yNeg ? -a : a;
+    }
+    return xNeg ? (yNeg ? -kPi : kPi) : (yNeg ? -0.0 : 0.0);
+  }
+  if (std::isinf(y)) return yNeg ? -kPio2 : kPio2;
+  // Exponents far apart: the quotient would lose everything or overflow.
+  const int k = std::ilogb(y) - std::ilogb(x);
+  double z;
+  if (k > 60) {
+    z = kPio2 + 0.5 * kPiLo;  // pi/2 whichever side x is on
+    return yNeg ? -z : z;
+  } else if (xNeg && k < -60) {
+    z = 0.0;
+  } else {
+    z = Atan(std::fabs(y / x));
+  }
+  if (!xNeg) return yNeg ? -z : z;
+  return yNeg ? (z - kPiLo) - kPi : kPi - (z - kPiLo);
+}

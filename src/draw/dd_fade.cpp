@@ -1,10 +1,10 @@
 #include "draw/dd_fade.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "app/log.h"
+#include "app/trig.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"
@@ -19,7 +19,7 @@ constexpr double kDegToRad = 0.017453292519943295;
 // Darkens the (redirected) back buffer with black of alpha 255 - k. False
 // when the scene or the render target cannot be had.
 bool DrawFadeQuad(double theta) {
-  int k = static_cast<int>(std::sin(theta * kDegToRad) * 255.0);
+  int k = static_cast<int>(Sin(theta * kDegToRad) * 255.0);
   DDSURFACEDATA* target = &BackBuffer;
   DDRedirectBackBuffer(&target);
   if (!DDBeginScene() || !DDSetRenderTarget(0, target)) return false;
@@ -31,7 +31,7 @@ bool DrawFadeQuad(double theta) {
 // The DirectDraw step: the snapshot has been taken by the caller.
 void FadeDirectDraw(double theta, PALETTEENTRY* lpOut, int nFirst, int nLast, uint8_t r, uint8_t g, uint8_t b,
                     const PALETTEENTRY* lpSrc) {
-  int level = static_cast<int>(std::sin(theta * kDegToRad) * 256.0);
+  int level = static_cast<int>(Sin(theta * kDegToRad) * 256.0);
   if (nScreenBpp == 8) {
     DDBlendPalette(lpOut, nFirst, nLast, level, r, g, b, lpSrc);
     int first = std::clamp(nFirst, 0, 255);

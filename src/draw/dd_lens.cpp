@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/trig.h"
 #include "draw/dd_effect_pair.h"
 #include "draw/dd_effect_walk.h"
 #include "draw/dd_pixel.h"
@@ -33,8 +34,8 @@ uint8_t DDLensBlt(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDAT
 
 void DDRotateFactors(int nAngle, int* lpSn, int* lpCs) {
   double t = nAngle * kRotDegToRad;
-  if (lpSn) *lpSn = static_cast<int>(1024.0 * std::sin(t));
-  if (lpCs) *lpCs = static_cast<int>(1024.0 * std::cos(t));
+  if (lpSn) *lpSn = static_cast<int>(1024.0 * Sin(t));
+  if (lpCs) *lpCs = static_cast<int>(1024.0 * Cos(t));
 }
 
 uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, int py, int nAngle, DDSURFACEDATA* src,
@@ -52,7 +53,7 @@ uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, in
     // The textured quad, rasterised here and clipped to the destination.
     if (!DDBeginScene() || !DDSetRenderTarget(0, p.lpDst)) return 0;
     float t = static_cast<float>(nAngle * kRotDegToRad);
-    float s = std::sin(t), c = std::cos(t);
+    float s = static_cast<float>(Sin(t)), c = static_cast<float>(Cos(t));
     const float cxf = static_cast<float>(cx) - 0.5f, cyf = static_cast<float>(cy) - 0.5f;
     const float X[4] = {static_cast<float>(-int64_t{px}), static_cast<float>(-int64_t{px}),
                         static_cast<float>(int64_t{w} - px), static_cast<float>(int64_t{w} - px)};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/trig.h"
 #include "draw/dd_batch_scope.h"
 #include "draw/dd_blit.h"
 
@@ -47,7 +48,7 @@ void DDWaveBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, int c, double dAm
       int m = static_cast<int>(std::min<int64_t>(e, n - start));
       sum += step;
       if (near + start + m <= 0) continue;  // before the near edge
-      int64_t offset = TruncClamped(dAmp * std::sin((nPhase + sum) * (c * kDegToRad)));
+      int64_t offset = TruncClamped(dAmp * Sin((nPhase + sum) * (c * kDegToRad)));
       int64_t at = near + start, shifted = (bVertical ? y : x) + offset;
       int64_t from = (bVertical ? sx : sy) + start;
       if (!Fits(at) || !Fits(shifted) || !Fits(from)) continue;

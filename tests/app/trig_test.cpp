@@ -1,4 +1,4 @@
-// Our own sine and cosine against the C library's, which is within a unit in
+// Our own sine, cosine and arc tangent against the C library's, which is within a unit in
 // the last place of the true value; ours must be too.
 #include "app/trig.h"
 
@@ -38,6 +38,51 @@ TEST(Trig, ExactPointsAndNonFiniteArguments) {
   EXPECT_EQ(Sin(kPi / 6), std::sin(kPi / 6));
   EXPECT_TRUE(std::isnan(Sin(INFINITY)));
   EXPECT_TRUE(std::isnan(Cos(NAN)));
+}
+
+TEST(Trig, Atan2MatchesTheLibraryWithinAnUlpAllAround) {
+  // Every direction and a wide spread of magnitudes, including ratios that
+  // fall near the switch points of the argument reduction.
+  double worst = 0;
+  const double scales[] = {1e-300, 1e-20, 1e-3, 0.4375, 0.6875, 1.0, 1.1875, 2.4375, 7.0, 1e5, 1e18, 1e300};
+  for (int i = 0; i < 20000; ++i) {
+    const double angle = (i - 10000) * 3.1415926 / 9999.5;
+    const double c = Cos(angle), s = Sin(angle);
+    for (double scale : scales) {
+      worst = std::fmax(worst, UlpDiff(Atan2(s * scale, c * scale), std::atan2(s * scale, c * scale)));
+      worst = std::fmax(worst, UlpDiff(Atan2(s * scale, c), std::atan2(s * scale, c)));
+      worst = std::fmax(worst, UlpDiff(Atan2(s, c * scale), std::atan2(s, c * scale)));
+    }
+  }
+  for (int i = -3000; i <= 3000; ++i) {  // ratios swept through each reduction interval
+    const double r = std::ldexp(1.0 + (i & 255) / 256.0, i / 40);
+    worst = std::fmax(worst, UlpDiff(Atan2(r, 1.0), std::atan2(r, 1.0)));
+    worst = std::fmax(worst, UlpDiff(Atan2(-r, 3.0), std::atan2(-r, 3.0)));
+    worst = std::fmax(worst, UlpDiff(Atan2(r, -2.0), std::atan2(r, -2.0)));
+  }
+  EXPECT_LE(worst, 1.0);
+}
+
+TEST(Trig, Atan2SignsZerosInfinitiesAndNaN) {
+  const double inf = INFINITY;
+  const struct {
+    double y, x;
+  } cases[] = {
+      {0.0, 0.0},    {-0.0, 0.0},    {0.0, -0.0},  {-0.0, -0.0},   {0.0, 5.0},    {-0.0, 5.0},  {0.0, -5.0},
+      {-0.0, -5.0},  {5.0, 0.0},     {-5.0, 0.0},  {5.0, -0.0},    {-5.0, -0.0},  {inf, inf},   {-inf, inf},
+      {inf, -inf},   {-inf, -inf},   {3.0, inf},   {-3.0, inf},    {3.0, -inf},   {-3.0, -inf}, {inf, 2.0},
+      {-inf, -2.0},  {1e300, 1e-300}, {-1e300, -1e-300}, {1e-300, -1e300}, {-1e-300, -1e300}, {1e-300, 1e300},
+      {4.9e-324, 1.0}, {-4.9e-324, -1.0}, {1.0, 1.0},  {-1.0, -1.0},   {1e-10, 1.0},  {-1e-200, 1.0},
+  };
+  for (const auto& c : cases) {
+    const double got = Atan2(c.y, c.x), want = std::atan2(c.y, c.x);
+    EXPECT_EQ(got, want) << "atan2(" << c.y << ", " << c.x << ")";
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << "atan2(" << c.y << ", " << c.x << ")";
+  }
+  EXPECT_TRUE(std::isnan(Atan2(NAN, 1.0)));
+  EXPECT_TRUE(std::isnan(Atan2(1.0, NAN)));
+  EXPECT_TRUE(std::isnan(Atan2(NAN, NAN)));
+  EXPECT_TRUE(std::isnan(Atan2(inf, NAN)));
 }
 
 }  // namespace
