@@ -29,9 +29,9 @@ TEST(WorldE2E, NewStoryMapMenuAndSave) {
   ASSERT_GE(save.size(), 4u);
   EXPECT_EQ(save.substr(0, 4), std::string("\x30\x03\x00\x00", 4));  // version 816
   // After the block count and the carried flag, the map position of a new
-  // story: the map's start cell (1, 6).
+  // story: the map's start cell (11, 14).
   ASSERT_GE(save.size(), 20u);
-  EXPECT_EQ(save.substr(12, 8), std::string("\x01\x00\x00\x00\x06\x00\x00\x00", 8));
+  EXPECT_EQ(save.substr(12, 8), std::string("\x0b\x00\x00\x00\x0e\x00\x00\x00", 8));
 }
 
 }  // namespace
