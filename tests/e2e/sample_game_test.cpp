@@ -108,7 +108,7 @@ TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
       {"bmp/Mark.bmp", 64, 480},          {"bmp/Window.bmp", 640, 480},      {"bmp/StatusWindow.bmp", 640, 20},
       {"bmp/Title.bmp", 640, 480},        {"bmp/GameMode.bmp", 224, 224},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
       {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 160},
-      {"bmp/WorldBack.bmp", 640, 480},    {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
+      {"bmp/WorldBack.bmp", 1280, 960},   {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
       {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 640, 128},
       {"bmp/sword/SwingL.bmp", 96, 32},   {"bmp/effect/Burst.bmp", 256, 32}, {"bmp/picture/Sign.bmp", 256, 160},
   };
@@ -279,6 +279,35 @@ TEST_F(SampleGame, WorldMapNamesStagesThatExist) {
     }
   EXPECT_GE(worlds, 3);
   EXPECT_TRUE(course);
+}
+
+// The map scene shows 20 x 15 cells with the cursor 9 cells from the left and
+// 7 from the top; from every cell the cursor can walk to, that view stays on the
+// grid, and the background image covers the whole grid.
+TEST_F(SampleGame, WorldMapViewStaysOnTheGridFromEveryReachableCell) {
+  InGameFolder in;
+  cWorldMapData w;
+  ASSERT_EQ(w.LoadFromFile("data\\WorldMap.dat"), 1);
+  host::DecodedImage back;
+  ASSERT_TRUE(host::LoadImageFile("bmp/WorldBack.bmp", back));
+  EXPECT_EQ(back.width, w.m_nWidth * 32);
+  EXPECT_EQ(back.height, w.m_nHeight * 32);
+
+  auto walkable = [&w](int x, int y) {
+    if (x < 0 || y < 0 || x >= w.m_nWidth || y >= w.m_nHeight) return false;
+    return w.m_vChip.At(w.m_vCell.At(w.CellIndex(x, y))).m_bBlock == 0;
+  };
+  ASSERT_TRUE(walkable(w.m_nStartX, w.m_nStartY));
+  std::set<std::pair<int, int>> seen{{w.m_nStartX, w.m_nStartY}};
+  std::vector<std::pair<int, int>> todo{{w.m_nStartX, w.m_nStartY}};
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    EXPECT_TRUE(x >= 9 && x + 10 < w.m_nWidth && y >= 7 && y + 7 < w.m_nHeight) << x << "," << y;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+      if (walkable(x + dx, y + dy) && seen.insert({x + dx, y + dy}).second) todo.push_back({x + dx, y + dy});
+  }
+  for (const cWorldPoint& p : w.m_vPoint) EXPECT_TRUE(seen.count({p.m_nX, p.m_nY})) << p.m_strName;
 }
 
 TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {

@@ -66,17 +66,46 @@ void WriteWorldMap() {
     c.m_bBlock = (i == 2 || i == 4 || i == 5) ? 1 : 0;
     c.m_strChipName = names[i];
   }
-  // 20 x 15 cells: water around an island, a path from the start to the worlds.
-  const char* rows[15] = {
-      "22222222222222222222", "22000044000055550002", "20888040000055000302", "20000011111111110302",
-      "20400010000000010002", "20000010044000011102", "21111110000000000102", "20000000088880000102",
-      "20000555000000000102", "20005550000007777112", "20000000000007777002", "20044000888000000002",
-      "20004400000000033332", "22000000000000000222", "22222222222222222222",
+  // 40 x 30 cells: an island in open sea with a few islets. The view follows the
+  // cursor and reaches 9 cells left, 10 right and 7 up and down of it, so the sea
+  // around the island is wide enough that no reachable cell shows the grid's edge.
+  w.SetSize(40, 30);
+  const char* rows[30] = {
+      "2222222222222222222222222222222222222222",
+      "2223322222222222222222222222222222222222",
+      "2234443222222222222222222222222223322222",
+      "2244544222222222222222222222222359532222",
+      "2234432222222222222222222222222555952222",
+      "2223322222222222222222222222222235532222",
+      "2222222222222222222222222222222223222222",
+      "2222222222222222222222222222222222222222",
+      "2222222222222222222222222222222222222222",
+      "2222222222220000440000555500022222222222",
+      "2222222222208880400000550003022222222222",
+      "2222222222200000111111111103022222222222",
+      "2222222222204000100000000100022222222222",
+      "2222222222200000100440000111022222222222",
+      "2222222222211111100000000001022222222222",
+      "2222222222200000000888800001022222222222",
+      "2222222222200005550000000001022222222222",
+      "2222222222200055500000077771122222222222",
+      "2222222222200000000000077770022222222222",
+      "2222222222200440008880000000022222222222",
+      "2222222222200044000000000333322222222222",
+      "2222222222220000000000000002222222222222",
+      "2222222222222222222222222222222222222222",
+      "2222232222222222222222222222222222222222",
+      "2222343222222222222222222222222223332222",
+      "2223444322222222233322222222222234843222",
+      "2222343222222222223222222222222223332222",
+      "2222232222222222222222222222222222222222",
+      "2222222222222222222222222222222222222222",
+      "2222222222222222222222222222222222222222",
   };
-  for (int y = 0; y < 15; ++y)
-    for (int x = 0; x < 20; ++x) w.m_vCell.At(w.CellIndex(x, y)) = rows[y][x] - '0';
-  w.m_nStartX = 1;
-  w.m_nStartY = 6;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) w.m_vCell.At(w.CellIndex(x, y)) = rows[y][x] - '0';
+  w.m_nStartX = 11;
+  w.m_nStartY = 14;
 
   auto world = [](int icon, int stageNo, const char* caption, const char* file) {
     cWorldEntry e;
@@ -97,20 +126,20 @@ void WriteWorldMap() {
     p.m_vEntry.assign(entries.begin(), entries.end());
     w.m_vPoint.push_back(p);
   };
-  point(4, 6, "First steps", {world(0, 1, "Meadow: first steps", "w01-1.stg4_816")});
+  point(14, 14, "First steps", {world(0, 1, "Meadow: first steps", "w01-1.stg4_816")});
   // The second world shows once the first is cleared; a wall stands there before.
   cWorldEntry wall;
   wall.m_nEntryKind = WORLD_ENTRY_WALL;
   cWorldEntry hills = world(1, 2, "Hills: the long walk", "w02-1.stg4_816");
   hills.m_nNeedFlag = 1;
-  point(9, 3, "Hills", {hills, wall});
+  point(19, 11, "Hills", {hills, wall});
   cWorldEntry road;
   road.m_nEntryKind = WORLD_ENTRY_ROAD;
-  point(15, 3, "Crossing", {road});
+  point(25, 11, "Crossing", {road});
   cWorldEntry castle = world(2, 3, "Castle: the golem", "w03-1.stg4_816");
   castle.m_nNeedFlag = 2;
   castle.m_nClearAction = WORLD_CLEAR_NEXT_LAP;
-  point(18, 9, "Castle", {castle, wall});
+  point(28, 17, "Castle", {castle, wall});
   // The hard course of the hills, for players with a good total.
   cWorldEntry course = world(3, 4, "Hills: hard course", "w02-1.stg4_816");
   course.m_bCourse = 1;
@@ -120,7 +149,7 @@ void WriteWorldMap() {
   course.m_nCondVar = 1;
   course.m_nCondValue = 0;
   course.m_nCondCompare = 2;
-  point(15, 12, "Sands", {course, wall});
+  point(25, 20, "Sands", {course, wall});
   if (!w.SaveToFile(DataPathTable[kPathWorldMap])) Fail("data\\WorldMap.dat");
 }
 

@@ -576,10 +576,10 @@ void Images() {
     Save("bmp\\WorldEvent.bmp", c);
   }
   {
-    // The world map's background: the grid is 20 x 15 cells.
-    Canvas c(640, 480);
-    c.Gradient(0, 0, 640, 480, kTeal, 6, 9);
-    for (int k = 0; k < 40; ++k) c.Ring(16 + (k * 97) % 640, 12 + (k * 61) % 480, 6 + k % 5, Shade(kTeal, 11));
+    // The world map's background: 32 pixels per cell of the 40 x 30 grid.
+    Canvas c(1280, 960);
+    c.Gradient(0, 0, 1280, 960, kTeal, 6, 9);
+    for (int k = 0; k < 160; ++k) c.Ring(16 + (k * 97) % 1280, 12 + (k * 61) % 960, 6 + k % 5, Shade(kTeal, 11));
     Save("bmp\\WorldBack.bmp", c);
   }
   // Stage backgrounds, 640 x 480 and tileable left to right.
