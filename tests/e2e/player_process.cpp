@@ -57,9 +57,14 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
   ++serial;
   m_out = dir + "/stdout." + std::to_string(serial);
   m_err = dir + "/stderr." + std::to_string(serial);
-  std::vector<std::string> envStore;
+  // The caller's variables come first, so they win over the inherited ones.
+  // Every run gets a lock file of its own unless the test names one: the
+  // default lock is shared by every player on the machine.
+  std::vector<std::string> envStore(env);
+  bool hasLock = false;
+  for (const std::string& e : env) hasLock = hasLock || e.rfind("TW_LOCK_FILE=", 0) == 0;
+  if (!hasLock) envStore.push_back("TW_LOCK_FILE=" + dir + "/player.lock");
   for (char** e = environ; *e; ++e) envStore.push_back(*e);
-  for (const std::string& e : env) envStore.push_back(e);
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
