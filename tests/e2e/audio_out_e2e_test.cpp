@@ -24,8 +24,7 @@ uint32_t Le32(const std::string& s, size_t at) {
 TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "30", "--audio-out", "out.wav"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "30", "--audio-out", "out.wav"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   const std::string wav = ReadFile(dir / "out.wav");
   ASSERT_GE(wav.size(), 44u);
@@ -44,8 +43,7 @@ TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
 TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_NE(p.Stderr().find("cannot write"), std::string::npos) << p.Stderr();
 }

@@ -59,8 +59,7 @@ TEST(DirectDrawE2E, EachDepthStartsAndWritesAScreenshot) {
       std::filesystem::create_directories(dir / "bmp/hbt");
       std::ofstream(dir / "bmp/hbt/hbt00.dat", std::ios::binary) << std::string(65536, '\x01');
     }
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--screenshot", "s.png"},
-                    {"TW_LOCK_FILE=" + (dir / "lock")});
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--screenshot", "s.png"});
     ASSERT_EQ(p.Wait(kTimeoutMs), 0) << bpp << "\n" << p.Stderr();
     EXPECT_FALSE(ReadFile(dir / "s.png").empty()) << bpp;
     EXPECT_EQ(p.Stderr().find("no frame was shown"), std::string::npos) << bpp;

@@ -57,7 +57,7 @@ TEST(DialogE2E, TitleChoosesAStageFileThroughTheFileDialog) {
     std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n";
     std::ofstream(dir / "answers") << (answered ? "type w01-1.stg4_816\nkey enter\n" : "");
     PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--input", dir / "input.txt"},
-                    {"TW_LOCK_FILE=" + (dir / "lock"), "TW_DIALOG_SCRIPT=" + (dir / "answers")});
+                    {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
     ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
     const std::string report = ReadFile(dir / "Report_Game.txt");
     EXPECT_EQ(report.find(playScene) != std::string::npos, answered) << report;

@@ -32,8 +32,7 @@ host::DecodedImage Load(const std::string& path) {
 TEST(FrontE2E, TitleShowsItsPictureOnceFadedIn) {
   TempDir dir;
   CopySample(dir);
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "15", "--screenshot", dir / "title.png"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "15", "--screenshot", dir / "title.png"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   host::DecodedImage shot = Load(dir / "title.png");
   host::DecodedImage title = Load(dir / "bmp/Title.bmp");
@@ -55,8 +54,7 @@ TEST(FrontE2E, OptionsChangeMusicAndVolumeAndSaveThem) {
   std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 down\n37\n40 b1\n41\n"
                                       "70 down\n71\n74 b1\n75\n78 up\n79\n82 b1\n83\n"
                                       "86 down\n87\n90 b1\n91\n94 down\n95\n98 b1\n99\n102 b2\n103\n";
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "130", "--input", dir / "input.txt"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "130", "--input", dir / "input.txt"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   const std::string option = ReadFile(dir / "user_data/Option.dat");
   // Version 816, the record's five fields: palette 0, music 0, volume 6 (from 7),

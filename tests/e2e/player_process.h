@@ -29,6 +29,7 @@ std::string PlayerPath();
 class PlayerProcess {
  public:
   // Starts the player in `dir` with `args`; `env` adds "NAME=value" entries.
+  // Without a TW_LOCK_FILE entry the run locks `dir`/player.lock.
   PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& env = {});
   ~PlayerProcess();

@@ -313,7 +313,7 @@ TEST_F(SampleGame, WorldMapViewStaysOnTheGridFromEveryReachableCell) {
 TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   TempDir dir;
   fs::copy(kGame, dir.path(), fs::copy_options::recursive);
-  e2e::PlayerProcess p(dir.path(), {"--headless", "--frames", "60"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  e2e::PlayerProcess p(dir.path(), {"--headless", "--frames", "60"});
   ASSERT_EQ(p.Wait(60000), 0) << p.Stderr();
   // A headless message box prints "[caption] text -> answer".
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();

@@ -32,8 +32,7 @@ bool WaitForLockHolder(const std::string& lockFile, int timeoutMs) {
 TEST(ShellE2E, HeadlessRunEndsInOrder) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--fps-report", "--screenshot", "shot.png"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--fps-report", "--screenshot", "shot.png"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.rfind("App : ver 816\r\n", 0), 0u) << report;
@@ -61,7 +60,7 @@ TEST(ShellE2E, CommandLine) {
       {{"--project", "/nonexistent/folder"}, 2, "", "project"},
   };
   for (const Case& c : cases) {
-    PlayerProcess p(dir.path(), c.args, {"TW_LOCK_FILE=" + (dir / "lock")});
+    PlayerProcess p(dir.path(), c.args);
     EXPECT_EQ(p.Wait(kTimeoutMs), c.status) << c.args[0];
     EXPECT_NE(p.Stdout().find(c.inStdout), std::string::npos) << c.args[0];
     EXPECT_NE(p.Stderr().find(c.inStderr), std::string::npos) << c.args[0];
@@ -72,8 +71,7 @@ TEST(ShellE2E, ProjectFolderIsTheRunFolder) {
   TempDir dir;
   TempDir project;
   fixture::WriteMinimalProject(project.path());
-  PlayerProcess p(dir.path(), {"--project", project.path(), "--headless", "--frames", "3", "--screenshot", "s.png"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--project", project.path(), "--headless", "--frames", "3", "--screenshot", "s.png"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_NE(ReadFile(project / "Report_Game.txt").find("App : ver 816"), std::string::npos);
   EXPECT_FALSE(ReadFile(dir / "s.png").empty());  // output files stay where the caller named them
@@ -82,17 +80,17 @@ TEST(ShellE2E, ProjectFolderIsTheRunFolder) {
 TEST(ShellE2E, ReportLogThatCannotBeCreatedEndsTheRun) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "Report_Game.txt").c_str(), 0755), 0);  // a folder where the log should go
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "5"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "5"});
   EXPECT_EQ(p.Wait(kTimeoutMs), 1);
   EXPECT_NE(p.Stderr().find("Report_Game.txt"), std::string::npos) << p.Stderr();
-  EXPECT_TRUE(ReadFile(dir / "lock").empty());  // it ended before taking the single instance
+  EXPECT_TRUE(ReadFile(dir / "player.lock").empty());  // it ended before taking the single instance
 }
 
 TEST(ShellE2E, SigtermEndsInOrder) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless"}, {"TW_LOCK_FILE=" + (dir / "lock")});
-  ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
+  PlayerProcess p(dir.path(), {"--headless"});
+  ASSERT_TRUE(WaitForLockHolder(dir / "player.lock", kTimeoutMs));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(p.Running()) << p.Stderr();
   p.Signal(SIGTERM);
@@ -129,8 +127,7 @@ TEST(ShellE2E, EditorNotices) {
   timeval tv{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
-  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "5"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "5"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   auto le32 = [](const unsigned char* b) {
     return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);

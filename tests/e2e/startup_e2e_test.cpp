@@ -60,7 +60,7 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
     c.damage(dir);
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
     EXPECT_EQ(p.Wait(kTimeoutMs), c.status) << c.name << "\n" << p.Stderr();
     std::string said = ReadFile(dir / "Report_Game.txt") + p.Stderr();
     EXPECT_NE(said.find(c.text), std::string::npos) << c.name << "\n" << said;
@@ -71,7 +71,7 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
 TEST(StartupE2E, FullScreenRunsNeitherReadNorWriteTheWindowFile) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=0\nExit\n");
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
   EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat"));
 }
@@ -79,8 +79,7 @@ TEST(StartupE2E, FullScreenRunsNeitherReadNorWriteTheWindowFile) {
 TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"});
   EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data\\stg4\\none.stg4」の読み込みに失敗しました！"),
             std::string::npos);
@@ -89,12 +88,12 @@ TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
 TEST(StartupE2E, WindowPositionIsKeptAcrossRuns) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess first(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess first(dir.path(), {"--headless", "--frames", "3"});
   ASSERT_EQ(first.Wait(kTimeoutMs), 0) << first.Stderr();
   std::string saved = ReadFile(dir / "user_data/Window.dat");
   ASSERT_EQ(saved.size(), 32u);
   EXPECT_EQ(saved.substr(0, 8), std::string("\x30\x03\0\0\x05\0\0\0", 8));
-  PlayerProcess second(dir.path(), {"--headless", "--frames", "3"}, {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess second(dir.path(), {"--headless", "--frames", "3"});
   ASSERT_EQ(second.Wait(kTimeoutMs), 0) << second.Stderr();
   EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), saved);
 }
@@ -106,8 +105,7 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
   std::string sockPath = dir / "editor.sock";
   int fd = e2e::BindNoticeSocket(sockPath);
   ASSERT_GE(fd, 0);
-  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock"});
   EXPECT_EQ(p.Wait(kTimeoutMs), 1);
   std::vector<std::string> got;
   unsigned char buf[16];
@@ -126,13 +124,11 @@ TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   std::ofstream(dir / "bad.txt") << "0 left\n5 nokey\n";
-  PlayerProcess bad(dir.path(), {"--headless", "--frames", "3", "--input", "bad.txt"},
-                    {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess bad(dir.path(), {"--headless", "--frames", "3", "--input", "bad.txt"});
   EXPECT_EQ(bad.Wait(kTimeoutMs), 2);
   EXPECT_NE(bad.Stderr().find("nokey"), std::string::npos) << bad.Stderr();
   std::ofstream(dir / "good.txt") << "# hold right, then let go\n0 right b1\n10\n";
-  PlayerProcess good(dir.path(), {"--headless", "--frames", "20", "--input", "good.txt"},
-                     {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess good(dir.path(), {"--headless", "--frames", "20", "--input", "good.txt"});
   EXPECT_EQ(good.Wait(kTimeoutMs), 0) << good.Stderr();
 }
 

@@ -23,8 +23,7 @@ TEST(WorldE2E, NewStoryMapMenuAndSave) {
   // in by about frame 45): button 2. World menu (about frame 70): button 1
   // on "save", button 1 on slot 1, up to "save", button 1.
   std::ofstream(dir / "input.txt") << "20 b1\n21\n60 b2\n61\n90 b1\n91\n94 b1\n95\n98 up\n99\n102 b1\n103\n";
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "115", "--input", dir / "input.txt"},
-                  {"TW_LOCK_FILE=" + (dir / "lock")});
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "115", "--input", dir / "input.txt"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   const std::string save = ReadFile(dir / "user_data/story/Story01.dat");
   ASSERT_GE(save.size(), 4u);
