@@ -5,7 +5,7 @@
 
 #include "app/dlg_controls.h"
 #include "app/dlg_render.h"
-#include "app/text.h"
+#include "core/text.h"
 #include "host/cp932.h"
 #include "host/virtual_keys.h"
 

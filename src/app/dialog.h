@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/dlg_hook.h"
-#include "app/message_box.h"  // IDCANCEL: what Escape asks for; no dialog handles it
+#include "core/message_box.h"  // IDCANCEL: what Escape asks for; no dialog handles it
 #include "host/ui_input.h"
 #include "resources/dialog_templates.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/dialog.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/window_messages.h"
+#include "core/message_box.h"
+#include "core/window_messages.h"
 #include "ja_text.h"
 
 bool CTRL_CLASS::Attach(DLG_CLASS* dialog, int id) {

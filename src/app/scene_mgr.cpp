@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/frame_timing.h"
-#include "app/log.h"
+#include "core/exit_status.h"
+#include "core/frame_timing.h"
+#include "core/log.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
+#include "core/message_box.h"
 #include "app/shell_hooks.h"
-#include "app/thread.h"
-#include "app/window_messages.h"
+#include "core/thread.h"
+#include "core/window_messages.h"
 #include "host/audio_device.h"
 #include "host/close_request.h"
 #include "host/frame_mailbox.h"

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "app/exit_status.h"
-#include "app/message_box.h"
+#include "core/exit_status.h"
+#include "core/message_box.h"
 #include "app/scene.h"
 
 class cSceneStage;

@@ -3,8 +3,8 @@
 #include <climits>
 #include <mutex>
 
-#include "app/log.h"
-#include "app/text.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 #include "host/sysinfo.h"

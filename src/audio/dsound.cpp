@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
 #include "host/game_path.h"

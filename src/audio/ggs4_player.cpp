@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "audio/music_lock.h"
 #include "audio/music_rows.h"
 #include "host/fluid_synth.h"

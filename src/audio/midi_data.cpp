@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "host/game_path.h"
 #include "host/wav_file.h"
 #include "ja_text.h"

@@ -1,6 +1,6 @@
 #include "audio/midi_stream.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "audio/music_lock.h"
 #include "host/audio_mixer.h"
 #include "host/fluid_synth.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/log.h"
-#include "app/message_box.h"
+#include "core/log.h"
+#include "core/message_box.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_context.h"
 #include "draw/dd_device.h"

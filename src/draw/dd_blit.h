@@ -3,7 +3,7 @@
 // bracket, the bitmap-font text and the full-screen message box.
 #include <cstdint>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "draw/dd_surface.h"
 
 // Blit flag: draw with the transparent colour.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/ini_setting.h"
-#include "app/text.h"
-#include "app/log.h"
+#include "core/text.h"
+#include "core/log.h"
 #include "app/palette_cycle.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_services.h"

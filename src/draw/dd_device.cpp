@@ -1,6 +1,6 @@
 #include "draw/dd_device.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"

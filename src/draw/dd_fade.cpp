@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/log.h"
-#include "app/trig.h"
+#include "core/log.h"
+#include "core/trig.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"

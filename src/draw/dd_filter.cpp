@@ -1,6 +1,6 @@
 #include "draw/dd_filter.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/dd_effect_pair.h"
 #include "draw/dd_effect_walk.h"
 #include "draw/dd_pixel.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/shell_hooks.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_batch_scope.h"

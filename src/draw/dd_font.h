@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "draw/dd_glyph.h"
 #include "draw/dd_surface.h"
 

@@ -3,7 +3,7 @@
 // Work and copied keyed, and the restore of Work and the cache atlases.
 #include <algorithm>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"

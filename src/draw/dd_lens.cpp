@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/trig.h"
+#include "core/trig.h"
 #include "draw/dd_effect_pair.h"
 #include "draw/dd_effect_walk.h"
 #include "draw/dd_pixel.h"

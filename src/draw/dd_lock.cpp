@@ -1,7 +1,7 @@
 #include "draw/dd_lock.h"
 
 #include "draw/dd_blit.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/dd_context.h"
 #include "ja_text.h"
 

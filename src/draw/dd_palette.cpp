@@ -1,6 +1,6 @@
 #include "draw/dd_palette.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
 #include "draw/dd_lock.h"

@@ -4,8 +4,8 @@
 
 #include "app/app_init.h"
 #include "app/file_dlg.h"
-#include "app/frame_timing.h"
-#include "app/message_box.h"
+#include "core/frame_timing.h"
+#include "core/message_box.h"
 #include "app/shell_hooks.h"
 #include "draw/anim_seq_db.h"
 #include "draw/dd_context.h"

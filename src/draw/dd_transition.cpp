@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/trig.h"
+#include "core/trig.h"
 #include "draw/dd_batch_scope.h"
 #include "draw/dd_blit.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/trig.h"
+#include "core/trig.h"
 #include "play/scroll_axis.h"
 #include "play/stage_obj.h"
 #include "records/stage_data.h"

@@ -1,6 +1,6 @@
 #include "play/stage_obj.h"
 
-#include "app/dtoi.h"
+#include "core/dtoi.h"
 #include "play/scroll_axis.h"
 #include "records/stage_data.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/message_box.h"
+#include "core/message_box.h"
 #include "ja_text.h"
 
 cCmd::cCmd(int32_t bEnable, std::string text) {

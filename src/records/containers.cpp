@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/log.h"
-#include "app/text.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "host/close_request.h"
 
 // Only reached on a bad index, so the checked access itself stays cheap.

@@ -1,6 +1,6 @@
 #include "records/database.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "ja_text.h"
 #include "records/effect_params.h"
 #include "records/list_io.h"

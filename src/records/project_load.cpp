@@ -1,6 +1,6 @@
 #include "records/project_load.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "ja_text.h"
 #include "records/database.h"
 #include "records/project_paths.h"

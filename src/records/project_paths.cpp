@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/message_box.h"
+#include "core/message_box.h"
 #include "host/game_path.h"
 #include "ja_text.h"
 

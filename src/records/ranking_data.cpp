@@ -1,6 +1,6 @@
 #include "records/ranking_data.h"
 
-#include "app/path.h"
+#include "core/path.h"
 #include "records/save_data.h"
 
 cRankingData RankingData;

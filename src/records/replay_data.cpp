@@ -1,7 +1,7 @@
 #include "records/replay_data.h"
 
-#include "app/text.h"
-#include "app/path.h"
+#include "core/text.h"
+#include "core/path.h"
 #include "records/save_data.h"
 
 cReplayData ReplayData;

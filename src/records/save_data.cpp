@@ -4,8 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "app/log.h"
-#include "app/text.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "records/save_slots.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"

@@ -1,6 +1,6 @@
 #include "records/save_slots.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 cVector<cSaveSlot> SaveSlots(kSaveSlots);
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <mutex>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/path.h"
-#include "app/text.h"
-#include "app/thread.h"
-#include "app/window_messages.h"
+#include "core/message_box.h"
+#include "core/path.h"
+#include "core/text.h"
+#include "core/thread.h"
+#include "core/window_messages.h"
 #include "host/close_request.h"
 #include "host/message_queue.h"
 #include "host/sleep.h"

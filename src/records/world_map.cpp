@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/log.h"
-#include "app/path.h"
+#include "core/log.h"
+#include "core/path.h"
 #include "ja_text.h"
 
 cWorldMapData WorldMapData;

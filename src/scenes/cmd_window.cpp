@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "draw/dd_context.h"
 #include "draw/dd_fill.h"
 #include "records/system_data.h"

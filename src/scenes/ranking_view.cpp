@@ -3,7 +3,7 @@
 
 #include "app/ini_setting.h"
 #include "app/scene_mgr.h"
-#include "app/text.h"
+#include "core/text.h"
 #include "draw/dd_blit.h"
 #include "records/ranking_data.h"
 #include "records/system_data.h"

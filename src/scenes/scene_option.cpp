@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/key_state.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
 #include "app/palette_cycle.h"
 #include "app/scene_mgr.h"
-#include "app/text.h"
-#include "app/window_messages.h"
+#include "core/text.h"
+#include "core/window_messages.h"
 #include "audio/bgm.h"
 #include "audio/dsound.h"
 #include "draw/dd_blit.h"

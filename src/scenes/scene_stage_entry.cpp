@@ -1,9 +1,9 @@
 #include "scenes/scene_stage_entry.h"
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/path.h"
+#include "core/message_box.h"
+#include "core/path.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"

@@ -1,7 +1,7 @@
 #include "scenes/scene_surfaces.h"
 
 #include "app/main_window.h"
-#include "app/window_messages.h"
+#include "core/window_messages.h"
 #include "draw/dd_create.h"
 
 cVector<DDSURFACEDATA> SurfMenu;

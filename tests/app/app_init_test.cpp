@@ -5,7 +5,7 @@
 #include "app/boot_data.h"
 #include "app/ini_setting.h"
 #include "app/scene_mgr.h"
-#include "app/test_play_flag.h"
+#include "core/test_play_flag.h"
 #include "audio/dsound.h"
 #include "fixtures/byte_builder.h"
 #include "ja_text.h"

@@ -12,7 +12,7 @@
 #include "app/ini_setting.h"
 #include "app/main_window.h"
 #include "app/shell_hooks.h"
-#include "app/window_messages.h"
+#include "core/window_messages.h"
 #include "host/message_queue.h"
 #include "app/name_dlg.h"
 #include "app/scene_mgr.h"

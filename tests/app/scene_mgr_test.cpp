@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "core/exit_status.h"
 #include "app/main_window.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
-#include "app/window_messages.h"
+#include "core/window_messages.h"
 #include "host/close_request.h"
 #include "host/clock.h"
 

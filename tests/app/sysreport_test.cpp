@@ -4,7 +4,7 @@
 #include <vector>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/scratch_folder.h"
 #include "app/sysreport.h"
 #include "host/sysinfo.h"

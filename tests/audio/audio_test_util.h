@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
 #include "host/wav_file.h"

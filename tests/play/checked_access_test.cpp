@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "draw/anim_seq.h"
 #include "host/close_request.h"
 #include "play/stage_obj.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "host/close_request.h"
 
 namespace {

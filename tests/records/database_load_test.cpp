@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "db_parts.h"
 #include "host/cp932.h"
 #include "ja_text.h"

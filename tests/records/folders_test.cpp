@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "db_parts.h"
 #include "records/database.h"
 #include "records/project_load.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "ja_text.h"
 #include "records/save_data.h"
 #include "records/save_slots.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/window_messages.h"
+#include "core/window_messages.h"
 #include "flow_fixtures.h"
 #include "host/close_request.h"
 #include "host/cp932.h"

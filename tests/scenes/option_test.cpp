@@ -9,8 +9,8 @@
 #include "host/audio_mixer.h"
 #include "scene_fixture.h"
 #include "scenes/scene_option.h"
-#include "app/text.h"
-#include "app/log.h"
+#include "core/text.h"
+#include "core/log.h"
 
 namespace {
 

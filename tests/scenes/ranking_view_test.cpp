@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/ini_setting.h"
-#include "app/text.h"
+#include "core/text.h"
 #include "fixtures/byte_builder.h"
 #include "draw/dd_create.h"
 #include "records/ranking_data.h"

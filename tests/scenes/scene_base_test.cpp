@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/window_messages.h"
+#include "core/window_messages.h"
 #include "draw/dd_palette.h"
 #include "host/close_request.h"
 #include "scene_fixture.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
-#include "app/test_play_flag.h"
+#include "core/test_play_flag.h"
 #include "audio/dsound.h"
 #include "draw/dd_context.h"
 #include "draw/dd_device.h"

@@ -2,7 +2,7 @@
 // are listed, cleared signs and best results, scrolling, and starting a row.
 #include <gtest/gtest.h>
 
-#include "app/message_box.h"
+#include "core/message_box.h"
 #include "records/stage_data.h"
 #include "scene_fixture.h"
 #include "scenes/scene_stage_entry.h"

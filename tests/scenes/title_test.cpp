@@ -2,7 +2,7 @@
 // game and the save-slot list.
 #include <gtest/gtest.h>
 
-#include "app/window_messages.h"
+#include "core/window_messages.h"
 #include "draw/dd_create.h"
 #include "scene_fixture.h"
 

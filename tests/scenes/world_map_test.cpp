@@ -3,7 +3,7 @@
 // the lives box and the way to the world menu.
 #include <gtest/gtest.h>
 
-#include "app/message_box.h"
+#include "core/message_box.h"
 #include "records/stage_data.h"
 #include "scene_fixture.h"
 #include "scenes/cmd_window.h"

@@ -2,7 +2,7 @@
 // switch, the way back to the map and to the title, and the total box.
 #include <gtest/gtest.h>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "scene_fixture.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_world_menu.h"

@@ -1,11 +1,11 @@
-#include "app/path.h"
+#include "core/path.h"
 
 #include <unistd.h>
 
 #include <unordered_set>
 #include <vector>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "app/text.h"
+#include "core/text.h"
 
 // Creates (truncates) the report log at the game path `path`; 0 when it cannot.
 int InitReportLog(const char* path);

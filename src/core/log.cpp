@@ -1,11 +1,11 @@
-#include "app/log.h"
+#include "core/log.h"
 
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
-#include "app/message_box.h"
-#include "app/text.h"
+#include "core/message_box.h"
+#include "core/text.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/path.h"
+#include "core/path.h"
 #include "host/game_path.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/scratch_folder.h"
 #include "host/message_box.h"
 

@@ -3,7 +3,7 @@
 // the fatal-error exit. Boxes are shown on the window thread through
 // host::ShowMessageBox; every "close the program" goes through
 // host::RequestClose, which works from any thread and before the window exists.
-#include "app/text.h"
+#include "core/text.h"
 
 // The few box types and answers the game code speaks.
 constexpr unsigned MB_OK = 0x0000;

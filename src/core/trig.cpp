@@ -1,4 +1,4 @@
-#include "app/trig.h"
+#include "core/trig.h"
 
 #include <cmath>
 

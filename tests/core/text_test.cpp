@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "host/random.h"
 
 TEST(Text, DigitCount) {

@@ -1,4 +1,4 @@
-#include "app/frame_timing.h"
+#include "core/frame_timing.h"
 
 #include "host/clock.h"
 

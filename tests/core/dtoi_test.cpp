@@ -1,5 +1,5 @@
 // The one double-to-int conversion of game logic.
-#include "app/dtoi.h"
+#include "core/dtoi.h"
 
 #include <gtest/gtest.h>
 

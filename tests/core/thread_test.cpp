@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/exit_status.h"
-#include "app/thread.h"
+#include "core/exit_status.h"
+#include "core/thread.h"
 #include "host/close_request.h"
 #include "host/random.h"
 

@@ -1,6 +1,6 @@
 // Our own sine, cosine and arc tangent against the C library's, which is within a unit in
 // the last place of the true value; ours must be too.
-#include "app/trig.h"
+#include "core/trig.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "app/log.h"
-#include "app/message_box.h"
+#include "core/log.h"
+#include "core/message_box.h"
 #include "host/close_request.h"
 #include "host/message_box.h"
 #include "ja_text.h"

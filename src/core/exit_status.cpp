@@ -1,4 +1,4 @@
-#include "app/exit_status.h"
+#include "core/exit_status.h"
 
 #include <atomic>
 

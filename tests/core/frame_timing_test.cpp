@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/frame_timing.h"
+#include "core/frame_timing.h"
 #include "app/scene_mgr.h"
 #include "host/clock.h"
 

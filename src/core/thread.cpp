@@ -1,11 +1,11 @@
-#include "app/thread.h"
+#include "core/thread.h"
 
 #include <exception>
 #include <new>
 
-#include "app/exit_status.h"
-#include "app/log.h"
-#include "app/message_box.h"
+#include "core/exit_status.h"
+#include "core/log.h"
+#include "core/message_box.h"
 #include "host/close_request.h"
 #include "host/random.h"
 

@@ -1,10 +1,10 @@
-#include "app/message_box.h"
+#include "core/message_box.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/message_box.h"

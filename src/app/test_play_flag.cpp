@@ -1,3 +1,0 @@
-#include "app/test_play_flag.h"
-
-std::atomic<int> bTestPlay{0};

@@ -1,0 +1,3 @@
+#include "core/test_play_flag.h"
+
+std::atomic<int> bTestPlay{0};
