@@ -1,12 +1,12 @@
 // The player's entry.
 #include "app/app_options.h"
 #include "app/entry.h"
-#include "draw/dd_services.h"
+#include "scenes/scene_factory.h"
 
 int main(int argc, char** argv) {
   AppOptions options;
   int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;
-  DDInstallStartHooks();
+  InstallSceneFactory();
   return AppMain(options);
 }

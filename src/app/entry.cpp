@@ -37,8 +37,8 @@
 #include "host/sleep.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
-#include "scenes/scene_factory.h"
 #include "ja_text.h"
+#include "records/stage_file.h"
 
 namespace {
 
@@ -137,11 +137,24 @@ void AppEnd() {
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
   DDRelease();
+  InstallRendererHooks(false);
   if (gShellHooks.releaseInput) gShellHooks.releaseInput();
   host::AudioCaptureEnd();
 }
 
+const char* MissingStartHook() {
+  if (!gSceneFactory.create) return "the scene factory";
+  if (!gAppInitHooks.startFromStageFile) return "the stage-file start";
+  return nullptr;
+}
+
 int AppMain(const AppOptions& options) {
+  // The layers above the shell install these before the run; a player built
+  // without them would show nothing but a title that cannot start.
+  if (const char* missing = MissingStartHook()) {
+    std::fprintf(stderr, "tumblewright: start-up wiring is missing %s\n", missing);
+    return 1;
+  }
   gAppOptions = options;
   if (options.headless) {
     host::UseFrameClock();
@@ -157,6 +170,7 @@ int AppMain(const AppOptions& options) {
   host::InstallTerminationSignals();
   MainQueue().BindToCurrentThread();
   MainQueue().SetHandler(MainWndProc);
+  SetStageLoadWindow(&MainQueue(), MainWndProc);
   host::SetEditorSocket(options.editorSocket);
   SetFrameLimitCount(options.frames);
   host::SetMessageBoxWindowThread();
@@ -213,7 +227,6 @@ int AppMain(const AppOptions& options) {
   if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
     std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
-  InstallSceneFactory();
   bool started = false;
   try {
     started = AppInit(options.stageFile.c_str(), showCode);

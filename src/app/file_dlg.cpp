@@ -5,17 +5,18 @@
 #include <cctype>
 
 #include "app/dlg_controls.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
 #include "core/text.h"
 #include "core/window_messages.h"
+#include "draw/dd_services.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 #include "ja_text.h"
 
 FILE_DLG_CLASS* FILE_DLG_CLASS::m_lpInstance = nullptr;
-void (*gFileDlgPalette)(bool open) = nullptr;
+void (*gFileDlgPalette)(bool open) = DDFileDialogPalette;
 FileDlgActions gFileDlgActions;
 
 namespace {

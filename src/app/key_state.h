@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/game_controller.h"
-#include "records/containers.h"
+#include "core/containers.h"
 
 // Direction bits.
 enum : uint16_t { kDirLeft = 1, kDirRight = 2, kDirUp = 4, kDirDown = 8 };

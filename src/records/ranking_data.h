@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 struct DDSURFACEDATA;

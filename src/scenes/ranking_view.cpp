@@ -1,7 +1,7 @@
 // The drawing of the ranking tables and of the result box after a stage.
 #include <algorithm>
 
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/scene_mgr.h"
 #include "core/text.h"
 #include "draw/dd_blit.h"

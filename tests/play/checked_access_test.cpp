@@ -12,7 +12,7 @@
 #include "draw/anim_seq.h"
 #include "host/close_request.h"
 #include "play/stage_obj.h"
-#include "records/containers.h"
+#include "core/containers.h"
 
 namespace {
 

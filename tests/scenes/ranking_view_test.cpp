@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "core/text.h"
 #include "fixtures/byte_builder.h"
 #include "draw/dd_create.h"
