@@ -1,6 +1,5 @@
 #include "app/app_init.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +30,7 @@
 #include "draw/dd_surface.h"
 #include "host/clock.h"
 #include "host/cp932.h"
+#include "host/files.h"
 #include "host/random.h"
 #include "host/window.h"
 #include "ja_text.h"
@@ -247,8 +247,7 @@ bool AppInit(const char* stageArg, int showCode) {
   // 10. A stage named on the command line replaces System.ini's. A path the
   // setting cannot hold counts as a stage that does not exist.
   if (stageArg && *stageArg) {
-    char cwd[4096];
-    std::string project = getcwd(cwd, sizeof cwd) ? cwd : "";
+    std::string project = host::CurrentFolder();
     if (!StageArgToGamePath(stageArg, project, IniSetting.FreeStage)) {
       ReportLogTrace(ja::StartStageMissing, stageArg);
       IniSetting.FreeStage.clear();

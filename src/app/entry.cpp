@@ -1,8 +1,6 @@
 #include "app/entry.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +27,7 @@
 #include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/editor_notice.h"
+#include "host/files.h"
 #include "host/frame_mailbox.h"
 #include "host/input_events.h"
 #include "host/instance_lock.h"
@@ -179,8 +178,8 @@ int AppMain(const AppOptions& options) {
   ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
-  char cwd[PATH_MAX];
-  std::string reportPath = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/Report_Game.txt" : "Report_Game.txt";
+  std::string cwd = host::CurrentFolder();
+  std::string reportPath = !cwd.empty() ? cwd + "/Report_Game.txt" : "Report_Game.txt";
   if (!InitReportLog(reportPath.c_str())) {
     std::fprintf(stderr, "tumblewright: cannot create the report log %s\n", reportPath.c_str());
     return 1;

@@ -1,12 +1,12 @@
 #include "core/path.h"
 
-#include <unistd.h>
 
 #include <unordered_set>
 #include <vector>
 
 #include "core/text.h"
 #include "host/cp932.h"
+#include "host/files.h"
 #include "host/game_path.h"
 
 namespace {
@@ -67,10 +67,10 @@ std::vector<std::string> Components(const std::string& p) {
 
 // The current folder as CP932 components; false when it has no CP932 name.
 bool CurrentFolder(std::vector<std::string>& parts) {
-  std::vector<char> buf(4096);
-  if (!::getcwd(buf.data(), buf.size())) return false;
+  std::string cwd = host::CurrentFolder();
+  if (cwd.empty()) return false;
   std::string cp932;
-  if (!host::Utf8ToCp932(buf.data(), cp932)) return false;
+  if (!host::Utf8ToCp932(cwd, cp932)) return false;
   parts = Components(cp932);
   return true;
 }
