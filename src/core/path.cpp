@@ -38,30 +38,14 @@ size_t LastSeparator(const std::string& p, bool slashToo) {
 // Components of a path split on '\' and '/', with "." dropped and ".." folded.
 std::vector<std::string> Components(const std::string& p) {
   std::vector<std::string> parts;
-  std::string cur;
-  auto flush = [&] {
-    if (cur == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else {
-        parts.push_back(cur);
-      }
-    } else if (!cur.empty() && cur != ".") {
-      parts.push_back(cur);
-    }
-    cur.clear();
-  };
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (IsPair(p, i)) {
-      cur += p[i];
-      cur += p[++i];
-    } else if (p[i] == '\\' || p[i] == '/') {
-      flush();
-    } else {
-      cur += p[i];
+  for (std::string& part : host::SplitSjisPath(p)) {
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else parts.push_back(std::move(part));
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
     }
   }
-  flush();
   return parts;
 }
 
