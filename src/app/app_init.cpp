@@ -375,12 +375,7 @@ bool AppInit(const char* stageArg, int showCode) {
     ReportLogBox(ja::DataLoadFailed, worldMap);
     return false;
   }
-  const char* palette = DataPathTable[kPathCommonPalette];
-  if (!CommonPalette.LoadFromFile(palette, &ProjectEnv)) {
-    ReportLogBox(ja::DataLoadFailed, palette);
-    return false;
-  }
-  ProjectEnv.common = CommonPalette.Lists();
+  if (!LoadCommonPalette(CommonPalette, ProjectEnv)) return false;
   TraceLog("4");
 
   // 38. A stage named at start plays at once.

@@ -178,10 +178,11 @@ int AppMain(const AppOptions& options) {
   ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
-  std::string cwd = host::CurrentFolder();
-  std::string reportPath = !cwd.empty() ? cwd + "/Report_Game.txt" : "Report_Game.txt";
-  if (!InitReportLog(reportPath.c_str())) {
-    std::fprintf(stderr, "tumblewright: cannot create the report log %s\n", reportPath.c_str());
+  // A game path, relative to the project folder (the current one): the
+  // folder's own name, in whatever script, never goes through the resolver.
+  if (!InitReportLog("Report_Game.txt")) {
+    std::fprintf(stderr, "tumblewright: cannot create the report log %s/Report_Game.txt\n",
+                 host::CurrentFolder().c_str());
     return 1;
   }
   ReportLog("App : ver %s", "816");
