@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/app_init.h"
 #include "app/key_state.h"
 #include "core/log.h"
 #include "app/main_window.h"
@@ -166,7 +167,7 @@ void cSceneTitle::StateMenu() {
       break;
     case kChallenge:
       ChooseMode(1);
-      if (!SaveData.LoadChallenge()) {
+      if (!SaveData.LoadChallenge(&ProjectEnv)) {
         SaveData.NewGame();
         SaveData.m_vChallengeRecs.clear();
         SaveData.m_vChallengeRecs.resize(static_cast<size_t>(std::max(SystemData.m_nChallengeStages, 0)));
@@ -208,7 +209,7 @@ void cSceneTitle::StateSlots() {
   if (keys.m_wButton & 1) {
     const int slot = cur.nRow;
     // A slot that is empty, or whose file no longer loads, offers nothing.
-    if (slot < 0 || slot >= slots || !SaveSlots.At(slot).m_bUsed || !SaveData.LoadStory(slot)) {
+    if (slot < 0 || slot >= slots || !SaveSlots.At(slot).m_bUsed || !SaveData.LoadStory(slot, &ProjectEnv)) {
       RequestSound(3);
       return;
     }
