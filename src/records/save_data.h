@@ -203,10 +203,6 @@ class cSaveData : public cRecord {
   cVector<int32_t> m_vVarsSnap;
   int32_t m_nLifeSnap = 0;
   int32_t m_nResult1Snap = 0;
-
-  // The world of the map being played (not stored): its after-clear action
-  // is read at the stage's end. Null outside a world.
-  cWorldEntry* m_pWorld = nullptr;
 };
 
 // "_c", the first course number as three digits, "_", the second; a trailing

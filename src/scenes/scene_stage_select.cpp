@@ -131,9 +131,11 @@ void cSceneStageSelect::DrawScreen() {
 
 void cSceneStageSelect::StartRow(int row) {
   SaveData.SetStageFile(LoadedStageName(), 0, 0, 0);
-  SaveData.m_pWorld = nullptr;
-  SaveData.m_nWorldEntry = row + 1;
-  SaveData.m_nStageNo = 1;
+  // The challenge stage's number (its record is number - 1), its first part,
+  // and no world of the map.
+  SaveData.m_nStageNo = row + 1;
+  SaveData.m_nPartNo = 1;
+  SaveData.m_nWorldEntry = 0;
   StartLives(kChallengeMode);
   // Stage play goes on with the stage's further part files.
   SaveData.m_bMultiPart = 1;

@@ -247,6 +247,7 @@ int StartFromStageFile(const std::string& path, int bFindVersion) {
   if (!ReadStageFile(name, bFindVersion)) return 0;
   SaveData.m_nStageNo = 1;
   SaveData.m_nPartNo = 1;
+  SaveData.m_nWorldEntry = 0;
   if (bTestPlay.load(std::memory_order_acquire) || SystemData.m_vUnlimitedLives.At(2)) {
     SaveData.m_nLifeStart = kUnlimitedLives;
     SaveData.m_nLife = kUnlimitedLives;

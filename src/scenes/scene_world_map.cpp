@@ -189,10 +189,12 @@ void cSceneWorldMap::PrepareWorld() {
 
 void cSceneWorldMap::StartWorld() {
   cWorldEntry& w = *m_pWorld;
-  SaveData.m_pWorld = &w;
   SaveData.SetStageFile(LoadedStageName(), w.m_bCourse, w.m_nCourseA, w.m_nCourseB);
-  SaveData.m_nWorldEntry = w.m_nStageNo;
-  SaveData.m_nStageNo = 1;
+  // The world's number (its cleared flag), its first part, and where the
+  // entry is on the map, which stage end reads back.
+  SaveData.m_nStageNo = w.m_nStageNo;
+  SaveData.m_nPartNo = 1;
+  SaveData.m_nWorldEntry = WorldMapData.EntryNumber(&w);
   if (SystemData.m_bStoryKeepLives)
     SaveData.m_nLifeStart =
         SystemData.m_vUnlimitedLives.At(kStoryMode) ? kUnlimitedLives : SaveData.m_nLife + 1;

@@ -143,8 +143,9 @@ TEST_F(StageSelectTest, StartingARow) {
     EXPECT_EQ(s->m_nState, 2);
     EXPECT_EQ(SceneMgr.m_nNextScene, kSceneStage);
     EXPECT_EQ(SaveData.m_strStageFile, "c02.");
-    EXPECT_EQ(SaveData.m_nWorldEntry, 2);
-    EXPECT_EQ(SaveData.m_nStageNo, 1);
+    EXPECT_EQ(SaveData.m_nStageNo, 2);  // the second challenge stage
+    EXPECT_EQ(SaveData.m_nPartNo, 1);
+    EXPECT_EQ(SaveData.m_nWorldEntry, 0);
     EXPECT_EQ(SaveData.m_bMultiPart, 1);
     EXPECT_EQ(SaveData.m_nLifeStart, c.lifeStart);
     EXPECT_EQ(SaveData.m_nLife, c.life);

@@ -207,9 +207,12 @@ TEST_F(WorldMapTest, SteppingOnAWorldAsksAndStartsIt) {
   Tap(0, 1);
   EXPECT_EQ(m->m_nState, 3);
   EXPECT_EQ(SceneMgr.m_nNextScene, kSceneStage);
-  EXPECT_EQ(SaveData.m_pWorld, &WorldMapData.m_vPoint.At(0).m_vEntry.At(0));
-  EXPECT_EQ(SaveData.m_nWorldEntry, 5);
-  EXPECT_EQ(SaveData.m_nStageNo, 1);
+  // The world number is the entry's flag, the part the first; the entry is
+  // the map's first (point 0, entry 0).
+  EXPECT_EQ(SaveData.m_nStageNo, 5);
+  EXPECT_EQ(SaveData.m_nPartNo, 1);
+  EXPECT_EQ(SaveData.m_nWorldEntry, 1);
+  EXPECT_EQ(WorldMapData.EntryOfNumber(SaveData.m_nWorldEntry), &WorldMapData.m_vPoint.At(0).m_vEntry.At(0));
   EXPECT_EQ(SaveData.m_strStageFile, "w01.");
   EXPECT_EQ(SaveData.m_nLifeStart, 4);
   EXPECT_EQ(SaveData.m_nWorldFlag1, 3);  // facing right, kept for the return
