@@ -224,8 +224,9 @@ void cSceneWorldMenu::StateAutoSave() {
   if (keys.m_wButton & 1) {
     RequestSound(1);
     if (cur.nRow == 0) {
-      SaveData.SaveStory(SaveData.m_nSlot);
+      // The slot's file keeps the switch on.
       SaveData.m_bAutoSave = 1;
+      SaveData.SaveStory(SaveData.m_nSlot);
     } else {
       SaveData.m_bAutoSave = 0;
     }

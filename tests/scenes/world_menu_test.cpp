@@ -154,6 +154,11 @@ TEST_F(WorldMenuTest, AutoSave) {
     EXPECT_EQ(m->m_nState, 1);
     EXPECT_EQ(SaveData.m_bAutoSave, c.after) << c.slot << c.autoSave;
     EXPECT_EQ(std::filesystem::exists("user_data/story/Story02.dat"), c.saved) << c.slot << c.autoSave;
+    if (c.saved) {  // the file holds the switch on
+      cSaveData file;
+      ASSERT_EQ(file.LoadFromFile("user_data\\story\\Story02.dat"), 1);
+      EXPECT_EQ(file.m_bAutoSave, 1) << c.slot << c.autoSave;
+    }
     EXPECT_EQ(MenuCursor.Depth(), 1);
   }
 }
