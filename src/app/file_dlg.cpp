@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 
+#include "core/exit_status.h"
 #include "app/dlg_controls.h"
 #include "core/ini_setting.h"
 #include "app/main_window.h"
@@ -284,6 +285,9 @@ int ServeFileRequest(int mode, uintptr_t wParam) {
       ok = gFileDlgActions.saveReplay ? gFileDlgActions.saveReplay(path, wParam ? 1 : 0) : 0;
       break;
   }
-  if (!ok) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!ok) {
+    SetErrorExit();
+    PostMainWindow(WM_CLOSE, 0, 0);
+  }
   return 1;
 }

@@ -250,6 +250,7 @@ unsigned GameLoop(void*) {
       continue;
     }
     if (!SceneMgr.Frame()) {
+      SetErrorExit();
       PostMainWindow(WM_CLOSE, 0, 0);
       return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "core/exit_status.h"
 #include "app/boot_data.h"
 #include "app/dlg_script.h"
 #include "core/ini_setting.h"
@@ -57,6 +58,7 @@ void START_DLG_CLASS::OnInit() {
       note->SetText("Configure the detail settings at \"System.ini\".");
     } else {
       DebugBoxf(ja::DlgControlMissing, static_cast<unsigned>(kNoteId));
+      SetErrorExit();
       PostMainWindow(WM_CLOSE, 0, 0);
     }
     if (CTRL_CHECK_CLASS* box = FindControl(m_Checks, kNoAskId)) box->SetText("Do not ask this dialog again");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
@@ -23,7 +24,7 @@ constexpr int kCreateFailed = static_cast<int>(0x80004005u);  // a failed textur
 // A texture failure with no way round it closes the program.
 void FatalTextureError() {
   if (lpDTCon && !lpDTCon->strErrorText.empty()) DDErrBox(lpDTCon->strErrorText);
-  host::RequestClose();
+  CloseOnError();
 }
 
 // The record's own fields for a new picture (not for a restore).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_batch_scope.h"
@@ -245,7 +246,7 @@ int Font::Create(const FONTINFO& row) {
     TraceLog("m_lpFastFont_Half Err");
     delete m_lpFastFont_Half;
     m_lpFastFont_Half = nullptr;
-    host::RequestClose();
+    CloseOnError();
     return 0;
   }
   int perRow, rows;
@@ -261,7 +262,7 @@ int Font::Create(const FONTINFO& row) {
     TraceLog("m_lpFastFont_FullAdd Err");
     delete m_lpFastFont_FullAdd;
     m_lpFastFont_FullAdd = nullptr;
-    host::RequestClose();
+    CloseOnError();
     return 0;
   }
   BuildHalfCache();

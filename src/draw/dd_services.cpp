@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "core/frame_timing.h"
 #include "core/message_box.h"
 #include "draw/anim_seq_db.h"
@@ -76,7 +77,7 @@ void DDOutOfMemory() {
     return;
   }
   gErrorBox(ja::OutOfMemory);
-  host::RequestClose();
+  CloseOnError();
 }
 
 void DDSetProjectKey16(int r, int g, int b) {

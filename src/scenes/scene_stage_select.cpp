@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
@@ -80,7 +81,7 @@ void cSceneStageSelect::PrepareRow(int row) {
 
 void cSceneStageSelect::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(2), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(2)), 2);
-  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
   MenuCursor.Reset();
   MenuCursor.Current()->nRow = SceneMgr.m_nSelectRow;
   m_nTop = SceneMgr.m_nSelectTop;

@@ -1,5 +1,6 @@
 #include "scenes/scene_surfaces.h"
 
+#include "core/exit_status.h"
 #include "app/main_window.h"
 #include "core/window_messages.h"
 #include "draw/dd_create.h"
@@ -15,6 +16,7 @@ void ReleaseSurfMenu() {
 
 bool AddSurfMenu(int w, int h, int bColorKey) {
   if (DDAddSurface(SurfMenu, SurfMenuInfo, w, h, bColorKey, 0, 0, 0)) return true;
+  SetErrorExit();
   PostMainWindow(WM_CLOSE, 0, 0);
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "app/app_init.h"
 #include "app/key_state.h"
 #include "core/log.h"
@@ -68,7 +69,7 @@ cSceneTitle::~cSceneTitle() {
 void cSceneTitle::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(0), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(0)), 0);
   static const int kRows[] = {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin};
-  if (!DDLoadSurfaces(Surfaces, kRows, 4)) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kRows, 4)) CloseOnError();
   MenuCursor.Reset();
 
   const cVector<cCmd>& menu = SystemData.m_vTitleMenu;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/scene_mgr.h"
@@ -145,7 +146,7 @@ void cSceneWorldMap::LookAtCursor() {
 void cSceneWorldMap::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);
   SurfaceDefs[kBackground].strFile = WorldMapData.m_strBackImage;
-  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
 
   MenuCursor.Reset();
   SaveData.RecalcResultTotal();
@@ -333,6 +334,7 @@ void cSceneWorldMap::Enter() {
   if (m_bEnterFailed) return;
   if (!LoadEntryStage(m_pWorld->m_strStageFile)) {
     m_bEnterFailed = 1;
+    SetErrorExit();
     PostMainWindow(WM_CLOSE, 0, 0);
     return;
   }
