@@ -187,6 +187,7 @@ int AppMain(const AppOptions& options) {
   }
   ReportLog("App : ver %s", "816");
   ReportSystem();
+  SetDisplayReport(DisplayReportText);
   bEditorBoot.store(options.editor ? 1 : 0, std::memory_order_release);
   int showCode = options.editor ? kShowEditor : kShowNormal;
 

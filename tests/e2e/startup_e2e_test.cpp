@@ -133,3 +133,28 @@ TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display report reaches the report log in a real run, from the drawing
+// layer that started.
+TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
+  struct Case {
+    const char* ini;
+    const char* lines;
+  } cases[] = {
+      {"Direct3D=1\nWindowMode=1\nExit\n", "Mode : Window\r\nBpp : 32\r\n"},
+      {"Direct3D=1\nWindowMode=0\nBpp=16\nExit\n", "Mode : Fullscreen\r\nBpp : 16\r\n"},
+      {"Direct3D=0\nWindowMode=1\nExit\n", "Mode : Window\r\nBpp : 32\r\nVRAM Total : 0.000MB\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path(), c.ini);
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << c.ini << p.Stderr();
+    std::string report = ReadFile(dir / "Report_Game.txt");
+    EXPECT_NE(report.find(c.lines), std::string::npos) << c.ini << report;
+  }
+}
+
+}  // namespace
