@@ -158,3 +158,17 @@ TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script's escape acts as the real key: the program closes in order
+// long before the frame limit.
+TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::ofstream(dir / "esc.txt") << "5 escape\n6\n";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--input", "esc.txt"});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+}
+
+}  // namespace
