@@ -172,3 +172,19 @@ TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A relative stage file on the command line is found from the folder the
+// player was started in, as every other file option is, not from --project.
+TEST(StartupE2E, RelativeStageFileIsTakenFromTheStartFolder) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
+                        std::filesystem::copy_options::recursive);
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "5", "--project", "game", "game/data/stg4/w01-1.stg4_816"});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  std::string report = ReadFile(dir / "game/Report_Game.txt");
+  EXPECT_EQ(report.find("の読み込みに失敗しました！"), std::string::npos) << report;
+}
+
+}  // namespace
