@@ -78,18 +78,28 @@ host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
 
 host::InstanceLock gLock;
 
-// The single running player. False when this run ends here (exit 0).
+// How long a restart waits for the running player's orderly end.
+constexpr int kEndHolderWaitMs = 10000;
+
+// The single running player. False when this run ends here, having said why
+// on standard error (exit 1): it never runs without the lock.
 bool TakeSingleInstance() {
   if (gLock.TryAcquire()) return true;
-  if (MesBox(ja::AlreadyRunning, ja::AlreadyRunningCaption, MB_YESNO) != IDYES) return false;
-  switch (gLock.EndHolder(500)) {
-    case host::InstanceLock::EndResult::kRefused:
-      MesBox(ja::EndRunningFailed, ja::AlreadyRunningCaption, MB_OK);
-      return false;
-    default:
-      // Ended, gone, or still ending: go on either way, as the system did.
-      return true;
+  const std::string path = host::InstanceLock::DefaultPath();
+  if (MesBox(ja::AlreadyRunning, ja::AlreadyRunningCaption, MB_YESNO) != IDYES) {
+    std::fprintf(stderr, "tumblewright: another player is running (lock %s); not restarted\n", path.c_str());
+    return false;
   }
+  using Result = host::InstanceLock::EndResult;
+  Result r = gLock.EndHolder(kEndHolderWaitMs, [] { return host::TakeTerminationRequest(); });
+  if (r == Result::kEnded) return true;
+  if (r == Result::kCancelled) {
+    std::fprintf(stderr, "tumblewright: asked to end while waiting for the running player\n");
+    return false;
+  }
+  MesBox(ja::EndRunningFailed, ja::AlreadyRunningCaption, MB_OK);
+  std::fprintf(stderr, "tumblewright: the running player did not end (lock %s)\n", path.c_str());
+  return false;
 }
 
 void WriteScreenshot() {
@@ -191,7 +201,10 @@ int AppMain(const AppOptions& options) {
   bEditorBoot.store(options.editor ? 1 : 0, std::memory_order_release);
   int showCode = options.editor ? kShowEditor : kShowNormal;
 
-  if (!TakeSingleInstance()) return 0;
+  if (!TakeSingleInstance()) {
+    gLock.Release();
+    return 1;
+  }
 
   if (!host::InitVideo(options.headless) || !gWindow.Create(100, 100, 640, 480)) {
     ErrBox(ja::WindowCreateFailed);
