@@ -68,7 +68,8 @@ cSceneStageSelect::~cSceneStageSelect() {
 
 void cSceneStageSelect::CountRows() {
   m_nRowNum = SystemData.m_bChallengeAllOpen ? SystemData.m_nChallengeStages : SaveData.m_nChallengeReach;
-  m_nRowNum = std::max(m_nRowNum, 0);
+  // Never more rows than the save has challenge records.
+  m_nRowNum = std::clamp(m_nRowNum, 0, static_cast<int>(SaveData.m_vChallengeRecs.size()));
   m_nShowNum = std::clamp(m_nRowNum - m_nTop, 0, kRowsShown);
 }
 
@@ -83,10 +84,20 @@ void cSceneStageSelect::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(2), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(2)), 2);
   if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
   MenuCursor.Reset();
-  MenuCursor.Current()->nRow = SceneMgr.m_nSelectRow;
-  m_nTop = SceneMgr.m_nSelectTop;
+  // The remembered row and page, kept inside the rows this save lists, so
+  // that the first frames show and prepare a row that exists.
+  m_nTop = 0;
   CountRows();
-  PrepareRow(MenuCursor.Current()->nRow);
+  const int row = std::clamp(SceneMgr.m_nSelectRow, 0, std::max(m_nRowNum - 1, 0));
+  // The page holds the row and is as full as the list allows.
+  const int lowestTop = std::max(row - kRowsShown + 1, 0);
+  m_nTop = std::clamp(SceneMgr.m_nSelectTop, lowestTop, std::max(std::min(row, m_nRowNum - kRowsShown), lowestTop));
+  CountRows();
+  cCursorState& cur = *MenuCursor.Current();
+  cur.nRow = row;
+  cur.x = kCursorX;
+  cur.y = kRowsY + kRowStep * (row - m_nTop);
+  PrepareRow(row);
   ReleaseSurfMenu();
   if (AddSurfMenu(640, 480, 0)) DrawListImage();
   m_nSubState = 0;

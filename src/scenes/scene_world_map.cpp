@@ -258,12 +258,16 @@ void cSceneWorldMap::DrawRankingWindow() {
   image->bLost = 0;
 }
 
+int cSceneWorldMap::StepBlink() {
+  ++m_nBlink;
+  if (m_nBlink >= 2 * kBlinkHalf) m_nBlink = 0;
+  return m_nBlink >= kBlinkHalf ? 32 : 0;
+}
+
 void cSceneWorldMap::DrawCursor() {
   static constexpr int kSource[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
   const int* src = kSource[std::clamp(m_nDir, 0, 3)];
-  ++m_nBlink;
-  if (m_nBlink >= 2 * kBlinkHalf) m_nBlink = 0;
-  const int sx = src[0] + (m_nBlink > kBlinkHalf ? 32 : 0);
+  const int sx = src[0] + StepBlink();
   DDBlt(&BackBuffer, kCursorX, kCursorY, 32, 32, &Surfaces[kAccessory], sx, src[1], DDBLT_TRANS);
 }
 

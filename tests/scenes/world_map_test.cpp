@@ -429,4 +429,20 @@ TEST_F(WorldMapTest, RankingButtonsOnAWorld) {
   }
 }
 
+TEST(WorldMapBlink, TheCursorShowsEachPictureForFortyFrames) {
+  cSceneWorldMap m;
+  std::vector<int> runs;
+  int last = -1;
+  for (int i = 0; i < 400; ++i) {
+    const int offset = m.StepBlink();
+    if (offset == last) ++runs.back();
+    else runs.push_back(1);
+    last = offset;
+  }
+  // The first run is one frame short: the counter starts at 0, then steps.
+  ASSERT_GE(runs.size(), 6u);
+  EXPECT_EQ(runs.front(), 39);
+  for (size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 40) << i;
+}
+
 }  // namespace
