@@ -3,6 +3,8 @@
 // the lives box and the way to the world menu.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/message_box.h"
 #include "records/stage_data.h"
 #include "scene_fixture.h"
@@ -93,6 +95,7 @@ class WorldMapTest : public scenetest::SceneTest {
 
 TEST_F(WorldMapTest, VisibleWorldOfAPoint) {
   SaveData.m_vVars.At(3) = -12;
+  SaveData.m_vVars.At(5) = INT_MIN;
   SaveData.m_nResultTotal = 50;
   SaveData.m_vStageFlags.At(8) = 1;
   struct Case {
@@ -110,6 +113,8 @@ TEST_F(WorldMapTest, VisibleWorldOfAPoint) {
       {0, 3, 0, 6, 0, true},     {0, 3, 0, 7, 0, false},      // by 0: passes, fails
       {0, 3, 5, 7, 0, true},     {0, 3, -4, 7, 0, false},     // not divisible
       {0, 3, -12, 8, 0, false},                               // unknown kind
+      {0, 5, -1, 6, 0, true},    {0, 5, INT_MIN, 6, 0, true}, // the lowest value, in 64 bits
+      {0, 5, 7, 7, 0, true},     {0, 3, INT_MIN, 7, 0, true},
       {0, 0, 0, 0, 50, true},    {0, 0, 0, 0, 51, false},     // result total
   };
   for (const Case& c : cases) {
@@ -321,6 +326,8 @@ TEST_F(WorldMapTest, AStageThatDoesNotLoadAtEntryClosesOnce) {
   EXPECT_EQ(Map()->m_nState, 0);
   EXPECT_EQ(gBoxes.size(), 1u);
   EXPECT_EQ(gLoaded.size(), 1u);
+  EXPECT_EQ(ExitStatus(), 1);  // the close it posted ends the run as an error
+  ResetExitStatus();
 }
 
 TEST_F(WorldMapTest, AutoSaveAfterAStage) {
