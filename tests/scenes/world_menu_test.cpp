@@ -195,7 +195,9 @@ TEST_F(WorldMenuTest, TotalBox) {
         EXPECT_EQ(d.w, 16 * 9);
         EXPECT_EQ(d.x, 320 - 16 * 9 / 2);
       }
-      if (d.what == "text" && d.y == 260) EXPECT_EQ(d.text, "TOTAL1234");
+      if (d.what == "text" && d.y == 260) {
+        EXPECT_EQ(d.text, "TOTAL1234");
+      }
     }
     EXPECT_EQ(boxes, total > 0 ? 1 : 0);
   }
