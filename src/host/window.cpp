@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -13,7 +14,8 @@ namespace {
 bool gHeadless = false;
 bool gVideoUp = false;
 std::vector<std::function<void(const SDL_Event&)>> gListeners;
-std::vector<uint32_t> gPixels;
+// The window thread's front frame: unchanged until it takes the next one.
+const uint32_t* gFrame = nullptr;
 }  // namespace
 
 bool InitVideo(bool headless) {
@@ -188,9 +190,11 @@ void Window::PumpEvents(const WindowEvents& events) {
 }
 
 bool Window::PresentNewFrame() {
-  if (!TakeNewFrame(gPixels)) return false;
+  const uint32_t* frame = TakeNewFrame();
+  if (!frame) return false;
+  gFrame = frame;
   if (!m_texture) return true;
-  SDL_UpdateTexture(m_texture, nullptr, gPixels.data(), kFrameWidth * 4);
+  SDL_UpdateTexture(m_texture, nullptr, gFrame, kFrameWidth * 4);
   m_haveFrame = true;
   Draw();
   return true;
@@ -203,7 +207,7 @@ void Window::Represent() {
 void Window::PresentOverlay(const uint32_t* overlay) {
   static std::vector<uint32_t> composed;
   composed.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
-  if (m_haveFrame && gPixels.size() == composed.size()) composed = gPixels;
+  if (m_haveFrame && gFrame) std::copy(gFrame, gFrame + composed.size(), composed.begin());
   for (size_t i = 0; i < composed.size(); ++i) {
     if (overlay[i] >> 24) composed[i] = overlay[i];
   }
@@ -211,7 +215,7 @@ void Window::PresentOverlay(const uint32_t* overlay) {
   SDL_UpdateTexture(m_texture, nullptr, composed.data(), kFrameWidth * 4);
   Draw();
   // The next expose shows the frame with the dialog; a new frame replaces both.
-  if (m_haveFrame) SDL_UpdateTexture(m_texture, nullptr, gPixels.data(), kFrameWidth * 4);
+  if (m_haveFrame && gFrame) SDL_UpdateTexture(m_texture, nullptr, gFrame, kFrameWidth * 4);
 }
 
 void Window::WarpMouse(int frameX, int frameY) {
