@@ -21,6 +21,11 @@ struct DDSHADE {
 void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
                 const DDSHADE& shade);
 
+// RasterQuad onto the rectangle first set to `under` (the keyed clear of an
+// opaque copy), in one pass over the destination.
+void RasterQuadOnClear(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw,
+                       int sh, const DDSHADE& shade, uint32_t under);
+
 // A copy pixel by pixel: pixel k samples texel sx + trunc(k * sw / w); texels
 // outside the source are skipped, so are alpha-0 texels when keyed; the texel
 // is written raw (alpha included).
