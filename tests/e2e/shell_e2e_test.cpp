@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "fixtures/minimal_project.h"
@@ -41,6 +42,16 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.rfind("App : ver 816\r\n", 0), 0u) << report;
   EXPECT_EQ(p.Stdout().rfind("frames 120 mean_ms ", 0), 0u) << p.Stdout();
+  // The frame figures are processor time: the thread's own work, and the
+  // whole process's beside it, which can only be as large or larger.
+  double mean = 0, p50 = 0, p99 = 0, max = 0, process = 0;
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str(), "frames 120 mean_ms %lf p50_ms %lf p99_ms %lf max_ms %lf process_cpu_ms %lf",
+                        &mean, &p50, &p99, &max, &process),
+            5)
+      << p.Stdout();
+  EXPECT_GT(mean, 0.0);
+  EXPECT_LE(p99, max);
+  EXPECT_GE(process, mean);
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
