@@ -14,6 +14,7 @@
 #include "draw/dd_services.h"
 #include "host/close_request.h"
 #include "host/game_path.h"
+#include "host/image_cache.h"
 #include "host/image_decode.h"
 #include "ja_text.h"
 
@@ -47,7 +48,9 @@ bool DDReadImage(const std::string& file, host::DecodedImage& image) {
   if (file.empty()) return false;
   std::string path = host::ResolvePath(file);
   if (path.empty()) return false;
-  return host::LoadImageFile(path, image);
+  // A picture loaded before (a scene entered again, a restore) comes from
+  // memory unless its file changed.
+  return host::LoadImageFileCached(path, image);
 }
 
 namespace {

@@ -15,7 +15,8 @@ TEST(CpuClock, CountsWorkButNotWaiting) {
   // Work until the thread has used 20 ms, however loaded the machine is.
   volatile uint64_t sink = 0;
   while (host::ThreadCpuNs() - thread0 < 20'000'000u) sink = sink + 1;
-  EXPECT_GE(host::ProcessCpuNs() - process0, 20'000'000u);
+  // The process's clock sums its threads' (with its own rounding).
+  EXPECT_GE(host::ProcessCpuNs() - process0, 18'000'000u);
 
   const uint64_t thread1 = host::ThreadCpuNs();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
