@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "core/window_messages.h"
 #include "draw/dd_create.h"
+#include "draw/dd_present.h"
 
 cVector<DDSURFACEDATA> SurfMenu;
 cVector<DDSURFACEINFO> SurfMenuInfo;
@@ -17,6 +18,12 @@ bool AddSurfMenu(int w, int h, int bColorKey) {
   if (DDAddSurface(SurfMenu, SurfMenuInfo, w, h, bColorKey, 0, 0, 0)) return true;
   PostMainWindow(WM_CLOSE, 0, 0);
   return false;
+}
+
+int RestoreSurfMenu() {
+  for (DDSURFACEDATA& sd : SurfMenu)
+    if (!RestoreSurface(sd)) return 0;
+  return 1;
 }
 
 DDSURFACEDATA* MenuImage() {
