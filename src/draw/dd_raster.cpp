@@ -78,6 +78,8 @@ uint32_t Combine(uint32_t tex, const DDSHADE& s) {
 
 }  // namespace
 
+uint32_t RasterCombine(uint32_t texel, const DDSHADE& shade) { return Combine(texel, shade); }
+
 void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
                 const DDSHADE& shade) {
   if (w <= 0 || h <= 0 || sw == 0 || sh == 0 || src.Width() <= 0 || src.Height() <= 0) return;

@@ -3,6 +3,7 @@
 // writes to the destination picture, whatever rectangle it is given.
 #include <cstdint>
 
+#include "draw/dd_pixel.h"
 #include "draw/dd_texture.h"
 
 // The texture stage of a quad: diffuse colour, colour and alpha operations
@@ -20,6 +21,36 @@ struct DDSHADE {
 // destination with its alpha.
 void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
                 const DDSHADE& shade);
+
+// One texel combined by the stage (texture first, diffuse second).
+uint32_t RasterCombine(uint32_t texel, const DDSHADE& shade);
+
+// What a quad does to each of its pixels, for callers that find their own
+// texels (a turned quad): the texture stage, then the blend over the
+// destination with the result's alpha.
+class cQuadPixel {
+ public:
+  cQuadPixel(const DDSHADE& shade, uint32_t writeMask)
+      : m_shade(shade),
+        m_mask(writeMask),
+        m_plain(shade.dwColor == 0xFFFFFFFFu && (shade.dwColorOp == 2 || shade.dwColorOp == 4) &&
+                (shade.dwAlphaOp == 2 || shade.dwAlphaOp == 4)) {}
+  void Put(uint32_t& d, uint32_t texel) const {
+    if (!m_plain) {
+      d = ddpx::BlendOver(RasterCombine(texel, m_shade), d) | m_mask;
+      return;
+    }
+    // A white diffuse through modulate or select leaves the texel as it is.
+    uint32_t a = texel >> 24;
+    if (a == 255) d = texel | m_mask;
+    else if (a) d = ddpx::BlendOver(texel, d) | m_mask;
+  }
+
+ private:
+  DDSHADE m_shade;
+  uint32_t m_mask;
+  bool m_plain;
+};
 
 // A copy pixel by pixel: pixel k samples texel sx + trunc(k * sw / w); texels
 // outside the source are skipped, so are alpha-0 texels when keyed; the texel
