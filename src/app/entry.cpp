@@ -225,6 +225,7 @@ int AppMain(const AppOptions& options) {
   };
   gEvents.onActivate = [](bool active) { MainWndProc(host::Message{WM_ACTIVATEAPP, active ? 1u : 0u, 0}); };
   gEvents.onExpose = [] { MainWndProc(host::Message{WM_PAINT, 0, 0}); };
+  gEvents.onDisplayLost = MarkDeviceLost;
   // Keyboard and game controllers: the window thread fills the key table, the
   // frame thread polls it once a frame.
   static bool inputListening = false;

@@ -31,6 +31,7 @@ ShellHooks gShellHooks;
 namespace {
 
 std::atomic<bool> gDeviceRestorePending{false};
+std::atomic<bool> gDeviceLossPending{false};
 bool gNoFactoryLogged = false;
 cFpsText gFpsText;
 
@@ -177,6 +178,10 @@ void cSceneMgr::DeleteScenes() {
 }
 
 int cSceneMgr::RestoreSurfaces() {
+  // A display lost to a window event takes the device's surfaces with it
+  // here, on the thread that owns them; the restores below bring them back.
+  if (gDeviceLossPending.exchange(false, std::memory_order_acq_rel) && gShellHooks.loseDevice)
+    gShellHooks.loseDevice();
   // A device restore asked for by the window thread runs here, on the thread
   // that owns the surfaces, before anything is drawn again.
   if (gDeviceRestorePending.exchange(false, std::memory_order_acq_rel) && gShellHooks.restoreDevice)
@@ -311,3 +316,4 @@ std::string FrameStatsLine() {
 }
 
 void MarkDeviceRestorePending() { gDeviceRestorePending.store(true, std::memory_order_release); }
+void MarkDeviceLost() { gDeviceLossPending.store(true, std::memory_order_release); }

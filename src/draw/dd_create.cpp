@@ -8,6 +8,7 @@
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_fill.h"
 #include "draw/dd_device.h"
 #include "draw/dd_palette.h"
@@ -236,10 +237,14 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     int tw = image.width, th = image.height;
     DDRoundTextureSize(&tw, &th);
     if (!DDCheckTextureSize(tw, th)) ReportLog(ja::DrawTexMayFailFile, name.c_str());
-    // The loader turns exactly the opaque transparent colour into transparent black.
+    // The loader turns exactly the opaque transparent colour into transparent
+    // black: at 16 bits the colour start-up keeps for the loader, and every
+    // other texel is brought to A1R5G5B5.
     bool keyed = dt->bColorKey != 0;
-    uint32_t key = 0xFF000000u | (static_cast<uint32_t>(lpDTCon->rgbTransmit.rgbtRed) << 16) |
-                   (static_cast<uint32_t>(lpDTCon->rgbTransmit.rgbtGreen) << 8) | lpDTCon->rgbTransmit.rgbtBlue;
+    const bool sixteen = DDIsDirect3D16();
+    const RGBTRIPLE& k = sixteen ? lpDTCon->rgbKey_16 : lpDTCon->rgbTransmit;
+    uint32_t key = 0xFF000000u | (static_cast<uint32_t>(k.rgbtRed) << 16) | (static_cast<uint32_t>(k.rgbtGreen) << 8) |
+                   k.rgbtBlue;
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
       TraceLog(ja::DrawNortUnsupported);
       dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
@@ -258,7 +263,8 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     for (int y = 0; y < image.height; ++y) {
       const uint32_t* src = &image.pixels[static_cast<size_t>(y) * image.width];
       uint32_t* dst = tex->Row32(y);
-      for (int x = 0; x < image.width; ++x) dst[x] = keyed && src[x] == key ? 0u : src[x];
+      for (int x = 0; x < image.width; ++x)
+        dst[x] = keyed && src[x] == key ? 0u : sixteen ? DDReduceTexel16(src[x]) : src[x];
     }
     dt->lpTexture = std::move(tex);
     sd->nTexWidth = tw;

@@ -220,7 +220,9 @@ int Font::Create(const FONTINFO& row) {
   m_nFrameWidth = row.nFrameWidth;
   m_nFrameColor = row.nFrameColor;
   m_lpIcons = SurfaceRow(row.nIconSheet);
-  m_lpGlyphs = DDOpenGlyphSource(m_lpFace, m_nHeight, m_nWidth);
+  // DirectDraw text is the platform's plain text output on a surface: hinted,
+  // black-and-white glyphs, so one-pixel stems stay whole at small sizes.
+  m_lpGlyphs = DDOpenGlyphSource(m_lpFace, m_nHeight, m_nWidth, !lpDTCon);
   if (lpDTCon) {
     // Text into a texture the device cannot render to goes through Work; a
     // failure leaves Work empty and such text undrawn.

@@ -8,6 +8,7 @@
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_device.h"
 #include "draw/dd_services.h"
 #include "host/frame_mailbox.h"
@@ -51,6 +52,7 @@ int DDPresent(int nFrameRate, int, DDSURFACEDATA*) {
   DDWaitFrame(nFrameRate);
   DDEndScene();
   if (lpDTCon->bDeviceLost) return 0;
+  if (DDIsDirect3D16()) DDReduceToBackFormat(BackBuffer.Texture());
   const cTexture* tex = BackBuffer.Texture();
   if (!tex) return 0;
   // The window thread gets 0x00RRGGBB pixels of a 640 x 480 frame, written

@@ -170,6 +170,10 @@ void Window::PumpEvents(const WindowEvents& events) {
           case SDL_WINDOWEVENT_MOVED:
             if (events.onMove) events.onMove();
             break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) && events.onDisplayLost)
+              events.onDisplayLost();
+            break;
           default:
             break;
         }
@@ -182,6 +186,7 @@ void Window::PumpEvents(const WindowEvents& events) {
                                                    kFrameWidth, kFrameHeight)
                                : nullptr;
         m_haveFrame = false;
+        if (events.onDisplayLost) events.onDisplayLost();
         break;
       default:
         break;

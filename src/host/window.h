@@ -22,6 +22,10 @@ struct WindowEvents {
   std::function<void(bool active)> onActivate;
   std::function<void()> onExpose;
   std::function<void()> onMove;
+  // The display was taken from the game: a full-screen window minimised, or
+  // the renderer's device or targets reset (a mode change). A real device
+  // loses its video memory at these points.
+  std::function<void()> onDisplayLost;
 };
 
 // Starts SDL's video (and, headless, selects the offscreen video and dummy

@@ -3,6 +3,7 @@
 #include "app/app_init.h"
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
+#include "draw/dd_services.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -10,6 +11,7 @@
 #include "scenes/scene_option.h"
 #include "scenes/scene_stage_entry.h"
 #include "scenes/scene_stage_select.h"
+#include "scenes/scene_surfaces.h"
 #include "scenes/scene_title.h"
 #include "scenes/scene_world_map.h"
 #include "scenes/scene_world_menu.h"
@@ -38,6 +40,7 @@ int LoadOriginalStage(const std::string& path, int bFindVersion) {
 void InstallSceneFactory() {
   gSceneFactory.create = Create;
   gSceneFactory.available = Available;
+  DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   // The replay save's first proposal: the stage in play with its course.

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "core/window_messages.h"
 #include "draw/dd_create.h"
+#include "draw/dd_present.h"
 
 cVector<DDSURFACEDATA> SurfMenu;
 cVector<DDSURFACEINFO> SurfMenuInfo;
@@ -19,6 +20,12 @@ bool AddSurfMenu(int w, int h, int bColorKey) {
   SetErrorExit();
   PostMainWindow(WM_CLOSE, 0, 0);
   return false;
+}
+
+int RestoreSurfMenu() {
+  for (DDSURFACEDATA& sd : SurfMenu)
+    if (!RestoreSurface(sd)) return 0;
+  return 1;
 }
 
 DDSURFACEDATA* MenuImage() {
