@@ -1,12 +1,14 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "host/display_watch.h"
 #include "host/frame_mailbox.h"
 
 namespace host {
@@ -16,6 +18,14 @@ bool gVideoUp = false;
 std::vector<std::function<void(const SDL_Event&)>> gListeners;
 // The window thread's front frame: unchanged until it takes the next one.
 const uint32_t* gFrame = nullptr;
+
+// The X window behind an SDL window; 0 on other drivers.
+unsigned long XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+  return 0;
+}
 }  // namespace
 
 bool InitVideo(bool headless) {
@@ -32,6 +42,9 @@ bool InitVideo(bool headless) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // our own SIGTERM/SIGINT handling
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   gVideoUp = true;
+  WatchDisplay();
+  // The window's own DestroyNotify tells of a window destroyed from outside.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
@@ -78,6 +91,8 @@ bool Window::Create(int x, int y, int width, int height) {
                                   kFrameWidth, kFrameHeight);
   }
   // Without a renderer the game still runs; frames are kept for --screenshot.
+  // (The renderer may have made the window anew: its X window is taken now.)
+  WatchWindow(XWindowOf(m_window));
   return true;
 }
 
@@ -85,6 +100,7 @@ void Window::Destroy() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
+  if (m_window) WatchWindow(0);
   m_texture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
@@ -125,6 +141,7 @@ void Window::SetMaximumClientSize(int width, int height) {
   if (m_window) SDL_SetWindowMaximumSize(m_window, width, height);
 }
 
+bool Window::IsShown() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN); }
 bool Window::IsMinimized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED); }
 bool Window::IsMaximized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED); }
 
@@ -173,6 +190,12 @@ void Window::PumpEvents(const WindowEvents& events) {
           default:
             break;
         }
+        break;
+      case SDL_SYSWMEVENT:
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+            e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+            e.syswm.msg->msg.x11.event.xdestroywindow.window == XWindowOf(m_window))
+          NoteWindowDestroyed(e.syswm.msg->msg.x11.event.xdestroywindow.window);
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:

@@ -67,6 +67,7 @@ class Window {
   // DirectDraw profile caps it at 640 x 480); 0, 0 removes the cap.
   void SetMaximumClientSize(int width, int height);
 
+  bool IsShown() const;
   bool IsMinimized() const;
   bool IsMaximized() const;
   void GetPosition(int* x, int* y) const;

@@ -1,0 +1,69 @@
+// The player on a real X server, as a user on a desktop meets it: the
+// display going away, a window destroyed from outside, no display at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "fixtures/minimal_project.h"
+#include "player_process.h"
+#include "x_desktop.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+using e2e::XDesktop;
+
+constexpr int kTimeoutMs = 30000;
+
+std::vector<std::string> DesktopEnv(const XDesktop& x) {
+  return {x.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+}
+
+#define START_X(x)                                 \
+  XDesktop x;                                      \
+  if (!x.Start()) GTEST_SKIP() << x.Error();
+
+TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
+  enum class Loss { KillClient, KillServer, DestroyWindow };
+  for (Loss loss : {Loss::KillClient, Loss::KillServer, Loss::DestroyWindow}) {
+    SCOPED_TRACE(static_cast<int>(loss));
+    START_X(x);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
+    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    ASSERT_NE(window, 0u) << p.Stderr();
+    // Let the game thread run frames for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(p.Running()) << p.Stderr();
+    const char* line = "the connection to the display was lost";
+    switch (loss) {
+      case Loss::KillClient: x.KillClient(window); break;
+      case Loss::KillServer: x.KillServer(); break;
+      case Loss::DestroyWindow:
+        x.DestroyWindow(window);
+        line = "the window was destroyed";
+        break;
+    }
+    EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+    std::string report = ReadFile(dir / "Report_Game.txt");
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_EQ(p.Stderr().find("free()"), std::string::npos) << p.Stderr();
+    // The files written before the loss are whole.
+    EXPECT_FALSE(ReadFile(dir / "data/System.dat").empty());
+  }
+}
+
+TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  PlayerProcess p(dir.path(), {"--frames", "10"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(p.Wait(5000), 1);
+  EXPECT_NE(p.Stderr().find("no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless"), std::string::npos)
+      << p.Stderr();
+}
+
+}  // namespace
