@@ -2,7 +2,10 @@
 // display going away, a window destroyed from outside, no display at all.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "fixtures/minimal_project.h"
@@ -55,6 +58,52 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     // The files written before the loss are whole.
     EXPECT_FALSE(ReadFile(dir / "data/System.dat").empty());
   }
+}
+
+// Waits until the window shows at least `least` pixels of the colour.
+bool WaitForColour(XDesktop& x, unsigned long window, unsigned rgb, int least, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (x.CountColour(window, rgb) >= least) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+constexpr unsigned kDialogFace = 0xD4D0C8;
+
+TEST(DesktopE2E, StartUpErrorIsDrawnInTheWindowAndAnswered) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::remove((dir / "data/WorldMap.dat").c_str());
+  PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  // The box is one of the program's dialogs, drawn into the game window,
+  // and it waits for its answer.
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(p.Running());
+  x.TapKey(window, "Return");
+  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  // Nothing went to a box of another toolkit or to standard error.
+  EXPECT_EQ(p.Stderr().find("WorldMap.dat"), std::string::npos) << p.Stderr();
+  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("WorldMap.dat"), std::string::npos);
+}
+
+TEST(DesktopE2E, TerminationEndsAnOpenBox) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::remove((dir / "data/WorldMap.dat").c_str());
+  PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  p.Signal(SIGTERM);
+  // The box ends with its default answer and the failed start ends the run.
+  EXPECT_EQ(p.Wait(5000), 1) << p.Stderr();
 }
 
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {

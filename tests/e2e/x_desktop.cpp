@@ -222,6 +222,21 @@ void XDesktop::DestroyWindow(unsigned long window) {
   XSync(Dpy(m_conn), False);
 }
 
+int XDesktop::CountColour(unsigned long window, unsigned rgb) {
+  if (!m_conn) return 0;
+  ::Display* d = Dpy(m_conn);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, window, &a)) return 0;
+  XImage* img = XGetImage(d, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  int n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if ((XGetPixel(img, x, y) & 0xFFFFFF) == rgb) ++n;
+  XDestroyImage(img);
+  return n;
+}
+
 void XDesktop::TapKey(unsigned long window, const char* keysym) {
   if (!m_conn) return;
   ::Display* d = Dpy(m_conn);

@@ -38,6 +38,8 @@ class XDesktop {
   void KillClient(unsigned long window);
   // Destroys the window from outside; its client stays connected.
   void DestroyWindow(unsigned long window);
+  // How many pixels of the window's client area have the colour 0xRRGGBB.
+  int CountColour(unsigned long window, unsigned rgb);
   // Sends a key press and release to the window (XTEST is not needed: the
   // events go straight to the window).
   void TapKey(unsigned long window, const char* keysym);
