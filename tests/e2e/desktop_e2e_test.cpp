@@ -106,6 +106,47 @@ TEST(DesktopE2E, TerminationEndsAnOpenBox) {
   EXPECT_EQ(p.Wait(5000), 1) << p.Stderr();
 }
 
+// Where the window's client area settles after the window manager placed it.
+bool SettledOrigin(XDesktop& x, unsigned long window, int* ox, int* oy) {
+  int lastX = -100000, lastY = -100000, same = 0;
+  for (int i = 0; i < 200 && same < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int cx = 0, cy = 0;
+    if (!x.ClientOrigin(window, &cx, &cy)) return false;
+    same = cx == lastX && cy == lastY ? same + 1 : 0;
+    lastX = cx;
+    lastY = cy;
+  }
+  *ox = lastX;
+  *oy = lastY;
+  return same >= 5;
+}
+
+TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
+  START_X(x);
+  ASSERT_TRUE(x.StartWindowManager()) << x.Error();
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  int firstX = 0, firstY = 0;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    ASSERT_NE(window, 0u) << p.Stderr();
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(SettledOrigin(x, window, &cx, &cy));
+    if (run == 0) {
+      firstX = cx;
+      firstY = cy;
+    } else {
+      EXPECT_EQ(cx, firstX);
+      EXPECT_EQ(cy, firstY);
+    }
+    p.Signal(SIGTERM);
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  }
+}
+
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
