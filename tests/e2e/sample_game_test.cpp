@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,24 @@ TEST_F(SampleGame, TheGeneratorWritesTheSameBytesEveryRun) {
   const std::vector<std::string> files = FilesBelow(out.path());
   EXPECT_GT(files.size(), 100u);
   for (const std::string& f : files) EXPECT_EQ(ReadFile(out / f), ReadFile(kGame + "/" + f)) << f;
+}
+
+// Writing the game again (a rebuild) keeps the user's settings and saves.
+TEST_F(SampleGame, WritingAgainKeepsSettingsAndSaves) {
+  const std::string tool = std::string(TW_BUILD_DIR) + "/samplegame";
+  if (!fs::exists(tool)) GTEST_SKIP() << "samplegame not built";
+  TempDir out;
+  ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
+  const std::string ini = "Direct3D=1\nWindowMode=0\nEnglish=1\nExit\n";
+  { std::ofstream(out / "System.ini", std::ios::binary) << ini; }
+  fs::create_directories(out / "user_data");
+  { std::ofstream(out / "user_data/Save1.dat", std::ios::binary) << "save"; }
+  std::error_code ec;
+  fs::remove(out / "data/System.dat", ec);
+  ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
+  EXPECT_EQ(ReadFile(out / "System.ini"), ini);
+  EXPECT_EQ(ReadFile(out / "user_data/Save1.dat"), "save");
+  EXPECT_EQ(ReadFile(out / "data/System.dat"), ReadFile(kGame + "/data/System.dat"));
 }
 
 TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
