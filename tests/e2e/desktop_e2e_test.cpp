@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "fixtures/minimal_project.h"
@@ -145,6 +147,25 @@ TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
     p.Signal(SIGTERM);
     ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   }
+}
+
+TEST(DesktopE2E, StartDialogWindowHasTheGameTitleAndAFixedSize) {
+  START_X(x);
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  { std::ofstream(dir / "System.ini", std::ios::binary) << "Direct3D=2\nWindowMode=2\nExit\n"; }
+  std::error_code ec;
+  std::filesystem::remove(dir / "user_data/Boot.dat", ec);
+  PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  EXPECT_EQ(x.Title(window), "Meadow Run");
+  EXPECT_TRUE(x.FixedSize(window));
+  p.Signal(SIGTERM);  // closing the dialog ends the start, in order
+  int status = p.Wait(kTimeoutMs);
+  EXPECT_TRUE(status == 0 || status == 1) << status << p.Stderr();
 }
 
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {

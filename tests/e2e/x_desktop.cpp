@@ -222,6 +222,31 @@ void XDesktop::DestroyWindow(unsigned long window) {
   XSync(Dpy(m_conn), False);
 }
 
+std::string XDesktop::Title(unsigned long window) {
+  if (!m_conn) return "";
+  ::Display* d = Dpy(m_conn);
+  Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, window, name, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success && data)
+    title.assign(reinterpret_cast<char*>(data), n);
+  if (data) XFree(data);
+  return title;
+}
+
+bool XDesktop::FixedSize(unsigned long window) {
+  if (!m_conn) return false;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(Dpy(m_conn), window, &hints, &supplied)) return false;
+  return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+         hints.min_height == hints.max_height;
+}
+
 int XDesktop::CountColour(unsigned long window, unsigned rgb) {
   if (!m_conn) return 0;
   ::Display* d = Dpy(m_conn);

@@ -38,6 +38,10 @@ class XDesktop {
   void KillClient(unsigned long window);
   // Destroys the window from outside; its client stays connected.
   void DestroyWindow(unsigned long window);
+  // The window's title (_NET_WM_NAME, UTF-8).
+  std::string Title(unsigned long window);
+  // Whether the window tells the manager that its size is fixed.
+  bool FixedSize(unsigned long window);
   // How many pixels of the window's client area have the colour 0xRRGGBB.
   int CountColour(unsigned long window, unsigned rgb);
   // Sends a key press and release to the window (XTEST is not needed: the
