@@ -168,6 +168,23 @@ TEST(DesktopE2E, StartDialogWindowHasTheGameTitleAndAFixedSize) {
   EXPECT_TRUE(status == 0 || status == 1) << status << p.Stderr();
 }
 
+// No sound device: the run goes on silent, says so once in the report log,
+// and the sound library prints nothing of its own.
+TEST(DesktopE2E, NoSoundDeviceIsOneReportLine) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  PlayerProcess p(dir.path(), {"--frames", "30"},
+                  {x.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=alsa",
+                   "AUDIODEV=tw_no_such_device"});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("ALSA"), std::string::npos) << p.Stderr();
+  std::string report = ReadFile(dir / "Report_Game.txt");
+  size_t at = report.find("Sound : no sound device");
+  EXPECT_NE(at, std::string::npos) << report;
+  EXPECT_EQ(report.find("Sound : no sound device", at + 1), std::string::npos);
+}
+
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
