@@ -23,8 +23,12 @@ using e2e::XDesktop;
 
 constexpr int kTimeoutMs = 30000;
 
-std::vector<std::string> DesktopEnv(const XDesktop& x) {
-  return {x.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+// A player on the test's own server. Software rendering keeps GL drivers
+// (and their threads) out of sanitizer builds; leaks are checked by the
+// headless runs, not against the X libraries.
+std::vector<std::string> DesktopEnv(const XDesktop& x, const char* audioDriver = "dummy") {
+  return {x.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", std::string("SDL_AUDIODRIVER=") + audioDriver,
+          "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0"};
 }
 
 #define START_X(x)                                 \
@@ -174,9 +178,9 @@ TEST(DesktopE2E, NoSoundDeviceIsOneReportLine) {
   START_X(x);
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--frames", "30"},
-                  {x.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=alsa",
-                   "AUDIODEV=tw_no_such_device"});
+  std::vector<std::string> env = DesktopEnv(x, "alsa");
+  env.push_back("AUDIODEV=tw_no_such_device");
+  PlayerProcess p(dir.path(), {"--frames", "30"}, env);
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ALSA"), std::string::npos) << p.Stderr();
   std::string report = ReadFile(dir / "Report_Game.txt");
