@@ -7,7 +7,7 @@
 
 #include "app/dialog.h"
 #include "app/dlg_render.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/text.h"
 #include "host/cp932.h"

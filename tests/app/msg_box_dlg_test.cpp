@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/dialog.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "dlg_test_host.h"
 
 namespace {
