@@ -26,6 +26,7 @@
 #include "host/audio_device.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
+#include "host/display_watch.h"
 #include "host/editor_notice.h"
 #include "host/files.h"
 #include "host/frame_mailbox.h"
@@ -68,7 +69,7 @@ void ScriptBoxAnswersFromEnvironment() {
 // Boxes of other threads are shown by the window thread, which serves the
 // request in every loop and pump; during shutdown they get the default answer.
 host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
-  if (host::OnMessageBoxWindowThread()) return host::ShowSdlMessageBox(request, gWindow.Sdl());
+  if (host::OnMessageBoxWindowThread()) return ShowBoxOnWindowThread(request);
   host::BoxAnswer answer = host::DefaultBoxAnswer(request.buttons);
   bool cancelled = false;
   MainQueue().Send(kMsgShowBox, reinterpret_cast<uintptr_t>(&request), reinterpret_cast<intptr_t>(&answer),
@@ -125,6 +126,24 @@ void FailedStart() {
   host::QuitVideo();
 }
 
+// The connection to the display broke: no SDL or X call may follow. The
+// threads that run frames stop (a save in progress completes), and the
+// process ends with status 1 once this returns.
+void OnDisplayLost() {
+  ReportLog("Display : the connection to the display was lost");
+  std::fprintf(stderr, "tumblewright: the connection to the display was lost\n");
+  StopFrameThreads();
+  SetErrorExit();
+  gLock.Release();
+}
+
+// The window was destroyed from outside: the orderly end, as an error.
+void OnWindowGone() {
+  ReportLog("Display : the window was destroyed");
+  SetErrorExit();
+  PostMainWindow(WM_CLOSE, 0, 0);
+}
+
 }  // namespace
 
 bool PumpWindowThread() {
@@ -165,6 +184,12 @@ int AppMain(const AppOptions& options) {
     return 1;
   }
   gAppOptions = options;
+  // Without a display SDL's video cannot start; say so at once instead of
+  // waiting on a window nobody can see.
+  if (!options.headless && !host::DisplayConfigured()) {
+    std::fprintf(stderr, "no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n");
+    return 1;
+  }
   if (options.headless) {
     host::UseFrameClock();
     host::SetAudioHeadless(true);
@@ -205,6 +230,9 @@ int AppMain(const AppOptions& options) {
     gLock.Release();
     return 1;
   }
+
+  host::SetDisplayLostHandler(OnDisplayLost);
+  host::SetWindowGoneHandler(OnWindowGone);
 
   if (!host::InitVideo(options.headless) || !gWindow.Create(100, 100, 640, 480)) {
     ErrBox(ja::WindowCreateFailed);

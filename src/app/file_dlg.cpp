@@ -258,7 +258,7 @@ void FILE_DLG_CLASS::OnCommand(int id, int code) {
   }
   if (code != BN_CLICKED) return;
   if (id == kIdOk) Confirm();
-  else if (id == kIdCancel) End(0);
+  else if (id == kIdCancel || id == IDCANCEL) End(0);  // Cancel, or Escape as any file chooser has it
 }
 
 int RunFileDialog(int mode, std::string& path) {
