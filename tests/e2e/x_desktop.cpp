@@ -177,9 +177,10 @@ bool XDesktop::StartWindowManager() {
 
 void XDesktop::KillServer() {
   if (m_conn) {
-    // Our own connection goes too: Xlib must not end the test for it.
-    XSetIOErrorHandler([](::Display*) -> int { return 0; });
-    m_conn = nullptr;  // left open on purpose: closing it would touch the dead server
+    // Our own connection is closed while the server still answers, so
+    // nothing of it is left behind when the server goes.
+    XCloseDisplay(Dpy(m_conn));
+    m_conn = nullptr;
   }
   if (m_server > 0) {
     kill(m_server, SIGKILL);
