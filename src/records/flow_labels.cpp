@@ -144,6 +144,16 @@ const char* const HitRangeNames[5] = {ja::LblHitRange0, ja::LblHitRange1, ja::Lb
 const char* const ActAreaNames[5] = {ja::LblInScreen, ja::LblActArea1, ja::LblActArea2, ja::LblWholeRange, ""};
 // activity rule
 const char* const ActRuleNames[4] = {ja::LblActRule0, ja::LblActRule1, ja::LblActRule2, ""};
+// character-effect kinds 1-16 (row i names kind i + 1)
+const char* const CharaFxKindNames[17] = {
+    ja::FxChara1,  ja::FxChara2,  ja::FxChara3,  ja::FxChara4,  ja::FxChara5,  ja::FxChara6,
+    ja::FxChara7,  ja::FxChara8,  ja::FxChara9,  ja::FxChara10, ja::FxChara11, ja::FxChara12,
+    ja::FxChara13, ja::FxChara14, ja::FxChara15, ja::FxChara16, ""};
+// screen-effect kinds 1-13 (row i names kind i + 1); the kinds the two share
+// carry the same words
+const char* const ScrFxKindNames[14] = {
+    ja::FxScr1,    ja::FxScr2,    ja::FxScr3,   ja::FxChara2,  ja::FxChara3,  ja::FxChara4, ja::FxChara5,
+    ja::FxChara6,  ja::FxScr9,    ja::FxChara10, ja::FxChara11, ja::FxChara12, ja::FxChara15, ""};
 // status indexes 0-14 of the status condition
 const char* const StatusNames[16] = {ja::LblCharaVar, "HP", "SP", ja::LblStatus3, ja::LblStatus4, ja::LblStatus5, ja::LblStatus6, ja::LblStatus7, ja::LblStatus8, ja::LblStatus9, ja::LblStatus10, ja::LblStatus11, ja::LblStatus12, ja::LblStatus13, ja::LblStatus14, ""};
 // system values 0-4

@@ -75,6 +75,8 @@ extern const char* const ViewNames[6];  // view area shapes
 extern const char* const HitRangeNames[5];  // hit area used as a range
 extern const char* const ActAreaNames[5];  // activity area
 extern const char* const ActRuleNames[4];  // activity rule
+extern const char* const CharaFxKindNames[17];  // character-effect kinds 1-16 (row i names kind i + 1)
+extern const char* const ScrFxKindNames[14];  // screen-effect kinds 1-13 (row i names kind i + 1)
 extern const char* const StatusNames[16];  // status indexes 0-14 of the status condition
 extern const char* const SystemValueNames[6];  // system values 0-4
 extern const char* const StatusFlagLabels[8];  // labels of the status-flag rows

@@ -42,5 +42,11 @@ const char* const OperatorNames[8] = {ja::LblOperator0, ja::LblOperator1, ja::Lb
 const char* const CompareNames[9] = {ja::LblCompare0, ja::LblCompare1, ja::LblCompare2, ja::LblCompare3, ja::LblCompare4, ja::LblCompare5, ja::LblCompare6, ja::LblCompare7, ""};
 // 0 must hold, 1 must not hold
 const char* const IfNames[3] = {ja::LblIf0, ja::LblIf1, ""};
+// m_nEntryKind of a world-map entry: 0 world, 1 road, 2 wall
+const char* const WorldEntryKindNames[4] = {ja::LblWorldKind0, ja::LblWorldKind1, ja::LblWorldKind2, ""};
+// m_nClearAction of a world-map entry: 0 nothing, 1 next lap, 2 title
+const char* const WorldClearActionNames[4] = {ja::LblWorldClear0, ja::LblWorldClear1, ja::LblWorldClear2, ""};
+// m_nPos of a sword frame: 0 in front, 1 behind, 2 above, 3 below
+const char* const SwordPosNames[5] = {ja::LblRangeShape1, ja::LblRangeShape2, ja::LblDirMode6, ja::LblDirMode7, ""};
 // a colour choice
 const char* const ColourNames[11] = {ja::LblNone, ja::LblColour1, ja::LblColour2, ja::LblColour3, ja::LblColour4, ja::LblColour5, ja::LblColour6, ja::LblColour7, ja::LblColour8, ja::LblColour9, ""};

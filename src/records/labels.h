@@ -69,3 +69,6 @@ extern const char* const OperatorNames[8];  // value operators 0-6
 extern const char* const CompareNames[9];  // compare kinds 0-7
 extern const char* const IfNames[3];  // 0 must hold, 1 must not hold
 extern const char* const ColourNames[11];  // a colour choice
+extern const char* const WorldEntryKindNames[4];  // m_nEntryKind of a world-map entry
+extern const char* const WorldClearActionNames[4];  // m_nClearAction of a world-map entry
+extern const char* const SwordPosNames[5];  // m_nPos of a sword frame: in front, behind, above, below

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "records/flow_labels.h"
@@ -74,4 +75,35 @@ TEST(FlowVocab, FontNameTable) {
   EXPECT_EQ(FontFaceName(121), FontNameTable[121]);
   for (int bad : {122, 123, -1, 1000}) EXPECT_EQ(FontFaceName(bad), FontNameTable[60]) << bad;
   EXPECT_EQ(LabelCount(OnOffNames), 2);
+}
+
+TEST(FlowVocab, EffectKindAndWorldLabels) {
+  // Sizes: the kinds 1-16 and 1-13 of the two effect databases, three
+  // world-entry kinds, three clear actions and four sword positions.
+  struct Size {
+    const char* const* table;
+    int count;
+  };
+  const Size sizes[] = {
+      {CharaFxKindNames, 16}, {ScrFxKindNames, 13}, {WorldEntryKindNames, 3}, {WorldClearActionNames, 3},
+      {SwordPosNames, 4},
+  };
+  for (const Size& s : sizes) EXPECT_EQ(LabelCount(s.table), s.count);
+  static_assert(std::size(CharaFxKindNames) == 17 && std::size(ScrFxKindNames) == 14);
+  static_assert(std::size(WorldEntryKindNames) == 4 && std::size(SwordPosNames) == 5);
+
+  // Row i names kind i + 1.
+  EXPECT_EQ(std::string(CharaFxKindNames[0]), Bytes({0x94, 0x6A, 0x97, 0xF4}));                    // 1 破裂
+  EXPECT_EQ(std::string(CharaFxKindNames[15]), Bytes({0x82, 0xDA, 0x82, 0xA9, 0x82, 0xB5}));       // 16 ぼかし
+  EXPECT_EQ(std::string(ScrFxKindNames[2]),
+            Bytes({0x90, 0x55, 0x93, 0xAE, 0x81, 0x69, 0x8F, 0x63, 0x81, 0x6A}));                   // 3 振動（縦）
+  EXPECT_EQ(std::string(ScrFxKindNames[3]), std::string(CharaFxKindNames[1]));   // 分割（横）
+  EXPECT_EQ(std::string(ScrFxKindNames[9]), std::string(CharaFxKindNames[9]));   // 円
+  EXPECT_EQ(std::string(ScrFxKindNames[12]), std::string(CharaFxKindNames[14]));  // モザイク
+
+  EXPECT_EQ(std::string(WorldEntryKindNames[2]), Bytes({0x95, 0xC7}));  // 壁
+  EXPECT_EQ(std::string(WorldClearActionNames[1]), Bytes({'2', 0x8E, 0xFC, 0x96, 0xDA, 0x82, 0xD6, 0x93, 0xCB, 0x93, 0xFC}));
+  EXPECT_EQ(std::string(WorldClearActionNames[0]), std::string(ScaleNames[0]));  // しない
+  EXPECT_EQ(std::string(SwordPosNames[1]), Bytes({0x8C, 0xE3}));                  // 後
+  EXPECT_EQ(std::string(SwordPosNames[3]), std::string(DirModeNames[7]));         // 下
 }
