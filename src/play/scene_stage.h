@@ -1,0 +1,238 @@
+#pragma once
+// Scene 4: the stage in play. The scene owns the state machine around one
+// stage (fade-in, start banners, the frame of play, the pause menu, the clear,
+// continue and game-over screens, the fade-out), builds the stage (SetStage),
+// runs one frame of play and draws the play field with its status bar.
+//
+// The object code, the flows and the expressions reach the scene through
+// lpPlayScene. Its methods live in several files:
+//   scene_stage.cpp  states, Init, the life and time counters
+//   play_frame.cpp   StatePlay and its sub-step loop
+//   set_stage.cpp    SetStage and the spawning of characters, items, blocks
+//   play_draw.cpp    the play field, the status bar, the per-stage images
+//   tile collision (map blocks), conditions and combat in their own files.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "app/scene.h"
+#include "play/scroll_axis.h"
+#include "records/cmd.h"
+#include "records/containers.h"
+
+class cChara;
+class cStageChara;
+class cHero;
+class cItemObj;
+class cShot;
+class cMesWindow;
+class cEffect;
+class cPicture;
+class cFlowRun;
+class cFlowCmdRun;
+class cCharaDef;
+class cItemDef;
+class cBlockDef;
+class cMapBlock;
+class cSaveData;
+struct DDSURFACEDATA;
+
+// The screen-colour change of the colour command: the current and the
+// previous tint. Alpha runs 0..255, 255 meaning no tint.
+struct cScreenColor {
+  int m_bChanged = 0;        // a change was ever made (8-bit colour)
+  uint8_t m_byColor[3] = {};
+  int m_nIntensity = 0;      // percent
+  int m_bReturn = 0;         // return to the previous tint
+  int m_nDuration = 0;       // frames
+  int m_bBlink = 0;
+  int m_nBlinkCount = 0;
+  int m_bActive = 0;
+  int m_nCounter = 0;
+  int m_nBlinkCounter = 0;
+  int m_nAlpha = 0;
+  uint8_t m_byPrevColor[3] = {};
+  int m_nPrevIntensity = 0;
+  int m_nPrevAlpha = 255;
+
+  // The eight parameters of the colour command: three colour components,
+  // intensity, return-to-previous, duration in 1/10 s, blink, blink count.
+  void Set(const int* params);
+  // Every field 0 but the previous alpha, 255.
+  void Reset() { *this = cScreenColor{}; }
+};
+
+// The running screen effect; number 0 when none runs.
+struct cScrEffect {
+  int m_nNumber = 0;
+  void Clear() { m_nNumber = 0; }
+};
+
+// What a waiting command asks of the waiting loop.
+struct cPauseWait {
+  int m_nKind = 0;
+  int m_nFrames = 0;
+};
+
+// The summon parameters of block summons (shots and flows).
+struct BlockSummon {
+  int nMode = 0;          // 0 put, 1 remove, 2 toggle
+  int bNotOnHero = 0;     // a block may not be put over the hero
+  int bNotOnCharas = 0;   // ... nor over a character
+};
+
+class cSceneStage : public cScene {
+ public:
+  cSceneStage();
+  ~cSceneStage() override;
+
+  void Run() override;
+  void Init() override;
+  void Enter() override;
+  void Leave() override;
+
+  void StateIntro();
+  void StatePlay();
+  void StatePause();
+  void StateClear();
+  void StateContinue();
+  void StateGameOver();
+
+  // 1 when a life could be taken (or none is needed), 0 when none is left.
+  static int UseLife(cSaveData& save);
+  void ResetStageData();
+  // 1 when the pause key is down: sound 4, the state is saved.
+  int CheckPauseKey();
+
+  // --- one frame of play ---
+  void CountPlayTime();
+  // 1 when the time limit ran out this frame.
+  int CountDownTimeLimit(int nDelta);
+  void UpdateActivity();
+  // Takes a character out of play: links, team list, then its node.
+  std::list<cStageChara>::iterator RemoveChara(std::list<cStageChara>::iterator it);
+
+  // --- the stage build ---
+  void SetStage(int bLoadStage, int bFresh);
+  void SpawnCharaAtCell(std::list<cStageChara>& list, int x, int y, int& nSerial, const cCharaDef& def,
+                        const cItemObj* lpCarried);
+  void SpawnItemAtCell(std::list<cItemObj>& list, int x, int y, int& nSerial, const cItemDef& def);
+  int SetBlockAt(double x, double y, const BlockSummon& params, const cBlockDef& block);
+  int BlockHitsObjects(int nCell, int nCellX, int nCellY, const BlockSummon& params);
+  // The hit schedule of N sub-steps with M hit checks per frame.
+  static std::vector<int> BuildHitSchedule(int nSubSteps, int nChecks);
+  // Map row pitch (a power of two, at least W + 20) and its shift.
+  static void MapPitch(int nWidth, int& nPitch, int& nShift);
+
+  // --- drawing ---
+  void Draw(int bPlay, int bFreeze, int bTimeSound, int bHint);
+  void DrawHero(int bFreeze);
+  int DrawChara(cStageChara& chara, int bFreeze);
+  void ScrollBackgrounds();
+  void DrawBackgrounds(DDSURFACEDATA* target, int nLayer);
+  void DrawBlocks(DDSURFACEDATA* target, int nLayer);
+  void DrawPictures(DDSURFACEDATA* target, int nLayer, int bFreeze);
+  void DrawHud(DDSURFACEDATA* target);
+  void DrawTimeLimit(DDSURFACEDATA* target, int bSound);
+  void DrawScreenEffect();
+  void ApplyScreenColor(int bFreeze);
+  int BuildShotCellSheets();
+  void LoadSpecialBitmaps();
+  void LoadSwords();
+  void LoadEffectImages();
+  void CreateViewSurfaces(int nView, int nCircle);
+  void ClearPictures();
+  void ReleaseMesSurfaces();
+
+  // --- tile collision (map blocks) ---
+  int CheckWallsX(cChara& chara);
+  int CheckWallsY(cChara& chara);
+  int CheckWallsBothX(cChara& chara);
+  int CheckWallsBothY(cChara& chara);
+  void ClampToViewX(cHero& hero);
+  int ClampToViewY(cHero& hero);
+  int ApplySpecialBlock(cHero& hero);
+  int CheckItemBlock(cHero& hero);
+  int IsBlockedAt(cChara& chara);
+
+  // --- stage end, combat, solid characters (their own files) ---
+  int DefeatChara(cChara& chara);
+  int SweepDefeated();
+  void EndStage();
+  int PickUpItems(cHero& hero);
+  int CheckHits();
+  int CheckSolidCharas(cChara& chara);
+  void CarryRider(cChara& chara);
+
+  // --- conditions ---
+  int CheckCharaCond(cStageChara& chara);
+  int CheckItemCond(cItemObj& item);
+  // Drawing evaluates block conditions; bLatch lets a keep-once-true latch be
+  // set (StatePlay's own advancing draw only).
+  int CheckBlockCond(cMapBlock& block, int bLatch);
+
+  // The state table: 0 Enter, 1 StateIntro, 2 StatePlay, 3 StatePause,
+  // 4 StateClear, 5 StateContinue, 6 StateGameOver, 7 Leave.
+  using StateFunc = void (cSceneStage::*)();
+  StateFunc m_StateFunc[8] = {};
+
+  int m_nSavedState = 0;
+  int m_nSavedSubState = 0;
+  int m_nResult = 0;            // 1 clear the stage, 2 the hero dies
+  cScrollAxis& m_ScrollX;       // the camera axes every stage object reads
+  cScrollAxis& m_ScrollY;
+  std::list<cShot> m_lShot;     // the shots in play, owned
+  std::vector<std::list<cChara*>> m_vTeamChara;  // 8 teams, not owning
+  std::vector<std::list<cShot*>> m_vTeamShot;
+  std::list<cMesWindow*> m_MesWindows;  // owned
+  std::list<cEffect*> m_Effects;        // owned
+  std::list<cPicture*> m_Pictures;      // owned
+  cScrEffect m_ScrFx;
+  cScreenColor m_ScreenColor;
+  cPauseWait m_PauseWait;
+  int m_bQuit = 0;
+  cChara* m_lpCurChara = nullptr;     // the character whose flows run
+  cFlowRun* m_lpCurFlow = nullptr;    // the flow run being updated
+  cFlowCmdRun* m_lpCurCmd = nullptr;  // the command run being stepped
+  int m_nPlayers = 0;
+  int m_nSubStep = 0;
+  int m_nSubStepTotal = 0;
+  std::vector<int> m_vHitSchedule;
+  int m_nTimeLimit = 0;
+  int m_bNoTimeLimit = 0;
+  int m_nPlayFrames = 0;
+  int m_nPlayTime = 0;           // 1/100 s
+  int m_nBannerCount = 0;
+  int m_nBannerCount2 = 0;
+  uint32_t m_nSeed = 0;
+  int m_bKeyConsumed = 0;
+  int m_bHpChanged = 0;
+  std::vector<int> m_vStageVar;  // S1-S1000 at 1-1000
+  std::vector<uint8_t> m_vGroupFlag;
+  int m_nCharaSerial = 0;
+  int m_nItemSerial = 0;
+  int m_nShotSerial = 0;
+  int m_bDeleteCharas = 0;
+  int m_bDeleteSolidCharas = 0;
+  int m_bDeleteItems = 0;
+  int m_nFrame = 0;
+  std::string m_strNextPart;
+  int m_bRankPossible = 0;
+  std::vector<int> m_vRankPlace;
+  std::vector<int> m_vResult;
+  int m_bRankEntered = 0;
+  cVector<cCmd> m_vPauseMenu;
+
+  int m_bShowHud = 0;             // the stage's status-bar switch
+  std::vector<int> m_vToggled;    // cells toggled in this attempt
+  int m_bFailed = 0;              // the stage could not be built: only colour 16 is shown
+  int m_bLifeTaken = 0;           // the hero's death has cost its life
+};
+
+extern cSceneStage* lpPlayScene;
+
+// The stage's music: the play value into the game state, then the request.
+void RequestBgm(int nNumber, int nPlayValue);
+// The status-bar gauge at or below its threshold.
+int GaugeAtOrBelow(int nItem, int nValue, int nMax);
