@@ -10,7 +10,8 @@
 //   play_frame.cpp   StatePlay and its sub-step loop
 //   set_stage.cpp    SetStage and the spawning of characters, items, blocks
 //   play_draw.cpp    the play field, the status bar, the per-stage images
-//   tile collision (map blocks), conditions and combat in their own files.
+//   tile collision (free functions of map_block.h), conditions, combat and
+//   the later parts of the stage end in their own files.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -111,13 +112,13 @@ class cSceneStage : public cScene {
   int CountDownTimeLimit(int nDelta);
   void UpdateActivity();
   // Takes a character out of play: links, team list, then its node.
-  std::list<cStageChara>::iterator RemoveChara(std::list<cStageChara>::iterator it);
+  cList<cStageChara>::iterator RemoveChara(cList<cStageChara>::iterator it);
 
   // --- the stage build ---
   void SetStage(int bLoadStage, int bFresh);
-  void SpawnCharaAtCell(std::list<cStageChara>& list, int x, int y, int& nSerial, const cCharaDef& def,
+  void SpawnCharaAtCell(cList<cStageChara>& list, int x, int y, int& nSerial, const cCharaDef& def,
                         const cItemObj* lpCarried);
-  void SpawnItemAtCell(std::list<cItemObj>& list, int x, int y, int& nSerial, const cItemDef& def);
+  void SpawnItemAtCell(cList<cItemObj>& list, int x, int y, int& nSerial, const cItemDef& def);
   int SetBlockAt(double x, double y, const BlockSummon& params, const cBlockDef& block);
   int BlockHitsObjects(int nCell, int nCellX, int nCellY, const BlockSummon& params);
   // The hit schedule of N sub-steps with M hit checks per frame.
@@ -144,17 +145,6 @@ class cSceneStage : public cScene {
   void CreateViewSurfaces(int nView, int nCircle);
   void ClearPictures();
   void ReleaseMesSurfaces();
-
-  // --- tile collision (map blocks) ---
-  int CheckWallsX(cChara& chara);
-  int CheckWallsY(cChara& chara);
-  int CheckWallsBothX(cChara& chara);
-  int CheckWallsBothY(cChara& chara);
-  void ClampToViewX(cHero& hero);
-  int ClampToViewY(cHero& hero);
-  int ApplySpecialBlock(cHero& hero);
-  int CheckItemBlock(cHero& hero);
-  int IsBlockedAt(cChara& chara);
 
   // --- stage end, combat, solid characters (their own files) ---
   int DefeatChara(cChara& chara);
@@ -192,9 +182,6 @@ class cSceneStage : public cScene {
   cScreenColor m_ScreenColor;
   cPauseWait m_PauseWait;
   int m_bQuit = 0;
-  cChara* m_lpCurChara = nullptr;     // the character whose flows run
-  cFlowRun* m_lpCurFlow = nullptr;    // the flow run being updated
-  cFlowCmdRun* m_lpCurCmd = nullptr;  // the command run being stepped
   int m_nPlayers = 0;
   int m_nSubStep = 0;
   int m_nSubStepTotal = 0;
@@ -208,7 +195,7 @@ class cSceneStage : public cScene {
   uint32_t m_nSeed = 0;
   int m_bKeyConsumed = 0;
   int m_bHpChanged = 0;
-  std::vector<int> m_vStageVar;  // S1-S1000 at 1-1000
+  cVector<int32_t> m_vStageVar;  // S1-S1000 at 1-1000
   std::vector<uint8_t> m_vGroupFlag;
   int m_nCharaSerial = 0;
   int m_nItemSerial = 0;
