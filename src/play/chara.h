@@ -22,6 +22,8 @@ class cItemObj;
 class cShot;
 class cCharaDef;
 class cFlow;
+class cCond;
+class cEdMove;
 
 // What a jump command lends the jump while it runs: the flow code fills it
 // from the command's run, calls Jump, and writes the outputs back.
@@ -108,6 +110,19 @@ class cChara : public cStageObj {
   int StepFlows(int bDeath);
   // After the flows stepped: pending flow deletions and ended flow groups.
   void EndFlowChanges();
+  int DeleteFlowsById(int nId);
+  void CopyFlowRuns(const cVector<cFlowRun>& other);
+  void ReindexFlows();
+  void ResetTriggerMarks();
+  int CheckKeyCond(cFlowRun& run);
+  int CheckStatusCond(const cCond& c);
+  int CheckStateCond(const cCond& c);
+  int CheckRangeCond(const cCond& c);
+  int ResolveDirCode(int nCode, int bLive, int bIndexMode, int bKeepDiag);
+  void CalcMoveAngle(cFlowCmdRun& run);
+  void CalcMoveOffset(cFlowCmdRun& run);
+  int ApplyMoveVelocity(double vx, double vy, int nFaceMode, cFlowCmdRun& run, const cEdMove& move,
+                        int bForce);
 
   int m_bIsCopy = 0;
   cVector<cChara*> m_vTarget;
@@ -142,7 +157,7 @@ class cChara : public cStageObj {
   cMapBlock* m_lpLandedBlock = nullptr;      // the landed cell, current
   cMapBlock* m_lpLandedBlockPrev = nullptr;  // and of the previous sub-step
   int m_nCountDown = 0;
-  int m_nMoveWork[4] = {0, 0, 0, 0};
+  int m_nMoveWork[4] = {0, 0, 0, 0};  // fixed-x switch, fixed-y switch, fixed screen x, y
   int m_bDead = 0;
   int m_nDeathFrames = 0;
   int m_bContactL = 0, m_bContactR = 0, m_bContactU = 0, m_bContactD = 0;
