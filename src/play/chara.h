@@ -50,6 +50,9 @@ class cChara : public cStageObj {
 
   // Prepares the character for play from a definition at a start position.
   void Reset(const cCharaDef* lpDef, double dStartX, double dStartY, int16_t nLevel);
+  // Removes every reference between this character and others: the slots and
+  // parents that point here, its own targets and parent with their back-links.
+  void UnlinkAll();
   // The whole object, base part included (links are copied as pointers).
   virtual void CopyChara(const cChara& other);
 
@@ -185,6 +188,13 @@ class cChara : public cStageObj {
   // The box of the previous sub-step (copied by the frame before moving).
   double m_PrevRect[4] = {0, 0, 0, 0};
 };
+
+// Units and jump formulas (N sub-steps per frame, g gravity per sub-step).
+int HblToDot(int8_t h);              // half blocks to pixels
+double PercentPerFrame(int16_t p);   // p x 0.01 / N^2
+double JumpSpeedForHalfBlocks(const cChara& c, int8_t h);
+int JumpRiseSteps(double v);         // sub-steps to the top, plus one frame
+int JumpRiseTenths(const cChara& c, int8_t h);
 
 // The scale of a definition as play uses it: 0 counts as 1.
 inline int CharaScale(const cCharaDef& d) { return d.m_nScale == 0 ? 1 : d.m_nScale; }

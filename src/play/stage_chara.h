@@ -3,10 +3,11 @@
 // summoned by a flow or a shot. It adds its set-up from a definition with the
 // stage's body and hit sizes, the drop item it carries, the rules that decide
 // when it acts, its act and its movement steps.
+#include <cstdint>
+#include <vector>
+
 #include "play/chara.h"
 #include "play/item_obj.h"
-
-class cSurface;
 
 class cStageChara : public cChara {
  public:
@@ -38,8 +39,8 @@ class cStageChara : public cChara {
 
   // The activity pass: in view by the view rule (marking the appearance
   // group), and whether the character acts this sub-step.
-  int UpdateInView(cVector<uint8_t>& groups);
-  int UpdateActing(cVector<uint8_t>& groups);
+  int UpdateInView(std::vector<uint8_t>& groups);
+  int UpdateActing(std::vector<uint8_t>& groups);
   // The drop-item mark over the character: hidden 63 and shown 33 of every
   // 96 drawn frames. Returns 1 when the mark is to be drawn this frame (the
   // drawing code draws it); the counter advances only while it could show.

@@ -8,6 +8,7 @@ class cChara;
 class cHero;
 class cStageObj;
 class cMapBlock;
+class cItemDef;
 
 // Strongest cell on a vertical (x1 == x2) or horizontal (y1 == y2) edge of the
 // body, sampled scale + 1 times; null for any other pair.
@@ -30,5 +31,9 @@ int ClampToViewY(cHero& h);
 void StickToGround(cChara& c);
 int ApplySpecialBlock(cHero& h);
 int CheckItemBlock(cHero& h);
+// How the item of an item block is given to the hero (1 stage cleared, 2 the
+// hero died, else 0); installed by the item code. Without it an item block
+// only runs its cooldown.
+extern int (*gApplyBlockItem)(cHero& hero, const cItemDef& item);
 // 1 when the body's corners touch a non-empty cell (or a solid character).
 int IsBlockedAt(cChara& c);
