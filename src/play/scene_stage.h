@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "host/random.h"
 #include "play/scroll_axis.h"
 #include "records/cmd.h"
 #include "records/containers.h"
@@ -111,11 +112,32 @@ class cSceneStage : public cScene {
   // 1 when the time limit ran out this frame.
   int CountDownTimeLimit(int nDelta);
   void UpdateActivity();
+  // One movement sub-step k: 0 on, 1 cleared, 2 the hero dies, 3 the frame
+  // ends without drawing.
+  int SubStep(int k);
+  // The hero's turn of a sub-step, with the same results.
+  int HeroTurn(cHero& hero);
+  // One character's turn in pass A (block-like) or pass B: 1 when the frame
+  // ends. `it` moves past the character or its erased node.
+  int CharaTurn(cList<cStageChara>::iterator& it, int bBlockPass);
+  // A trace text of the hero's death, then the death (2).
+  int HeroDiesWith(const char* trace);
+  // Sound 8 and the hero's death; a death that clears the stage ends it.
+  void HeroDies();
   // Takes a character out of play: links, team list, then its node.
   cList<cStageChara>::iterator RemoveChara(cList<cStageChara>::iterator it);
 
   // --- the stage build ---
+  // Runs BuildStage; running out of memory gives the box and the close, with
+  // every list left destroyable.
   void SetStage(int bLoadStage, int bFresh);
+  void BuildStage(int bLoadStage, int bFresh);
+  // The flows before the stage (trigger 21), then the vanished and the
+  // defeated leave.
+  void RunStartFlows();
+  // Playback: the loaded replay back into the stage, the recorder and the
+  // game state. 0 when it cannot be.
+  int RestoreReplay();
   void SpawnCharaAtCell(cList<cStageChara>& list, int x, int y, int& nSerial, const cCharaDef& def,
                         const cItemObj* lpCarried);
   void SpawnItemAtCell(cList<cItemObj>& list, int x, int y, int& nSerial, const cItemDef& def);
@@ -146,7 +168,33 @@ class cSceneStage : public cScene {
   void ClearPictures();
   void ReleaseMesSurfaces();
 
-  // --- stage end, combat, solid characters (their own files) ---
+  // The hero's death display has ended: retry, the continue menu or game
+  // over. One life per death.
+  void LoseLife();
+  void BuildPauseMenu();
+  // Empties every object list of the stage (shots first, so that each shot
+  // unlinks from living owners).
+  void ClearStageObjects();
+  void ClearMesWindows();
+
+  // --- objects of later parts of stage play, drawn or stepped here ---
+  void DrawShots(DDSURFACEDATA* target, int nLayer, int nLayers);
+  void DrawEffects(DDSURFACEDATA* target, int bFreeze);
+  void DrawMesWindows(DDSURFACEDATA* target, int bFreeze);
+  void DrawItemPicture(cItemObj& item, DDSURFACEDATA* target, int bFreeze);
+  void DrawBlockPicture(cMapBlock& block, DDSURFACEDATA* target, int x, int y);
+  void DrawCharaGauges(cChara& chara, DDSURFACEDATA* target);
+
+  // --- stage end, replays, combat, solid characters (their own files) ---
+  int CheckReplaySaveKeys();
+  // The hero dies: 1 when its death clears the stage.
+  int KillHero(cHero& hero);
+  void TickInvincible(cChara& chara);
+  void ResetFollowFlags();
+  void StepShots(int k);
+  void EnterRanking();
+  // The next scene after a cleared stage.
+  int ClearStage();
   int DefeatChara(cChara& chara);
   int SweepDefeated();
   void EndStage();
@@ -196,7 +244,7 @@ class cSceneStage : public cScene {
   int m_bKeyConsumed = 0;
   int m_bHpChanged = 0;
   cVector<int32_t> m_vStageVar;  // S1-S1000 at 1-1000
-  std::vector<uint8_t> m_vGroupFlag;
+  cVector<uint8_t> m_vGroupFlag;
   int m_nCharaSerial = 0;
   int m_nItemSerial = 0;
   int m_nShotSerial = 0;
@@ -211,6 +259,11 @@ class cSceneStage : public cScene {
   int m_bRankEntered = 0;
   cVector<cCmd> m_vPauseMenu;
 
+  static constexpr int kMaxPlayTime = 599999;
+
+  host::RandContext m_RandGame;   // the play logic's random numbers
+  host::RandContext m_RandDraw;   // block conditions of StatePlay's own draw
+  int m_bDrawLatch = 0;           // the draw under way may set keep-once-true latches
   int m_bShowHud = 0;             // the stage's status-bar switch
   std::vector<int> m_vToggled;    // cells toggled in this attempt
   int m_bFailed = 0;              // the stage could not be built: only colour 16 is shown

@@ -6,6 +6,7 @@
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_font.h"
+#include "play/scene_stage.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-int Available(int id) { return id != kSceneStage; }
-
 cScene* Create(int id) {
   switch (id) {
     case kSceneTitle: return new cSceneTitle;
@@ -28,6 +27,7 @@ cScene* Create(int id) {
     case kSceneWorldMenu: return new cSceneWorldMenu;
     case kSceneStageSelect: return new cSceneStageSelect;
     case kSceneOption: return new cSceneOption;
+    case kSceneStage: return new cSceneStage;
     default: return nullptr;
   }
 }
@@ -56,7 +56,8 @@ int CreateFonts(const char* face, int cacheMode2, int iconLetters, int centerCha
 
 void InstallSceneFactory() {
   gSceneFactory.create = Create;
-  gSceneFactory.available = Available;
+  gSceneFactory.available = nullptr;
+  gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
