@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "records/containers.h"
+#include "records/save_data.h"  // kUnlimitedLives
 
 class cChara;
 class cCond;
@@ -20,7 +21,6 @@ enum : int {
   kStatScore, kStatCount
 };
 enum : int { kSysTime = 0, kSysScrollX, kSysScrollY, kSysScore, kSysLives, kSysCount };
-inline constexpr int kUnlimitedLives = 999999;
 
 // One condition with `lpSubject` as the character tested (may be null for an
 // owner without one: kinds 3-7 are then false).

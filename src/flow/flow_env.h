@@ -46,8 +46,8 @@ class cFlowCurrentClear {
 
 struct cFlowEnv {
   cVector<int32_t>* lpStageVar = nullptr;  // the play scene's stage variables
-  int nTimeLeft = 0;        // remaining time limit in seconds
-  int bTimeLimit = 0;       // the stage runs with a time limit
+  int* lpTimeLeft = nullptr;     // remaining time limit in seconds
+  int* lpNoTimeLimit = nullptr;  // non-zero: the stage runs without a time limit
   int nReplayVersion = 0;   // file version of the replay being played back; 0 none
   int bEditorBoot = 0;      // started by the editor (range display mode 2)
 };

@@ -92,12 +92,11 @@ class cFlowRun {
   int m_nCurrent = 0;        // highest command index that has started
   int m_nFrames = 0;         // sub-steps Update ran without the flow ending
   int m_nInputDir = 0;       // input direction index stored at the start (0-9)
-  int m_bStarted = 0;
+  int m_bStarted = 0;         // started in this frame (cleared with the trigger marks)
   int m_bWaiting = 0;        // a message that waited for its window has ended
   int m_bAbort = 0;          // the flow was ended, deleted or halted mid-step
   int m_bDelete = 0;         // deletion deferred to the end of the character's act
   int m_bTried = 0;          // a trigger tried this flow this frame
-  int m_bStartedNow = 0;     // started in this frame
   int m_bKeyEdge = 0;        // the key steps matched at the previous check
   int m_bKeyMatched = 0;     // result of the last check in repeat mode
   std::list<std::vector<int>> m_lArrange;  // pending arrangement entries
