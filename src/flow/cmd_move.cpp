@@ -23,7 +23,7 @@
 #include "play/stage_lists.h"
 #include "records/flow.h"
 #include "records/flow_cmd.h"
-#include "records/system_data.h"
+#include "records/system_switches.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ void GroundTurnStep(cChara& c, cFlowCmdRun& run) {
   const bool right = GroundAt(c, colR, row);
   if (left == right) return;
   int face = left ? 1 : 2;
-  if (run.m_dSpeed < 0 && !SystemData.m_bOldTurnMove) face = face == 1 ? 2 : 1;
+  if (run.m_dSpeed < 0 && !OldGroundTurn(SystemData)) face = face == 1 ? 2 : 1;
   run.m_nFaceMode = face;
 }
 
@@ -293,13 +293,13 @@ int CmdStraightMove(cChara& c, cFlowCmdRun& run) {
     if (!c.m_bFlying) run.m_dVelY = 0;
   } else {
     if (!c.m_bFlying) run.m_dVelY = 0;
-    if (MoveMirrorOnTurn(m) && (MoveMode(m) == 0 || SystemData.m_bOldStraight783) && c.m_Def.m_bFixDir == 1 &&
+    if (MoveMirrorOnTurn(m) && (MoveMode(m) == 0 || OldMirror(SystemData)) && c.m_Def.m_bFixDir == 1 &&
         c.m_nDir != run.m_nLastDir) {
       run.m_dVelX = -run.m_dVelX;
       run.m_dVelY = -run.m_dVelY;
     }
   }
-  if (!SystemData.m_bOldStraight773) {
+  if (!OldAxis(SystemData)) {
     if (MoveNoX(m)) run.m_dVelX = 0;
     if (MoveNoY(m)) run.m_dVelY = 0;
   }
@@ -371,7 +371,7 @@ int CmdChargeMove(cChara& c, cFlowCmdRun& run) {
     }
     if (run.m_nAngle != 0) {
       const double s = run.m_dSpeed;
-      if (SystemData.m_bOldCharge) {
+      if (OldChargeAngle(SystemData)) {
         const double th = std::trunc(Deg(Atan2(run.m_dVelX, run.m_dVelY)) + 90) + run.m_nAngle;
         run.m_dVelX = Cos(Rad(th)) * s;
         if (c.m_bFlying) run.m_dVelY = -Sin(Rad(th)) * s;

@@ -14,7 +14,7 @@
 #include "records/flow.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
-#include "records/system_data.h"
+#include "records/system_switches.h"
 
 namespace {
 
@@ -304,7 +304,7 @@ int cChara::CheckRangeCond(const cCond& c) {
   if (ref == nullptr) return 0;
   UpdateScreenRect();
   const int oldReplay = FlowEnv().nReplayVersion != 0 && FlowEnv().nReplayVersion <= 781;
-  if (!SystemData.m_bOldRange782 && !oldReplay) ref->UpdateScreenRect();
+  if (!RangeKeepsRect(SystemData) && !oldReplay) ref->UpdateScreenRect();
   int result;
   const int mode = c.m_nShape;
   const bool right = m_nDir == 1;

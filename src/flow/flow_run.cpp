@@ -12,7 +12,7 @@
 #include "play/chara.h"
 #include "records/flow.h"
 #include "records/flow_cmd.h"
-#include "records/system_data.h"
+#include "records/system_switches.h"
 #include "ja_text.h"
 
 namespace {
@@ -72,7 +72,7 @@ int cFlowCmdRun::CalcMove(const cFlowCmd& cmd, int nLevel) {
     case 2: {
       // A speed of 0 gives time 0 instead of an infinite time.
       int t = m_dSpeed != 0 ? SaturateToInt(dist / m_dSpeed) : 0;
-      if (t < 0 && !SystemData.m_bOldMoveTime) t = t == INT32_MIN ? INT32_MAX : -t;
+      if (t < 0 && !OldMoveTime(SystemData)) t = t == INT32_MIN ? INT32_MAX : -t;
       m_nTime = t;
       break;
     }

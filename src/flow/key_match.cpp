@@ -2,7 +2,7 @@
 
 #include "app/key_state.h"
 #include "records/key_step.h"
-#include "records/system_data.h"
+#include "records/system_switches.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ int MatchKeySequence(const cVector<cKeyStep*>& steps, int nTolerance, const cKey
         StepKeyHistory(cur, input, moves);
         StepKeyHistory(cur, input, 1);
         if (!MatchKeyStep(step, cur, d, input, bFaceLeft)) return 0;
-        if (!SystemData.m_bOld669 && i + 1 < n) {
+        if (!KeyStepOverlap(SystemData) && i + 1 < n) {
           int d2 = 0;
           if (MatchKeyStep(*steps[static_cast<size_t>(i + 1)], cur, d2, input, bFaceLeft)) return 0;
         }

@@ -11,7 +11,7 @@
 #include "flow/key_match.h"
 #include "play/chara.h"
 #include "records/flow.h"
-#include "records/system_data.h"
+#include "records/system_switches.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void cChara::StartFlowsByTrigger(int nTrigger, cChara* lpPartner, int nId) {
   // outer command its pointers back.
   cFlowCurrentSave keep;
   FlowCurrent().m_lpChara = this;
-  const int everyHit = SystemData.m_bOldTrigger525;
-  const int markEarly = SystemData.m_bOldTrigger744;
+  const int everyHit = TriggerEveryHit(SystemData);
+  const int markEarly = TriggerMarkEarly(SystemData);
   const int8_t id = static_cast<int8_t>(nId);
   for (size_t i = 0; i < m_vFlowRun.size(); ++i) {
     cFlowRun* run = &m_vFlowRun[i];
