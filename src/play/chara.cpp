@@ -7,6 +7,8 @@
 #include "flow/flow_run.h"
 #include "play/map_block.h"
 #include "play/scroll_axis.h"
+#include "play/stage_geom.h"
+#include "play/stage_lists.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "records/system_switches.h"
@@ -17,6 +19,9 @@ void RemoveLink(cVector<LinkRef>& v, const LinkRef& l) {
   v.erase(std::remove_if(v.begin(), v.end(), [&](const LinkRef& e) { return e.IsSameLink(l); }),
           v.end());
 }
+
+// The hero of the stage in play, or null.
+cChara* PlayHero() { return Players.empty() ? nullptr : &Players.front(); }
 
 }  // namespace
 
@@ -348,4 +353,90 @@ int JumpRiseSteps(double v) {
 
 int JumpRiseTenths(const cChara& c, int8_t h) {
   return JumpRiseSteps(JumpSpeedForHalfBlocks(c, h)) / StageData.m_nSubSteps / 6 + 1;
+}
+
+void SetCharaTarget(cChara& c, int nSlot, cChara* t, int nClearMode) {
+  if (nClearMode == 0 && !t) return;  // the old target stays
+  cChara*& slot = c.m_vTarget.At(nSlot);
+  if (slot) {
+    RemoveLink(slot->m_vLinkedBy, LinkRef{&c, nSlot});
+    slot = nullptr;
+  }
+  if (!t) return;
+  slot = t;
+  const LinkRef l{&c, nSlot};
+  for (const LinkRef& e : t->m_vLinkedBy)
+    if (e.IsSameLink(l)) return;
+  t->m_vLinkedBy.push_back(l);
+}
+
+namespace {
+
+void AddLinkOnce(cVector<LinkRef>& v, const LinkRef& l) {
+  for (const LinkRef& e : v)
+    if (e.IsSameLink(l)) return;
+  v.push_back(l);
+}
+
+}  // namespace
+
+void cChara::SetDefaultLinks(cChara* lpParent) {
+  cChara* hero = PlayHero();
+  if (m_vTarget.size() < 4) m_vTarget.resize(4, nullptr);
+  m_vTarget[0] = hero;
+  if (hero) AddLinkOnce(hero->m_vLinkedBy, LinkRef{this, 0});
+  m_lpParent = lpParent;
+  if (lpParent) AddLinkOnce(lpParent->m_vLinkedBy, LinkRef{this, 4});
+}
+
+int cChara::ChangeHP(int nDelta, int bForce, int bGauge) {
+  if (!bForce && nDelta <= 0 && m_Def.m_nInvincible) return 0;
+  const int maxHP = m_Def.m_nMaxHP;
+  if (nDelta > 0) nDelta = std::min(nDelta, maxHP - m_nHP);
+  m_nHP = std::clamp(m_nHP + nDelta, 0, std::max(maxHP, 0));
+  if (m_nHP <= 0) {
+    m_nHP = 0;
+    return 1;
+  }
+  if (bGauge) ShowHPGauge(nDelta);
+  return 0;
+}
+
+namespace {
+
+void ShowGauge(cGauge& g, int value, int maxValue, int delta) {
+  if (delta == 0 || maxValue <= 0) return;
+  g.nFrames = 120;
+  g.nBar = value * 50 / maxValue;
+  g.dChanged = static_cast<double>(delta) * 50 / maxValue;
+  g.dStep = g.dChanged * (1.0 / 60);
+}
+
+}  // namespace
+
+void cChara::ShowHPGauge(int nDelta) { ShowGauge(m_HPGauge, m_nHP, m_Def.m_nMaxHP, nDelta); }
+
+void cChara::ChangeSP(int nDelta, int bGauge) {
+  const int maxSP = m_Def.m_nMaxSP;
+  if (nDelta > 0) nDelta = std::min(nDelta, maxSP - m_nSP);
+  m_nSP = std::clamp(m_nSP + nDelta, 0, std::max(maxSP, 0));
+  if (maxSP <= 0) return;
+  if (bGauge) ShowSPGauge(nDelta);
+}
+
+void cChara::ShowSPGauge(int nDelta) { ShowGauge(m_SPGauge, m_nSP, m_Def.m_nMaxSP, nDelta); }
+
+void cChara::ApplyImpact(int8_t nImpact, double dx, double dy) {
+  int i = nImpact;
+  if (i == 0) return;
+  const int r = m_Def.m_nImpactResist;
+  if (i < 0) i = std::clamp(i + r, -20, 0);
+  else i = std::clamp(i - r, 0, 20);
+  ComputeKnockback(m_dKnockX, m_dKnockY, i, dx, dy);
+  constexpr double e = 1e-8;
+  auto opposite = [](double a, double b) { return (a > e && b < -e) || (a < -e && b > e); };
+  if (m_dAccelX != 0 && opposite(m_dAccelX, m_dKnockX)) m_dAccelX = 0;
+  if (m_dAccelY != 0 && opposite(m_dAccelY, m_dKnockY)) m_dAccelY = 0;
+  if (opposite(m_dSpeedY, m_dKnockY)) m_dSpeedY = 0;
+  m_bKnockedBack = 1;
 }

@@ -83,6 +83,17 @@ class cChara : public cStageObj {
   // The body intersects the world rectangle (edges included).
   int OverlapsRect(double l, double t, double r, double b) const;
 
+  // Targets, links and status.
+  // Slot 0 the hero, and the parent with its back-link.
+  void SetDefaultLinks(cChara* lpParent);
+  // 1 when HP reached 0. Without force an invincible character takes no loss.
+  int ChangeHP(int nDelta, int bForce, int bGauge);
+  void ShowHPGauge(int nDelta);
+  void ChangeSP(int nDelta, int bGauge);
+  void ShowSPGauge(int nDelta);
+  // An impact (-20..20, lessened by the resistance) along (dx, dy).
+  void ApplyImpact(int8_t nImpact, double dx, double dy);
+
   // Status, contacts and motion (movement sub-steps).
   void KnockbackStepY();
   void DecayKnockX();
@@ -188,6 +199,10 @@ class cChara : public cStageObj {
   // The box of the previous sub-step (copied by the frame before moving).
   double m_PrevRect[4] = {0, 0, 0, 0};
 };
+
+// Target slot 0-3 of c := t with its back-link. Clear mode 1 empties the
+// slot first (and stops there for a null t); mode 0 ignores a null t.
+void SetCharaTarget(cChara& c, int nSlot, cChara* t, int nClearMode);
 
 // Units and jump formulas (N sub-steps per frame, g gravity per sub-step).
 int HblToDot(int8_t h);              // half blocks to pixels
