@@ -9,6 +9,7 @@
 
 #include "core/dtoi.h"
 #include "map_fixture.h"
+#include "play/scene_stage.h"
 
 namespace {
 
@@ -360,6 +361,36 @@ TEST_F(Hero, ToggledFlyingIsCrushProofForTwoSubSteps) {
   EXPECT_EQ(h.m_nCountDown, 2);
   EXPECT_EQ(h.m_dSpeedX, 1);
   EXPECT_EQ(h.m_nHeight, 16);  // the flying body
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hero, JumpFromABlockCharacterLeavesOnTheLastSubStep) {
+  cSceneStage scene;  // the scene's sub-step counter decides
+  PlayScrollX() = Axis(0, 640, 40);
+  PlayScrollY() = Axis(1, 480, 15);
+  ASSERT_TRUE(ResetMapBlocks(40, 15));
+  lpPlayScene = &scene;
+  cHero& h = MakeHero(3, 4);
+  h.m_bFalling = 0;
+  h.m_bRiding = 1;
+  h.m_dSpeedY = 0;
+  cJumpArgs r = JumpArgs(h, 0, 64);
+  scene.m_nSubStep = 1;
+  h.Jump(r);
+  EXPECT_EQ(r.bStarted, 0);
+  EXPECT_EQ(h.m_dSpeedY, 0);
+  EXPECT_EQ(h.m_bRiding, 1);
+  scene.m_nSubStep = 2;  // N = 2
+  h.m_bJumpUsed = 0;
+  h.Jump(r);
+  EXPECT_EQ(r.bStarted, 1);
+  EXPECT_DOUBLE_EQ(h.m_dSpeedY, r.dSpeed * 1.0199999809265137);
+  EXPECT_EQ(h.m_dSpeedY, r.dSpeed * static_cast<double>(1.02f));
+  EXPECT_EQ(h.m_bRiding, 0);
+  lpPlayScene = nullptr;
 }
 
 }  // namespace
