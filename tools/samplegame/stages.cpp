@@ -259,6 +259,27 @@ void WriteStages() {
            "========================================",
            "========================================",
        }},
+      // Not on the world map: a yard where the flows can be watched, for
+      // the end-to-end tests (a patrol between two walls, a chaser, a
+      // circler).
+      {"f01-1.stg4_816", "The flow yard.", 12, 0, 5, 0,
+       {
+           "                    ",
+           "                    ",
+           "                    ",
+           "                    ",
+           "            R       ",
+           "                    ",
+           "                    ",
+           "                    ",
+           "      B             ",
+           "                    ",
+           "                    ",
+           " P     s  S    s    ",
+           "####################",
+           "====================",
+           "====================",
+       }},
   };
   for (const StagePlan& s : stages) WriteStage(s);
 }
