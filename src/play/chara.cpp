@@ -335,7 +335,10 @@ void cChara::SetTilePos(int nCol, int nRow) {
 
 double cChara::JumpSpeedForHeight(double h) const {
   const double g = StageData.m_dGravityStep;
-  const double v = (-g - std::sqrt(g * (g + 8 * h))) * 0.5;
+  // A negative height (a damaged spring) has no real speed: it jumps by
+  // nothing rather than turn every position into NaN.
+  const double r = g * (g + 8 * h);
+  const double v = (-g - std::sqrt(r > 0 ? r : 0)) * 0.5;
   if (m_bStageChara) return v;
   // The hero's jump is tuned down a little for strong gravity.
   return v * (0.99 - StageData.m_dGravity * 0.025);

@@ -1,5 +1,8 @@
 #include "play/tile_collision.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/app_init.h"
 #include "app/main_window.h"
 #include "core/dtoi.h"
@@ -38,6 +41,13 @@ void SetFloor(cChara& c, cMapBlock* edgeCell) {
   c.m_lpLandedBlock = c.m_lpFloorBlock;
 }
 
+// The map cell of a sampled pixel: sampling runs in 64 bits, so a damaged
+// position far outside the world only ever names a cell outside the map.
+int CellOf(int64_t px) {
+  const int64_t c = px >> 5;
+  return c < -1 ? -1 : (c > INT32_MAX ? INT32_MAX : static_cast<int>(c));
+}
+
 int Left(const cChara& c) { return DtoI(c.m_dX); }
 int Top(const cChara& c) { return DtoI(c.m_dY); }
 int Right(const cChara& c) { return DtoI(c.m_dRight); }
@@ -52,9 +62,9 @@ cMapBlock* FindStrongCellOnEdge(const cChara& c, int x1, int y1, int x2, int y2)
   int bestKind = -1;
   if (x1 == x2) {
     const int col = x1 >> 5;
-    const int step = c.m_nBaseHeight - 1;
+    const int64_t step = c.m_nBaseHeight - 1;
     for (int k = 0; k < n; ++k) {
-      cMapBlock& cell = MapCellAt(col, (y1 + k * step) >> 5);
+      cMapBlock& cell = MapCellAt(col, CellOf(y1 + k * step));
       const int kind = Sign8(cell.GetHitKind(c.m_nTeam));
       if (kind > bestKind) best = &cell, bestKind = kind;  // ties keep the topmost
     }
@@ -62,14 +72,14 @@ cMapBlock* FindStrongCellOnEdge(const cChara& c, int x1, int y1, int x2, int y2)
   }
   if (y1 == y2) {
     const int row = y1 >> 5;
-    const int step = c.m_nBaseWidth - 1;
-    const int mid = (x1 + x2) >> 1;
-    int bestDist = 0;
+    const int64_t step = c.m_nBaseWidth - 1;
+    const int64_t mid = (static_cast<int64_t>(x1) + x2) >> 1;
+    int64_t bestDist = 0;
     for (int k = 0; k < n; ++k) {
-      const int x = x1 + k * step;
-      cMapBlock& cell = MapCellAt(x >> 5, row);
+      const int64_t x = x1 + k * step;
+      cMapBlock& cell = MapCellAt(CellOf(x), row);
       const int kind = Sign8(cell.GetHitKind(c.m_nTeam));
-      const int dist = x > mid ? x - mid : mid - x;
+      const int64_t dist = x > mid ? x - mid : mid - x;
       if (kind > bestKind || (kind == bestKind && dist < bestDist))
         best = &cell, bestKind = kind, bestDist = dist;
     }
@@ -81,18 +91,19 @@ cMapBlock* FindStrongCellOnEdge(const cChara& c, int x1, int y1, int x2, int y2)
 cMapBlock* FindFloorCell(const cChara& c) {
   const int s = CharaScale(c.m_Def);
   const int n = (s & 1) ? s + 2 : s + 1;
-  const int step = c.m_nWidth / (n - 1);
-  const int x0 = Left(c);
-  const int x1 = Right(c);
-  const int mid = (x0 + x1) >> 1;
+  const int64_t step = c.m_nWidth / (n - 1);
+  const int64_t x0 = Left(c);
+  const int64_t x1 = Right(c);
+  const int64_t mid = (x0 + x1) >> 1;
   const int row = Bottom(c) >> 5;
   cMapBlock* best = nullptr;
-  int bestKind = -1, bestDist = 0;
+  int bestKind = -1;
+  int64_t bestDist = 0;
   for (int k = 0; k < n; ++k) {
-    const int x = k == n - 1 ? x1 : x0 + k * step;
-    cMapBlock& cell = MapCellAt(x >> 5, row);
+    const int64_t x = k == n - 1 ? x1 : x0 + k * step;
+    cMapBlock& cell = MapCellAt(CellOf(x), row);
     const int kind = Sign8(cell.GetHitKind(c.m_nTeam));
-    const int dist = x > mid ? x - mid : mid - x;
+    const int64_t dist = x > mid ? x - mid : mid - x;
     if (kind > bestKind || (kind == bestKind && dist < bestDist))
       best = &cell, bestKind = kind, bestDist = dist;
   }
@@ -284,7 +295,7 @@ void StickToGround(cChara& c) {
   if (!(c.m_dSpeedY >= 0 && c.m_dSpeedY <= 1 / n)) return;
   if (c.m_bRiding || c.m_bFalling) return;
   // A step down just ahead: follow it instead of walking off into the air.
-  const int row = Bottom(c) + 4;
+  const int row = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(Bottom(c)) + 4, INT32_MAX));
   cMapBlock* cell = FindStrongCellOnEdge(c, DtoI(c.m_dX + c.m_dSpeedX), row,
                                          DtoI(c.m_dRight + c.m_dSpeedX), row);
   if (KindOf(cell, c) != 0) c.m_dSpeedY = 7 / n;

@@ -263,6 +263,17 @@ TEST_F(Hero, SpringThrowsTheHeroUp) {
   EXPECT_EQ(h.m_nJumpHold, JumpRiseSteps(h.m_dSpeedY));
 }
 
+TEST_F(Hero, SpringOfNegativeHeightGivesNoNaN) {
+  cMapBlock& b = Put(3, 5, 1, 1, 0xFC);  // low byte -4
+  cHero& h = MakeHero(3, 4);
+  h.m_lpFloorBlock = &b;
+  ApplySpecialBlock(h);
+  EXPECT_TRUE(std::isfinite(h.m_dSpeedY));
+  EXPECT_LE(h.m_dSpeedY, 0);
+  EXPECT_EQ(HeroStep(h), 0);
+  EXPECT_TRUE(std::isfinite(h.m_dY));
+}
+
 TEST_F(Hero, ConveyorPushesUntilOneFrameAfterLeavingIt) {
   cMapBlock& b = Put(3, 5, 1, 5, 20);  // push right, 2 px per frame
   cHero& h = MakeHero(3, 4);

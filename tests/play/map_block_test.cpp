@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/dtoi.h"
 #include "map_fixture.h"
 
 namespace {
@@ -54,6 +57,20 @@ TEST_F(MapGeometry, TallBodyAtTheBottomEdgeMeetsOpenSpace) {
   EXPECT_EQ(c.m_dSpeedY, 0);
   EXPECT_EQ(CheckWallsY(c), 0);
   EXPECT_EQ(c.HitsMapCells(), 0);
+}
+
+TEST_F(MapGeometry, DamagedPositionsMeetOnlyOpenSpace) {
+  Floor(5);
+  cStageChara& c = MakeChara(3, 4);
+  c.m_nBaseHeight = c.m_nBaseWidth = 0;  // steps of -1 from the sample start
+  for (double v : {std::nan(""), 1e300, -1e300}) {
+    c.m_dX = c.m_dY = c.m_dRight = c.m_dBottom = v;
+    c.m_nCellLeft = c.m_nCellTop = c.m_nCellRight = c.m_nCellBottom = DtoI(v) >> 5;
+    EXPECT_EQ(CheckWallsX(c), 0);
+    EXPECT_EQ(CheckWallsY(c), 0);
+    EXPECT_EQ(c.HitsMapCells(), 0);
+    StickToGround(c);
+  }
 }
 
 TEST_F(MapGeometry, StepDownIsFollowedInsteadOfWalkingIntoTheAir) {
