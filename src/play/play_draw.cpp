@@ -394,26 +394,15 @@ void cSceneStage::DrawHud(DDSURFACEDATA* target) {
   if (!m_bShowHud) return;
   const cVector<cStatusItem>& items = SystemData.m_vStatusItems;
   const int count = std::min(static_cast<int>(items.size()), 5);
-  int widths[5] = {};
-  int shown = 0, sum = 0;
-  for (int i = 0; i < count; ++i) {
-    const cStatusItem& it = items.At(i);
-    if (!it.m_bShow) continue;
-    ++shown;
-    int w = it.m_bIcon ? 16 : SjisCharCount(it.m_strName.c_str()) * 16;
-    w += (i == 2 || i == 3) ? 50 : it.m_nWidth * 16;
-    widths[i] = w;
-    sum += w;
-  }
-  if (shown == 0) return;
-  const int gap = (638 - sum) / (shown + 1);
+  int xs[5] = {}, widths[5] = {};
+  if (HudLayout(items, xs, widths) == 0) return;
   DDBlt(target, 0, 0, 640, 20, &Surfaces[kStatusSheet], 0, 0, DDBLT_TRANS);
   DDSURFACEDATA* sheet = &Surfaces[kAccessorySheet];
   const cHero* hero = HeroOrNull();
-  int x = gap;
   for (int i = 0; i < count; ++i) {
     const cStatusItem& it = items.At(i);
     if (!it.m_bShow) continue;
+    const int x = xs[i];
     const int y = 3;
     switch (i) {
       case 0:
@@ -462,8 +451,31 @@ void cSceneStage::DrawHud(DDSURFACEDATA* target) {
       default:
         break;
     }
+  }
+}
+
+int HudLayout(const cVector<cStatusItem>& items, int xs[5], int widths[5]) {
+  const int count = std::min(static_cast<int>(items.size()), 5);
+  int shown = 0, sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const cStatusItem& it = items.At(i);
+    xs[i] = widths[i] = 0;
+    if (!it.m_bShow) continue;
+    ++shown;
+    int w = it.m_bIcon ? 16 : SjisCharCount(it.m_strName.c_str()) * 16;
+    w += (i == 2 || i == 3) ? 50 : it.m_nWidth * 16;
+    widths[i] = w;
+    sum += w;
+  }
+  if (shown == 0) return 0;
+  const int gap = (638 - sum) / (shown + 1);
+  int x = gap;
+  for (int i = 0; i < count; ++i) {
+    if (!items.At(i).m_bShow) continue;
+    xs[i] = x;
     x += widths[i] + gap;
   }
+  return shown;
 }
 
 int GaugeAtOrBelow(int nItem, int nValue, int nMax) {

@@ -11,6 +11,7 @@
 #include "records/containers.h"
 
 class cChara;
+class cStatusItem;
 
 // Special character images: four surfaces per entry from entry 1 (normal,
 // mirrored, second set normal and mirrored), entry n at 4n .. 4n + 3.
@@ -55,3 +56,7 @@ void DrawCharaPicture(cChara& chara, DDSURFACEDATA* target, int bFreeze);
 // lasted longer than the frame rate (frames counted only in advancing draws);
 // a stage character's ends at once. 1 when it is over.
 int DrawCharaDeath(cChara& chara, DDSURFACEDATA* target, int bFreeze);
+
+// The status bar's layout: the x and width of each shown item (0 for hidden
+// ones) with equal gaps; the number of shown items.
+int HudLayout(const cVector<cStatusItem>& items, int xs[5], int widths[5]);

@@ -102,13 +102,14 @@ void cSceneStage::StatePlay() {
 
   // 7-8
   CountPlayTime();
-  if (CountDownTimeLimit(-1)) {
-    if (hero && !hero->m_bDead) {
-      RequestSound(8);
-      if (KillHero(*hero) == 1) {
-        EndStage();
-        m_nState = 4;
-      }
+  // With the time at 0 the count reports the end on every frame. Once the
+  // hero is dead the frame goes on, so that its death display runs to the
+  // life loss instead of the picture standing still for good.
+  if (CountDownTimeLimit(-1) && hero && !hero->m_bDead) {
+    RequestSound(8);
+    if (KillHero(*hero) == 1) {
+      EndStage();
+      m_nState = 4;
     }
     return;
   }
