@@ -10,6 +10,7 @@
 #include "records/flow_cmd.h"
 
 class cKeyState;
+struct DDSURFACEDATA;
 
 // One entry of the hero's hit-box display: box kind 0 body, 1 against
 // characters, 2 pickup, 3 against shots.
@@ -51,6 +52,10 @@ class cHero : public cChara {
   void KeepLandedCell() { m_lpLandedBlockPrev = m_lpLandedBlock; }
   void KeepFacing() { m_nPrevDir = m_nDir; }
   void BuildHitBoxDisplay();
+  // Drawn over the hero's picture: its hit boxes by their display settings
+  // (the shades advance unless bFreeze), and the view mask around it.
+  void DrawHitBoxes(DDSURFACEDATA* target, int bFreeze);
+  void DrawViewMask(DDSURFACEDATA* target);
 
   cKeyState* m_lpKey = nullptr;
   int m_nJumpHold = 0;

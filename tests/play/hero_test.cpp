@@ -44,6 +44,24 @@ TEST_F(Hero, BoxesFromTheStageDefaults) {
   EXPECT_EQ(y, 2);
 }
 
+TEST_F(Hero, HitBoxDisplayLargestFirstTiesInBuildOrder) {
+  StageData.m_vHitBoxShow[1] = 2;
+  StageData.m_vHitBoxColor[1] = 5;
+  cHero& h = MakeHero(3, 4);
+  auto kinds = [] {
+    std::vector<int> k;
+    for (const HitBoxShow& e : Players.front().m_vHitBoxShow) k.push_back(e.nKind);
+    return k;
+  };
+  EXPECT_EQ(kinds(), (std::vector<int>{0, 1, 2, 3}));  // 384, 384, 256, 96 pixels
+  EXPECT_EQ(h.m_vHitBoxShow[1].nMode, 2);
+  EXPECT_EQ(h.m_vHitBoxShow[1].nColor, 5);
+  StageData.m_nHeroBoxAH = StageData.m_nHeroH = 16;
+  StageData.m_nHeroBox1W = StageData.m_nHeroBox1H = 16;
+  MakeHero(3, 4);
+  EXPECT_EQ(kinds(), (std::vector<int>{0, 2, 1, 3}));
+}
+
 TEST_F(Hero, StandsOnTheFloorWithoutStartingToFall) {
   Floor(5);
   cHero& h = MakeHero(3, 4);
