@@ -1,5 +1,6 @@
 #include "play/sprite_source.h"
 
+#include "draw/dd_blit.h"
 #include "draw/dd_surface.h"
 #include "play/play_draw.h"
 #include "play/stage_obj.h"
@@ -12,7 +13,7 @@ constexpr int kBlockA = 2, kBlockB = 3;
 constexpr int kCharaA = 4, kCharaB = 22;  // 8 sheets, normal and mirrored each
 constexpr int kCharaSheets = 8;
 constexpr int kShotCellsA = 63, kShotCellsB = 64;  // the cell sheets built at stage load
-constexpr int kItemA = 40, kItemB = 41;
+constexpr int kItemA = 40, kItemB = 41, kItemMini = 42;
 
 DDSURFACEDATA* Row(int i) { return &Surfaces[i]; }
 
@@ -102,4 +103,36 @@ void SetSpriteSource(cSpriteSrc& out, int nOwner, int nKind, int nIndex, int nFr
   const bool video = VideoStretch() != 0;
   out.lpSheet = video ? out.lpA : out.lpB;
   out.lpMirror = video ? out.lpAMirror : out.lpBMirror;
+}
+
+void DrawObjectIcon(DDSURFACEDATA* target, int x, int y, int nKind, int nIndex, int nExtra) {
+  if (!target) return;
+  const int n = nIndex;
+  switch (nKind) {
+    case kPicBlock:
+      DDStretchBlt(target, x, y, 16, 16, Row(kBlockB), (n / 15) * 32, (n % 15) * 32, 32, 32, DDBLT_TRANS);
+      break;
+    case kPicChara:
+      DDStretchBlt(target, x, y, 16, 16, CharaSheet(kCharaB, n / 15, 0), nExtra * 32, (n % 15) * 32, 32, 32,
+                   DDBLT_TRANS);
+      break;
+    case kPicItem:
+      DDBlt(target, x, y, 16, 16, Row(kItemMini), (n / 15) * 32, (n % 15) * 16, DDBLT_TRANS);
+      break;
+    case kPicShot:
+      DDStretchBlt(target, x, y, 16, 16, Row(kShotCellsA), (n / 30) * 64, (n % 30) * 32, 32, 32, DDBLT_TRANS);
+      break;
+    case kPicSpecial: {
+      DDSURFACEDATA* sheet = Exc(4 * n + 2);
+      if (!sheet) break;
+      const cBmpCharaExcDef& def = Database.m_vBmpCharaExc.At(n);
+      int sx = 0, sy = 0;
+      def.CellPos(nExtra, sx, sy);
+      const int edge = def.CellEdge();
+      DDStretchBlt(target, x, y, 16, 16, sheet, sx, sy, edge, edge, DDBLT_TRANS);
+      break;
+    }
+    default:
+      break;
+  }
 }

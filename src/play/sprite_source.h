@@ -30,3 +30,7 @@ enum : int { kPicBlock = 0, kPicChara = 1, kPicItem = 2, kPicShot = 3, kPicSpeci
 // animation frame; 0 otherwise.
 void SetSpriteSource(cSpriteSrc& out, int nOwner, int nKind, int nIndex, int nFrame, const cStageObj* lpObj,
                      int nExtra);
+
+// The 16 x 16 icon of an object picture (message windows, the drop-item
+// mark), with the transparent colour.
+void DrawObjectIcon(DDSURFACEDATA* target, int x, int y, int nKind, int nIndex, int nExtra);
