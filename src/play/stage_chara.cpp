@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "flow/flow_env.h"
 #include "play/scene_stage.h"
+#include "play/sprite_source.h"
 #include "play/scroll_axis.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
@@ -221,4 +222,12 @@ int cStageChara::StepItemMark() {
   if (m_nItemMarkCount < 64) return 0;
   if (m_nItemMarkCount >= 96) m_nItemMarkCount = 0;
   return 1;
+}
+
+void cStageChara::DrawItemIcon(DDSURFACEDATA* target) {
+  if (!StepItemMark()) return;
+  const cItemObj& item = m_DropItem;
+  const int x = m_rcScreen[0] + (m_nSpriteW >> 1) - (item.m_nSpriteW >> 2);
+  const int y = m_rcScreen[1] - (item.m_nSpriteH >> 1);
+  DrawObjectIcon(target, x, y, item.m_Item.m_nGraphicKind, item.m_Item.m_nGraphicNo, item.m_Item.m_nGraphicCell);
 }

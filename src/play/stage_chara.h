@@ -9,6 +9,8 @@
 #include "play/chara.h"
 #include "play/item_obj.h"
 
+struct DDSURFACEDATA;
+
 class cStageChara : public cChara {
  public:
   cStageChara() = default;
@@ -45,6 +47,9 @@ class cStageChara : public cChara {
   // 96 drawn frames. Returns 1 when the mark is to be drawn this frame (the
   // drawing code draws it); the counter advances only while it could show.
   int StepItemMark();
+  // Steps the mark and draws the drop item's icon over the character when it
+  // shows.
+  void DrawItemIcon(DDSURFACEDATA* target);
 
   int m_bInView = 0;
   int m_bActing = 0;
