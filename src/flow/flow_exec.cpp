@@ -2,6 +2,7 @@
 
 #include "app/key_state.h"
 #include "app/main_window.h"
+#include "flow/arrange.h"
 #include "flow/flow_env.h"
 #include "flow/flow_run.h"
 #include "flow/key_match.h"
@@ -16,8 +17,7 @@ int CmdNothing(cChara& c, cFlowCmdRun& run) {
 }
 
 // Commands of the flow-control, message, warp, status, vanish, item,
-// graphics, effect, picture, sound, music, expression and arrangement
-// families come with their own executors; until then each kind does nothing
+// graphics, effect, picture, sound, music and expression families come with their own executors; until then each kind does nothing
 // and the command only lasts its time.
 int CmdFlowControlPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }  // 16 flow control
 int CmdStageClearPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }   // 17 stage clear
@@ -41,7 +41,6 @@ int CmdBackgroundPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run
 int CmdSoundPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }        // 35 sound
 int CmdBgmPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }          // 36 music
 int CmdCodePending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }         // 37 expression
-int CmdArrangePending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 38 arrangement
 
 int ItemNothing(cChara& c, cFlowCmd& cmd) {
   (void)c, (void)cmd;
@@ -89,7 +88,7 @@ const FlowCmdFunc FlowCmdFuncTable[kFlowCmdTypes] = {
     CmdSoundPending,         // 35
     CmdBgmPending,           // 36
     CmdCodePending,          // 37
-    CmdArrangePending,       // 38
+    [](cChara& c, cFlowCmdRun& run) { return CmdArrange(c, *run.m_lpCmd); },  // 38
     CmdNothing,              // 39 loop: unrolled when the flow was given
 };
 
