@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/dtoi.h"
+#include "flow/flow_run.h"
+#include "records/flow.h"
 #include "map_fixture.h"
 
 namespace {
@@ -185,6 +187,41 @@ TEST_F(StageChara, WalkerFallsLandsAndSnapsAgainstWalls) {
   EXPECT_DOUBLE_EQ(l.m_dX, 128.4);
   EXPECT_EQ(l.m_nWallSide, 0);
   EXPECT_EQ(l.m_bContactL, 1);
+}
+
+TEST_F(StageChara, BlockContactsStartTheirTriggerFlows) {
+  Floor(5);
+  Put(6, 4);
+  Charas.emplace_back();
+  cStageChara& c = Charas.back();
+  cCharaDef d;
+  d.m_nTeam = 1;
+  for (int t = 9; t <= 15; ++t) {
+    cFlow f;
+    f.m_nTrigger = static_cast<int8_t>(t);
+    f.m_vCmd.resize(1);
+    f.m_vCmd[0].m_nType = 1;
+    d.m_vFlow.push_back(f);
+  }
+  c.Setup(1, d, nullptr, 0, 0, 0, nullptr);
+  c.PlaceAtCell(5, 4);
+  auto running = [&c] {
+    std::vector<int> v;
+    for (const cFlowRun& r : c.m_vFlowRun)
+      if (r.m_bRunning) v.push_back(r.m_lpFlow->m_nTrigger);
+    return v;
+  };
+  c.m_dX += 12;  // into the wall on the right
+  c.OnMovedX();
+  EXPECT_EQ(CheckWallRight(c), 0);
+  EXPECT_EQ(running(), (std::vector<int>{9, 10, 12}));
+  for (cFlowRun& r : c.m_vFlowRun) r.Stop(&c);
+  c.ResetTriggerMarks();
+  c.m_dY += 4;  // feet into the floor
+  c.OnMovedY();
+  c.m_dSpeedY = 1;
+  EXPECT_EQ(CheckFloor(c), 0);
+  EXPECT_EQ(running(), (std::vector<int>{9, 13, 15}));
 }
 
 TEST_F(StageChara, LandingLiftsTheBottomOutOfTheFloorCell) {
