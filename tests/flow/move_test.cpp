@@ -1,4 +1,7 @@
 // Direction codes, movement commands and the timing of attack commands.
+#include <algorithm>
+#include <cmath>
+
 #include "flow_fixture.h"
 #include "play/tile_collision.h"
 
@@ -224,6 +227,82 @@ TEST_F(Attacks, ShotFiresEveryTenthAndSwordOnce) {
   c.m_vFlowRun[0].Start();
   c.m_vFlowRun[0].Update();
   EXPECT_TRUE(gFlowSounds.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class MovesByStep : public FlowStage {
+ protected:
+  // Runs `cmd` on `c` for `steps` sub-steps, moving the character by its
+  // speed after each (no collision), and returns the positions.
+  static std::vector<std::pair<double, double>> Walk(cStageChara& c, cFlowCmd& cmd, int steps) {
+    cFlowCmdRun r;
+    r.m_lpCmd = &cmd;
+    r.m_nTime = 10000;
+    r.m_dSpeed = MoveSpeed(*cmd.m_pMove) * 0.1 / StageData.m_nSubSteps;
+    r.m_nDirMode = MoveDirCode(*cmd.m_pMove);
+    r.m_nRadius = CircleRadius(*cmd.m_pMove) * 16 * StageData.m_nSubSteps;
+    r.Reset();
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i < steps; ++i) {
+      c.m_dSpeedX = c.m_dSpeedY = 0;
+      ExecFlowCmd(c, r);
+      c.m_dX += c.m_dSpeedX;
+      c.m_dY += c.m_dSpeedY;
+      c.UpdateScreenRect();
+      out.push_back({c.m_dX, c.m_dY});
+    }
+    return out;
+  }
+};
+
+// A circle of radius 2 half blocks at 1.5 degrees a frame comes back to its
+// start after 240 frames and is at most two radii away on the way.
+TEST_F(MovesByStep, CircleClosesOnItself) {
+  cFlowCmd cmd = MoveCmd(kCmdCircle, 40, 15);
+  CircleRadius(*cmd.m_pMove) = 2;
+  cStageChara& c = MakeChara({}, 10, 5, 1);
+  const double x0 = c.m_dX, y0 = c.m_dY;
+  const auto p = Walk(c, cmd, 240);
+  EXPECT_NEAR(p[239].first, x0, 0.5);
+  EXPECT_NEAR(p[239].second, y0, 0.5);
+  double far = 0;
+  for (const auto& [x, y] : p) far = std::max(far, std::hypot(x - x0, y - y0));
+  EXPECT_NEAR(far, 64, 1.5);
+  // A walking character circles only horizontally.
+  cStageChara& w = MakeChara({}, 14, 5, 0);
+  const double wy = w.m_dY;
+  for (const auto& [x, y] : Walk(w, cmd, 60)) EXPECT_EQ(y, wy);
+}
+
+// Homing without an interval chases the target where it is at every step.
+TEST_F(MovesByStep, HomingFollowsTheTarget) {
+  cFlowCmd cmd = MoveCmd(kCmdHoming, 40, 10);
+  cStageChara& c = MakeChara({}, 5, 5, 1);
+  cStageChara& t = MakeChara({}, 12, 5, 1);
+  c.m_vTarget[0] = &t;
+  const auto p = Walk(c, cmd, 10);
+  for (size_t i = 1; i < p.size(); ++i) EXPECT_NEAR(p[i].first - p[i - 1].first, 1.0, 1e-9);  // straight at it
+  t.m_dX -= 400;  // the target jumps behind
+  t.UpdateScreenRect();
+  const auto q = Walk(c, cmd, 2);
+  EXPECT_LT(q[1].first, q[0].first);
+  c.m_vTarget[0] = nullptr;
+}
+
+// The screen-avoid move brings a character back only while it is beyond the
+// edge it comes from.
+TEST_F(MovesByStep, AvoidComesBackFromBeyondTheEdge) {
+  cFlowCmd cmd = MoveCmd(kCmdAvoid, 40, 20);
+  MoveDirCode(*cmd.m_pMove) = 2;  // it comes from the left part: leaves on the right
+  cStageChara& c = MakeChara({}, 5, 5, 1);
+  EXPECT_EQ(Walk(c, cmd, 1)[0].first, c.m_dX);  // inside the screen: still
+  c.m_dX = PlayScrollX().m_dPos + 620;
+  c.UpdateScreenRect();
+  const double x0 = c.m_dX;
+  EXPECT_DOUBLE_EQ(Walk(c, cmd, 1)[0].first, x0 - 2);
 }
 
 }  // namespace
