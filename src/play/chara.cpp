@@ -361,6 +361,8 @@ int JumpRiseTenths(const cChara& c, int8_t h) {
 void SetCharaTarget(cChara& c, int nSlot, cChara* t, int nClearMode) {
   if (nClearMode == 0 && !t) return;  // the old target stays
   cChara*& slot = c.m_vTarget.At(nSlot);
+  // A bad slot was reported and reads as slot 0; the links say so too.
+  if (nSlot < 0 || static_cast<size_t>(nSlot) >= c.m_vTarget.size()) nSlot = 0;
   if (slot) {
     RemoveLink(slot->m_vLinkedBy, LinkRef{&c, nSlot});
     slot = nullptr;
