@@ -306,3 +306,80 @@ TEST_F(MovesByStep, AvoidComesBackFromBeyondTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+class Switches : public FlowStage {
+ protected:
+  static cFlowCmdRun Run(cFlowCmd& cmd) {
+    cFlowCmdRun r;
+    r.m_lpCmd = &cmd;
+    r.m_nTime = 60;
+    r.m_dSpeed = MoveSpeed(*cmd.m_pMove) * 0.1 / StageData.m_nSubSteps;
+    r.m_nDirMode = MoveDirCode(*cmd.m_pMove);
+    r.Reset();
+    return r;
+  }
+};
+
+// Each compatibility switch of the system data, off and on.
+TEST_F(Switches, OlderRulesOnlyUnderTheirSwitch) {
+  // Ground turn (805): a negative speed reverses the turn unless the switch is on.
+  for (int old : {0, 1}) {
+    SystemData.m_bOldTurnMove = old;
+    cStageChara& c = MakeChara({}, 5, 5);
+    c.m_nCellLeft = 14, c.m_nCellRight = 15;
+    const int row = static_cast<int>(c.m_dBottom + 1.1) >> 5;
+    MapCellAt(14, row).m_nGraphicNo = MapCellAt(14, row).m_nHitKind = 1;
+    cFlowCmd cmd = MoveCmd(kCmdGroundTurn, 1, -10);
+    cFlowCmdRun r = Run(cmd);
+    CmdGroundTurnMove(c, r);
+    EXPECT_EQ(c.m_nDir, old ? 0 : 1) << old;
+    MapCellAt(14, row) = cMapBlock();
+  }
+  // Axis (773): the no-X byte stops a move by direction unless the switch is on.
+  for (int old : {0, 1}) {
+    SystemData.m_bOldStraight773 = old;
+    cStageChara& c = MakeChara({}, 5, 5, 1);
+    cFlowCmd cmd = MoveCmd(kCmdStraight, 1, 10);
+    MoveDirCode(*cmd.m_pMove) = 3;
+    MoveNoX(*cmd.m_pMove) = 1;
+    cFlowCmdRun r = Run(cmd);
+    CmdStraightMove(c, r);
+    EXPECT_EQ(c.m_dSpeedX, old ? 1.0 : 0.0) << old;
+  }
+  // Mirror (783): a move toward a point turns with its character only under the switch.
+  for (int old : {0, 1}) {
+    SystemData.m_bOldStraight783 = old;
+    cStageChara& c = MakeChara({}, 5, 5, 1);
+    cFlowCmd cmd = MoveCmd(kCmdStraight, 1, 10);
+    MoveMode(*cmd.m_pMove) = 1;
+    MovePosMode(*cmd.m_pMove) = 1;
+    MoveMirrorX(*cmd.m_pMove) = 0;
+    MoveTargetXBl(*cmd.m_pMove) = 5;
+    MoveMirrorOnTurn(*cmd.m_pMove) = 1;
+    cFlowCmdRun r = Run(cmd);
+    CmdStraightMove(c, r);
+    c.m_nDir = 1 - c.m_nDir;  // a facing command turned it
+    c.m_dSpeedX = 0;
+    CmdStraightMove(c, r);
+    EXPECT_EQ(c.m_dSpeedX < 0, old == 1) << old;
+  }
+  // Charge angle (728): the angle turns the chase by another formula.
+  for (int old : {0, 1}) {
+    SystemData.m_bOldCharge = old;
+    cStageChara& c = MakeChara({}, 5, 5, 1);
+    cStageChara& t = MakeChara({}, 12, 5, 1);
+    c.m_vTarget[0] = &t;
+    cFlowCmd cmd = MoveCmd(kCmdCharge, 1, 10);
+    MoveAngle(*cmd.m_pMove) = 45;
+    MoveAngleMirror(*cmd.m_pMove) = 0;
+    cFlowCmdRun r = Run(cmd);
+    CmdChargeMove(c, r);
+    EXPECT_EQ(c.m_dSpeedX > 0, old == 0) << old;
+    EXPECT_GT(c.m_dSpeedY, 0) << old;
+    c.m_vTarget[0] = nullptr;
+  }
+}
+
+}  // namespace
