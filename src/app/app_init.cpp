@@ -1,12 +1,11 @@
 #include "app/app_init.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "app/boot_data.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/key_state.h"
 #include "core/log.h"
 #include "app/main_window.h"
@@ -20,13 +19,18 @@
 #include "app/window_data.h"
 #include "audio/bgm.h"
 #include "audio/dsound.h"
+#include "draw/anim_seq_db.h"
 #include "draw/dd_context.h"
+#include "draw/dd_ddraw.h"
+#include "draw/dd_font.h"
+#include "draw/dd_services.h"
 #include "draw/dd_device.h"
 #include "draw/dd_create.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_surface.h"
 #include "host/clock.h"
 #include "host/cp932.h"
+#include "host/files.h"
 #include "host/random.h"
 #include "host/window.h"
 #include "ja_text.h"
@@ -102,13 +106,33 @@ bool LoadPaletteAndTransparentColour(int bpp) {
     if (sys.m_nColorMode != 0) {
       // At 16 bits the keyed clear takes the project's colour.
       if (lpDTCon) lpDTCon->rgbKey_16 = RGBTRIPLE{sys.m_byTransB, sys.m_byTransG, sys.m_byTransR};
-      else if (gAppInitHooks.setProjectKey16)
-        gAppInitHooks.setProjectKey16(sys.m_byTransR, sys.m_byTransG, sys.m_byTransB);
+      else
+        DDSetProjectKey16(sys.m_byTransR, sys.m_byTransG, sys.m_byTransB);
     }
     return true;
   }
   DDSetTransmit(sys.m_byTransR, sys.m_byTransG, sys.m_byTransB);
   return true;
+}
+
+// The three fonts in the project's face, the icon letters and centred
+// characters of Font16, and the digit strips. The end of the run reports and
+// releases them, and the frame-rate text draws with them.
+int CreateFonts(const char* face, int cacheMode2, int iconLetters, int centerChars) {
+  InitFontInfos();
+  for (FONTINFO& row : FontInfos) {
+    std::strncpy(row.szFace, face ? face : "", sizeof row.szFace - 1);
+    row.szFace[sizeof row.szFace - 1] = '\0';
+    if (row.nCacheMode == 2) row.nCacheMode = cacheMode2;
+  }
+  DDInstallFontHooks();
+  gShellHooks.reportFonts = DDReportFontCaches;
+  gShellHooks.releaseFonts = DDReleaseFonts;
+  gShellHooks.drawFpsText = DDDrawFpsText;
+  if (!DDCreateFonts(Fonts, FontInfos, 3)) return 0;
+  Font16.m_bIcon = iconLetters;
+  Font16.m_bCenter = centerChars;
+  return DDCreateDigitSurfaces(DigitSurfaces, DigitSurfaceDefs, 3, Fonts, FontInfos);
 }
 
 }  // namespace
@@ -187,6 +211,13 @@ bool StageArgToGamePath(const std::string& hostPath, const std::string& projectD
   return true;
 }
 
+void InstallRendererHooks(bool up) {
+  gShellHooks.present = up ? DDFramePresent : nullptr;
+  gShellHooks.restoreDevice = up ? DDFrameRestoreDevice : nullptr;
+  gShellHooks.restoreSurfaces = up ? DDFrameRestoreSurfaces : nullptr;
+  gShellHooks.paceWithGate = up ? DDFramePacedByGate : nullptr;
+}
+
 bool AppInit(const char* stageArg, int showCode) {
   host::Window* window = MainWindow();
 
@@ -199,7 +230,8 @@ bool AppInit(const char* stageArg, int showCode) {
   ProjectEnv = cLoadEnv{};
   ProjectEnv.bEditorBoot = bEditorBoot.load(std::memory_order_acquire) != 0;
   if (!LoadProjectData(ProjectEnv)) return false;
-  if (gAppInitHooks.buildSequences) gAppInitHooks.buildSequences();
+  BuildAnimeSeqs(AnimSeqChara);
+  BuildEffectSeqs(AnimSeqEffect);
 
   // 8. System.ini over the project's defaults; an unreadable file gives all defaults.
   cVector<cIniKeyRow> keys = IniKeyRows();
@@ -215,8 +247,7 @@ bool AppInit(const char* stageArg, int showCode) {
   // 10. A stage named on the command line replaces System.ini's. A path the
   // setting cannot hold counts as a stage that does not exist.
   if (stageArg && *stageArg) {
-    char cwd[4096];
-    std::string project = getcwd(cwd, sizeof cwd) ? cwd : "";
+    std::string project = host::CurrentFolder();
     if (!StageArgToGamePath(stageArg, project, IniSetting.FreeStage)) {
       ReportLogTrace(ja::StartStageMissing, stageArg);
       IniSetting.FreeStage.clear();
@@ -276,6 +307,7 @@ bool AppInit(const char* stageArg, int showCode) {
     TraceLog(ja::DDInitFailed);
     return false;
   }
+  InstallRendererHooks(true);
   // A DirectDraw window never grows beyond the picture.
   if (window) window->SetMaximumClientSize(IniSetting.Direct3D ? 0 : 640, IniSetting.Direct3D ? 0 : 480);
 
@@ -316,18 +348,14 @@ bool AppInit(const char* stageArg, int showCode) {
   // 26-28. Fonts: the project's face; cache mode 2 follows the renderer running.
   const char* face = FontFaceName(SystemData.m_nFontFace);
   int cacheMode2 = lpDTCon ? IniSetting.D3D_FontCache : IniSetting.DD_FontCache;
-  if (gAppInitHooks.createFonts &&
-      !gAppInitHooks.createFonts(face, cacheMode2, SystemData.m_bIconLetters, SystemData.m_bCenterChars))
-    return false;
+  if (!CreateFonts(face, cacheMode2, SystemData.m_bIconLetters, SystemData.m_bCenterChars)) return false;
   TraceLog("3");
 
   // 29-31. Controls, the player's options, the 8-bit palette.
   for (cKeyState& k : KeyStates) k.InitButtonMap();
   if (!LoadKeyConfig(kKeyConfigPath, KeyConfig)) SetDefaultKeyConfig(KeyConfig);
   OptionData.LoadFromFile(kOptionPath);
-  if (IniSetting.Bpp == 8 && gAppInitHooks.setup8BitPalette &&
-      !gAppInitHooks.setup8BitPalette(OptionData.PaletteVariant()))
-    return false;
+  if (IniSetting.Bpp == 8 && !Setup8BitPalette(OptionData.PaletteVariant())) return false;
 
   // 32. The music.
   if (OptionData.m_bMusic) Bgm.Init(1, SystemOggRows, SystemMidiRows, kSystemMusicCount);

@@ -65,25 +65,20 @@ bool ChooseRenderer();
 // logged and leaves the run at the title screen.
 bool StartNamedStage();
 
-// Where start-up calls the layers that come with their own start-up code.
-// A hook left empty does the least its step asks (noted at each).
+// Points the shell's frame loop at the renderer (true, once DDInit succeeded)
+// or back at its stand-in (false, after DDRelease).
+void InstallRendererHooks(bool up);
+
+// Where start-up calls the layers above the shell (stage play, the scenes).
+// A hook left empty does the least its step asks (noted at each); the
+// player's entry installs them before AppMain, which refuses to start
+// without the ones a run needs (MissingStartHook).
 struct AppInitHooks {
   // Stage play's arrangement table. Empty: nothing.
   void (*initArrangeTable)() = nullptr;
   // The start dialog over BootData: 1 Start (BootData holds the choice), 0
   // Cancel. Empty: Start with BootData as it is (nothing is written).
   int (*startDialog)() = nullptr;
-  // The database's animation and effect sequences. Empty: none are built.
-  void (*buildSequences)() = nullptr;
-  // The three fonts with `face` (cache mode 2 rows take `cacheMode2`), the
-  // second font's icon-letter and centred-character switches, and the digit
-  // surfaces. 0 when start-up must stop. Empty: 1, no fonts.
-  int (*createFonts)(const char* face, int cacheMode2, int iconLetters, int centerChars) = nullptr;
-  // The 8-bit palette of an option variant. 0 when start-up must stop. Empty: 1.
-  int (*setup8BitPalette)(int variant) = nullptr;
-  // DirectDraw: the project's transparent colour kept for the 16-bit keyed
-  // clear. Empty: nothing.
-  void (*setProjectKey16)(int r, int g, int b) = nullptr;
   // Starts the game on a stage file (the title layer's StartFromStageFile).
   // Empty: the stage cannot start (a log line), and start-up stops.
   int (*startFromStageFile)(const std::string& path, int findVersion) = nullptr;

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
+
+#include "host/files.h"
 
 AppOptions gAppOptions;
 
@@ -88,14 +89,14 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out) {
   // after --project changes the folder.
   auto absolute = [](std::string& path) {
     if (path.empty() || path[0] == '/') return;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    std::string cwd = host::CurrentFolder();
+    if (!cwd.empty()) path = cwd + "/" + path;
   };
   absolute(out.inputFile);
   absolute(out.screenshot);
   absolute(out.audioOut);
   absolute(out.editorSocket);
-  if (!project.empty() && chdir(project.c_str()) != 0) {
+  if (!project.empty() && !host::ChangeFolder(project)) {
     std::fprintf(stderr, "tumblewright: cannot enter the project folder %s\n", project.c_str());
     return 2;
   }

@@ -1,8 +1,6 @@
 #include "app/entry.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +27,7 @@
 #include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/editor_notice.h"
+#include "host/files.h"
 #include "host/frame_mailbox.h"
 #include "host/input_events.h"
 #include "host/instance_lock.h"
@@ -37,8 +36,8 @@
 #include "host/sleep.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
-#include "scenes/scene_factory.h"
 #include "ja_text.h"
+#include "records/stage_file.h"
 
 namespace {
 
@@ -137,11 +136,24 @@ void AppEnd() {
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
   DDRelease();
+  InstallRendererHooks(false);
   if (gShellHooks.releaseInput) gShellHooks.releaseInput();
   host::AudioCaptureEnd();
 }
 
+const char* MissingStartHook() {
+  if (!gSceneFactory.create) return "the scene factory";
+  if (!gAppInitHooks.startFromStageFile) return "the stage-file start";
+  return nullptr;
+}
+
 int AppMain(const AppOptions& options) {
+  // The layers above the shell install these before the run; a player built
+  // without them would show nothing but a title that cannot start.
+  if (const char* missing = MissingStartHook()) {
+    std::fprintf(stderr, "tumblewright: start-up wiring is missing %s\n", missing);
+    return 1;
+  }
   gAppOptions = options;
   if (options.headless) {
     host::UseFrameClock();
@@ -157,6 +169,7 @@ int AppMain(const AppOptions& options) {
   host::InstallTerminationSignals();
   MainQueue().BindToCurrentThread();
   MainQueue().SetHandler(MainWndProc);
+  SetStageLoadWindow(&MainQueue(), MainWndProc);
   host::SetEditorSocket(options.editorSocket);
   SetFrameLimitCount(options.frames);
   host::SetMessageBoxWindowThread();
@@ -165,8 +178,8 @@ int AppMain(const AppOptions& options) {
   ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
-  char cwd[PATH_MAX];
-  std::string reportPath = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/Report_Game.txt" : "Report_Game.txt";
+  std::string cwd = host::CurrentFolder();
+  std::string reportPath = !cwd.empty() ? cwd + "/Report_Game.txt" : "Report_Game.txt";
   if (!InitReportLog(reportPath.c_str())) {
     std::fprintf(stderr, "tumblewright: cannot create the report log %s\n", reportPath.c_str());
     return 1;
@@ -213,7 +226,6 @@ int AppMain(const AppOptions& options) {
   if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
     std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
-  InstallSceneFactory();
   bool started = false;
   try {
     started = AppInit(options.stageFile.c_str(), showCode);

@@ -6,6 +6,11 @@
 
 int AppMain(const AppOptions& options);
 
+// What AppMain needs installed by the layers above the shell: null when all is
+// there, else what is missing (AppMain then reports it and returns 1 before
+// anything starts).
+const char* MissingStartHook();
+
 // Releases everything start-up acquired, in order; safe after a partial start.
 void AppEnd();
 

@@ -5,17 +5,18 @@
 #include <cctype>
 
 #include "app/dlg_controls.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
 #include "core/text.h"
 #include "core/window_messages.h"
+#include "draw/dd_services.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 #include "ja_text.h"
 
 FILE_DLG_CLASS* FILE_DLG_CLASS::m_lpInstance = nullptr;
-void (*gFileDlgPalette)(bool open) = nullptr;
+void (*gFileDlgPalette)(bool open) = DDFileDialogPalette;
 FileDlgActions gFileDlgActions;
 
 namespace {
@@ -33,23 +34,7 @@ const char* const kUp = "..\\";
 
 // Components of a game path, split at '\' and '/' with a forward scan (the
 // 0x5C trail byte of a double-byte character never splits).
-std::vector<std::string> Split(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (i + 1 < path.size() && IsSjisPair(path.c_str() + i)) {
-      cur.append(path, i, 2);
-      ++i;
-    } else if (path[i] == '\\' || path[i] == '/') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(path[i]);
-    }
-  }
-  parts.push_back(cur);
-  return parts;
-}
+std::vector<std::string> Split(const std::string& path) { return host::SplitSjisPath(path); }
 
 bool Absolute(const std::string& p) { return !p.empty() && (p[0] == '\\' || p[0] == '/'); }
 

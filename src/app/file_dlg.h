@@ -62,7 +62,8 @@ class FILE_DLG_CLASS : public DLG_CLASS {
 };
 
 // The drawing layer's part of an open chooser: in 8-bit DirectDraw, palette
-// entry 0 turns black while it is open and comes back afterwards. Null: nothing.
+// entry 0 turns black while it is open and comes back afterwards
+// (DDFileDialogPalette; tests may watch the calls in its place).
 extern void (*gFileDlgPalette)(bool open);
 
 // Runs the chooser; 1 when a file was chosen.

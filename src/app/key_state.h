@@ -8,7 +8,8 @@
 #include <cstdint>
 
 #include "host/game_controller.h"
-#include "records/containers.h"
+#include "core/containers.h"
+#include "records/project_paths.h"
 
 // Direction bits.
 enum : uint16_t { kDirLeft = 1, kDirRight = 2, kDirUp = 4, kDirDown = 8 };
@@ -34,7 +35,7 @@ struct cKeyConfig {
 };
 
 extern cKeyConfig KeyConfig;
-inline constexpr const char* kKeyConfigPath = "user_data\\KeyConfig.dat";
+inline const char* const kKeyConfigPath = DataPathTable[kPathKeyConfig];
 
 void SetDefaultKeyConfig(cKeyConfig& config);
 // Reads up to 108 bytes over the block (a shorter file changes only the

@@ -5,7 +5,7 @@
 // cursor sound.
 #include <cstdint>
 
-#include "records/containers.h"
+#include "core/containers.h"
 
 struct cCursorState {
   int nColumn = 0;

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/scene_mgr.h"
 #include "records/option_data.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/boot_data.h"
 #include "app/dlg_script.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
 #include "core/window_messages.h"

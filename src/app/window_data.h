@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/record.h"
+#include "records/project_paths.h"
 
 class cWindowData : public cRecord {
  public:
@@ -21,7 +22,7 @@ class cWindowData : public cRecord {
 
 extern cWindowData WindowData;
 
-inline constexpr const char* kWindowDataPath = "user_data\\Window.dat";
+inline const char* const kWindowDataPath = DataPathTable[kPathWindow];
 
 // Reads the file into a temporary and, on success, clamps it against the
 // usable display size and stores it in `out`: x into 0..usableWidth, y into

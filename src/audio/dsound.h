@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/wav_file.h"
-#include "records/containers.h"
+#include "core/containers.h"
 
 // One sound name record, filled by start-up.
 struct DSSOUNDINFO {

@@ -1,12 +1,12 @@
 #include "core/path.h"
 
-#include <unistd.h>
 
 #include <unordered_set>
 #include <vector>
 
 #include "core/text.h"
 #include "host/cp932.h"
+#include "host/files.h"
 #include "host/game_path.h"
 
 namespace {
@@ -38,39 +38,23 @@ size_t LastSeparator(const std::string& p, bool slashToo) {
 // Components of a path split on '\' and '/', with "." dropped and ".." folded.
 std::vector<std::string> Components(const std::string& p) {
   std::vector<std::string> parts;
-  std::string cur;
-  auto flush = [&] {
-    if (cur == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else {
-        parts.push_back(cur);
-      }
-    } else if (!cur.empty() && cur != ".") {
-      parts.push_back(cur);
-    }
-    cur.clear();
-  };
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (IsPair(p, i)) {
-      cur += p[i];
-      cur += p[++i];
-    } else if (p[i] == '\\' || p[i] == '/') {
-      flush();
-    } else {
-      cur += p[i];
+  for (std::string& part : host::SplitSjisPath(p)) {
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else parts.push_back(std::move(part));
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
     }
   }
-  flush();
   return parts;
 }
 
 // The current folder as CP932 components; false when it has no CP932 name.
 bool CurrentFolder(std::vector<std::string>& parts) {
-  std::vector<char> buf(4096);
-  if (!::getcwd(buf.data(), buf.size())) return false;
+  std::string cwd = host::CurrentFolder();
+  if (cwd.empty()) return false;
   std::string cp932;
-  if (!host::Utf8ToCp932(buf.data(), cp932)) return false;
+  if (!host::Utf8ToCp932(cwd, cp932)) return false;
   parts = Components(cp932);
   return true;
 }

@@ -2,7 +2,7 @@
 // Frame-by-frame animation: numbered sequences of {value, duration, lock}
 // frames, each ended by a control frame (-1 hold, -2 loop, -3 switch to the
 // sequence in the duration field, any other negative value ends).
-#include "records/containers.h"
+#include "core/containers.h"
 
 struct AnimSeqFrame {
   int nValue = 0;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "core/text.h"
 #include "core/log.h"
-#include "app/palette_cycle.h"
+#include "draw/palette_cycle.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_services.h"
 #include "draw/dd_surface.h"

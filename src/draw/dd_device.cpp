@@ -65,7 +65,6 @@ bool DDInit(int nRenderer, void* hWnd, int nWidth, int nHeight, int nBpp, int bV
   }
   bDDReady = 1;
   bDDInitialised = 1;
-  DDInstallShellHooks(true);
   return true;
 }
 
@@ -196,7 +195,6 @@ int DDInitWindow(void*) {
 }
 
 void DDRelease() {
-  DDInstallShellHooks(false);
   if (!lpDTCon) {
     DDInstallPaletteCycle(false);
     if (lpSurfaceArray) {

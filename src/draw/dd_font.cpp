@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/log.h"
-#include "app/shell_hooks.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_batch_scope.h"
 #include "draw/dd_blit.h"
@@ -595,16 +594,13 @@ void DDReleaseFonts() {
   for (DDSURFACEDATA& sd : DigitSurfaces) ReleaseOwned(&sd);
 }
 
-void DDInstallFontHooks() {
-  gShellHooks.reportFonts = DDReportFontCaches;
-  gShellHooks.releaseFonts = DDReleaseFonts;
-  DDSetFontRestoreHandler(DDRestoreFontsAndDigits);
-  // The frame-rate text: plain in the first font, or boxed in the second.
-  gShellHooks.drawFpsText = [](int showFps, const char* text) {
-    if (showFps == 2) {
-      Font10.Printf(&BackBuffer, 549, 469, "%s", text);
-    } else {
-      Font16.PrintfBox(&BackBuffer, 495, 463, 0, 0, "%s", text);
-    }
-  };
+void DDInstallFontHooks() { DDSetFontRestoreHandler(DDRestoreFontsAndDigits); }
+
+void DDDrawFpsText(int showFps, const char* text) {
+  // Plain in the first font, or boxed in the second.
+  if (showFps == 2) {
+    Font10.Printf(&BackBuffer, 549, 469, "%s", text);
+  } else {
+    Font16.PrintfBox(&BackBuffer, 495, 463, 0, 0, "%s", text);
+  }
 }

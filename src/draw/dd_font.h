@@ -165,5 +165,8 @@ void DDRestoreFontsAndDigits();
 // of the fonts and their digit strips.
 void DDReportFontCaches();
 void DDReleaseFonts();
-// Points the shell's font hooks and the device-loss restore at the above.
+// Points the device-loss restore at DDRestoreFontsAndDigits (once the fonts exist).
 void DDInstallFontHooks();
+// The frame-rate text of the ShowFps setting: 2 plain in the first font,
+// otherwise boxed in the second.
+void DDDrawFpsText(int showFps, const char* text);

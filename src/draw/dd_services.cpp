@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_init.h"
-#include "app/file_dlg.h"
 #include "core/frame_timing.h"
 #include "core/message_box.h"
-#include "app/shell_hooks.h"
 #include "draw/anim_seq_db.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"
@@ -23,17 +20,19 @@ std::function<void(const std::string&)> gErrorBox;
 std::function<void(int)> gFrameWait;
 std::function<void()> gFontRestore;
 
+}  // namespace
+
 // Direct3D waits for the frame time in its present; DirectDraw frames are
 // paced by the shell's frame gate, and its present is a copy.
-int PresentHook(int nFrameRate) {
+int DDFramePresent(int nFrameRate) {
   if (lpDTCon) return DDPresent(nFrameRate, 0, nullptr);
   DDShowFrame();
   return 1;
 }
-void RestoreHook() { DDRestoreSurface(); }
+void DDFrameRestoreDevice() { DDRestoreSurface(); }
 // DirectDraw, at the top of every frame: the lost table rows, then the
 // fonts' digit strips, which are redrawn when they lived in video memory.
-int RestoreSurfacesHook() {
+int DDFrameRestoreSurfaces() {
   if (!DDRestore()) return 0;
   for (int i = 0; i < 3; ++i) {
     DDSURFACEDATA& sd = DigitSurfaces[i];
@@ -45,9 +44,7 @@ int RestoreSurfacesHook() {
   }
   return 1;
 }
-bool PaceWithGateHook() { return lpDTCon == nullptr && lpDDCon != nullptr; }
-
-}  // namespace
+bool DDFramePacedByGate() { return lpDTCon == nullptr && lpDDCon != nullptr; }
 
 void DDSetErrorBoxHandler(std::function<void(const std::string&)> handler) { gErrorBox = std::move(handler); }
 void DDSetFrameWaitHandler(std::function<void(int)> handler) { gFrameWait = std::move(handler); }
@@ -82,27 +79,14 @@ void DDOutOfMemory() {
   host::RequestClose();
 }
 
-void DDInstallShellHooks(bool bInstall) {
-  gShellHooks.present = bInstall ? PresentHook : nullptr;
-  gShellHooks.restoreDevice = bInstall ? RestoreHook : nullptr;
-  gShellHooks.restoreSurfaces = bInstall ? RestoreSurfacesHook : nullptr;
-  gShellHooks.paceWithGate = bInstall ? PaceWithGateHook : nullptr;
+void DDSetProjectKey16(int r, int g, int b) {
+  if (lpDDCon) lpDDCon->rgbProject = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
 }
 
-void DDInstallStartHooks() {
-  gAppInitHooks.setup8BitPalette = Setup8BitPalette;
-  gAppInitHooks.setProjectKey16 = [](int r, int g, int b) {
-    if (lpDDCon) lpDDCon->rgbProject = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
-  };
-  // An open file chooser shows palette entry 0 black at 8 bits; every way out
-  // gives it back its working colour.
-  gFileDlgPalette = [](bool open) {
-    if (bUseDirect3D || nScreenBpp != 8 || !bDDReady) return;
-    PALETTEENTRY pal[1] = {open ? PALETTEENTRY{} : PalEntry_Org[0]};
-    DDSetPaletteEntries(pal, 0, 1);
-  };
-  gAppInitHooks.buildSequences = [] {
-    BuildAnimeSeqs(AnimSeqChara);
-    BuildEffectSeqs(AnimSeqEffect);
-  };
+// An open file chooser shows palette entry 0 black at 8 bits; every way out
+// gives it back its working colour.
+void DDFileDialogPalette(bool open) {
+  if (bUseDirect3D || nScreenBpp != 8 || !bDDReady) return;
+  PALETTEENTRY pal[1] = {open ? PALETTEENTRY{} : PalEntry_Org[0]};
+  DDSetPaletteEntries(pal, 0, 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the drawing layer needs of the shell: error and message boxes, the
-// frame wait of the present, and the restore of the fonts after a device loss.
+// The drawing layer's services: error and message boxes, the frame wait of the
+// present, the restore of the fonts after a device loss, and what the shell's
+// frame loop and start-up call.
 // By default boxes are the shell's (ErrBox, MesBox, OutOfMemory) and the
 // present waits with the frame limiter; tests and tools may replace each.
 #include <functional>
@@ -21,10 +22,18 @@ void DDWaitFrame(int nFrameRate);
 void DDRestoreFonts();
 // "メモリが不足しています！" and the close request.
 void DDOutOfMemory();
-// Makes the shell's frame loop present and restore through this layer
-// (DDInit installs it, DDRelease removes it).
-void DDInstallShellHooks(bool bInstall);
-// Gives the start-up what it asks of the drawing layer: the 8-bit palette of
-// an option variant and, under DirectDraw at 16 bits, the project's
-// transparent colour that 24- and 32-bit images are keyed on.
-void DDInstallStartHooks();
+// The shell's frame loop while a renderer is up (from DDInit to DDRelease):
+// the present (0 when the device is lost for good), the device restore asked
+// for by the window thread, the restore of lost surfaces at the top of a frame
+// (0 when one failed), and whether the shell's frame gate paces the frames
+// (DirectDraw) rather than the present (Direct3D).
+int DDFramePresent(int nFrameRate);
+void DDFrameRestoreDevice();
+int DDFrameRestoreSurfaces();
+bool DDFramePacedByGate();
+// DirectDraw at 16 bits: the project's transparent colour, which 24- and
+// 32-bit images are keyed on.
+void DDSetProjectKey16(int r, int g, int b);
+// An open file chooser shows palette entry 0 black at 8 bits (open true);
+// closing it gives the entry back its working colour.
+void DDFileDialogPalette(bool open);

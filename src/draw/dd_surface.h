@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "draw/dd_texture.h"
-#include "records/containers.h"
+#include "core/containers.h"
 
 struct DDSURFACEDATA;
 

@@ -78,4 +78,23 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out) {
   return true;
 }
 
+std::vector<std::string> SplitSjisPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (i + 1 < path.size() && IsSjisLead(c) && IsSjisTrail(static_cast<unsigned char>(path[i + 1]))) {
+      cur += path[i];
+      cur += path[++i];
+    } else if (c == '\\' || c == '/') {
+      parts.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += path[i];
+    }
+  }
+  parts.push_back(std::move(cur));
+  return parts;
+}
+
 }  // namespace host

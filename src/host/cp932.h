@@ -4,6 +4,7 @@
 // file names on disk. Game text stays CP932 bytes everywhere else.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -19,5 +20,10 @@ bool Utf8ToCp932(std::string_view utf8, std::string& out);
 // Lead byte 0x81-0x9F or 0xE0-0xFC; trail byte 0x40-0x7E or 0x80-0xFC.
 inline bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool IsSjisTrail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// Splits a CP932 path on '\' and '/' with a forward scan, so that the 0x5C
+// trail byte of a character never splits it. Every part is kept, empty ones
+// included: "a\\b\" gives "a", "", "b", "".
+std::vector<std::string> SplitSjisPath(std::string_view path);
 
 }  // namespace host

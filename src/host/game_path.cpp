@@ -160,22 +160,10 @@ bool CurrentFolder(std::vector<std::string>& parts) {
 // Splits a game path into raw CP932 components with the forward Shift-JIS
 // scan; sets `absolute` for a leading separator.
 std::vector<std::string> SplitGame(std::string_view p, bool& absolute) {
-  std::vector<std::string> parts;
   absolute = !p.empty() && (p[0] == '\\' || p[0] == '/');
-  std::string cur;
-  for (size_t i = 0; i < p.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (IsSjisLead(c) && i + 1 < p.size() && IsSjisTrail(static_cast<unsigned char>(p[i + 1]))) {
-      cur += p[i];
-      cur += p[++i];
-    } else if (c == '\\' || c == '/') {
-      if (!cur.empty()) parts.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur += p[i];
-    }
-  }
-  if (!cur.empty()) parts.push_back(std::move(cur));
+  std::vector<std::string> parts;
+  for (std::string& part : SplitSjisPath(p))
+    if (!part.empty()) parts.push_back(std::move(part));
   return parts;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 // One frame of a motion: the picture step, how long it shows (1/10 s) and

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "records/anime_def.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/effect_def.h"
 
 struct cSeqStep {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "records/cond.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 struct cLoadEnv;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/part_ptr.h"
 #include "records/record.h"
 

@@ -4,7 +4,7 @@
 // data\database\ (the editor writes them; the player never does).
 #include "records/anime_def.h"
 #include "records/bmp_chara_exc_def.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/effect_def.h"
 #include "records/fx_def.h"
 #include "records/load_env.h"

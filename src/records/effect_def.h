@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 class cEffectFrame : public cRecord {

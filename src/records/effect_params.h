@@ -8,7 +8,7 @@
 // its reversed copy): those lists must not be resized after the preparation.
 #include <cstdint>
 
-#include "records/containers.h"
+#include "core/containers.h"
 
 class cDatabase;
 class cCharaFxDef;

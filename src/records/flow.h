@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/cond.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/flow_cmd.h"
 #include "records/key_step.h"
 #include "records/record.h"

@@ -8,6 +8,7 @@
 #include "records/flow_vocab.h"
 #include "records/item_def.h"
 #include "records/load_env.h"
+#include "records/sword_type_def.h"
 
 cFlowCmd::cFlowCmd() = default;
 cFlowCmd::cFlowCmd(const cFlowCmd&) = default;
@@ -294,14 +295,8 @@ void cFlowCmd::Normalize(const cLoadEnv* env) {
     // A sword lasts as long as its frames, at most 9999.
     const auto& swords = e.vSwordFrameTimes;
     if (!InList(m_pShot->m_nMoveType, swords.size())) m_pShot->m_nMoveType = 0;
-    if (!swords.empty()) {
-      int64_t nSum = 0;
-      for (int32_t t : swords[static_cast<size_t>(m_pShot->m_nMoveType)]) {
-        nSum += t;
-        if (nSum >= 9999) nSum = 9999;
-      }
-      m_nTime = static_cast<int16_t>(std::max<int64_t>(nSum, 0));
-    }
+    if (!swords.empty())
+      m_nTime = static_cast<int16_t>(SwordDuration(swords[static_cast<size_t>(m_pShot->m_nMoveType)]));
   }
 
   for (auto& f : m_vFlow) f.Normalize(env);

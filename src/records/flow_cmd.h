@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/cond.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/ed_move.h"
 #include "records/ed_shot.h"
 #include "records/part_ptr.h"

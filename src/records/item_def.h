@@ -7,7 +7,7 @@
 #include <string>
 
 #include "records/cond.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/flow_cmd.h"
 #include "records/record.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 class cKeyStep : public cRecord {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "records/project_paths.h"
+
 const int kVolumeTable[11] = {-10000, -3000, -2000, -1300, -800, -500, -300, -150, -80, -30, 0};
-const char* const kOptionPath = "user_data\\Option.dat";
+const char* const kOptionPath = DataPathTable[kPathOption];
 cOptionData OptionData;
 
 cOptionData::cOptionData() {

@@ -5,7 +5,7 @@
 // or a check each list holds at least two entries.
 #include "records/block_def.h"
 #include "records/chara_def.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/item_def.h"
 #include "records/load_env.h"
 #include "records/record.h"

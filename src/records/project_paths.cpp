@@ -1,14 +1,9 @@
 #include "records/project_paths.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/message_box.h"
+#include "host/files.h"
 #include "host/game_path.h"
 #include "ja_text.h"
 
@@ -75,38 +70,11 @@ const char* const MkDirList[23] = {
 
 namespace {
 
-bool IsFolder(const std::string& hostPath) {
-  struct stat st;
-  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Host path without the trailing separator the game path carries.
 std::string FolderHostPath(const char* gamePath) {
   std::string p = host::ResolvePath(gamePath);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
-}
-
-std::atomic<unsigned> gCopySerial{0};
-
-// Copies the tree `from` to a new hidden sibling of `to`, then renames it to
-// `to`. On any failure the sibling is removed and `to` is left absent.
-bool CopyTreeInto(const std::string& from, const std::string& to) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path target(to);
-  fs::path parent = target.parent_path();
-  std::string temp = (parent.empty() ? std::string() : parent.string() + "/") + ".tw-data-" +
-                     std::to_string(::getpid()) + "-" + std::to_string(gCopySerial.fetch_add(1));
-  fs::remove_all(temp, ec);
-  fs::copy(from, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-  if (!ec) fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignore;
-    fs::remove_all(temp, ignore);
-  }
-  host::InvalidatePathCache();
-  return !ec;
 }
 
 }  // namespace
@@ -115,15 +83,15 @@ void CreateProjectFolders() {
   for (int i = 0; MkDirList[i]; ++i) {
     // Resolved one by one, so that a folder made here is seen by the next.
     std::string p = FolderHostPath(MkDirList[i]);
-    if (!p.empty()) ::mkdir(p.c_str(), 0777);
+    host::MakeFolder(p);
     host::InvalidatePathCache();
   }
 }
 
 int CreateDefaultData() {
-  if (IsFolder(FolderHostPath(DataPathTable[kPathData]))) return 1;
+  if (host::IsFolder(FolderHostPath(DataPathTable[kPathData]))) return 1;
   std::string source = FolderHostPath(DataPathTable[kPathDefault]);
-  if (!IsFolder(source)) return 0;
+  if (!host::IsFolder(source)) return 0;
   if (MesBox(ja::DefaultDataAsk, ja::DefaultDataCaption, MB_YESNO) != IDYES) return 0;
-  return CopyTreeInto(source, FolderHostPath(DataPathTable[kPathData])) ? 1 : 0;
+  return host::CopyTreeInto(source, FolderHostPath(DataPathTable[kPathData])) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "records/ranking_data.h"
 
 #include "core/path.h"
+#include "records/project_paths.h"
 #include "records/save_data.h"
 
 cRankingData RankingData;
@@ -81,10 +82,9 @@ int cRankingData::SaveFile(int nMode, const std::string& name, int bCourse, int 
 }
 
 std::string MakeRankingPath(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB) {
-  static const char* const kFolders[] = {"user_data\\story\\", "user_data\\challenge\\", "user_data\\free\\"};
   if (nMode < 0 || nMode > 2) return std::string();
   std::string file = name;
   PathStripDir(file);
   if (nMode == 0) AppendCourseSuffix(file, bCourse, nCourseA, nCourseB);
-  return std::string(kFolders[nMode]) + file + "rkg";
+  return std::string(DataPathTable[kPathStoryFolder + nMode]) + file + "rkg";
 }

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
-struct DDSURFACEDATA;
 
 constexpr int kRankLists = 5;
 constexpr int kRankEntries = 20;
@@ -37,10 +36,6 @@ class cRankList : public cRecord {
   // Inserts a valid entry at its place and drops the last entry, so the list
   // keeps its length (a value that ranks nowhere changes nothing).
   void AddScore(const std::string& name, int nValue);
-  // The list as a boxed table; `kind` picks the title and the value format,
-  // `cursor` a row to point at (-1 none).
-  void Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor);
-
   int32_t m_bHigher = 0;  // a higher value ranks better
   cVector<cRankEntry> m_vEntries;
 };
@@ -58,23 +53,11 @@ class cRankingData : public cRecord {
   int LoadFile(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB);
   int SaveFile(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB);
 
-  void Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor);
-
   cVector<cRankList> m_vLists;
 };
 
 // The mode's folder, the name without its folder (with the course suffix in
 // story mode) and "rkg"; "" for a mode without ranking files.
 std::string MakeRankingPath(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB);
-
-// "mm:ss.cc" of a time in hundredths of a second (minutes and seconds at
-// least two digits, a sign in front when negative).
-void TimeToStr(std::string& out, int nTime);
-
-// The result box after a stage: one row per kind shown (the stage's own flag
-// of the kind and, outside a test play, the game mode's), with its value;
-// a ranking sign on the row of every kind whose place is not -1.
-void DrawRankingScreen(DDSURFACEDATA* sd, int x, int y, const int* places, const int* stageKinds, int bTestPlay,
-                       const int* values);
 
 extern cRankingData RankingData;

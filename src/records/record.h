@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "records/containers.h"
+#include "core/containers.h"
 
 // The current file version; every file is written with it.
 constexpr uint32_t nFileVersion = 816;

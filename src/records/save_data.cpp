@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "records/project_paths.h"
 #include "records/save_slots.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"
@@ -16,7 +17,7 @@ cSaveData SaveData;
 cSaveData SaveData_Rpl;
 cSaveData SaveData_RplPrev;
 
-const char* const kChallengeSavePath = "user_data\\challenge\\Challenge.dat";
+const char* const kChallengeSavePath = DataPathTable[kPathChallengeSave];
 
 namespace {
 
@@ -533,5 +534,5 @@ void cSaveData::Normalize() {
 std::string StorySlotPath(int nSlot) {
   std::string num;
   NumToStr(num, nSlot + 1, 2, 1, 0);
-  return StrF("%s%s.dat", "user_data\\story\\Story", num.c_str());
+  return StrF("%s%s.dat", DataPathTable[kPathStoryPrefix], num.c_str());
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "records/chara_def.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 class cStageData;

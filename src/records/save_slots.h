@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 #include "records/save_data.h"
 

@@ -15,7 +15,7 @@
 
 #include "records/block_def.h"
 #include "records/chara_def.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/item_def.h"
 #include "records/record.h"
 

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "core/log.h"
-#include "app/main_window.h"
 #include "core/message_box.h"
 #include "core/path.h"
 #include "core/text.h"
@@ -28,6 +27,12 @@ std::function<void(const std::string&)> gBoxSink;
 // The cancel flag of the running stage read. One read at a time: the caller
 // lowers it before it starts the reader.
 std::atomic<bool> gStageLoadCancel{false};
+
+// The window thread's queue and its window procedure, served while that
+// thread waits for a read.
+std::mutex gWindowMutex;
+host::MessageQueue* gWindowQueue = nullptr;
+std::function<intptr_t(const host::Message&)> gWindowProc;
 
 // How long the caller sleeps between looks at its queue and the reader.
 constexpr uint32_t kPumpWaitMs = 5;
@@ -65,7 +70,12 @@ unsigned StageLoadThreadProc(void* arg) {
 // caller's own loop). A close for the window thread is kept for later.
 bool WaitForReader(cStageLoadJob& job, bool& bDeferredClose) {
   host::MessageQueue* q = job.caller;
-  const bool bWindowThread = q && q == &MainQueue();
+  std::function<intptr_t(const host::Message&)> windowProc;
+  {
+    std::lock_guard<std::mutex> lock(gWindowMutex);
+    if (q && q == gWindowQueue) windowProc = gWindowProc;
+  }
+  const bool bWindowThread = static_cast<bool>(windowProc);
   for (;;) {
     // The queue first: a quit that is already there wins over a quick read.
     if (q) {
@@ -81,7 +91,7 @@ bool WaitForReader(cStageLoadJob& job, bool& bDeferredClose) {
           bDeferredClose = true;
           continue;
         }
-        MainWndProc(m);
+        windowProc(m);
       }
       if (q->QuitRequested()) return false;
     }
@@ -132,6 +142,12 @@ int CheckStageTrailer(const char* path) {
   return 0;
 }
 
+void SetStageLoadWindow(host::MessageQueue* queue, std::function<intptr_t(const host::Message&)> windowProc) {
+  std::lock_guard<std::mutex> lock(gWindowMutex);
+  gWindowQueue = queue;
+  gWindowProc = std::move(windowProc);
+}
+
 void CancelStageLoad() { gStageLoadCancel.store(true, std::memory_order_release); }
 
 int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLoadEnv* env) {
@@ -166,7 +182,7 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   } else {
     StageLoadThreadProc(job.get());  // no thread to be had: read here
   }
-  if (bDeferredClose) PostMainWindow(WM_CLOSE, 0, 0);
+  if (bDeferredClose) job->caller->Post(WM_CLOSE, 0, 0);
   if (bQuit) return 0;
 
   if (!job->result) {

@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+namespace host {
+class MessageQueue;
+struct Message;
+}  // namespace host
 struct cLoadEnv;
 class cStageData;
 class cReplayData;
@@ -36,6 +40,11 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
 // 0 after the box (and a close request) when a file of version 174 or later
 // does not end with the end marker; 1 otherwise (a missing file included).
 int CheckStageTrailer(const char* path);
+// The window thread: while it waits for a read its messages go to
+// `windowProc`, and a close taken meanwhile is posted again after the read.
+// The shell installs its main queue at start-up; other threads' messages are
+// dropped while they wait (they have no windows).
+void SetStageLoadWindow(host::MessageQueue* queue, std::function<intptr_t(const host::Message&)> windowProc);
 // Asks a running stage read to stop (the shutdown does it before joining).
 void CancelStageLoad();
 

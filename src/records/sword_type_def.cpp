@@ -50,9 +50,19 @@ void cSwordTypeDef::Save(cWriter& w) {
   SaveRecordList(w, m_vFrame);
 }
 
-int cSwordTypeDef::TotalTime() const {
-  // Summed wide: frame times of any size never wrap around.
+int SwordDuration(const std::vector<int32_t>& frameTimes) {
+  // Wide, so frame times of any size never wrap around.
   int64_t sum = 0;
-  for (const auto& fr : m_vFrame) sum += fr.m_nTime;
-  return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, 9999));
+  for (int32_t t : frameTimes) {
+    sum += t;
+    if (sum >= 9999) sum = 9999;
+  }
+  return static_cast<int>(std::max<int64_t>(sum, 0));
+}
+
+int cSwordTypeDef::TotalTime() const {
+  std::vector<int32_t> times;
+  times.reserve(m_vFrame.size());
+  for (const auto& fr : m_vFrame) times.push_back(fr.m_nTime);
+  return SwordDuration(times);
 }

@@ -2,8 +2,9 @@
 // Sword types (SwordType.dat): two images and the frames of a swing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 class cSwordFrame : public cRecord {
@@ -24,6 +25,10 @@ class cSwordFrame : public cRecord {
   int32_t m_nTime = 0;  // 1/10 s
 };
 
+// A sword's duration from its frame times: added in order, the running sum
+// set to 9999 whenever it reaches 9999 or more; never below 0.
+int SwordDuration(const std::vector<int32_t>& frameTimes);
+
 class cSwordTypeDef : public cRecord {
  public:
   cSwordTypeDef();
@@ -32,7 +37,7 @@ class cSwordTypeDef : public cRecord {
   void Save(cWriter& w) override;
   void SetDefaults();
 
-  // The swing's duration: the sum of the frame times, at most 9999.
+  // The swing's duration (SwordDuration of its frame times).
   int TotalTime() const;
 
   std::string m_strName;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/cmd.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 #include "records/system_items.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/record.h"
 
 // One kind of map cell.

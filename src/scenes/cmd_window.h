@@ -6,7 +6,7 @@
 
 #include "draw/dd_surface.h"
 #include "records/cmd.h"
-#include "records/containers.h"
+#include "core/containers.h"
 #include "records/save_slots.h"
 
 // Game text n of the system data.

@@ -1,7 +1,8 @@
-// The drawing of the ranking tables and of the result box after a stage.
+#include "scenes/ranking_view.h"
+
 #include <algorithm>
 
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/scene_mgr.h"
 #include "core/text.h"
 #include "draw/dd_blit.h"
@@ -44,17 +45,18 @@ void TimeToStr(std::string& out, int nTime) {
   FormatStr(out, "%s:%s.%s", m.c_str(), s.c_str(), c.c_str());
 }
 
-void cRankList::Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
+void DrawRankList(const cRankList& list, DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
+  const cVector<cRankEntry>& rows = list.m_vEntries;
   SceneWindow(kFont16, sd, x + 1, y + 1, 270, 350);
   const std::string& kindName = GameText(kKindNameText + kind);
   if (IniSetting.English)
     PlainText(sd, x, y, StrF("Ranking     %s", kindName.c_str()));
   else
     SceneText(kFont16, sd, x, y, StrF(ja::RankingTitle, kindName.c_str()));
-  const int entries = static_cast<int>(m_vEntries.size());
-  const int d0 = entries > 0 ? GetDigitNum(m_vEntries.At(0).m_nValue) : 1;
+  const int entries = static_cast<int>(rows.size());
+  const int d0 = entries > 0 ? GetDigitNum(rows.At(0).m_nValue) : 1;
   for (int i = 0; i < entries; ++i) {
-    const cRankEntry& e = m_vEntries.At(i);
+    const cRankEntry& e = rows.At(i);
     if (!e.m_bValid) continue;
     const int row = y + 16 * (i + 1);
     SceneText(kFont16, sd, x + 16, row, StrF("%d", i + 1));
@@ -74,8 +76,8 @@ void cRankList::Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
   if (cursor != -1) DDBlt(sd, x, y + 16 * cursor + 16, 16, 16, &Surfaces[kAccessory], 16, 48, DDBLT_TRANS);
 }
 
-void cRankingData::Draw(DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
-  m_vLists.At(kind).Draw(sd, x, y, kind, cursor);
+void DrawRanking(const cRankingData& data, DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
+  DrawRankList(data.m_vLists.At(kind), sd, x, y, kind, cursor);
 }
 
 void DrawRankingScreen(DDSURFACEDATA* sd, int x, int y, const int* places, const int* stageKinds, int bTestPlay,

@@ -1,11 +1,8 @@
 #include "scenes/scene_factory.h"
 
-#include <cstring>
-
 #include "app/app_init.h"
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
-#include "draw/dd_font.h"
 #include "play/scene_stage.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
@@ -36,22 +33,6 @@ int LoadOriginalStage(const std::string& path, int bFindVersion) {
   return LoadStageFile(path.c_str(), bFindVersion, &StageData_Org, &ProjectEnv);
 }
 
-// The three fonts in the project's face, the icon letters and centred
-// characters of Font16, and the digit strips.
-int CreateFonts(const char* face, int cacheMode2, int iconLetters, int centerChars) {
-  InitFontInfos();
-  for (FONTINFO& row : FontInfos) {
-    std::strncpy(row.szFace, face ? face : "", sizeof row.szFace - 1);
-    row.szFace[sizeof row.szFace - 1] = '\0';
-    if (row.nCacheMode == 2) row.nCacheMode = cacheMode2;
-  }
-  DDInstallFontHooks();
-  if (!DDCreateFonts(Fonts, FontInfos, 3)) return 0;
-  Font16.m_bIcon = iconLetters;
-  Font16.m_bCenter = centerChars;
-  return DDCreateDigitSurfaces(DigitSurfaces, DigitSurfaceDefs, 3, Fonts, FontInfos);
-}
-
 }  // namespace
 
 void InstallSceneFactory() {
@@ -60,7 +41,6 @@ void InstallSceneFactory() {
   gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
-  if (!gAppInitHooks.createFonts) gAppInitHooks.createFonts = CreateFonts;
   // The replay save's first proposal: the stage in play with its course.
   gFileDlgActions.proposeReplayName = [] {
     return MakeReplayFileName(SaveData.m_strStageFile, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);

@@ -5,7 +5,7 @@
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
-#include "app/palette_cycle.h"
+#include "draw/palette_cycle.h"
 #include "app/scene_mgr.h"
 #include "core/text.h"
 #include "core/window_messages.h"
@@ -14,6 +14,7 @@
 #include "draw/dd_create.h"
 #include "records/project_paths.h"
 #include "records/ranking_data.h"
+#include "scenes/ranking_view.h"
 #include "records/save_data.h"
 #include "records/system_data.h"
 #include "scenes/cmd_window.h"
@@ -117,7 +118,7 @@ void cSceneStageSelect::DrawListImage() {
     if (rec.m_nFirst) DDBlt(image, (w + 4) * 32, y, 32, 32, &Surfaces[kAccessory], 96, 0, DDBLT_TRANS);
     if (SystemData.m_bChallengeShowHigh) SceneText(kFont32, image, 32 * w + 192, y, StrF("%d", rec.m_nSecond));
   }
-  if (rankView) RankingData.Draw(image, kRankX, kRankY, SaveData.m_nRankKind, -1);
+  if (rankView) DrawRanking(RankingData, image, kRankX, kRankY, SaveData.m_nRankKind, -1);
   image->bLost = 0;
 }
 

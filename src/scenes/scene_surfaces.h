@@ -2,7 +2,7 @@
 // The pre-drawn images of the menu scenes (the title menu, the option image):
 // one list, owned by the scene that is current.
 #include "draw/dd_surface.h"
-#include "records/containers.h"
+#include "core/containers.h"
 
 // Rows of the system surfaces that several menu scenes load, draw from and
 // release.

@@ -14,6 +14,7 @@
 #include "draw/dd_create.h"
 #include "draw/dd_fill.h"
 #include "records/ranking_data.h"
+#include "scenes/ranking_view.h"
 #include "records/save_data.h"
 #include "records/save_slots.h"
 #include "records/system_data.h"
@@ -250,7 +251,7 @@ void cSceneWorldMap::DrawMapImage() {
 void cSceneWorldMap::DrawRankingWindow() {
   DDSURFACEDATA* image = MenuImage();
   if (!image) return;
-  RankingData.Draw(image, 0, 0, SaveData.m_nRankKind, -1);
+  DrawRanking(RankingData, image, 0, 0, SaveData.m_nRankKind, -1);
   image->bLost = 0;
 }
 

@@ -5,7 +5,7 @@
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
-#include "app/palette_cycle.h"
+#include "draw/palette_cycle.h"
 #include "app/scene_mgr.h"
 #include "core/text.h"
 #include "core/window_messages.h"

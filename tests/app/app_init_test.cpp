@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/boot_data.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/scene_mgr.h"
 #include "core/test_play_flag.h"
 #include "audio/dsound.h"

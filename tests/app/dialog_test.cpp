@@ -9,7 +9,7 @@
 #include "app/boot_data.h"
 #include "app/dlg_controls.h"
 #include "app/dlg_hook.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "app/shell_hooks.h"
 #include "core/window_messages.h"

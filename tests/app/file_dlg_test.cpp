@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "app/dlg_script.h"
-#include "app/ini_setting.h"
+#include "draw/dd_services.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
 #include "app/shell_hooks.h"
@@ -83,7 +84,7 @@ class FileDialogTest : public apptest::ScratchDirTest {
   }
   void TearDown() override {
     SetMesBoxRoute(nullptr);
-    gFileDlgPalette = nullptr;
+    gFileDlgPalette = DDFileDialogPalette;
     IniSetting.English = 0;
     apptest::ScratchDirTest::TearDown();
   }

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 
-#include "app/file_dlg.h"
-#include "app/ini_setting.h"
-#include "app/palette_cycle.h"
+#include "core/ini_setting.h"
+#include "draw/palette_cycle.h"
 #include "draw/dd_frame.h"
 #include "draw/dd_services.h"
 #include "ddraw_fixture.h"
@@ -290,15 +289,13 @@ TEST_F(DDrawTest, TheShownFrameUsesTheDevicePaletteAsItIsNow) {
 }
 
 TEST_F(DDrawTest, AnOpenFileChooserBlackensEntryZeroAtEightBitsOnly) {
-  DDInstallStartHooks();
-  ASSERT_NE(gFileDlgPalette, nullptr);
   for (int bpp : {8, 32}) {
     Start(bpp);
     PalEntry_Org[0] = {5, 6, 7, 0};
     DDSetPaletteEntries(PalEntry_Org, 0, 1);
-    gFileDlgPalette(true);
+    DDFileDialogPalette(true);
     EXPECT_EQ(DevicePalette[0].peRed + DevicePalette[0].peGreen + DevicePalette[0].peBlue, bpp == 8 ? 0 : 18) << bpp;
-    gFileDlgPalette(false);
+    DDFileDialogPalette(false);
     EXPECT_EQ(DevicePalette[0].peBlue, 7) << bpp;
     DDRelease();
   }

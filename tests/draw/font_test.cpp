@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include "app/shell_hooks.h"
 #include "draw/dd_font.h"
 #include "draw_fixture.h"
 #include "host/font_face.h"
@@ -54,7 +53,6 @@ class FontTest : public DrawTest {
   }
   void TearDown() override {
     DDReleaseFonts();
-    gShellHooks = ShellHooks();
     DDReleaseSurfaceData(&Surfaces[45]);
     DDReleaseSurfaceData(&Surfaces[50]);
     DDSetGlyphSourceFactory(nullptr);

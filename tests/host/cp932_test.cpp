@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/cp932.h"
 #include "ja_text.h"
@@ -38,4 +39,20 @@ TEST(Cp932, BadBytesBecomeReplacementAndLossyNamesAreRefused) {
   EXPECT_FALSE(host::Utf8ToCp932("\xC2\xA5", out));  // yen sign would become a backslash
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(host::Utf8ToCp932("\xF0\x9F\x98\x80", out));  // no CP932 form
+}
+
+TEST(Cp932, PathsSplitOnSeparatorsButNeverInsideACharacter) {
+  using V = std::vector<std::string>;
+  const struct {
+    std::string path;
+    V parts;
+  } cases[] = {
+      {"", {""}},
+      {"a\\b/c", {"a", "b", "c"}},
+      {"\\a\\\\b\\", {"", "a", "", "b", ""}},
+      {"\x95\x5c\\x", {"\x95\x5c", "x"}},     // 0x5C as a trail byte stays in its character
+      {"\x95 /x", {"\x95 ", "x"}},            // a lead byte without its trail stands alone
+      {"a\x81", {"a\x81"}},                   // a lead byte at the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(host::SplitSjisPath(c.path), c.parts) << c.path;
 }

@@ -13,7 +13,7 @@
 #include "host/close_request.h"
 #include "play/stage_chara.h"
 #include "play/stage_obj.h"
-#include "records/containers.h"
+#include "core/containers.h"
 
 namespace {
 

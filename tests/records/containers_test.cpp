@@ -1,5 +1,5 @@
 // Checked containers: the report line, the close request and the element returned.
-#include "records/containers.h"
+#include "core/containers.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

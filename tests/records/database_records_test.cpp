@@ -128,6 +128,13 @@ TEST(DatabaseRecords, SwordFramesAndDuration) {
   EXPECT_EQ(s.TotalTime(), 9999);
   s.m_vFrame[0].m_nTime = s.m_vFrame[1].m_nTime = 2147483647;  // no wrap-around
   EXPECT_EQ(s.TotalTime(), 9999);
+  // The running sum stops at 9999, so a later negative time counts from there.
+  s.m_vFrame[0].m_nTime = 20000;
+  s.m_vFrame[1].m_nTime = -5000;
+  EXPECT_EQ(s.TotalTime(), 4999);
+  s.m_vFrame[0].m_nTime = -3;
+  s.m_vFrame[1].m_nTime = 1;
+  EXPECT_EQ(s.TotalTime(), 0);
 
   cEffectDef e;
   e.m_nWidth = 48;

@@ -4,7 +4,6 @@
 
 #include <thread>
 
-#include "app/main_window.h"
 #include "core/window_messages.h"
 #include "flow_fixtures.h"
 #include "host/close_request.h"
@@ -179,14 +178,18 @@ TEST_F(StageFileTest, CallerQueueDuringTheRead) {
   game.join();
   EXPECT_EQ(StageData.m_nWidth, 7);
 
-  host::MessageQueue& main = MainQueue();
-  main.Reset();
+  // The window thread: its other messages are served, a close waits for the read.
+  host::MessageQueue main;
   main.BindToCurrentThread();
+  std::vector<uint32_t> served;
+  SetStageLoadWindow(&main, [&](const host::Message& m) { return served.push_back(m.msg), intptr_t{0}; });
   main.Post(WM_CLOSE);
+  main.Post(WM_USER + 5, 1, 0);
   EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4_816", 0, nullptr), 1);
   EXPECT_TRUE(main.HasPosted(WM_CLOSE));
+  EXPECT_EQ(served, (std::vector<uint32_t>{WM_USER + 5}));
+  SetStageLoadWindow(nullptr, nullptr);
   main.Unbind();
-  main.Reset();
   EXPECT_EQ(StageData.m_nWidth, 40);
 }
 

@@ -3,11 +3,12 @@
 
 #include <fstream>
 
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "core/text.h"
 #include "fixtures/byte_builder.h"
 #include "draw/dd_create.h"
 #include "records/ranking_data.h"
+#include "scenes/ranking_view.h"
 #include "scenes/cmd_window.h"
 #include "scene_fixture.h"
 
@@ -110,7 +111,7 @@ TEST_F(RankViewTest, ListDrawnFromAStoredFile) {
   SceneMgr.m_nGenre = 0;
   gRec.icons = 1;
 
-  RankingData.Draw(&BackBuffer, 100, 20, 0, -1);
+  DrawRanking(RankingData, &BackBuffer, 100, 20, 0, -1);
   const scenetest::Drawn& box = gRec.drawn.at(0);
   EXPECT_EQ((std::vector<int>{box.x, box.y, box.w, box.h}), (std::vector<int>{101, 21, 270, 350}));
   std::vector<std::string> rows;
@@ -133,7 +134,7 @@ TEST_F(RankViewTest, ListDrawnFromAStoredFile) {
   for (int k = 0; k < 5; ++k) SystemData.m_vModeFlags.At(0).m_vRankKinds[static_cast<size_t>(k)] = k == 2;
   IniSetting.English = 1;
   gRec.drawn.clear();
-  RankingData.Draw(&BackBuffer, 0, 0, 2, -1);
+  DrawRanking(RankingData, &BackBuffer, 0, 0, 2, -1);
   IniSetting.English = 0;
   rows.clear();
   for (size_t i = 1; i < gRec.drawn.size(); ++i) {

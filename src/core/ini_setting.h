@@ -6,7 +6,7 @@
 // row index decides which setting a key sets. Nothing writes the file.
 #include <string>
 
-#include "records/containers.h"
+#include "core/containers.h"
 
 struct cIniSetting {
   int Direct3D = 0;         // 0 DirectDraw, 1 Direct3D, 2 or more: ask

@@ -1,4 +1,4 @@
-#include "records/containers.h"
+#include "core/containers.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/palette_cycle.h"
+#include "draw/palette_cycle.h"
 
 namespace {
 

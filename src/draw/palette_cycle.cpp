@@ -1,4 +1,4 @@
-#include "app/palette_cycle.h"
+#include "draw/palette_cycle.h"
 
 #include <cstdio>
 

@@ -1,0 +1,142 @@
+#include "host/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "host/game_path.h"
+
+namespace host {
+
+namespace {
+
+bool WriteAll(int fd, const void* p, size_t n) {
+  const char* c = static_cast<const char*>(p);
+  while (n > 0) {
+    ssize_t k = ::write(fd, c, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    c += k;
+    n -= static_cast<size_t>(k);
+  }
+  return true;
+}
+
+std::atomic<unsigned> gTempSerial{0};
+std::atomic<unsigned> gCopySerial{0};
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing) {
+  missing = false;
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    missing = true;
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    ::close(fd);
+    // A folder or a device under the name counts as no file.
+    missing = true;
+    return false;
+  }
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    if (static_cast<long long>(out.size()) + n > maxBytes) {
+      ::close(fd);
+      return false;
+    }
+    out.insert(out.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return true;
+}
+
+bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces) {
+  if (target.empty() || target.back() == '/') return false;
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
+  std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+
+  // Hidden, in the same folder (rename is atomic only within one file system),
+  // and named so that no scan of stage, replay or data files picks it up.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = prefix + ".tw-save-" + std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1)) + ".part";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+
+  bool ok = true;
+  for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; a failure here no longer endangers the file.
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  InvalidatePathCache(target);
+  return true;
+}
+
+bool IsFolder(const std::string& hostPath) {
+  struct stat st;
+  return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakeFolder(const std::string& hostPath) {
+  if (!hostPath.empty()) ::mkdir(hostPath.c_str(), 0777);
+}
+
+bool CopyTreeInto(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path target(to);
+  fs::path parent = target.parent_path();
+  std::string temp = (parent.empty() ? std::string() : parent.string() + "/") + ".tw-data-" +
+                     std::to_string(::getpid()) + "-" + std::to_string(gCopySerial.fetch_add(1));
+  fs::remove_all(temp, ec);
+  fs::copy(from, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (!ec) fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignore;
+    fs::remove_all(temp, ignore);
+  }
+  InvalidatePathCache();
+  return !ec;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buf(4096);
+  return ::getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
+}
+
+bool ChangeFolder(const std::string& hostPath) { return ::chdir(hostPath.c_str()) == 0; }
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// Files and folders on the machine, by host path: whole reads, replacement
+// without a half-written state, folders and the current folder.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Reads a regular file of at most `maxBytes` into `out`. False when it cannot
+// be read; `missing` then tells whether there is no such file (a folder or a
+// device under the name counts as none) rather than a read that failed or a
+// file that is too large.
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing);
+
+// One piece of the bytes a replacement writes.
+struct ByteSpan {
+  const void* data;
+  size_t size;
+};
+
+// Replaces `hostPath` with the pieces, one after another: written to a hidden
+// temporary file in the same folder, flushed to disk and renamed over the
+// target, so that a failure at any point leaves the old file as it was. False
+// when the file could not be replaced (the temporary file is removed).
+bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
+
+bool IsFolder(const std::string& hostPath);
+// Makes one folder; an existing one is fine.
+void MakeFolder(const std::string& hostPath);
+// Copies the tree `from` to a new hidden sibling of `to`, then renames it to
+// `to`. On any failure the sibling is removed and `to` is left absent.
+bool CopyTreeInto(const std::string& from, const std::string& to);
+
+// The current folder ("" when it cannot be had), and moving into another.
+std::string CurrentFolder();
+bool ChangeFolder(const std::string& hostPath);
+
+}  // namespace host
