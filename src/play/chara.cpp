@@ -61,6 +61,9 @@ void cChara::UnlinkAll() {
 
 void cChara::Reset(const cCharaDef* lpDef, double dStartX, double dStartY, int16_t nLevel) {
   m_nLevel = nLevel;
+  // The links go both ways: emptying only this side would leave the others
+  // holding entries that name this character.
+  if (!m_bIsCopy) UnlinkAll();
   m_vLinkedBy.clear();
   m_vChild.clear();
   m_vTarget.assign(4, nullptr);

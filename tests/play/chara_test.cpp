@@ -28,6 +28,7 @@ TEST_F(Chara, ResetAfterPlayClearsLinksAndTakesTheNewMaxima) {
   a.Reset(&d, 1, 2, 3);
   EXPECT_EQ(a.m_vTarget, (cVector<cChara*>{nullptr, nullptr, nullptr, nullptr}));
   EXPECT_TRUE(a.m_vLinkedBy.empty());
+  EXPECT_TRUE(b.m_vLinkedBy.empty());  // nothing left that names a
   EXPECT_EQ(a.m_vCharaVar.size(), 9u);
   EXPECT_EQ(a.m_vCharaVar[1], 0);
   EXPECT_EQ(a.m_nHP, 40);
