@@ -24,6 +24,7 @@ class cCharaDef;
 class cFlow;
 class cCond;
 class cEdMove;
+struct DDSURFACEDATA;
 
 // What a jump command lends the jump while it runs: the flow code fills it
 // from the command's run, calls Jump, and writes the outputs back.
@@ -137,6 +138,19 @@ class cChara : public cStageObj {
   void CalcMoveOffset(cFlowCmdRun& run);
   int ApplyMoveVelocity(double vx, double vy, int nFaceMode, cFlowCmdRun& run, const cEdMove& move,
                         int bForce);
+
+  // Drawing (chara_draw.cpp): the picture through the running effect's
+  // handler, the animation runs, the death display and the gauges.
+  void Draw(DDSURFACEDATA* target, int bNoAdvance);
+  int StepAnimes(int bNoAdvance);
+  // The picture number; the colour mode into `mode`.
+  int GetPictureNumber(cCharaSprite& mode);
+  int DrawDeath(DDSURFACEDATA* target, int bNoAdvance);
+  int StepCharaEffect(int bNoAdvance);
+  void DrawSpriteToWork(DDSURFACEDATA* work, const cCharaSprite& sprite);
+  void DrawScaledToWork(DDSURFACEDATA* work, const cCharaSprite& sprite);
+  void DrawHPGauge(DDSURFACEDATA* target);
+  void DrawSPGauge(DDSURFACEDATA* target);
 
   int m_bIsCopy = 0;
   cVector<cChara*> m_vTarget;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "draw/anim_seq.h"
+#include "play/chara_effect.h"
 
 class cChara;
 class cStageObj;
@@ -59,16 +60,6 @@ struct cHitBox {
   void UpdateY(int y) {
     dTop = y + nOffsetY;
     dBottom = dTop + nHeight - 1;
-  }
-};
-
-// The running character effect: the effect number (0 none) and its run words.
-struct cCharaEffect {
-  int16_t m_nEffect = 0;
-  int m_nRun[3] = {0, 0, 0};
-  void Clear() {
-    m_nEffect = 0;
-    m_nRun[0] = m_nRun[1] = m_nRun[2] = 0;
   }
 };
 

@@ -19,6 +19,10 @@
 
 #include "app/scene.h"
 #include "host/random.h"
+#include "play/effect.h"
+#include "play/mes_window.h"
+#include "play/picture.h"
+#include "play/scr_effect.h"
 #include "play/scroll_axis.h"
 #include "records/cmd.h"
 #include "records/containers.h"
@@ -63,12 +67,6 @@ struct cScreenColor {
   void Set(const int* params);
   // Every field 0 but the previous alpha, 255.
   void Reset() { *this = cScreenColor{}; }
-};
-
-// The running screen effect; number 0 when none runs.
-struct cScrEffect {
-  int m_nNumber = 0;
-  void Clear() { m_nNumber = 0; }
 };
 
 // What a waiting command asks of the waiting loop.
@@ -158,7 +156,7 @@ class cSceneStage : public cScene {
   void DrawPictures(DDSURFACEDATA* target, int nLayer, int bFreeze);
   void DrawHud(DDSURFACEDATA* target);
   void DrawTimeLimit(DDSURFACEDATA* target, int bSound);
-  void DrawScreenEffect();
+  void DrawScreenEffect(int bNoAdvance);
   void ApplyScreenColor(int bFreeze);
   int BuildShotCellSheets();
   void LoadSpecialBitmaps();
@@ -223,9 +221,11 @@ class cSceneStage : public cScene {
   std::list<cShot> m_lShot;     // the shots in play, owned
   std::vector<std::list<cChara*>> m_vTeamChara;  // 8 teams, not owning
   std::vector<std::list<cShot*>> m_vTeamShot;
-  std::list<cMesWindow*> m_MesWindows;  // owned
-  std::list<cEffect*> m_Effects;        // owned
-  std::list<cPicture*> m_Pictures;      // owned
+  // Node-stable: draws erase through the iterator, and a waiting command
+  // finds its window or picture again by address.
+  std::list<cMesWindow> m_MesWindows;
+  std::list<cEffect> m_Effects;
+  std::list<cPicture> m_Pictures;
   cScrEffect m_ScrFx;
   cScreenColor m_ScreenColor;
   cPauseWait m_PauseWait;
