@@ -142,7 +142,8 @@ void cChara::Draw(DDSURFACEDATA* target, int bNoAdvance) {
     StepCharaEffect(bNoAdvance);
     return;
   }
-  UpdateScreenRect();
+  // The hero's rectangle is its own (cHero::ScreenRect, made by the caller).
+  if (m_bStageChara) UpdateScreenRect();
   if (m_nMoveWork[0]) {
     m_rcScreen[0] = m_nMoveWork[2];
     m_rcScreen[2] = m_rcScreen[0] + m_nSpriteW - 1;

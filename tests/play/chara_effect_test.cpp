@@ -205,4 +205,46 @@ TEST_F(CharaDrawTest, ZoomGrowsByTheWidthMinus32WithIntegerHalves) {
   }
 }
 
+TEST_F(CharaDrawTest, GaugesSitOverTheSpriteAndShowTheLostPart) {
+  const int rate = SceneMgr.m_nFrameRate;
+  // Accessory sheet rows: each pixel holds its own row number.
+  for (int tall : {192, 224}) {
+    ASSERT_TRUE(DDCreateSurface(&Surfaces[49], 128, tall, 1, 0, 0, 0, 0));
+    for (int y = 0; y < tall; ++y)
+      for (int x = 0; x < 128; ++x) Surfaces[49].Texture()->Row32(y)[x] = 0xFF000000u | static_cast<uint32_t>(y << 8 | x);
+    DDSURFACEDATA& target = Make(640, 480, {});
+    cChara c;
+    c.m_nSpriteW = 32;
+    c.m_rcScreen[0] = 100;
+    c.m_rcScreen[1] = 200;
+    c.m_Def.m_nMaxHP = 10;
+    c.m_nHP = 10;
+    c.ChangeHP(-4, 1, 1);  // bar 30, lost part 20
+    c.DrawHPGauge(&target);
+    const int f = tall > 208 ? 208 : 128, d = tall > 208 ? 2 : 16;
+    auto row = [&](int x, int y) { return static_cast<int>(Px(target, x, y) >> 8 & 0xFF); };
+    auto col = [&](int x, int y) { return static_cast<int>(Px(target, x, y) & 0xFF); };
+    // x = sprite centre - 25 = 91, y = top - 3 = 197.
+    EXPECT_EQ(Px(target, 90, 197), 0u) << tall;
+    EXPECT_EQ(row(91, 197), f + d) << tall;       // the bar (HP 6 of 10 is above the default warning)
+    EXPECT_EQ(col(91, 197), 0);
+    EXPECT_EQ(row(121, 197), f + 3 * d) << tall;  // the part just lost, after the bar
+    EXPECT_EQ(row(140, 197), f + 3 * d) << tall;
+    EXPECT_EQ(Px(target, 141, 197), 0u) << tall;
+    // The lost part fades for 60 frames; then the background shows there,
+    // and after 60 more frames the gauge is gone.
+    for (int k = 0; k < 60; ++k) c.DrawHPGauge(&target);
+    target.Texture()->Clear(0);
+    c.DrawHPGauge(&target);
+    EXPECT_EQ(row(130, 197), f) << tall;
+    EXPECT_EQ(row(91, 197), f + d) << tall;
+    for (int k = 0; k < 58; ++k) c.DrawHPGauge(&target);
+    target.Texture()->Clear(0);
+    c.DrawHPGauge(&target);
+    EXPECT_EQ(Px(target, 91, 197), 0u) << tall;
+    DDReleaseSurfaceData(&Surfaces[49]);
+  }
+  SceneMgr.m_nFrameRate = rate;
+}
+
 }  // namespace

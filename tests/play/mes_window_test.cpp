@@ -11,6 +11,7 @@
 #include "draw/dd_font.h"
 #include "draw/dd_glyph.h"
 #include "play/mes_window.h"
+#include "play/scene_stage.h"
 #include "play/scroll_axis.h"
 #include "records/save_data.h"
 
@@ -253,6 +254,56 @@ TEST_F(MesDrawTest, AWindowWithoutBoxShowsItsTextFromTheTenthFrame) {
   w.ReleaseSurface();
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(MsgWinList.empty());
+}
+
+TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss) {
+  SavedVars vars;
+  SaveData.m_vVars.At(5) = 1;
+  cSceneStage scene;
+  cSceneStage* saved = lpPlayScene;
+  lpPlayScene = &scene;
+  cMesWindowArgs a;
+  a.strText = "#C5";
+  a.bExpandCodes = 1;
+  a.bRefresh = 1;
+  a.nRefreshPeriod = 2;
+  a.bNoOpening = 1;
+  cMesWindow first(a);
+  cMesWindowArgs b;
+  b.strText = "xyz";
+  b.bNoOpening = 1;
+  cMesWindow second(b);
+  EXPECT_EQ(first.m_strText, "1");
+  EXPECT_EQ(first.m_nWidth, 8);
+  DDSURFACEDATA* other = second.m_lpSurface;
+  SaveData.m_vVars.At(5) = 12345;
+  scene.m_nFrame = 1;  // not a multiple of the period
+  first.Draw(&BackBuffer, 0);
+  EXPECT_EQ(first.m_strText, "1");
+  scene.m_nFrame = 4;
+  first.Draw(&BackBuffer, 0);
+  EXPECT_EQ(first.m_strText, "12345");
+  EXPECT_EQ(first.m_nWidth, 32);
+  ASSERT_NE(first.m_lpSurface, nullptr);
+  EXPECT_EQ(first.m_lpSurface, &Off_Msg.front());
+  EXPECT_EQ(first.m_lpSurface->nWidth, 32);
+  EXPECT_EQ(second.m_lpSurface, other);
+  EXPECT_EQ(Off_Msg.size(), 2u);
+  EXPECT_EQ(MsgWinList.size(), 2u);
+  // A lost surface is rendered again at the next draw.
+  for (cMesWindow* w : {&first, &second}) {
+    w->m_lpSurface->Texture()->Clear(0);
+    w->m_lpSurface->bLost = 1;
+    scene.m_nFrame = 5;
+    FillAll(BackBuffer, 0xFF000000u);
+    w->Draw(&BackBuffer, 0);
+    EXPECT_EQ(w->m_lpSurface->bLost, 0);
+    bool drawn = false;
+    for (int y = 0; y < 480 && !drawn; ++y)
+      for (int x = 0; x < 640 && !drawn; ++x) drawn = Px(BackBuffer, x, y) != 0xFF000000u;
+    EXPECT_TRUE(drawn);
+  }
+  lpPlayScene = saved;
 }
 
 }  // namespace
