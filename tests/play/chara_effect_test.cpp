@@ -205,6 +205,30 @@ TEST_F(CharaDrawTest, ZoomGrowsByTheWidthMinus32WithIntegerHalves) {
   }
 }
 
+TEST_F(CharaDrawTest, ALensLargerThanItsWorkSurfaceStaysInsideIt) {
+  CharaFx db;
+  db.Build({{12, {10, 100, 5, 16, 16}}});
+  // Scale 10 with an offset of 16: r = trunc(sqrt(2) x 320) = 452, so the
+  // square of side 4r would not fit the 1024 x 1024 scratch surface.
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[70], 1024, 1024, 1, 0, 0, 0, 0));
+  DDSURFACEDATA& sheet = Make(32, 32, std::vector<uint32_t>(32 * 32, 0xFFFF0000u), 1);
+  DDSURFACEDATA& target = Make(640, 480, {});
+  cChara c;
+  c.m_Def.m_nScale = 10;
+  c.m_nSpriteW = c.m_nSpriteH = 320;
+  c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+  c.m_rcScreen[0] = 160;
+  c.m_rcScreen[1] = 80;
+  c.m_FxRun.Start(1, 0, 0);
+  cCharaSprite sp;
+  sp.src.lpSheet = &sheet;
+  EXPECT_EQ(CharaFxHandlerOf(12)(c, &target, &sp, 1, 1), 0);
+  // The sprite shows through the lens around its centre.
+  EXPECT_EQ(Px(target, 380, 300), 0xFFFF0000u);
+  EXPECT_EQ(Px(target, 0, 0), 0u);
+  DDReleaseSurfaceData(&Surfaces[70]);
+}
+
 TEST_F(CharaDrawTest, GaugesSitOverTheSpriteAndShowTheLostPart) {
   const int rate = SceneMgr.m_nFrameRate;
   // Accessory sheet rows: each pixel holds its own row number.
