@@ -2,8 +2,6 @@
 // concerned to start its idle flows of that trigger kind, under the
 // once-per-frame rules, the exclusive groups of "常時" flows, the partner
 // target, the start conditions and the key conditions.
-#include <algorithm>
-
 #include "app/key_state.h"
 #include "flow/cond_eval.h"
 #include "flow/flow_env.h"
@@ -12,29 +10,6 @@
 #include "play/chara.h"
 #include "records/flow.h"
 #include "records/system_switches.h"
-
-namespace {
-
-// Target slot `slot` of `c` becomes `t` (or empty), with the back-link kept
-// in the target's list.
-void PutTarget(cChara& c, int slot, cChara* t) {
-  cChara*& held = c.m_vTarget.At(slot);
-  if (held != nullptr) {
-    auto& links = held->m_vLinkedBy;
-    const LinkRef mine{&c, slot};
-    links.erase(std::remove_if(links.begin(), links.end(), [&](const LinkRef& l) { return l.IsSameLink(mine); }),
-                links.end());
-    held = nullptr;
-  }
-  if (t == nullptr) return;
-  c.m_vTarget.At(slot) = t;
-  const LinkRef mine{&c, slot};
-  auto& links = t->m_vLinkedBy;
-  if (std::none_of(links.begin(), links.end(), [&](const LinkRef& l) { return l.IsSameLink(mine); }))
-    links.push_back(mine);
-}
-
-}  // namespace
 
 void cChara::StartFlowsByTrigger(int nTrigger, cChara* lpPartner, int nId) {
   // A trigger raised inside a command (a landing during a move) gives the
@@ -64,9 +39,9 @@ void cChara::StartFlowsByTrigger(int nTrigger, cChara* lpPartner, int nId) {
     if (flow.m_bStoreOther && lpPartner != nullptr) {
       const int slot = flow.m_nOtherSlot;
       cChara* old = m_vTarget.At(slot);
-      PutTarget(*this, slot, lpPartner);
+      SetCharaTarget(*this, slot, lpPartner, 1);
       if (!CheckFlowCond(*run, this) || !CheckKeyCond(*run)) {
-        PutTarget(*this, slot, old);
+        SetCharaTarget(*this, slot, old, 1);
         continue;
       }
     } else if (!CheckFlowCond(*run, this) || !CheckKeyCond(*run)) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,11 +48,12 @@ class FlowYard : public ::testing::Test {
   }
 
   // The box of every pixel of one colour below the status bar, within rows
-  // [y0, y1).
-  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480) {
+  // [y0, y1) and columns [x0, x1).
+  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0,
+                  int x1 = 640) {
     Box b;
     for (int y = y0; y < y1 && y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x)
+      for (int x = x0; x < x1 && x < img.width; ++x)
         if ((img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] &
              0xFFFFFFu) == rgb) {
           b.left = std::min(b.left, x), b.right = std::max(b.right, x);
@@ -64,6 +66,7 @@ class FlowYard : public ::testing::Test {
 constexpr uint32_t kSlime = 0x3FAC3F;
 constexpr uint32_t kBird = 0xD97E24;
 constexpr uint32_t kHeroCap = 0xD83131;
+constexpr uint32_t kBat = 0x8748BE;
 
 // The slime walks by a ground-turn flow and turns when a wall touches its
 // side (triggers 11 and 12): left first, back at the left wall (cell 7,
@@ -73,9 +76,11 @@ TEST_F(FlowYard, SlimePatrolsBetweenTwoWalls) {
   const int frames[] = {420, 460, 500, 620, 660, 700};
   int x[6];
   for (int i = 0; i < 6; ++i) {
-    const Box b = Find(Shot(frames[i]), kSlime, 340, 384);
+    // Between the walls only: the bat, which shares the slime's green,
+    // waits by the hero.
+    const Box b = Find(Shot(frames[i]), kSlime, 340, 384, 200, 540);
     ASSERT_TRUE(b.found()) << frames[i];
-    EXPECT_GE(b.left, 248) << frames[i];  // never into the left wall
+    EXPECT_GE(b.left, 250) << frames[i];  // never into the left wall
     EXPECT_LE(b.right, 480) << frames[i];  // nor into the right one
     x[i] = b.left;
   }
@@ -98,6 +103,20 @@ TEST_F(FlowYard, BirdCircles) {
   EXPECT_EQ(whole.top, a.top);
   const int dx = half.left - a.left, dy = half.top - a.top;
   EXPECT_NEAR(dx * dx + dy * dy, 96 * 96, 30 * 96);
+}
+
+// The bat homes on the hero (target slot 1, the hero by default) while the
+// hero is within eight half blocks: it closes in on both axes.
+TEST_F(FlowYard, BatChasesTheHero) {
+  const auto shot = Shot(150);
+  const Box hero = Find(shot, kHeroCap, 340, 384);
+  const Box before = Find(shot, kBat);
+  const Box after = Find(Shot(210), kBat);
+  ASSERT_TRUE(hero.found() && before.found() && after.found());
+  EXPECT_LT(after.left, before.left);
+  EXPECT_GT(after.top, before.top);
+  EXPECT_LT(std::abs(after.left - hero.left) + std::abs(after.top - hero.top),
+            std::abs(before.left - hero.left) + std::abs(before.top - hero.top) - 40);
 }
 
 // Holding right starts the hero's walk flow (a key trigger in repeat mode):

@@ -351,7 +351,7 @@ void WriteStages() {
            "                    ",
            "                    ",
            "                    ",
-           "      B             ",
+           "    B               ",
            "                    ",
            "                    ",
            " P     s  S    s    ",
