@@ -130,6 +130,33 @@ void MeasureMesText(int& nWidth, int& nHeight, const std::string& text) {
 // ---------------------------------------------------------------------------
 // The window
 
+namespace {
+
+cMesWindowArgs IconArgs(int nKind, int nHeroSerial, int bCountNoAdvance) {
+  cMesWindowArgs a;
+  a.nKind = nKind;
+  a.nDurationMode = 2;
+  a.nCountdown = 30;
+  a.nPosMode = 4;
+  a.nCharaSerial = nHeroSerial;
+  a.bClamp = 1;
+  a.bNoOpening = 1;
+  a.bCountNoAdvance = bCountNoAdvance;
+  return a;
+}
+
+}  // namespace
+
+cMesWindowArgs ExtraLifeNoticeArgs(int nHeroSerial) { return IconArgs(3, nHeroSerial, 1); }
+
+cMesWindowArgs HeroPopupArgs(int nHeroSerial, int nIconType, int nIconNumber, int nIconExtra) {
+  cMesWindowArgs a = IconArgs(2, nHeroSerial, 0);
+  a.nIconType = nIconType;
+  a.nIconNumber = nIconNumber;
+  a.nIconExtra = nIconExtra;
+  return a;
+}
+
 cMesWindow::cMesWindow(const cMesWindowArgs& args) { Set(args, 0); }
 
 void cMesWindow::Set(const cMesWindowArgs& a, int bKeepSurface) {

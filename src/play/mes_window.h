@@ -43,6 +43,13 @@ struct cMesWindowArgs {
   int nValueA = 0, nValueB = 0;
 };
 
+// The icon pop-ups over the hero: the extra-life notice (kind 3, rising while
+// the stage end waits, so it counts in frames drawn without advancing) and the
+// hero's object-icon pop-up (kind 2). Both last 30 frames above the hero,
+// kept inside the screen.
+cMesWindowArgs ExtraLifeNoticeArgs(int nHeroSerial);
+cMesWindowArgs HeroPopupArgs(int nHeroSerial, int nIconType, int nIconNumber, int nIconExtra);
+
 class cMesWindow {
  public:
   explicit cMesWindow(const cMesWindowArgs& args);

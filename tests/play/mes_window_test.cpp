@@ -10,7 +10,9 @@
 #include "../draw/draw_fixture.h"
 #include "draw/dd_font.h"
 #include "draw/dd_glyph.h"
+#include "play/hero.h"
 #include "play/mes_window.h"
+#include "play/stage_lists.h"
 #include "play/scene_stage.h"
 #include "play/scroll_axis.h"
 #include "records/save_data.h"
@@ -254,6 +256,35 @@ TEST_F(MesDrawTest, AWindowWithoutBoxShowsItsTextFromTheTenthFrame) {
   w.ReleaseSurface();
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(MsgWinList.empty());
+}
+
+TEST_F(MesDrawTest, TheExtraLifeNoticeRisesAboveTheHeroEvenInAWait) {
+  cHero& hero = Players.emplace_back();
+  hero.m_nSerial = 1;
+  hero.m_dX = 300;
+  hero.m_dY = 300;
+  hero.m_nSpriteW = hero.m_nSpriteH = 32;
+  cMesWindow w(ExtraLifeNoticeArgs(1));
+  std::vector<int> tops;
+  int frames = 0;
+  for (;;) {
+    FillAll(BackBuffer, 0);
+    if (w.Draw(&BackBuffer, 1)) break;  // frames of the stage end's wait
+    int l, t;
+    ASSERT_TRUE(RedBox(BackBuffer, l, t));
+    EXPECT_EQ(l, 300 + 16 - 8);
+    tops.push_back(t);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);
+  // Above the sprite: 300 - 16, rising 0 ... 7 pixels.
+  EXPECT_EQ(tops.front(), 284);
+  EXPECT_EQ(tops.back(), 277);
+  // The hero's pop-up does not count in such frames; a vanished hero ends it.
+  cMesWindow popup(HeroPopupArgs(1, 0, 0, 0));
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(popup.Draw(&BackBuffer, 1), 0);
+  Players.clear();
+  EXPECT_EQ(popup.Draw(&BackBuffer, 0), 1);
 }
 
 TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss) {

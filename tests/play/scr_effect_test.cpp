@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "../draw/ddraw_fixture.h"
 #include "../draw/draw_fixture.h"
 #include "draw/dd_present.h"
 #include "play/hero.h"
@@ -186,6 +187,45 @@ TEST_F(ScrFxTest, TheVirtualBufferGoesOffWithTheEffectAndKindZeroLosesNoFrame) {
     EXPECT_EQ(Px(BackBuffer, 10, 10), 0xFF123456u);
   }
   EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The DirectDraw profile at 8 bits: the uncovered strip of a shake is palette
+// index 16 in the picture.
+class ScrFxDDrawTest : public drawtest::DDrawTest {};
+
+TEST_F(ScrFxDDrawTest, ShakeAt8BitsUncoversColour16) {
+  Start(8);
+  cVector<cScrFxDef> defs = Database.m_vScrEffect, rev = Database.m_vScrEffectRev;
+  cVector<cScrEffectParam> params = ScrEffectParams, paramsRev = ScrEffectParamsRev;
+  Database.m_vScrEffect.assign(2, cScrFxDef());
+  Database.m_vScrEffect.At(0).m_nKind = 0;
+  Database.m_vScrEffect.At(1).m_nKind = 2;
+  const int p[5] = {10, 4, 4, 0, 0};
+  for (int i = 0; i < 5; ++i) Database.m_vScrEffect.At(1).m_anParam[i] = p[i];
+  Database.m_vScrEffectRev = Database.m_vScrEffect;
+  SyncScrEffectSlots(Database, ScrEffectParams, ScrEffectParamsRev);
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[67], 640, 480, 1, 0, 0, 0, 0));
+  {
+    cSceneStage scene;
+    scene.m_ScrFx.Start(1, 0, 0);
+    std::vector<uint32_t> col0, col1;
+    for (int k = 0; k < 3; ++k) {
+      FillAll(BackBuffer, 5);
+      scene.DrawScreenEffect(0);
+      col0.push_back(Px(BackBuffer, 0, 100));
+      col1.push_back(Px(BackBuffer, 1, 100));
+    }
+    EXPECT_EQ(col0, (std::vector<uint32_t>{5, 16, 16}));
+    EXPECT_EQ(col1, (std::vector<uint32_t>{5, 5, 16}));
+  }
+  Database.m_vScrEffect = defs;
+  Database.m_vScrEffectRev = rev;
+  ScrEffectParams = params;
+  ScrEffectParamsRev = paramsRev;
 }
 
 }  // namespace
