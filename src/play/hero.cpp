@@ -6,7 +6,9 @@
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "core/dtoi.h"
+#include "flow/arrange.h"
 #include "flow/flow_env.h"
+#include "flow/flow_exec.h"
 #include "play/map_block.h"
 #include "play/scene_stage.h"
 #include "play/scroll_axis.h"
@@ -308,6 +310,20 @@ void cHero::Jump(cJumpArgs& r) {
     }
   }
   m_bJumpUsed = 1;
+}
+
+int cHero::RunCmdList(cVector<cFlowCmd>& list) {
+  constexpr int kItemArrange = 23;
+  for (cFlowCmd& cmd : list) {
+    if (cmd.m_nType != kItemArrange) {
+      for (const std::vector<int>& e : m_lArrange) ApplyArrange(cmd, e, this);
+      m_lArrange.clear();
+    }
+    const int r = ExecItemCmd(*this, cmd);
+    if (m_nHP <= 0) return 2;  // before the command's own result
+    if (r != 0) return r;
+  }
+  return m_nHP <= 0 ? 2 : 0;
 }
 
 int cHero::IsItemNew(int nItemSerial) const {

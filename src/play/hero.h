@@ -5,6 +5,7 @@
 // switch that changes them, the variable-height jump, the special and item
 // blocks, and the items it is touching.
 #include <list>
+#include <vector>
 
 #include "play/chara.h"
 #include "records/flow_cmd.h"
@@ -47,6 +48,9 @@ class cHero : public cChara {
   int Act(int bDeath) override;
   void Jump(cJumpArgs& r) override;
 
+  // Runs an item's commands on the hero at once: 0, a command's non-zero
+  // result, or 2 as soon as a command leaves HP at 0 or less.
+  int RunCmdList(cVector<cFlowCmd>& list);
   int IsItemNew(int nItemSerial) const;
   void ForgetItem(int nItemSerial);
   void KeepLandedCell() { m_lpLandedBlockPrev = m_lpLandedBlock; }
@@ -75,5 +79,5 @@ class cHero : public cChara {
   cHitBox m_HitPick;
   cVector<HitBoxShow> m_vHitBoxShow;
   cVector<cFlowCmd> m_vQueuedFlowChanges;
-  std::list<cFlowCmd> m_lArrange;
+  std::list<std::vector<int>> m_lArrange;  // pending arrangements of item commands
 };

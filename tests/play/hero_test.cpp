@@ -15,6 +15,15 @@ namespace {
 
 using Hero = PlayMap;
 
+TEST_F(Hero, ItemCommandListStopsOnceHpIsGone) {
+  cHero& h = MakeHero(3, 4);
+  cVector<cFlowCmd> list(3);
+  for (cFlowCmd& c : list) c.m_nSet = 1;
+  EXPECT_EQ(h.RunCmdList(list), 0);
+  h.m_nHP = 0;
+  EXPECT_EQ(h.RunCmdList(list), 2);
+}
+
 TEST_F(Hero, BoxesFromTheStageDefaults) {
   cHero& h = MakeHero(3, 4);
   EXPECT_EQ(h.m_nOffsetX, 8);
