@@ -4,6 +4,7 @@
 
 #include "flow_fixture.h"
 #include "play/tile_collision.h"
+#include "records/database.h"
 
 namespace {
 
@@ -380,6 +381,30 @@ TEST_F(Switches, OlderRulesOnlyUnderTheirSwitch) {
     EXPECT_GT(c.m_dSpeedY, 0) << old;
     c.m_vTarget[0] = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class SwordMend : public FlowStage {};
+
+// A sword type list without entries, or a sword type without frames, makes
+// no swing instead of throwing out of the frame.
+TEST_F(SwordMend, NoFramesNoSwing) {
+  cDatabase saved = Database;
+  cFlowCmd sword = Cmd(kCmdSword, 1);
+  NewEdShot(sword.m_pShot);
+  cStageChara& c = MakeChara({Flow(kTrigNone, {sword})});
+  FlowCurrent().m_lpChara = &c;
+  for (int withType : {0, 1}) {
+    Database.m_vSwordType.clear();
+    if (withType) Database.m_vSwordType.resize(1);
+    if (withType) Database.m_vSwordType[0].m_vFrame.clear();
+    c.m_vFlowRun[0].Start();
+    EXPECT_NO_THROW(while (!c.m_vFlowRun[0].Update()) {});
+  }
+  Database = saved;
 }
 
 }  // namespace
