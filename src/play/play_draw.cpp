@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "app/app_options.h"
-#include "app/ini_setting.h"
+#include "core/ini_setting.h"
 #include "app/main_window.h"
-#include "app/palette_cycle.h"
 #include "app/scene_mgr.h"
 #include "core/dtoi.h"
 #include "core/frame_timing.h"
@@ -27,9 +26,12 @@
 #include "draw/dd_frame.h"
 #include "draw/dd_present.h"
 #include "draw/dd_transition.h"
+#include "draw/palette_cycle.h"
+#include "flow/range_display.h"
 #include "ja_text.h"
 #include "play/scene_stage.h"
 #include "play/shot.h"
+#include "play/sprite_source.h"
 #include "play/stage_lists.h"
 #include "records/database.h"
 #include "records/save_data.h"
@@ -262,10 +264,12 @@ void cSceneStage::Draw(int bPlay, int bFreeze, int bTimeSound, int bHint) {
 
   DrawBlocks(target, 1);
   DrawBackgrounds(target, 1);
+  DrawRangeConds(target);
+  if (cHero* hero = HeroOrNull()) hero->DrawViewMask(target);
   DrawPictures(target, 1, bFreeze);
   DrawEffects(target, bFreeze);
   DrawMesWindows(target, bFreeze);
-  DrawScreenEffect();
+  DrawScreenEffect(bFreeze);
   DrawHud(target);
   DrawTimeLimit(target, bTimeSound);
 
@@ -289,6 +293,7 @@ void cSceneStage::DrawHero(int bFreeze) {
     return;
   }
   DrawCharaPicture(*hero, &BackBuffer, bFreeze);
+  hero->DrawHitBoxes(&BackBuffer, bFreeze);
   DrawCharaGauges(*hero, &BackBuffer);
 }
 
@@ -577,54 +582,18 @@ void cSceneStage::ApplyScreenColor(int bFreeze) {
 // Pictures of the objects
 
 void cSceneStage::DrawBlockPicture(cMapBlock& block, DDSURFACEDATA* target, int x, int y) {
-  const int n = block.m_nGraphicNo;
-  DDBlt(target, x, y, 32, 32, &Surfaces[VideoStretch() ? 2 : 3], (n / 15) * 32, (n % 15) * 32, DDBLT_TRANS);
+  cSpriteSrc src;
+  SetSpriteSource(src, 0, kPicBlock, block.m_nGraphicNo, 0, nullptr, 0);
+  if (src.lpSheet) DDBlt(target, x, y, 32, 32, src.lpSheet, src.nSrcX, src.nSrcY, DDBLT_TRANS);
   if (block.m_nBadgeShow == 1) {
     const int m = block.m_nBadgeNo;
     DDBlt(target, x, y, 32, 32, &Surfaces[PlaySurfaces.nMarkSheet], (m / 15) * 32, (m % 15) * 32, DDBLT_TRANS);
   }
 }
 
-void DrawCharaPicture(cChara& chara, DDSURFACEDATA* target, int bFreeze) {
-  if (!bFreeze) chara.m_Anim.Update();
-  int frame = chara.m_Anim.GetValue();
-  if (frame < 0) frame = 0;
-  const int n = chara.m_nGraphic;
-  const int w = chara.m_nSpriteW > 0 ? chara.m_nSpriteW : 32;
-  const int h = chara.m_nSpriteH > 0 ? chara.m_nSpriteH : 32;
-  DDSURFACEDATA* sheet = nullptr;
-  int sx = 0, sy = 0;
-  const int kind = chara.m_Def.m_nGraphicKind;
-  if (kind == 1) {
-    const int s = std::clamp(n / 15, 0, 7);
-    const int set = VideoStretch() ? 4 : 22;
-    sheet = &Surfaces[set + 2 * s + (chara.m_nDir == 1 ? 1 : 0)];
-    sx = frame * 32;
-    sy = (n % 15) * 32;
-    if (sx >= sheet->nWidth || sy >= sheet->nHeight) {
-      sheet = &Surfaces[set];
-      sx = sy = 0;
-    }
-  } else if (kind == 0) {
-    sheet = &Surfaces[VideoStretch() ? 2 : 3];
-    sx = (n / 15) * 32;
-    sy = (n % 15) * 32;
-  } else {
-    return;
-  }
-  const int scale = std::max(1, static_cast<int>(chara.m_Def.m_nScale));
-  const int dw = 32 * scale, dh = 32 * scale;
-  (void)w, (void)h;
-  if (scale == 1) DDBlt(target, chara.m_rcScreen[0], chara.m_rcScreen[1], 32, 32, sheet, sx, sy, DDBLT_TRANS);
-  else DDStretchBlt(target, chara.m_rcScreen[0], chara.m_rcScreen[1], dw, dh, sheet, sx, sy, 32, 32, DDBLT_TRANS);
-}
+void DrawCharaPicture(cChara& chara, DDSURFACEDATA* target, int bFreeze) { chara.Draw(target, bFreeze); }
 
-int DrawCharaDeath(cChara& chara, DDSURFACEDATA* target, int bFreeze) {
-  (void)target;
-  if (chara.m_bStageChara) return 1;
-  if (!bFreeze) ++chara.m_nDeathFrames;
-  return chara.m_nDeathFrames > SceneMgr.m_nFrameRate ? 1 : 0;
-}
+int DrawCharaDeath(cChara& chara, DDSURFACEDATA* target, int bFreeze) { return chara.DrawDeath(target, bFreeze); }
 
 // ---------------------------------------------------------------------------
 // Menus of the waiting screens

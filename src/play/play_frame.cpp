@@ -11,6 +11,7 @@
 #include "app/scene_mgr.h"
 #include "core/log.h"
 #include "core/window_messages.h"
+#include "flow/cond_eval.h"
 #include "play/scene_stage.h"
 #include "play/stage_lists.h"
 #include "play/tile_collision.h"
@@ -27,6 +28,26 @@ bool Replaying() { return SceneMgr.m_nPlayMode == 4; }
 enum Turn { kNext, kEndFrame };
 
 }  // namespace
+
+// The appearance conditions; a keep-once-true latch holds for the object's
+// life. Only StatePlay's own draw may set a block's latch.
+int cSceneStage::CheckCharaCond(cStageChara& c) {
+  int latch = 0;
+  return ::CheckCharaCond(c, latch) ? 1 : 0;
+}
+
+int cSceneStage::CheckItemCond(cItemObj& item) {
+  int latch = 0;
+  return ::CheckItemCond(item.m_Item.m_vCond, item.m_Item.m_nCondJoin, item.m_Item.m_bCondLatch, latch) ? 1 : 0;
+}
+
+int cSceneStage::CheckBlockCond(cMapBlock& block, int bLatch) {
+  if (block.m_vCond.empty()) return 1;
+  int latch = block.m_bCondLatched;
+  const int r = ::CheckBlockCond(block.m_vCond, block.m_nCondJoin, block.m_bCondLatch, latch) ? 1 : 0;
+  if (bLatch) block.m_bCondLatched = latch;
+  return r;
+}
 
 void cSceneStage::UpdateActivity() {
   for (cHero& hero : Players) {

@@ -16,14 +16,6 @@
 #include "records/system_data.h"
 
 void cSceneStage::DrawShots(DDSURFACEDATA*, int, int) {}
-void cSceneStage::DrawEffects(DDSURFACEDATA*, int) {}
-void cSceneStage::DrawMesWindows(DDSURFACEDATA*, int) {}
-void cSceneStage::DrawPictures(DDSURFACEDATA*, int, int) {}
-void cSceneStage::DrawScreenEffect() {}
-void cSceneStage::DrawCharaGauges(cChara&, DDSURFACEDATA*) {}
-void cSceneStage::ClearPictures() { m_Pictures.clear(); }
-void cSceneStage::ReleaseMesSurfaces() {}
-void cSceneStage::ClearMesWindows() { m_MesWindows.clear(); }
 
 void cSceneStage::DrawItemPicture(cItemObj& item, DDSURFACEDATA* target, int) {
   // Two animation frames per item cell, 15 cells per column.
@@ -53,9 +45,6 @@ int cSceneStage::PickUpItems(cHero&) { return 0; }
 int cSceneStage::CheckHits() { return 0; }
 int cSceneStage::CheckSolidCharas(cChara&) { return 0; }
 void cSceneStage::CarryRider(cChara&) {}
-int cSceneStage::CheckCharaCond(cStageChara&) { return 1; }
-int cSceneStage::CheckItemCond(cItemObj&) { return 1; }
-int cSceneStage::CheckBlockCond(cMapBlock&, int) { return 1; }
 int cSceneStage::RestoreReplay() { return 1; }
 
 int cSceneStage::KillHero(cHero& hero) {

@@ -24,6 +24,7 @@
 #include "draw/dd_surface.h"
 #include "draw/dd_transition.h"
 #include "host/virtual_keys.h"
+#include "play/play_hooks.h"
 #include "play/stage_lists.h"
 #include "records/option_data.h"
 #include "core/frame_timing.h"
@@ -33,6 +34,8 @@
 #include "records/save_data.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
+
+PlayHooks gPlayHooks;
 
 namespace {
 
@@ -69,7 +72,8 @@ int PlayRankingMode() { return OptionData.m_nRankMode; }
 
 void DrawPlayRanking(int x, int y) {
   const int kinds[5] = {1, 1, 1, 1, 1};
-  DrawRankingScreen(&BackBuffer, x, y, lpPlayScene ? lpPlayScene->m_vRankPlace.data() : nullptr, kinds,
+  if (!gPlayHooks.drawRankingScreen) return;
+  gPlayHooks.drawRankingScreen(&BackBuffer, x, y, lpPlayScene ? lpPlayScene->m_vRankPlace.data() : nullptr, kinds,
                     bTestPlay.load(std::memory_order_acquire), lpPlayScene ? lpPlayScene->m_vResult.data() : nullptr);
 }
 

@@ -206,6 +206,9 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   // 14
   m_vStageVar.assign(1001, 0);
   FlowEnv().lpStageVar = &m_vStageVar;
+  FlowEnv().lpTimeLeft = &m_nTimeLimit;
+  FlowEnv().lpNoTimeLimit = &m_bNoTimeLimit;
+  FlowEnv().bEditorBoot = bEditorBoot.load(std::memory_order_acquire);
 
   // 15: the characters, with the items they carry.
   TraceLogf("10");
@@ -304,6 +307,8 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   SceneMgr.m_nFrameRate = StageData.m_nFps;
 
   // 28-29: default links and the flows before the stage.
+  for (cHero& hero : Players) hero.SetDefaultLinks(nullptr);
+  for (cStageChara& c : Charas) c.SetDefaultLinks(nullptr);
   RunStartFlows();
 
   // 30

@@ -3,7 +3,9 @@
 #include "app/app_init.h"
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
+#include "play/play_hooks.h"
 #include "play/scene_stage.h"
+#include "scenes/ranking_view.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -39,6 +41,7 @@ void InstallSceneFactory() {
   gSceneFactory.create = Create;
   gSceneFactory.available = nullptr;
   gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
+  gPlayHooks.drawRankingScreen = DrawRankingScreen;
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   // The replay save's first proposal: the stage in play with its course.
