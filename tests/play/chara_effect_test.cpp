@@ -4,6 +4,7 @@
 // and the copy of a running effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../draw/draw_fixture.h"
@@ -226,6 +227,35 @@ TEST_F(CharaDrawTest, ALensLargerThanItsWorkSurfaceStaysInsideIt) {
   // The sprite shows through the lens around its centre.
   EXPECT_EQ(Px(target, 380, 300), 0xFFFF0000u);
   EXPECT_EQ(Px(target, 0, 0), 0u);
+  DDReleaseSurfaceData(&Surfaces[70]);
+}
+
+TEST_F(CharaDrawTest, RotateAAndRotateBDrawTheSameInDirect3D) {
+  CharaFx db;
+  db.Build({{7, {10, 30, 30, 0, 0}}, {8, {10, 30, 30, 0, 0}}});
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[70], 1024, 1024, 1, 0, 0, 0, 0));
+  std::vector<uint32_t> px;
+  for (int i = 0; i < 32 * 32; ++i) px.push_back(0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8));
+  DDSURFACEDATA& sheet = Make(32, 32, px, 1);
+  for (int scale : {1, 2}) {
+    std::vector<uint32_t> drawn[2];
+    for (int n : {1, 2}) {
+      DDSURFACEDATA& target = Make(200, 200, {});
+      cChara c;
+      c.m_Def.m_nScale = static_cast<uint8_t>(scale);
+      c.m_nSpriteW = c.m_nSpriteH = 32 * scale;
+      c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+      c.m_rcScreen[0] = c.m_rcScreen[1] = 50;
+      c.m_FxRun.Start(n, 0, 0);
+      cCharaSprite sp;
+      sp.src.lpSheet = &sheet;
+      CharaFxHandlerOf(c.m_FxRun.Kind())(c, &target, &sp, 1, 1);
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) drawn[n - 1].push_back(Px(target, x, y));
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << scale;
+    EXPECT_GT(std::count_if(drawn[1].begin(), drawn[1].end(), [](uint32_t v) { return v != 0; }), 900 * scale * scale);
+  }
   DDReleaseSurfaceData(&Surfaces[70]);
 }
 
