@@ -98,14 +98,6 @@ void DrawCursor() {
 }  // namespace
 
 cSceneStage::cSceneStage() : m_ScrollX(PlayScrollX()), m_ScrollY(PlayScrollY()) {
-  m_StateFunc[0] = &cSceneStage::Enter;
-  m_StateFunc[1] = &cSceneStage::StateIntro;
-  m_StateFunc[2] = &cSceneStage::StatePlay;
-  m_StateFunc[3] = &cSceneStage::StatePause;
-  m_StateFunc[4] = &cSceneStage::StateClear;
-  m_StateFunc[5] = &cSceneStage::StateContinue;
-  m_StateFunc[6] = &cSceneStage::StateGameOver;
-  m_StateFunc[7] = &cSceneStage::Leave;
   m_ScrollX = cScrollAxis{};
   m_ScrollY = cScrollAxis{};
   m_vTeamChara.resize(8);
@@ -143,8 +135,17 @@ void cSceneStage::Run() {
     DDFillSurfacePal(&BackBuffer, 16);
     return;
   }
-  if (m_nState < 0 || m_nState > 7) return;
-  (this->*m_StateFunc[m_nState])();
+  switch (m_nState) {
+    case 0: Enter(); break;
+    case 1: StateIntro(); break;
+    case 2: StatePlay(); break;
+    case 3: StatePause(); break;
+    case 4: StateClear(); break;
+    case 5: StateContinue(); break;
+    case 6: StateGameOver(); break;
+    case 7: Leave(); break;
+    default: break;
+  }
 }
 
 void cSceneStage::Init() {

@@ -87,6 +87,9 @@ class cSceneStage : public cScene {
   cSceneStage();
   ~cSceneStage() override;
 
+  // Init on the first frame, then the routine of the state: 0 Enter,
+  // 1 StateIntro, 2 StatePlay, 3 StatePause, 4 StateClear, 5 StateContinue,
+  // 6 StateGameOver, 7 Leave.
   void Run() override;
   void Init() override;
   void Enter() override;
@@ -207,11 +210,6 @@ class cSceneStage : public cScene {
   // Drawing evaluates block conditions; bLatch lets a keep-once-true latch be
   // set (StatePlay's own advancing draw only).
   int CheckBlockCond(cMapBlock& block, int bLatch);
-
-  // The state table: 0 Enter, 1 StateIntro, 2 StatePlay, 3 StatePause,
-  // 4 StateClear, 5 StateContinue, 6 StateGameOver, 7 Leave.
-  using StateFunc = void (cSceneStage::*)();
-  StateFunc m_StateFunc[8] = {};
 
   int m_nSavedState = 0;
   int m_nSavedSubState = 0;
