@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "draw/dd_create.h"
+#include "host/image_cache.h"
 #include "records/database.h"
 #include "records/palette_data.h"
 #include "records/stage_data.h"
@@ -61,6 +63,27 @@ void BM_LoadStage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadStage)->DenseRange(0, 5);
+
+// The pictures a world-map entry loads: decoded from their files the first
+// time (arg 0), from memory when the scene is entered again (arg 1).
+const char* const kWorldMapImages[] = {"bmp\\WorldBack.bmp", "bmp\\WorldMapChip.bmp", "bmp\\WorldEvent.bmp",
+                                       "bmp\\Accessory.bmp", "bmp\\Window.bmp"};
+
+void BM_WorldMapImages(benchmark::State& state) {
+  if (!Game().ok) return state.SkipWithError("the sample game is not built");
+  const bool again = state.range(0) != 0;
+  state.SetLabel(again ? "entered again" : "first entry");
+  host::ClearImageCache();
+  for (auto _ : state) {
+    if (!again) host::ClearImageCache();
+    for (const char* f : kWorldMapImages) {
+      host::DecodedImage image;
+      if (!DDReadImage(f, image)) return state.SkipWithError("a picture did not load");
+      benchmark::DoNotOptimize(image.pixels.data());
+    }
+  }
+}
+BENCHMARK(BM_WorldMapImages)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "draw/dd_device.h"
 #include "draw/dd_create.h"
 #include "draw/dd_palette.h"
+#include "draw/dd_present.h"
 #include "draw/dd_surface.h"
 #include "host/clock.h"
 #include "host/cp932.h"
@@ -215,6 +216,7 @@ void InstallRendererHooks(bool up) {
   gShellHooks.present = up ? DDFramePresent : nullptr;
   gShellHooks.restoreDevice = up ? DDFrameRestoreDevice : nullptr;
   gShellHooks.restoreSurfaces = up ? DDFrameRestoreSurfaces : nullptr;
+  gShellHooks.loseDevice = up ? DDSimulateDeviceLoss : nullptr;
   gShellHooks.paceWithGate = up ? DDFramePacedByGate : nullptr;
 }
 
@@ -375,12 +377,7 @@ bool AppInit(const char* stageArg, int showCode) {
     ReportLogBox(ja::DataLoadFailed, worldMap);
     return false;
   }
-  const char* palette = DataPathTable[kPathCommonPalette];
-  if (!CommonPalette.LoadFromFile(palette, &ProjectEnv)) {
-    ReportLogBox(ja::DataLoadFailed, palette);
-    return false;
-  }
-  ProjectEnv.common = CommonPalette.Lists();
+  if (!LoadCommonPalette(CommonPalette, ProjectEnv)) return false;
   TraceLog("4");
 
   // 38. A stage named at start plays at once.

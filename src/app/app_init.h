@@ -11,7 +11,7 @@
 #include "records/palette_data.h"
 
 // `stageArg` is the stage named on the command line as the host gave it
-// (UTF-8, '/', relative to the project folder or absolute); null or empty for
+// (UTF-8, '/', made absolute from the folder the player started in); null or empty for
 // none. `showCode` is how the window is shown (kShowNormal, kShowEditor).
 bool AppInit(const char* stageArg, int showCode);
 

@@ -92,6 +92,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out) {
     std::string cwd = host::CurrentFolder();
     if (!cwd.empty()) path = cwd + "/" + path;
   };
+  absolute(out.stageFile);
   absolute(out.inputFile);
   absolute(out.screenshot);
   absolute(out.audioOut);

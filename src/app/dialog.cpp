@@ -81,7 +81,9 @@ void SetDlgHost(cDlgHost* host) { gHost = host; }
 cDlgHost* CurrentDlgHost() { return gHost ? gHost : WindowDlgHost(); }
 bool DialogActive() { return gModalDepth > 0; }
 
-DLG_CLASS::DLG_CLASS(int nResourceId) : m_pTemplate(FindDlgTemplate(nResourceId)) {
+DLG_CLASS::DLG_CLASS(int nResourceId) : DLG_CLASS(FindDlgTemplate(nResourceId)) {}
+
+DLG_CLASS::DLG_CLASS(const DlgTemplate* pTemplate) : m_pTemplate(pTemplate) {
   if (m_pTemplate) {
     m_strTitle = m_pTemplate->title;
     m_nWidth = DluToPixelX(m_pTemplate->w) + 2 * kDlgFrame;

@@ -95,6 +95,8 @@ bool DialogActive();
 class DLG_CLASS {
  public:
   explicit DLG_CLASS(int nResourceId);
+  // A dialog from a template made at run time (kept alive by the caller).
+  explicit DLG_CLASS(const DlgTemplate* pTemplate);
   virtual ~DLG_CLASS();
   DLG_CLASS(const DLG_CLASS&) = delete;
   DLG_CLASS& operator=(const DLG_CLASS&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "app/dialog.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
@@ -90,6 +91,7 @@ CTRL_CHECK_CLASS* FindControl(std::vector<CTRL_CHECK_CLASS>& controls, int id) {
     if (c.nBindId == id) return &c;
   }
   DebugBoxf(ja::DlgControlMissing, static_cast<unsigned>(id));
+  SetErrorExit();
   PostMainWindow(WM_CLOSE, 0, 0);
   return nullptr;
 }

@@ -26,6 +26,7 @@
 #include "host/audio_device.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
+#include "host/display_watch.h"
 #include "host/editor_notice.h"
 #include "host/files.h"
 #include "host/frame_mailbox.h"
@@ -68,7 +69,7 @@ void ScriptBoxAnswersFromEnvironment() {
 // Boxes of other threads are shown by the window thread, which serves the
 // request in every loop and pump; during shutdown they get the default answer.
 host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
-  if (host::OnMessageBoxWindowThread()) return host::ShowSdlMessageBox(request, gWindow.Sdl());
+  if (host::OnMessageBoxWindowThread()) return ShowBoxOnWindowThread(request);
   host::BoxAnswer answer = host::DefaultBoxAnswer(request.buttons);
   bool cancelled = false;
   MainQueue().Send(kMsgShowBox, reinterpret_cast<uintptr_t>(&request), reinterpret_cast<intptr_t>(&answer),
@@ -78,18 +79,28 @@ host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
 
 host::InstanceLock gLock;
 
-// The single running player. False when this run ends here (exit 0).
+// How long a restart waits for the running player's orderly end.
+constexpr int kEndHolderWaitMs = 10000;
+
+// The single running player. False when this run ends here, having said why
+// on standard error (exit 1): it never runs without the lock.
 bool TakeSingleInstance() {
   if (gLock.TryAcquire()) return true;
-  if (MesBox(ja::AlreadyRunning, ja::AlreadyRunningCaption, MB_YESNO) != IDYES) return false;
-  switch (gLock.EndHolder(500)) {
-    case host::InstanceLock::EndResult::kRefused:
-      MesBox(ja::EndRunningFailed, ja::AlreadyRunningCaption, MB_OK);
-      return false;
-    default:
-      // Ended, gone, or still ending: go on either way, as the system did.
-      return true;
+  const std::string path = host::InstanceLock::DefaultPath();
+  if (MesBox(ja::AlreadyRunning, ja::AlreadyRunningCaption, MB_YESNO) != IDYES) {
+    std::fprintf(stderr, "tumblewright: another player is running (lock %s); not restarted\n", path.c_str());
+    return false;
   }
+  using Result = host::InstanceLock::EndResult;
+  Result r = gLock.EndHolder(kEndHolderWaitMs, [] { return host::TakeTerminationRequest(); });
+  if (r == Result::kEnded) return true;
+  if (r == Result::kCancelled) {
+    std::fprintf(stderr, "tumblewright: asked to end while waiting for the running player\n");
+    return false;
+  }
+  MesBox(ja::EndRunningFailed, ja::AlreadyRunningCaption, MB_OK);
+  std::fprintf(stderr, "tumblewright: the running player did not end (lock %s)\n", path.c_str());
+  return false;
 }
 
 void WriteScreenshot() {
@@ -113,6 +124,24 @@ void FailedStart() {
   host::SetCloseHandler(nullptr);
   host::SetMessageBoxRouter(nullptr);
   host::QuitVideo();
+}
+
+// The connection to the display broke: no SDL or X call may follow. The
+// threads that run frames stop (a save in progress completes), and the
+// process ends with status 1 once this returns.
+void OnDisplayLost() {
+  ReportLog("Display : the connection to the display was lost");
+  std::fprintf(stderr, "tumblewright: the connection to the display was lost\n");
+  StopFrameThreads();
+  SetErrorExit();
+  gLock.Release();
+}
+
+// The window was destroyed from outside: the orderly end, as an error.
+void OnWindowGone() {
+  ReportLog("Display : the window was destroyed");
+  SetErrorExit();
+  PostMainWindow(WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -155,6 +184,12 @@ int AppMain(const AppOptions& options) {
     return 1;
   }
   gAppOptions = options;
+  // Without a display SDL's video cannot start; say so at once instead of
+  // waiting on a window nobody can see.
+  if (!options.headless && !host::DisplayConfigured()) {
+    std::fprintf(stderr, "no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n");
+    return 1;
+  }
   if (options.headless) {
     host::UseFrameClock();
     host::SetAudioHeadless(true);
@@ -178,18 +213,26 @@ int AppMain(const AppOptions& options) {
   ScriptBoxAnswersFromEnvironment();
 
   InitTraceLog(0, "EC_Game.txt");
-  std::string cwd = host::CurrentFolder();
-  std::string reportPath = !cwd.empty() ? cwd + "/Report_Game.txt" : "Report_Game.txt";
-  if (!InitReportLog(reportPath.c_str())) {
-    std::fprintf(stderr, "tumblewright: cannot create the report log %s\n", reportPath.c_str());
+  // A game path, relative to the project folder (the current one): the
+  // folder's own name, in whatever script, never goes through the resolver.
+  if (!InitReportLog("Report_Game.txt")) {
+    std::fprintf(stderr, "tumblewright: cannot create the report log %s/Report_Game.txt\n",
+                 host::CurrentFolder().c_str());
     return 1;
   }
   ReportLog("App : ver %s", "816");
   ReportSystem();
+  SetDisplayReport(DisplayReportText);
   bEditorBoot.store(options.editor ? 1 : 0, std::memory_order_release);
   int showCode = options.editor ? kShowEditor : kShowNormal;
 
-  if (!TakeSingleInstance()) return 0;
+  if (!TakeSingleInstance()) {
+    gLock.Release();
+    return 1;
+  }
+
+  host::SetDisplayLostHandler(OnDisplayLost);
+  host::SetWindowGoneHandler(OnWindowGone);
 
   if (!host::InitVideo(options.headless) || !gWindow.Create(100, 100, 640, 480)) {
     ErrBox(ja::WindowCreateFailed);
@@ -210,6 +253,7 @@ int AppMain(const AppOptions& options) {
   };
   gEvents.onActivate = [](bool active) { MainWndProc(host::Message{WM_ACTIVATEAPP, active ? 1u : 0u, 0}); };
   gEvents.onExpose = [] { MainWndProc(host::Message{WM_PAINT, 0, 0}); };
+  gEvents.onDisplayLost = MarkDeviceLost;
   // Keyboard and game controllers: the window thread fills the key table, the
   // frame thread polls it once a frame.
   static bool inputListening = false;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 
+#include "core/exit_status.h"
 #include "app/dlg_controls.h"
 #include "core/ini_setting.h"
 #include "app/main_window.h"
@@ -257,7 +258,7 @@ void FILE_DLG_CLASS::OnCommand(int id, int code) {
   }
   if (code != BN_CLICKED) return;
   if (id == kIdOk) Confirm();
-  else if (id == kIdCancel) End(0);
+  else if (id == kIdCancel || id == IDCANCEL) End(0);  // Cancel, or Escape as any file chooser has it
 }
 
 int RunFileDialog(int mode, std::string& path) {
@@ -284,6 +285,9 @@ int ServeFileRequest(int mode, uintptr_t wParam) {
       ok = gFileDlgActions.saveReplay ? gFileDlgActions.saveReplay(path, wParam ? 1 : 0) : 0;
       break;
   }
-  if (!ok) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!ok) {
+    SetErrorExit();
+    PostMainWindow(WM_CLOSE, 0, 0);
+  }
   return 1;
 }

@@ -1,8 +1,12 @@
 #include "app/input_script_feed.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/key_state.h"
+#include "app/main_window.h"
+#include "core/window_messages.h"
 #include "host/game_controller.h"
 #include "host/input_events.h"
 #include "host/input_script.h"
@@ -13,6 +17,8 @@ namespace {
 // Set before the frame thread starts, read only by it afterwards.
 std::unique_ptr<host::InputScript> gScript;
 int64_t gPoll = 0;
+// The keyboard keys the script held at the last poll.
+std::vector<uint32_t> gHeldKeys;
 
 constexpr uint16_t kFixedKeys[12] = {37, 39, 38, 40, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
 
@@ -23,6 +29,7 @@ bool StartInputScript(const std::string& hostPath, std::string* error) {
   if (!script->LoadFile(hostPath, error)) return false;
   gScript = std::move(script);
   gPoll = 0;
+  gHeldKeys.clear();
   host::SetKeyboardFeed(false);
   return true;
 }
@@ -38,17 +45,22 @@ bool InputScriptPlaying() { return gScript != nullptr; }
 
 void ApplyScriptKeys(uint32_t keys) {
   host::ReleaseAllVirtualKeys();
+  std::vector<uint32_t> held;
+  auto press = [&held](uint32_t vk) {
+    host::SetVirtualKey(vk, true);
+    held.push_back(vk);
+  };
   host::JoyReading pads[host::kMaxJoysticks];
   const cKeyConfig& c = KeyConfig;
   for (int i = 0; i < 12; ++i) {
     if (!(keys & (1u << (host::kScriptLeft + i)))) continue;
     if (!c.m_bUse) {
-      host::SetVirtualKey(kFixedKeys[i], true);
+      press(kFixedKeys[i]);
       continue;
     }
     const cKeyConfig::Binding& b = c.m_Bind[i];
     if (b.nDevice == cKeyConfig::kDeviceKeyboard) {
-      host::SetVirtualKey(b.wCode, true);
+      press(b.wCode);
     } else if (b.nDevice >= 0 && b.nDevice < host::kMaxJoysticks) {
       host::JoyReading& p = pads[b.nDevice];
       switch (b.wCode) {
@@ -67,8 +79,13 @@ void ApplyScriptKeys(uint32_t keys) {
                 {host::kScriptF2, host::kVkF1 + 1},     {host::kScriptF3, host::kVkF1 + 2},
                 {host::kScriptEscape, host::kVkEscape}, {host::kScriptEnter, host::kVkReturn}};
   for (const auto& k : kPlain) {
-    if (keys & (1u << k.key)) host::SetVirtualKey(k.vk, true);
+    if (keys & (1u << k.key)) press(k.vk);
   }
+  // A key going down reaches the main window as the real key's press does
+  // (Escape closes the program in order).
+  for (uint32_t vk : held)
+    if (std::find(gHeldKeys.begin(), gHeldKeys.end(), vk) == gHeldKeys.end()) PostMainWindow(WM_KEYDOWN, vk, 0);
+  gHeldKeys = std::move(held);
   // Every pad reads as the script says (neutral when nothing is held), so a
   // real device never changes a scripted run.
   for (int j = 0; j < host::kMaxJoysticks; ++j) host::SetScriptedJoystick(j, &pads[j]);

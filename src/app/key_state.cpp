@@ -22,7 +22,8 @@ namespace {
 // Fixed controls: the arrows and the letter keys of buttons 1-8.
 constexpr uint16_t kFixedKeys[12] = {37, 39, 38, 40, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
 
-bool KeyDown(uint32_t vk) { return host::VirtualKeyDown(vk); }
+// Down now, or tapped since the previous frame's poll.
+bool KeyDown(uint32_t vk) { return host::VirtualKeyPolled(vk); }
 
 void Grow(int32_t& frames) {
   if (frames < INT32_MAX) ++frames;
@@ -121,6 +122,7 @@ int cKeyState::TestAxis(const host::JoyReading& r, int code) {
 
 int cKeyState::PollJoystick(int joystick, int mode, int coolDown) {
   if (KeyConfig.m_bUse) return 0;
+  host::TakeKeyPresses();
   bool dirsInUse = false;
   bool buttonsInUse = false;
   if (!m_bJoyOk && m_nJoyCoolDown > 0) {
@@ -176,6 +178,7 @@ int cKeyState::PollJoystick(int joystick, int mode, int coolDown) {
 int cKeyState::PollKeyConfig(int /*players*/, int coolDown) {
   const cKeyConfig& c = KeyConfig;
   if (!c.m_bUse) return 0;
+  host::TakeKeyPresses();
   bool ok[host::kMaxJoysticks] = {};
   host::JoyReading readings[host::kMaxJoysticks];
   for (int j = 0; j < JoyCount(c); ++j) {

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "core/log.h"
+#include "app/msg_box_dlg.h"
 #include "app/music_request.h"
 #include "audio/bgm.h"
 #include "audio/dsound.h"
@@ -54,17 +55,7 @@ void OnClose() {
   }
   TraceLog(ja::CloseSucceeded);
   Bgm.Stop();
-  // From here every request of a frame thread is answered as cancelled, so
-  // no thread stays blocked in a send while it is joined.
-  gMainQueue.BeginShutdown();
-  host::BeginMessageBoxShutdown();
-  CancelStageLoad();
-  thLoadStage.Exit();
-  thPause.Exit();
-  thRanking.Exit();
-  TraceLogf("thPause.Exit()");
-  thGame.Exit();
-  TraceLogf("thGame.Exit()");
+  StopFrameThreads();
   MainWndProc(host::Message{WM_DESTROY, 0, 0});
 }
 
@@ -77,6 +68,20 @@ void OnDestroy() {
 }
 
 }  // namespace
+
+void StopFrameThreads() {
+  // From here every request of a frame thread is answered as cancelled, so
+  // no thread stays blocked in a send while it is joined.
+  gMainQueue.BeginShutdown();
+  host::BeginMessageBoxShutdown();
+  CancelStageLoad();
+  thLoadStage.Exit();
+  thPause.Exit();
+  thRanking.Exit();
+  TraceLogf("thPause.Exit()");
+  thGame.Exit();
+  TraceLogf("thGame.Exit()");
+}
 
 host::MessageQueue& MainQueue() { return gMainQueue; }
 host::Window* MainWindow() { return gWindow; }
@@ -123,7 +128,7 @@ intptr_t MainWndProc(const host::Message& m) {
     case kMsgShowBox: {
       const auto* request = reinterpret_cast<const host::BoxRequest*>(m.wParam);
       auto* answer = reinterpret_cast<host::BoxAnswer*>(m.lParam);
-      *answer = host::ShowSdlMessageBox(*request, gWindow ? gWindow->Sdl() : nullptr);
+      *answer = ShowBoxOnWindowThread(*request);
       return 0;
     }
     case WM_CLOSE:
@@ -146,6 +151,11 @@ intptr_t MainWndProc(const host::Message& m) {
     default:
       return 0;
   }
+}
+
+host::BoxAnswer ShowBoxOnWindowThread(const host::BoxRequest& request) {
+  if (MainWindowExists() && !gWindowGone) return RunMessageDialog(request);
+  return host::AnswerOnStandardError(request);
 }
 
 void RequestSound(int n) { SendMainWindow(WM_USER + 5, static_cast<uintptr_t>(n), 0); }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "host/message_box.h"
 #include "host/message_queue.h"
 
 namespace host {
@@ -32,8 +33,17 @@ void SetWindowModeFlag(int windowMode);
 void PostMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t SendMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
+// Answers every pending request of the frame threads as cancelled, then asks
+// the loader, the waiting loops and the game thread to quit and joins them
+// (the close, and the end after the display was lost).
+void StopFrameThreads();
+
 // The window procedure: every message of the window thread goes through it.
 intptr_t MainWndProc(const host::Message& m);
+
+// A message box asked for on the window thread: drawn as a dialog while the
+// window exists, else printed on standard error with the scripted answer.
+host::BoxAnswer ShowBoxOnWindowThread(const host::BoxRequest& request);
 
 void RequestSound(int n);
 void RequestDataSound(short n);

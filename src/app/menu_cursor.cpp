@@ -36,10 +36,17 @@ void cMenuCursor::Pop(int mode) {
 }
 
 void cMenuCursor::MoveGrid(const uint16_t* dirBits, int x0, int y0, int dx, int dy, int columns, int rows) {
-  // A grid without a column or a row (a menu with nothing enabled) has no
-  // place for the cursor to go.
-  if (columns <= 0 || rows <= 0) return;
+  if (columns < 0 || rows < 0) return;
   cCursorState& s = *Current();
+  // A grid without a column or a row (a menu with nothing enabled): the
+  // cursor rests on the grid's origin.
+  if (columns == 0 || rows == 0) {
+    s.nColumn = 0;
+    s.nRow = 0;
+    s.x = x0;
+    s.y = y0;
+    return;
+  }
   const uint16_t bits = *dirBits;
   if (bits & kDirLeft) --s.nColumn;
   else if (bits & kDirRight) ++s.nColumn;

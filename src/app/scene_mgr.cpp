@@ -17,6 +17,7 @@
 #include "core/thread.h"
 #include "core/window_messages.h"
 #include "host/audio_device.h"
+#include "host/clock.h"
 #include "host/close_request.h"
 #include "host/frame_mailbox.h"
 #include "host/message_queue.h"
@@ -30,6 +31,7 @@ ShellHooks gShellHooks;
 namespace {
 
 std::atomic<bool> gDeviceRestorePending{false};
+std::atomic<bool> gDeviceLossPending{false};
 bool gNoFactoryLogged = false;
 cFpsText gFpsText;
 
@@ -45,18 +47,23 @@ std::vector<uint32_t> gHistogram;
 double gWorkSumMs = 0;
 double gWorkMaxMs = 0;
 long gWorkCount = 0;
+// The frame thread's processor time at the last present, less what it spent
+// in the pacing waits; and the whole process's time over the run.
 bool gHaveLastPresent = false;
-std::chrono::steady_clock::time_point gLastPresent;
-uint64_t gLastSlept = 0;
+uint64_t gLastCpuNs = 0;
+uint64_t gLastSleepCpuNs = 0;
+uint64_t gFirstProcessCpuNs = 0;
+uint64_t gLastProcessCpuNs = 0;
 
+// A frame's own work is the processor time its thread used from one present
+// to the next, without the waits: a loaded machine makes it neither longer
+// nor shorter.
 void RecordWork() {
-  auto now = std::chrono::steady_clock::now();
-  uint64_t slept = host::ThreadSleptNs();
-  if (gHaveLastPresent) {
-    double ns = static_cast<double>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now - gLastPresent).count());
-    double sleptNs = static_cast<double>(slept - gLastSlept);
-    double ms = std::max(0.0, (ns - sleptNs) / 1e6);
+  const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
+  if (!gHaveLastPresent) gFirstProcessCpuNs = process;
+  if (gHaveLastPresent && cpu >= gLastCpuNs && sleepCpu >= gLastSleepCpuNs) {
+    uint64_t work = cpu - gLastCpuNs, waits = sleepCpu - gLastSleepCpuNs;
+    double ms = static_cast<double>(work > waits ? work - waits : 0) / 1e6;
     if (gHistogram.empty()) gHistogram.assign(kBuckets + 1, 0);
     int b = static_cast<int>(ms * 100.0);
     gHistogram[static_cast<size_t>(std::min(b, kBuckets))]++;
@@ -65,8 +72,9 @@ void RecordWork() {
     ++gWorkCount;
   }
   gHaveLastPresent = true;
-  gLastPresent = now;
-  gLastSlept = slept;
+  gLastCpuNs = cpu;
+  gLastSleepCpuNs = sleepCpu;
+  gLastProcessCpuNs = process;
 }
 
 bool FrameLimitReached() {
@@ -170,6 +178,10 @@ void cSceneMgr::DeleteScenes() {
 }
 
 int cSceneMgr::RestoreSurfaces() {
+  // A display lost to a window event takes the device's surfaces with it
+  // here, on the thread that owns them; the restores below bring them back.
+  if (gDeviceLossPending.exchange(false, std::memory_order_acq_rel) && gShellHooks.loseDevice)
+    gShellHooks.loseDevice();
   // A device restore asked for by the window thread runs here, on the thread
   // that owns the surfaces, before anything is drawn again.
   if (gDeviceRestorePending.exchange(false, std::memory_order_acq_rel) && gShellHooks.restoreDevice)
@@ -250,6 +262,7 @@ unsigned GameLoop(void*) {
       continue;
     }
     if (!SceneMgr.Frame()) {
+      SetErrorExit();
       PostMainWindow(WM_CLOSE, 0, 0);
       return 1;
     }
@@ -293,10 +306,14 @@ std::string FrameStatsLine() {
     return static_cast<double>(kBuckets) / 100.0;
   };
   double mean = gWorkCount ? gWorkSumMs / static_cast<double>(gWorkCount) : 0.0;
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f",
-                PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs);
+  double process = gWorkCount ? static_cast<double>(gLastProcessCpuNs - gFirstProcessCpuNs) / 1e6 /
+                                    static_cast<double>(gWorkCount)
+                              : 0.0;
+  char buf[240];
+  std::snprintf(buf, sizeof buf, "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f",
+                PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process);
   return buf;
 }
 
 void MarkDeviceRestorePending() { gDeviceRestorePending.store(true, std::memory_order_release); }
+void MarkDeviceLost() { gDeviceLossPending.store(true, std::memory_order_release); }

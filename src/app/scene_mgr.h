@@ -118,3 +118,7 @@ std::string FrameStatsLine();
 // Drawing-layer work asked of the frame thread by the window thread; run
 // before the next frame is drawn.
 void MarkDeviceRestorePending();
+// The window lost the display (a full-screen window minimised, the renderer's
+// device reset): at the top of the next frame the device loses its surfaces,
+// and the restores of that frame bring them back. Any thread.
+void MarkDeviceLost();

@@ -19,6 +19,7 @@ struct ShellHooks {
   // Frame thread.
   int (*restoreSurfaces)() = nullptr;    // DirectDraw: 0 when a restore failed
   void (*restoreDevice)() = nullptr;     // the device restore marked pending
+  void (*loseDevice)() = nullptr;        // a window event lost the display (MarkDeviceLost)
   void (*pollInput)() = nullptr;         // cSceneMgr::PollInput
   int (*present)(int frameRate) = nullptr;  // the drawing layer's present
   bool (*paceWithGate)() = nullptr;      // true in DirectDraw mode (WaitFrame)

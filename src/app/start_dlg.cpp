@@ -2,12 +2,14 @@
 
 #include <cassert>
 
+#include "core/exit_status.h"
 #include "app/boot_data.h"
 #include "app/dlg_script.h"
 #include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
 #include "core/window_messages.h"
+#include "host/cp932.h"
 #include "host/window.h"
 #include "ja_text.h"
 #include "records/project_paths.h"
@@ -57,6 +59,7 @@ void START_DLG_CLASS::OnInit() {
       note->SetText("Configure the detail settings at \"System.ini\".");
     } else {
       DebugBoxf(ja::DlgControlMissing, static_cast<unsigned>(kNoteId));
+      SetErrorExit();
       PostMainWindow(WM_CLOSE, 0, 0);
     }
     if (CTRL_CHECK_CLASS* box = FindControl(m_Checks, kNoAskId)) box->SetText("Do not ask this dialog again");
@@ -80,7 +83,13 @@ int RunStartDialog() {
   // A run without a person and without an answer for the dialog starts with
   // the stored choice, as if the dialog were not to be shown (nothing is written).
   if (host::Headless() && CurrentDlgHost() == WindowDlgHost() && !DialogAnswerPending()) return 1;
-  if (MainWindowExists()) MainWindow()->Show();
+  if (MainWindowExists()) {
+    // The dialog's host window carries the game's title and keeps its size;
+    // the screen mode chosen later decides whether it may be resized.
+    MainWindow()->SetTitle(host::Cp932ToUtf8(SystemData.m_strTitle));
+    MainWindow()->SetResizable(false);
+    MainWindow()->Show();
+  }
   START_DLG_CLASS dialog;
   return dialog.DoModal(0) == 1 ? 1 : 0;
 }

@@ -5,9 +5,11 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "draw/dd_context.h"
 #include "host/cp932.h"
 #include "host/game_path.h"
 #include "host/sysinfo.h"
+#include "host/window.h"
 
 namespace {
 
@@ -59,6 +61,19 @@ int ReportDisplay(int full) {
     report = gDisplayReport;
   }
   return ReportLogText(report ? report(full) : std::string());
+}
+
+std::string DisplayReportText(int /*full*/) {
+  std::string text = bScreenWindow ? "Mode : Window\n" : "Mode : Fullscreen\n";
+  AppendFormat(text, "Bpp : %d\n", nScreenBpp);
+  if (lpDDCon) {
+    int total = 0, free = 0;
+    GetVramMB(&total, &free);
+    AppendFormat(text, "VRAM Total : %.3fMB\n", static_cast<double>(total));
+    AppendFormat(text, "VRAM Free : %.3fMB\n", static_cast<double>(free));
+    AppendFormat(text, "RR : %u\n", static_cast<unsigned>(host::ReadDisplayFacts().refreshRate));
+  }
+  return text;
 }
 
 int GetOSVersion(std::string* text, int* major, int* minor) {

@@ -28,6 +28,10 @@ int ReportDisplay(int full);
 // The drawing layer installs the text of the display report (CP932 lines, each
 // ending in "\n"); `full` asks for the capability dump too.
 void SetDisplayReport(std::function<std::string(int full)> report);
+// The player's display report from the running drawing layer: the mode and
+// depth, and for DirectDraw the video memory and the refresh rate. The shell
+// installs it at start.
+std::string DisplayReportText(int full);
 
 // "<name> <release> PID 0 Build <n>" of the running system (CP932), version 5.1.
 int GetOSVersion(std::string* text, int* major, int* minor);

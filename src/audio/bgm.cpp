@@ -1,6 +1,7 @@
 #include "audio/bgm.h"
 
 #include "audio/music_lock.h"
+#include "host/fluid_synth.h"
 
 cBgm Bgm;
 
@@ -25,6 +26,8 @@ int cBgm::Init(int nSlots, OGGINFO* pOggRows, MIDIINFO* pMidiRows, int nCount) {
   } else {
     m_bUseGgs = 0;
     m_Midi.Clear();
+    // The own MIDI player's synth loads its SoundFont off the frame path.
+    host::PrepareSequencerSynth();
   }
   if (!m_Ogg.Init()) return 0;  // the tables stay empty; Play and SetFile check them
   SetSlots(nSlots);

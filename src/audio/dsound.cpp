@@ -32,6 +32,8 @@ bool DS_Init(const void*, int, int, int) {
     TraceLog("DIRECTSOUNDCREATE_ERR!");
     return false;
   }
+  if (!host::AudioHeadless() && !host::AudioDeviceOpen())
+    ReportLog("Sound : no sound device (%s); the game runs without sound", host::AudioDeviceError().c_str());
   host::AudioLock lock(host::AudioMutex());
   gRunning = true;
   gSounds = nullptr;

@@ -119,23 +119,19 @@ bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<
   const int count = Be16(p + 10);
   if (count == 0) return false;
   int64_t lastEnd = 0;
-  size_t pos = 14;
-  while (static_cast<int>(tracks.size()) < count) {
-    if (pos + 8 > n) return false;  // fewer tracks than the header says
-    const uint64_t declared = Be32(p + pos + 4);
-    const size_t begin = pos + 8;
-    const size_t end = static_cast<size_t>(std::min<uint64_t>(begin + declared, n));
-    if (std::memcmp(p + pos, "MTrk", 4) == 0) {
-      tracks.emplace_back();
-      int64_t endTick = 0;
-      if (!ParseTrack(p, begin, end, tracks.back(), endTick)) return false;
-      lastEnd = std::max(lastEnd, endTick);
-    }  // any other chunk is skipped
-    if (begin + declared >= n) {
-      if (static_cast<int>(tracks.size()) < count) return false;
-      break;
+  // A track's declared length is not read: each track is walked event by
+  // event to its end event, and the next track's events begin right after
+  // that end and the eight bytes of the next track header.
+  size_t pos = 22;
+  for (int t = 0; t < count; ++t) {
+    if (t > 0) {
+      if (pos + 8 > n) return false;  // fewer tracks than the header says
+      pos += 8;
     }
-    pos = static_cast<size_t>(begin + declared);
+    tracks.emplace_back();
+    int64_t endTick = 0;
+    if (!ParseTrack(p, n, pos, tracks.back(), endTick)) return false;
+    lastEnd = std::max(lastEnd, endTick);
   }
   // One end of track, at the end of the longest track, closes the last track.
   const uint8_t endEvent[] = {0xFF, 0x2F, 0x00};
@@ -144,8 +140,10 @@ bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<
   return true;
 }
 
-bool cMidiData::ParseTrack(const uint8_t* p, size_t pos, size_t end, std::vector<Event>& track, int64_t& endTick) {
+bool cMidiData::ParseTrack(const uint8_t* p, size_t end, size_t& pos, std::vector<Event>& track, int64_t& endTick) {
   int64_t tick = 0;
+  // The status of the previous event, whatever it was (a system-exclusive or
+  // meta event included); a data byte where a status belongs repeats it.
   uint8_t running = 0;
   while (pos < end) {
     uint32_t delta = 0;
@@ -162,10 +160,10 @@ bool cMidiData::ParseTrack(const uint8_t* p, size_t pos, size_t end, std::vector
       status = running;
       explicitStatus = false;
     }
+    running = status;
     const size_t eventStart = pos;  // first byte copied (status or data)
     size_t cursor = pos + (explicitStatus ? 1 : 0);
     if (status >= 0x80 && status <= 0xEF) {
-      running = status;
       const size_t dataBytes = (status & 0xE0) == 0xC0 ? 1 : 2;
       if (cursor + dataBytes > end) return false;
       cursor += dataBytes;
@@ -180,11 +178,12 @@ bool cMidiData::ParseTrack(const uint8_t* p, size_t pos, size_t end, std::vector
       uint32_t len = 0;
       const int ll = ReadVarLen(p + cursor + 1, end - cursor - 1, len);
       if (ll == 0 || cursor + 1 + static_cast<size_t>(ll) + len > end) return false;
+      cursor += 1 + static_cast<size_t>(ll) + len;
       if (type == 0x2F) {
         endTick = tick;
+        pos = cursor;
         return true;  // not stored: one end closes the merged track
       }
-      cursor += 1 + static_cast<size_t>(ll) + len;
     } else {
       return false;  // system common or real-time bytes have no place in a file
     }
@@ -195,7 +194,7 @@ bool cMidiData::ParseTrack(const uint8_t* p, size_t pos, size_t end, std::vector
     track.push_back(e);
     pos = cursor;
   }
-  endTick = tick;  // no end event: the track ends at its declared length
+  endTick = tick;  // the file ends between two events without an end event
   return true;
 }
 

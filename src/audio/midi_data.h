@@ -1,8 +1,9 @@
 #pragma once
 // Standard MIDI files (formats 0 and 1) read whole and merged into one
 // format-0 image: a 22-byte header, then every event in play order with its
-// delta time and an explicit status byte. Every read is bounded by the file
-// and by the track's declared length; a damaged file leaves no image.
+// delta time and an explicit status byte. Tracks are walked to their end
+// events (declared lengths are not read); every read is bounded by the file,
+// and a damaged file leaves no image.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,7 +47,9 @@ class cMidiData {
   };
   bool Convert(const uint8_t* pData, size_t nSize);
   bool ParseTracks(const uint8_t* pData, size_t nSize, std::vector<std::vector<Event>>& vTracks);
-  bool ParseTrack(const uint8_t* pData, size_t nBegin, size_t nEnd, std::vector<Event>& vTrack, int64_t& nEndTick);
+  // Walks one track from `nPos` (left after its end event) within the file's
+  // `nSize` bytes.
+  bool ParseTrack(const uint8_t* pData, size_t nSize, size_t& nPos, std::vector<Event>& vTrack, int64_t& nEndTick);
   void MergeTracks(const std::vector<std::vector<Event>>& vTracks, std::vector<Event>& vMerged);
   void BuildFormat0(const uint8_t* pData, const std::vector<Event>& vMerged);
   void Refuse(const char* szFormat);

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "host/close_request.h"
 
 // Only reached on a bad index, so the checked access itself stays cheap.
 void ReportBadIndex(char kind, int nIndex, int nCount, int nElemSize) {
@@ -12,5 +12,5 @@ void ReportBadIndex(char kind, int nIndex, int nCount, int nElemSize) {
   FormatStr(text, "err %c[%d] ( %d , %d )", kind, nIndex, nCount, nElemSize);
   TraceLog(text.c_str());
   ReportLog("%s", text.c_str());
-  host::RequestClose();
+  CloseOnError();
 }

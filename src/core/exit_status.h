@@ -4,3 +4,7 @@
 void SetErrorExit();
 int ExitStatus();
 void ResetExitStatus();
+
+// The orderly shutdown because of an error: exit status 1, then the close
+// request every layer uses.
+void CloseOnError();

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "host/close_request.h"
 #include "host/cp932.h"
@@ -88,7 +89,7 @@ int DebugBoxf(const char* fmt, ...) {
 
 void OutOfMemory() {
   ErrBox(ja::OutOfMemory);
-  host::RequestClose();
+  CloseOnError();
 }
 
 void ErrorExit(const char* fmt, ...) {
@@ -96,5 +97,5 @@ void ErrorExit(const char* fmt, ...) {
   va_start(ap, fmt);
   TraceLogv(fmt, ap);
   va_end(ap);
-  host::RequestClose();
+  CloseOnError();
 }

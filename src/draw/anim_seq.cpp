@@ -22,18 +22,7 @@ void cAnimSeq::Create(const AnimSeqSource* const* lpTables) {
   }
 }
 
-AnimSeqFrame& cAnimSeq::Current() {
-  cVector<AnimSeqFrame>& seq = m_vSeq.At(m_nSeq);
-  if (seq.empty()) {  // a sequence without frames shows 0
-    static thread_local AnimSeqFrame tNone;
-    tNone = AnimSeqFrame{};
-    return tNone;
-  }
-  // Keep the frame inside the sequence whatever the tables hold.
-  if (m_nFrame >= static_cast<int>(seq.size())) m_nFrame = static_cast<int>(seq.size()) - 1;
-  if (m_nFrame < 0) m_nFrame = 0;
-  return seq.At(m_nFrame);
-}
+AnimSeqFrame& cAnimSeq::Current() { return m_vSeq.At(m_nSeq).At(m_nFrame); }
 
 int cAnimSeq::SetSeq(int n, int bForce) {
   if (!bForce && !m_vSeq.empty() && Current().bLock != 0) return 0;
@@ -50,10 +39,10 @@ int cAnimSeq::ChangeSeq(int n, int bForce) {
 
 int cAnimSeq::Update() {
   if (m_vSeq.empty()) return 0;
-  AnimSeqFrame& cur = Current();
-  // An end value stays current and is returned again.
-  if (cur.nValue < 0 && cur.nValue != -1 && cur.nValue != -2 && cur.nValue != -3) return cur.nValue;
-  if (++m_nTimer >= cur.nTime) {
+  // Every access is checked: an owner that goes on updating after an end
+  // value steps past the control frame, which reports the bad index and asks
+  // the program to close.
+  if (++m_nTimer >= Current().nTime) {
     m_nTimer = 0;
     ++m_nFrame;
     AnimSeqFrame& next = Current();
@@ -65,7 +54,7 @@ int cAnimSeq::Update() {
         m_nFrame = 0;
         break;
       case -1:
-        if (m_nFrame > 0) --m_nFrame;
+        --m_nFrame;
         break;
       default:
         break;

@@ -30,7 +30,8 @@ class cAnimSeq {
   int SetSeq(int n, int bForce);
   int ChangeSeq(int n, int bForce);
   // Advances one game frame and returns the current value (0 without
-  // sequences). Never leaves the sequence: an end value stays current.
+  // sequences). After an end value the owner stops updating: a further
+  // update leaves the sequence and takes the checked access's bad index.
   int Update();
   int GetValue();
 

@@ -71,12 +71,10 @@ uint8_t DDLoadBlendTable(uint8_t* lpTable, const char* file) {
   if (path.empty()) return 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
-  // A short file would leave a partial table behind: it is refused whole.
-  std::vector<uint8_t> bytes(kBlendTableSize);
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  // A short file fills only its own length; the rest of the table keeps what
+  // it held (a table of mixes is never a hazard, only a wrong colour).
+  [[maybe_unused]] size_t got = std::fread(lpTable, 1, kBlendTableSize, f);
   std::fclose(f);
-  if (got != bytes.size()) return 0;
-  std::copy(bytes.begin(), bytes.end(), lpTable);
   return 1;
 }
 

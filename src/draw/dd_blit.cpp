@@ -68,10 +68,18 @@ int DDStretchBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* 
   return 0;
 }
 
+namespace {
+
+uint32_t KeyedClearValue(const DDSURFACEDATA* dst) {
+  return dst == &BackBuffer ? lpDTCon->dwBackClear : lpDTCon->dwTexClear;
+}
+
+}  // namespace
+
 void DDKeyedClear(DDSURFACEDATA* dst, int x, int y, int w, int h) {
   cTexture* dt = dst ? dst->Texture() : nullptr;
   if (!dt || !lpDTCon) return;
-  RasterClear(*dt, x, y, w, h, dst == &BackBuffer ? lpDTCon->dwBackClear : lpDTCon->dwTexClear);
+  RasterClear(*dt, x, y, w, h, KeyedClearValue(dst));
 }
 
 void DDDrawQuad(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
@@ -80,15 +88,17 @@ void DDDrawQuad(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* s
   const cTexture* st = src->Texture();
   if (!dt || !st) return;
   DDBeginScene();
-  // An opaque copy of a keyed picture shows the transparent colour of the
-  // destination kind where the picture is transparent.
-  if (!(nFlags & DDBLT_TRANS) && src->lpDT->bColorKey) DDKeyedClear(dst, x, y, w, h);
   DDSHADE shade;
   shade.dwColor = dwColor;
   shade.dwColorOp = dwColorOp;
   shade.dwAlphaOp = dwAlphaOp;
   shade.dwFactor = lpDTCon->dwTextureFactor;
-  RasterQuad(*dt, x, y, w, h, *st, sx, sy, sw, sh, shade);
+  // An opaque copy of a keyed picture shows the transparent colour of the
+  // destination kind where the picture is transparent.
+  if (!(nFlags & DDBLT_TRANS) && src->lpDT->bColorKey)
+    RasterQuadOnClear(*dt, x, y, w, h, *st, sx, sy, sw, sh, shade, KeyedClearValue(dst));
+  else
+    RasterQuad(*dt, x, y, w, h, *st, sx, sy, sw, sh, shade);
 }
 
 int DDBltMode(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int nFlags,

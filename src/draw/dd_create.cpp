@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_fill.h"
 #include "draw/dd_device.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_services.h"
 #include "host/close_request.h"
 #include "host/game_path.h"
+#include "host/image_cache.h"
 #include "host/image_decode.h"
 #include "ja_text.h"
 
@@ -23,7 +26,7 @@ constexpr int kCreateFailed = static_cast<int>(0x80004005u);  // a failed textur
 // A texture failure with no way round it closes the program.
 void FatalTextureError() {
   if (lpDTCon && !lpDTCon->strErrorText.empty()) DDErrBox(lpDTCon->strErrorText);
-  host::RequestClose();
+  CloseOnError();
 }
 
 // The record's own fields for a new picture (not for a restore).
@@ -46,7 +49,9 @@ bool DDReadImage(const std::string& file, host::DecodedImage& image) {
   if (file.empty()) return false;
   std::string path = host::ResolvePath(file);
   if (path.empty()) return false;
-  return host::LoadImageFile(path, image);
+  // A picture loaded before (a scene entered again, a restore) comes from
+  // memory unless its file changed.
+  return host::LoadImageFileCached(path, image);
 }
 
 namespace {
@@ -232,10 +237,14 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     int tw = image.width, th = image.height;
     DDRoundTextureSize(&tw, &th);
     if (!DDCheckTextureSize(tw, th)) ReportLog(ja::DrawTexMayFailFile, name.c_str());
-    // The loader turns exactly the opaque transparent colour into transparent black.
+    // The loader turns exactly the opaque transparent colour into transparent
+    // black: at 16 bits the colour start-up keeps for the loader, and every
+    // other texel is brought to A1R5G5B5.
     bool keyed = dt->bColorKey != 0;
-    uint32_t key = 0xFF000000u | (static_cast<uint32_t>(lpDTCon->rgbTransmit.rgbtRed) << 16) |
-                   (static_cast<uint32_t>(lpDTCon->rgbTransmit.rgbtGreen) << 8) | lpDTCon->rgbTransmit.rgbtBlue;
+    const bool sixteen = DDIsDirect3D16();
+    const RGBTRIPLE& k = sixteen ? lpDTCon->rgbKey_16 : lpDTCon->rgbTransmit;
+    uint32_t key = 0xFF000000u | (static_cast<uint32_t>(k.rgbtRed) << 16) | (static_cast<uint32_t>(k.rgbtGreen) << 8) |
+                   k.rgbtBlue;
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
       TraceLog(ja::DrawNortUnsupported);
       dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
@@ -254,7 +263,8 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     for (int y = 0; y < image.height; ++y) {
       const uint32_t* src = &image.pixels[static_cast<size_t>(y) * image.width];
       uint32_t* dst = tex->Row32(y);
-      for (int x = 0; x < image.width; ++x) dst[x] = keyed && src[x] == key ? 0u : src[x];
+      for (int x = 0; x < image.width; ++x)
+        dst[x] = keyed && src[x] == key ? 0u : sixteen ? DDReduceTexel16(src[x]) : src[x];
     }
     dt->lpTexture = std::move(tex);
     sd->nTexWidth = tw;

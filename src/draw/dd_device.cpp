@@ -71,16 +71,25 @@ bool DDInit(int nRenderer, void* hWnd, int nWidth, int nHeight, int nBpp, int bV
 int DDInitD3D(void*, int nWidth, int nHeight, int nBpp, int) {
   delete lpDTCon;
   lpDTCon = new DTCONTEXT();
-  // 16 bits per pixel runs the 32-bit profile; other depths have no device.
+  // 32 bits: A8R8G8B8 textures on an X8R8G8B8 back buffer. 16 bits: A1R5G5B5
+  // textures on an R5G6B5 back buffer in full screen, A1R5G5B5 in a window.
+  // Other depths have no device.
   if (nBpp != 16 && nBpp != 32) return 0;
-  const int tex[8] = {16, 8, 0, 24, 255, 255, 255, 255};
+  static constexpr int kTex32[8] = {16, 8, 0, 24, 255, 255, 255, 255};
+  static constexpr int kTex16[8] = {10, 5, 0, 15, 31, 31, 31, 1};
+  static constexpr int kBack565[8] = {11, 5, 0, 16, 31, 63, 31, 0};
+  const bool sixteen = nBpp == 16;
+  lpDTCon->nTexFormat = sixteen ? D3DFMT_A1R5G5B5 : D3DFMT_A8R8G8B8;
+  lpDTCon->nBackFormat = !sixteen ? D3DFMT_X8R8G8B8 : bScreenWindow ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5;
   for (int i = 0; i < 8; ++i) {
-    TexChannels[i] = tex[i];
-    BackChannels[i] = 0;
+    TexChannels[i] = sixteen ? kTex16[i] : kTex32[i];
+    BackChannels[i] = !sixteen ? 0 : bScreenWindow ? kTex16[i] : kBack565[i];
   }
   if (nWidth <= 0 || nHeight <= 0) return 0;
   ReportLog("Device HAL-HARD");
-  ReportLog("X8R8G8B8");
+  ReportLog("%s", lpDTCon->nBackFormat == D3DFMT_X8R8G8B8 ? "X8R8G8B8"
+                  : lpDTCon->nBackFormat == D3DFMT_R5G6B5 ? "R5G6B5"
+                                                           : "A1R5G5B5");
   DDSetDefaultRenderStates();
   DDResetDrawColor();
   DDResetColorOp();

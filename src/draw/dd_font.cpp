@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "draw/dd_batch.h"
 #include "draw/dd_batch_scope.h"
@@ -219,7 +220,9 @@ int Font::Create(const FONTINFO& row) {
   m_nFrameWidth = row.nFrameWidth;
   m_nFrameColor = row.nFrameColor;
   m_lpIcons = SurfaceRow(row.nIconSheet);
-  m_lpGlyphs = DDOpenGlyphSource(m_lpFace, m_nHeight, m_nWidth);
+  // DirectDraw text is the platform's plain text output on a surface: hinted,
+  // black-and-white glyphs, so one-pixel stems stay whole at small sizes.
+  m_lpGlyphs = DDOpenGlyphSource(m_lpFace, m_nHeight, m_nWidth, !lpDTCon);
   if (lpDTCon) {
     // Text into a texture the device cannot render to goes through Work; a
     // failure leaves Work empty and such text undrawn.
@@ -245,7 +248,7 @@ int Font::Create(const FONTINFO& row) {
     TraceLog("m_lpFastFont_Half Err");
     delete m_lpFastFont_Half;
     m_lpFastFont_Half = nullptr;
-    host::RequestClose();
+    CloseOnError();
     return 0;
   }
   int perRow, rows;
@@ -261,7 +264,7 @@ int Font::Create(const FONTINFO& row) {
     TraceLog("m_lpFastFont_FullAdd Err");
     delete m_lpFastFont_FullAdd;
     m_lpFastFont_FullAdd = nullptr;
-    host::RequestClose();
+    CloseOnError();
     return 0;
   }
   BuildHalfCache();

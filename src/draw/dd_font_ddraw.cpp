@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/exit_status.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
@@ -25,7 +26,7 @@ int Font::CreateDirectDraw() {
   m_dwColor = 0xFF000000u | r << 16 | g << 8 | b;
   if (!Work.Texture() && !DDCreateSurface(&Work, BackBuffer.nWidth, BackBuffer.nHeight, 1, 0, 0, 0, 0)) {
     TraceLog("DDCreateSurface Font::Work");
-    host::RequestClose();
+    CloseOnError();
     return 0;
   }
   m_nSerial = lpDDCon ? lpDDCon->nFontSerial++ : 0;

@@ -79,9 +79,10 @@ class cFaceGlyphSource final : public cGlyphSource {
 
 }  // namespace
 
-std::unique_ptr<cGlyphSource> DDOpenGlyphSource(const char* faceCp932, int nHeight, int nWidth) {
+std::unique_ptr<cGlyphSource> DDOpenGlyphSource(const char* faceCp932, int nHeight, int nWidth, bool bMono) {
   if (gFactory) return gFactory(faceCp932 ? faceCp932 : "", nHeight, nWidth);
-  auto face = host::FontFace::Open(host::Cp932ToUtf8(faceCp932 ? faceCp932 : ""), nHeight);
+  auto face = host::FontFace::Open(host::Cp932ToUtf8(faceCp932 ? faceCp932 : ""), nHeight,
+                                   bMono ? host::GlyphStyle::Mono : host::GlyphStyle::Smooth);
   if (!face) return nullptr;
   return std::make_unique<cFaceGlyphSource>(std::move(face));
 }

@@ -29,7 +29,9 @@ using DDGlyphSourceFactory =
     std::function<std::unique_ptr<cGlyphSource>(const char* faceCp932, int nHeight, int nWidth)>;
 
 // The source for a face name (CP932) and a cell height: the installed face
-// standing in for the name, or what the replacement factory makes.
-std::unique_ptr<cGlyphSource> DDOpenGlyphSource(const char* faceCp932, int nHeight, int nWidth);
+// standing in for the name, or what the replacement factory makes. `bMono`
+// asks for hinted black-and-white glyphs (the platform's plain text output on
+// a surface); otherwise they are smooth.
+std::unique_ptr<cGlyphSource> DDOpenGlyphSource(const char* faceCp932, int nHeight, int nWidth, bool bMono = false);
 // Replaces the installed faces (tests); an empty factory restores them.
 void DDSetGlyphSourceFactory(DDGlyphSourceFactory factory);

@@ -1,5 +1,6 @@
 #include "draw/dd_lens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,19 +77,81 @@ uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, in
     shade.dwColorOp = lpDTCon->dwColorOp;
     shade.dwAlphaOp = lpDTCon->dwAlphaOp;
     shade.dwFactor = lpDTCon->dwTextureFactor;
-    const cTexture& st = *p.pSrc;
+    const cTexture& st = *p.pSrc;  // a copy taken first when it is the destination's own picture
+    const int sw = st.Width(), shh = st.Height();
+    if (sw <= 0 || shh <= 0) return 1;
+    const cQuadPixel pixel(shade, p.pDst->WriteMask());
+    const double cd = c, sd = s;
+    const bool unit = asw == w && ash == h;  // one texel per unit of the rectangle
+    const bool inSource = asx >= 0 && asy >= 0 && int64_t{asx} + w <= sw && int64_t{asy} + h <= shh;
     for (int64_t yy = y0; yy < y1; ++yy) {
-      for (int64_t xx = x0; xx < x1; ++xx) {
-        // The pixel centre (at whole coordinates) turned back into the
-        // rectangle; a centre on the top or left edge belongs to the quad.
-        double dx = static_cast<double>(xx) - cxf, dy = static_cast<double>(yy) - cyf;
-        double qx = dx * c + dy * s + px, qy = -dx * s + dy * c + py;
-        if (qx < 0.0 || qy < 0.0 || qx >= w || qy >= h) continue;
-        int64_t tx = asx + static_cast<int64_t>(std::floor(qx * asw / w));
-        int64_t ty = asy + static_cast<int64_t>(std::floor(qy * ash / h));
-        RasterQuad(*p.pDst, static_cast<int>(xx), static_cast<int>(yy), 1, 1, st,
-                   static_cast<int>(((tx % st.Width()) + st.Width()) % st.Width()),
-                   static_cast<int>(((ty % st.Height()) + st.Height()) % st.Height()), 1, 1, shade);
+      // Each row is turned back into the rectangle once: along the row the
+      // rectangle's coordinates are linear in x, so the pixels inside it form
+      // one span. The span is found with a pixel to spare on each side, and
+      // each of its pixels is still tested against the rectangle.
+      const double dy = static_cast<double>(yy) - cyf;
+      const double dys = dy * sd, dyc = dy * cd;
+      double lo = static_cast<double>(x0), hi = static_cast<double>(x1);
+      // q(x) = k * (x - cxf) + base must lie in [0, size).
+      auto limit = [&](double k, double base, double size) {
+        if (k == 0.0) {
+          if (base < 0.0 || base >= size) hi = lo - 1.0;
+          return;
+        }
+        double a = cxf + (0.0 - base) / k, b = cxf + (size - base) / k;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+      };
+      limit(cd, dys + px, static_cast<double>(w));
+      limit(-sd, dyc + py, static_cast<double>(h));
+      if (!(hi >= lo)) continue;
+      const int64_t xa = std::max<int64_t>(x0, static_cast<int64_t>(std::floor(lo)) - 1);
+      const int64_t xb = std::min<int64_t>(x1, static_cast<int64_t>(std::ceil(hi)) + 2);
+      uint32_t* dr = p.pDst->Row32(static_cast<int>(yy));
+      // The pixel centre (at whole coordinates) turned back into the
+      // rectangle, at the span's start and then stepped along the row; a
+      // centre on the top or left edge belongs to the quad. The coordinates
+      // move by constant steps, so the pixels inside form one run: its ends
+      // are found first and the run is drawn without further tests.
+      const double dx0 = static_cast<double>(xa) - cxf;
+      double qx = dx0 * cd + dys + px, qy = -dx0 * sd + dyc + py;
+      auto inside = [&](double u, double v) { return u >= 0.0 && v >= 0.0 && u < w && v < h; };
+      int64_t xx = xa;
+      while (xx < xb && !inside(qx, qy)) {
+        ++xx;
+        qx += cd;
+        qy -= sd;
+      }
+      int64_t xe = xx;
+      {
+        double ex = qx, ey = qy;
+        while (xe < xb && inside(ex, ey)) {
+          ++xe;
+          ex += cd;
+          ey -= sd;
+        }
+      }
+      if (unit && inSource) {
+        // Every texel lies inside the picture: no wrap, truncation is the floor.
+        for (; xx < xe; ++xx, qx += cd, qy -= sd) {
+          const uint32_t* sr = st.Row32(asy + static_cast<int>(qy));
+          pixel.Put(dr[xx], sr[asx + static_cast<int>(qx)]);
+        }
+        continue;
+      }
+      for (; xx < xe; ++xx, qx += cd, qy -= sd) {
+        int64_t tx, ty;
+        if (unit) {
+          tx = asx + static_cast<int64_t>(qx);
+          ty = asy + static_cast<int64_t>(qy);
+        } else {
+          tx = asx + static_cast<int64_t>(std::floor(qx * asw / w));
+          ty = asy + static_cast<int64_t>(std::floor(qy * ash / h));
+        }
+        if (tx < 0 || tx >= sw) tx = ((tx % sw) + sw) % sw;
+        if (ty < 0 || ty >= shh) ty = ((ty % shh) + shh) % shh;
+        pixel.Put(dr[xx], st.Row32(static_cast<int>(ty))[tx]);
       }
     }
     return 1;

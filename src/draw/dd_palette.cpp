@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_lock.h"
 #include "host/image_decode.h"
 #include "ja_text.h"
@@ -84,8 +85,14 @@ void DDSetTransmit(uint8_t cbRed, uint8_t cbGreen, uint8_t cbBlue) {
       "%d",
       cbRed, cbGreen, cbBlue);
   lpDTCon->dwTexClear = 0;
-  lpDTCon->dwBackClear = 0xFF000000u + cbRed * 65536u + cbGreen * 256u + cbBlue;
   lpDTCon->wTransmit_16 = 0;
+  if (DDIsDirect3D16()) {
+    // Five-bit channels: the keyed clear of the back buffer shows them at 8 bits.
+    auto up = [](uint32_t v) { return (v & 31u) * 255u / 31u; };
+    lpDTCon->dwBackClear = 0xFF000000u | up(cbRed) << 16 | up(cbGreen) << 8 | up(cbBlue);
+    return;
+  }
+  lpDTCon->dwBackClear = 0xFF000000u + cbRed * 65536u + cbGreen * 256u + cbBlue;
   dwTransColor = lpDTCon->dwTexClear;
 }
 
@@ -106,7 +113,20 @@ int DDSetTransmitFromFile(const char* file) {
       return 0;
     }
     uint32_t px = lock.Row32(0)[0];
-    if (lpDTCon) {
+    if (DDIsDirect3D16()) {
+      // The texel as an A1R5G5B5 word; an 8-bit palette image also gives the
+      // loader its key colour, entry 0 of its colour table.
+      dwTransColor = DDPackA1R5G5B5(px);
+      host::DecodedImage image;
+      if (DDReadImage(file, image) && image.fileBits == 8 && !image.palette.empty()) {
+        uint32_t c = image.palette[0];
+        lpDTCon->rgbKey_16 = {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+      }
+      const uint16_t w16 = static_cast<uint16_t>(dwTransColor);
+      DDSetTransmit(static_cast<uint8_t>((w16 >> 10) & 31), static_cast<uint8_t>((w16 >> 5) & 31),
+                    static_cast<uint8_t>(w16 & 31));
+      TraceLogf("SetTrans(filename) lpDTCon->wTransmit_16 = (%x)", lpDTCon->wTransmit_16);
+    } else if (lpDTCon) {
       DDSetTransmit(static_cast<uint8_t>(px >> 16), static_cast<uint8_t>(px >> 8), static_cast<uint8_t>(px));
     } else {
       // The display's own value of the top-left pixel.

@@ -8,10 +8,27 @@
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_device.h"
 #include "draw/dd_services.h"
 #include "host/frame_mailbox.h"
 #include "ja_text.h"
+
+namespace {
+
+// A picture smaller than the frame is shown on black.
+void BlackenOutside(uint32_t* frame, int w, int h) {
+  if (w < host::kFrameWidth) {
+    for (int y = 0; y < h; ++y) {
+      uint32_t* row = frame + static_cast<size_t>(y) * host::kFrameWidth;
+      std::fill(row + w, row + host::kFrameWidth, 0u);
+    }
+  }
+  std::fill(frame + static_cast<size_t>(h) * host::kFrameWidth,
+            frame + static_cast<size_t>(host::kFrameHeight) * host::kFrameWidth, 0u);
+}
+
+}  // namespace
 
 void DDSetVirtualBackBuffer(int bOn) {
   if (!lpDTCon) return;
@@ -35,18 +52,20 @@ int DDPresent(int nFrameRate, int, DDSURFACEDATA*) {
   DDWaitFrame(nFrameRate);
   DDEndScene();
   if (lpDTCon->bDeviceLost) return 0;
+  if (DDIsDirect3D16()) DDReduceToBackFormat(BackBuffer.Texture());
   const cTexture* tex = BackBuffer.Texture();
   if (!tex) return 0;
-  // The window thread gets 0x00RRGGBB pixels of a 640 x 480 frame.
-  static std::vector<uint32_t> frame;
-  frame.assign(static_cast<size_t>(host::kFrameWidth) * host::kFrameHeight, 0);
+  // The window thread gets 0x00RRGGBB pixels of a 640 x 480 frame, written
+  // straight into the mailbox's back buffer: one pass after drawing.
+  uint32_t* frame = host::BackFrame();
   int w = std::min(tex->Width(), host::kFrameWidth), h = std::min(tex->Height(), host::kFrameHeight);
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = tex->Row32(y);
-    uint32_t* dst = &frame[static_cast<size_t>(y) * host::kFrameWidth];
+    uint32_t* dst = frame + static_cast<size_t>(y) * host::kFrameWidth;
     for (int x = 0; x < w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
   }
-  host::PublishFrame(frame.data(), host::kFrameWidth);
+  BlackenOutside(frame, w, h);
+  host::PublishBackFrame();
   return 1;
 }
 
@@ -56,8 +75,7 @@ int DDShowFrame() {
   if (!tex) return 0;
   // Every present is a copy: the back buffer keeps its picture. An 8-bit
   // frame takes its colours from the device palette as it is now.
-  static std::vector<uint32_t> frame;
-  frame.assign(static_cast<size_t>(host::kFrameWidth) * host::kFrameHeight, 0);
+  uint32_t* frame = host::BackFrame();
   int w = std::min(tex->Width(), host::kFrameWidth), h = std::min(tex->Height(), host::kFrameHeight);
   uint32_t lut[256];
   if (nScreenBpp == 8) {
@@ -65,14 +83,15 @@ int DDShowFrame() {
   }
   for (int y = 0; y < h; ++y) {
     const uint32_t* src = tex->Row32(y);
-    uint32_t* dst = &frame[static_cast<size_t>(y) * host::kFrameWidth];
+    uint32_t* dst = frame + static_cast<size_t>(y) * host::kFrameWidth;
     if (nScreenBpp == 8) {
       for (int x = 0; x < w; ++x) dst[x] = lut[src[x] & 0xFF];
     } else {
       for (int x = 0; x < w; ++x) dst[x] = DDPixelToRGB(src[x]);
     }
   }
-  host::PublishFrame(frame.data(), host::kFrameWidth);
+  BlackenOutside(frame, w, h);
+  host::PublishBackFrame();
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draw/dd_pixel.h"
+#include "draw/dd_shade_row.h"
 
 namespace {
 
@@ -49,37 +50,10 @@ void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, i
   }
 }
 
-uint32_t Op(uint32_t op, uint32_t t, uint32_t d, uint32_t f) {
-  switch (op) {
-    case 1:  // disable: the diffuse value
-    case 3:
-      return d;
-    case 2:
-      return t;
-    case 4:
-      return Mul(t, d);
-    case 7:
-      return std::min<uint32_t>(t + d, 255);
-    case 10:
-      return t > d ? t - d : 0;
-    case 14:
-      return Lerp(t, d, f);
-    default:
-      return t;
-  }
-}
-
-uint32_t Combine(uint32_t tex, const DDSHADE& s) {
-  uint32_t d = s.dwColor, f = A(s.dwFactor);
-  uint32_t a = Op(s.dwAlphaOp, A(tex), A(d), f);
-  uint32_t co = s.dwColorOp;
-  return Argb(a, Op(co, R(tex), R(d), f), Op(co, G(tex), G(d), f), Op(co, B(tex), B(d), f));
-}
-
-}  // namespace
-
-void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
-                const DDSHADE& shade) {
+// The quad of RasterQuad; with `under`, each row of the destination is first
+// set to that value (a keyed clear done row by row, while the row is hot).
+void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+              const DDSHADE& shade, const uint32_t* under) {
   if (w <= 0 || h <= 0 || sw == 0 || sh == 0 || src.Width() <= 0 || src.Height() <= 0) return;
   int x0, x1, y0, y1;
   if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
@@ -89,41 +63,48 @@ void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, 
     copy = src;
     s = &copy;
   }
-  const uint32_t mask = dst.WriteMask();
-  const bool plain = shade.dwColor == 0xFFFFFFFFu && (shade.dwColorOp == 2 || shade.dwColorOp == 4) &&
-                     (shade.dwAlphaOp == 2 || shade.dwAlphaOp == 4);
+  const DDROWSHADE k = DDMakeRowShade(shade, dst.WriteMask());
+  const int n = x1 - x0;
+  const uint32_t fill = under ? *under | dst.WriteMask() : 0;
   // Unscaled and inside the source: texel sx + k, no table.
   if (sw == w && sh == h && sx + (x0 - x) >= 0 && sx + (x1 - x) <= s->Width() && sy + (y0 - y) >= 0 &&
       sy + (y1 - y) <= s->Height()) {
     for (int py = y0; py < y1; ++py) {
-      const uint32_t* sr = s->Row32(sy + (py - y)) + sx + (x0 - x);
       uint32_t* dr = dst.Row32(py) + x0;
-      int n = x1 - x0;
-      if (plain) {
-        for (int i = 0; i < n; ++i) {
-          uint32_t t = sr[i];
-          uint32_t a = t >> 24;
-          if (a == 255) dr[i] = t | mask;
-          else if (a) dr[i] = BlendOver(t, dr[i]) | mask;
-        }
-      } else {
-        for (int i = 0; i < n; ++i) dr[i] = BlendOver(Combine(sr[i], shade), dr[i]) | mask;
-      }
+      if (under) std::fill(dr, dr + n, fill);
+      DDShadeRow(dr, s->Row32(sy + (py - y)) + sx + (x0 - x), n, k);
     }
     return;
   }
   std::vector<int> cols, rows;
   CentreTable(cols, x, x0, x1, sx, sw, w, s->Width());
   CentreTable(rows, y, y0, y1, sy, sh, h, s->Height());
+  std::vector<uint32_t> texels(static_cast<size_t>(n));
   for (int py = y0; py < y1; ++py) {
     const uint32_t* sr = s->Row32(rows[static_cast<size_t>(py - y0)]);
-    uint32_t* dr = dst.Row32(py);
-    for (int px = x0; px < x1; ++px) {
-      uint32_t t = sr[cols[static_cast<size_t>(px - x0)]];
-      uint32_t r = plain ? t : Combine(t, shade);
-      dr[px] = BlendOver(r, dr[px]) | mask;
-    }
+    for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = sr[cols[static_cast<size_t>(i)]];
+    uint32_t* dr = dst.Row32(py) + x0;
+    if (under) std::fill(dr, dr + n, fill);
+    DDShadeRow(dr, texels.data(), n, k);
   }
+}
+
+}  // namespace
+
+void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+                const DDSHADE& shade) {
+  DrawQuad(dst, x, y, w, h, src, sx, sy, sw, sh, shade, nullptr);
+}
+
+void RasterQuadOnClear(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw,
+                       int sh, const DDSHADE& shade, uint32_t under) {
+  // A picture drawn onto itself reads what the clear left.
+  if (&src == &dst || w <= 0 || h <= 0 || sw == 0 || sh == 0 || src.Width() <= 0 || src.Height() <= 0) {
+    RasterClear(dst, x, y, w, h, under);
+    RasterQuad(dst, x, y, w, h, src, sx, sy, sw, sh, shade);
+    return;
+  }
+  DrawQuad(dst, x, y, w, h, src, sx, sy, sw, sh, shade, &under);
 }
 
 namespace {

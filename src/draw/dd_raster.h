@@ -3,6 +3,8 @@
 // writes to the destination picture, whatever rectangle it is given.
 #include <cstdint>
 
+#include "draw/dd_pixel.h"
+#include "draw/dd_shade_row.h"
 #include "draw/dd_texture.h"
 
 // The texture stage of a quad: diffuse colour, colour and alpha operations
@@ -20,6 +22,23 @@ struct DDSHADE {
 // destination with its alpha.
 void RasterQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
                 const DDSHADE& shade);
+
+// RasterQuad onto the rectangle first set to `under` (the keyed clear of an
+// opaque copy), in one pass over the destination.
+void RasterQuadOnClear(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw,
+                       int sh, const DDSHADE& shade, uint32_t under);
+
+// What a quad does to one pixel, for callers that find their own texels (a
+// turned quad): the texture stage, then the blend over the destination, the
+// same pixels as a quad's rows.
+class cQuadPixel {
+ public:
+  cQuadPixel(const DDSHADE& shade, uint32_t writeMask) : m_k(DDMakeRowShade(shade, writeMask)) {}
+  void Put(uint32_t& d, uint32_t texel) const { DDShadeRow(&d, &texel, 1, m_k); }
+
+ private:
+  DDROWSHADE m_k;
+};
 
 // A copy pixel by pixel: pixel k samples texel sx + trunc(k * sw / w); texels
 // outside the source are skipped, so are alpha-0 texels when keyed; the texel

@@ -1,7 +1,9 @@
 #include "draw/dd_services.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "core/exit_status.h"
 #include "core/frame_timing.h"
 #include "core/message_box.h"
 #include "draw/anim_seq_db.h"
@@ -19,6 +21,7 @@ namespace {
 std::function<void(const std::string&)> gErrorBox;
 std::function<void(int)> gFrameWait;
 std::function<void()> gFontRestore;
+std::vector<int (*)()> gSurfaceOwners;
 
 }  // namespace
 
@@ -30,10 +33,16 @@ int DDFramePresent(int nFrameRate) {
   return 1;
 }
 void DDFrameRestoreDevice() { DDRestoreSurface(); }
-// DirectDraw, at the top of every frame: the lost table rows, then the
-// fonts' digit strips, which are redrawn when they lived in video memory.
+
+// DirectDraw, at the top of every frame after a loss of the display: the
+// table rows, the owners' records, then the fonts' digit strips, which are
+// redrawn when they lived in video memory. A frame with nothing lost does no
+// restore work.
 int DDFrameRestoreSurfaces() {
+  if (lpDTCon || !DDIsDeviceLost()) return 1;
   if (!DDRestore()) return 0;
+  for (int (*owner)() : gSurfaceOwners)
+    if (!owner()) return 0;
   for (int i = 0; i < 3; ++i) {
     DDSURFACEDATA& sd = DigitSurfaces[i];
     if (!RestoreSurface(sd)) return 0;
@@ -49,6 +58,11 @@ bool DDFramePacedByGate() { return lpDTCon == nullptr && lpDDCon != nullptr; }
 void DDSetErrorBoxHandler(std::function<void(const std::string&)> handler) { gErrorBox = std::move(handler); }
 void DDSetFrameWaitHandler(std::function<void(int)> handler) { gFrameWait = std::move(handler); }
 void DDSetFontRestoreHandler(std::function<void()> handler) { gFontRestore = std::move(handler); }
+
+void DDAddSurfaceOwner(int (*restore)()) {
+  if (restore && std::find(gSurfaceOwners.begin(), gSurfaceOwners.end(), restore) == gSurfaceOwners.end())
+    gSurfaceOwners.push_back(restore);
+}
 
 void DDErrBox(const std::string& text) {
   if (gErrorBox) gErrorBox(text);
@@ -76,7 +90,7 @@ void DDOutOfMemory() {
     return;
   }
   gErrorBox(ja::OutOfMemory);
-  host::RequestClose();
+  CloseOnError();
 }
 
 void DDSetProjectKey16(int r, int g, int b) {

@@ -37,3 +37,9 @@ void DDSetProjectKey16(int r, int g, int b);
 // An open file chooser shows palette entry 0 black at 8 bits (open true);
 // closing it gives the entry back its working colour.
 void DDFileDialogPalette(bool open);
+// Owners of surfaces outside the surface table (the scenes' lists, the play
+// scene's sheets) add a walk over their records, calling RestoreSurface on
+// each; after a loss of the DirectDraw display the frame's restore runs every
+// walk after the table's rows. A walk returns 0 when a reload failed. Adding
+// the same walk again does nothing.
+void DDAddSurfaceOwner(int (*restore)());

@@ -1,6 +1,7 @@
 #include "host/audio_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -16,6 +17,10 @@ std::atomic<bool> gHeadless{false};
 std::atomic<bool> gRunning{false};
 std::atomic<SDL_AudioDeviceID> gDevice{0};
 WavWriter* gCapture = nullptr;  // guarded by the audio lock
+std::string gDeviceError;       // why no device opened (the starting thread only)
+
+// ALSA prints every step of a failed probe (eight lines without a card).
+extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
   GetMixer().Render(reinterpret_cast<int16_t*>(stream), len / 4);
@@ -34,7 +39,9 @@ bool AudioStart() {
   }
   // A machine without sound runs the game all the same: the mixer is then
   // advanced by the frame pump, and nothing is heard.
+  snd_lib_error_set_handler(QuietAlsa);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    gDeviceError = SDL_GetError();
     gRunning = true;
     return true;
   }
@@ -47,6 +54,7 @@ bool AudioStart() {
   SDL_AudioSpec have{};
   gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (gDevice == 0) {
+    gDeviceError = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gRunning = true;
     return true;
@@ -68,6 +76,8 @@ void AudioStop() {
 }
 
 bool AudioRunning() { return gRunning; }
+bool AudioDeviceOpen() { return gDevice != 0; }
+std::string AudioDeviceError() { return gDeviceError; }
 
 void AudioPumpSamples(int frames) {
   if (!gRunning || gDevice != 0 || frames <= 0) return;

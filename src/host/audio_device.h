@@ -22,6 +22,11 @@ bool AudioHeadless();
 // machine without sound) the frame pump, so that the game runs silent. True
 // once started. Idempotent.
 bool AudioStart();
+// Whether a sound device was opened; when none was (a machine without a
+// sound card), what SDL said of it. The sound library's own complaints on
+// standard error are silenced: the caller reports the silence once.
+bool AudioDeviceOpen();
+std::string AudioDeviceError();
 // Closes the device; the mixer keeps its voices for the caller to release.
 void AudioStop();
 bool AudioRunning();

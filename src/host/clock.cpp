@@ -1,5 +1,7 @@
 #include "host/clock.h"
 
+#include <time.h>
+
 #include <chrono>
 
 namespace host {
@@ -19,5 +21,16 @@ uint32_t NowMs() {
 }
 
 void SetClockSource(std::function<uint32_t()> source) { Source() = std::move(source); }
+
+namespace {
+uint64_t CpuNs(clockid_t clock) {
+  timespec ts{};
+  if (clock_gettime(clock, &ts) != 0) return 0;
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+}  // namespace
+
+uint64_t ThreadCpuNs() { return CpuNs(CLOCK_THREAD_CPUTIME_ID); }
+uint64_t ProcessCpuNs() { return CpuNs(CLOCK_PROCESS_CPUTIME_ID); }
 
 }  // namespace host

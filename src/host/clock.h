@@ -13,4 +13,9 @@ uint32_t NowMs();
 // threads read the clock.
 void SetClockSource(std::function<uint32_t()> source);
 
+// Processor time used so far, in nanoseconds: by the calling thread, and by
+// the whole process (every thread). They measure work, never waiting.
+uint64_t ThreadCpuNs();
+uint64_t ProcessCpuNs();
+
 }  // namespace host

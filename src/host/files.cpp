@@ -1,6 +1,8 @@
 #include "host/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,46 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
   return true;
 }
 
+namespace {
+
+constexpr char kTempPrefix[] = ".tw-save-";
+constexpr char kTempSuffix[] = ".part";
+
+// The process that made a temporary file, from its name ".tw-save-PID-N.part";
+// 0 when the name is not of that pattern.
+pid_t TempFileOwner(const std::string& name) {
+  const size_t pre = sizeof kTempPrefix - 1, suf = sizeof kTempSuffix - 1;
+  if (name.size() <= pre + suf || name.compare(0, pre, kTempPrefix) != 0 ||
+      name.compare(name.size() - suf, suf, kTempSuffix) != 0)
+    return 0;
+  const std::string middle = name.substr(pre, name.size() - pre - suf);
+  size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9) return 0;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+  }
+  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// A player killed while saving leaves its temporary file behind. Those of
+// processes that no longer run are removed; those of a running process
+// (this one included) may be a save in progress and stay.
+void RemoveStaleTempFiles(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const pid_t self = ::getpid();
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    pid_t owner = TempFileOwner(name);
+    if (owner <= 0 || owner == self) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces) {
   if (target.empty() || target.back() == '/') return false;
   size_t slash = target.rfind('/');
@@ -80,7 +122,8 @@ bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces)
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = prefix + ".tw-save-" + std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1)) + ".part";
+    temp = prefix + kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1)) +
+           kTempSuffix;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -101,6 +144,7 @@ bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces)
     ::fsync(dfd);
     ::close(dfd);
   }
+  RemoveStaleTempFiles(folder);
   InvalidatePathCache(target);
   return true;
 }

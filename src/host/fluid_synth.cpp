@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "host/wav_file.h"
 
@@ -24,12 +26,12 @@ bool IsFile(const std::string& path) {
 }
 
 void QuietLogs() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  static std::once_flag once;
   // Failures reach us as results; the library's own chatter stays off stderr.
-  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_set_log_function(level, nullptr, nullptr);
+  std::call_once(once, [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
+  });
 }
 
 }  // namespace
@@ -228,9 +230,50 @@ namespace {
 // Guarded by the audio lock; never destroyed by a static destructor, since the
 // music manager's own static destructor may still reach for it.
 FluidSynthOut* gSequencerSynth = nullptr;
+
+// The synth made ahead of its first use, on a worker of its own: loading a
+// SoundFont takes tens of milliseconds, which no frame should wait for.
+struct Preparation {
+  std::mutex mutex;
+  std::thread worker;
+  ~Preparation() { Finish(); }
+  void Finish() {
+    std::thread done;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = std::move(worker);
+    }
+    if (done.joinable()) done.join();
+  }
+};
+
+Preparation& ThePreparation() {
+  static Preparation p;
+  return p;
+}
+
+}  // namespace
+
+void PrepareSequencerSynth() {
+  if (SequencerSynthIfMade()) return;
+  Preparation& p = ThePreparation();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.worker.joinable()) return;  // under way, or done and not yet collected
+  p.worker = std::thread([] {
+    try {
+      std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
+      AudioLock audio(AudioMutex());
+      if (!gSequencerSynth) gSequencerSynth = made.release();
+    } catch (...) {
+      // Out of memory while loading: the first request tries again.
+    }
+  });
 }
 
 FluidSynthOut* SequencerSynth() {
+  // A preparation under way is nearly done by the first request; a request
+  // that comes sooner takes its result instead of loading a second one.
+  ThePreparation().Finish();
   {
     AudioLock lock(AudioMutex());
     if (gSequencerSynth) return gSequencerSynth;
@@ -248,6 +291,7 @@ FluidSynthOut* SequencerSynthIfMade() {
 }
 
 void ReleaseSequencerSynth() {
+  ThePreparation().Finish();
   AudioLock lock(AudioMutex());
   delete gSequencerSynth;
   gSequencerSynth = nullptr;

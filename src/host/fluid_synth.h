@@ -71,12 +71,18 @@ class FluidSynthOut : public MixSource, public MidiSink {
   MidiClock* m_clock = nullptr;
 };
 
-// The synth of the program's own MIDI player, made on first use and kept;
-// null while no SoundFont loads (each call tries again).
+// Starts making the synth of the program's own MIDI player on a worker
+// thread, so that its first use finds it ready; nothing when it exists or is
+// being made.
+void PrepareSequencerSynth();
+// The synth of the program's own MIDI player, made on first use (or taken
+// from the preparation) and kept; null while no SoundFont loads (each call
+// tries again).
 FluidSynthOut* SequencerSynth();
 // The same without making it.
 FluidSynthOut* SequencerSynthIfMade();
-// Drops it (tests); only after the music manager has let go of its streams.
+// Drops it (tests), after any preparation ends; only after the music manager
+// has let go of its streams.
 void ReleaseSequencerSynth();
 
 }  // namespace host

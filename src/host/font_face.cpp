@@ -92,6 +92,7 @@ struct FontFace::Impl {
   std::string file;
   int cellHeight = 0;
   int ascent = 0;
+  GlyphStyle style = GlyphStyle::Smooth;
   FT_Face face = nullptr;
   FT_Face fallback = nullptr;
 
@@ -140,7 +141,7 @@ FT_Face OpenFile(const std::string& file) {
 
 }  // namespace
 
-std::unique_ptr<FontFace> FontFace::Open(const std::string& nameUtf8, int cellHeight) {
+std::unique_ptr<FontFace> FontFace::Open(const std::string& nameUtf8, int cellHeight, GlyphStyle style) {
   if (cellHeight <= 0 || cellHeight > 1024) return nullptr;
   std::string file = FindFaceFile(nameUtf8);
   std::string fallbackFile = FindFaceFile(kFallbackFamily);
@@ -154,6 +155,7 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& nameUtf8, int cellHe
   if (!impl->face) return nullptr;
   impl->file = file;
   impl->cellHeight = cellHeight;
+  impl->style = style;
   impl->ascent = SizeFace(impl->face, cellHeight);
   if (fallbackFile != file) {
     impl->fallback = OpenFile(fallbackFile);
@@ -178,9 +180,15 @@ bool FontFace::Render(char32_t cp, GlyphImage& out) {
     index = FT_Get_Char_Index(face, cp);
   }
   if (index == 0) return false;
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+  bool mono = m->style == GlyphStyle::Mono;
+  // The mono target hints the outline for one-bit output (the face's own
+  // instructions snap stems and heights to whole pixels); an embedded bitmap
+  // of the size, when the face has one, is taken as it is.
+  if (FT_Load_Glyph(face, index, mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+      FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+    return false;
   const FT_Bitmap& bm = slot->bitmap;
   GlyphImage g;
   g.width = static_cast<int>(bm.width);
@@ -197,6 +205,7 @@ bool FontFace::Render(char32_t cp, GlyphImage& out) {
         v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
       } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
         v = static_cast<uint8_t>(row[x] * 255 / std::max(1, bm.num_grays - 1));
+        if (mono) v = v >= 128 ? 255 : 0;
       }
       g.coverage[static_cast<size_t>(y) * g.width + x] = v;
     }

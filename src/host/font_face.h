@@ -27,12 +27,20 @@ std::string FaceFamilyFor(const std::string& nameUtf8);
 // cover Japanese; empty when none is installed.
 std::string FindFaceFile(const std::string& nameUtf8);
 
+// How glyphs are rendered: smooth 8-bit coverage, or hinted for one-bit
+// output and rendered black-and-white (coverage only 0 or 255), as the
+// platform's plain text output on a surface draws small text: stems snap to
+// whole pixels instead of fading out.
+enum class GlyphStyle { Smooth, Mono };
+
 class FontFace {
  public:
   // Opens the face standing in for `nameUtf8`, sized so that its ascent plus
   // descent is `cellHeight` pixels (how the games' platform sizes a face of a
-  // positive height). Null when no usable face is installed.
-  static std::unique_ptr<FontFace> Open(const std::string& nameUtf8, int cellHeight);
+  // positive height). Null when no usable face is installed. Advances follow
+  // the style's hinting.
+  static std::unique_ptr<FontFace> Open(const std::string& nameUtf8, int cellHeight,
+                                        GlyphStyle style = GlyphStyle::Smooth);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;

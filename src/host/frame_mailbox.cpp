@@ -1,50 +1,87 @@
 #include "host/frame_mailbox.h"
 
+#include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace host {
 namespace {
+constexpr size_t kPixels = static_cast<size_t>(kFrameWidth) * kFrameHeight;
+
+// The three buffers are allocated once; only their roles move. The back
+// buffer belongs to the drawing thread and the front buffer to the window
+// thread; the lock guards the roles, never a pixel.
+struct Mailbox {
+  std::array<std::vector<uint32_t>, 3> buffers;
+  int back = 0, ready = 1, front = 2;
+  bool fresh = false;      // ready holds a frame the window thread has not taken
+  bool published = false;  // some frame was published since the last clear
+  std::function<void()> listener;
+  Mailbox() {
+    for (auto& b : buffers) b.assign(kPixels, 0);
+  }
+};
+
 std::mutex gMutex;
-std::vector<uint32_t> gFrame;
-bool gNew = false;
-std::function<void()> gListener;  // guarded by gMutex
+Mailbox& Box() {
+  static Mailbox box;
+  return box;
+}
 }  // namespace
 
-void PublishFrame(const uint32_t* pixels, int pitch) {
+uint32_t* BackFrame() {
+  Mailbox& box = Box();
   std::lock_guard<std::mutex> lock(gMutex);
-  gFrame.resize(static_cast<size_t>(kFrameWidth) * kFrameHeight);
-  for (int y = 0; y < kFrameHeight; ++y) {
-    const uint32_t* src = pixels + static_cast<size_t>(y) * pitch;
-    std::copy(src, src + kFrameWidth, gFrame.begin() + static_cast<size_t>(y) * kFrameWidth);
-  }
-  gNew = true;
-  if (gListener) gListener();
+  return box.buffers[static_cast<size_t>(box.back)].data();
 }
 
-bool TakeNewFrame(std::vector<uint32_t>& out) {
+void PublishBackFrame() {
+  Mailbox& box = Box();
   std::lock_guard<std::mutex> lock(gMutex);
-  if (!gNew) return false;
-  out = gFrame;
-  gNew = false;
-  return true;
+  std::swap(box.back, box.ready);
+  box.fresh = true;
+  box.published = true;
+  if (box.listener) box.listener();
+}
+
+void PublishFrame(const uint32_t* pixels, int pitch) {
+  uint32_t* dst = BackFrame();
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const uint32_t* src = pixels + static_cast<size_t>(y) * pitch;
+    std::copy(src, src + kFrameWidth, dst + static_cast<size_t>(y) * kFrameWidth);
+  }
+  PublishBackFrame();
+}
+
+const uint32_t* TakeNewFrame() {
+  Mailbox& box = Box();
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!box.fresh) return nullptr;
+  std::swap(box.ready, box.front);
+  box.fresh = false;
+  return box.buffers[static_cast<size_t>(box.front)].data();
 }
 
 bool LastFrame(std::vector<uint32_t>& out) {
+  Mailbox& box = Box();
   std::lock_guard<std::mutex> lock(gMutex);
-  if (gFrame.empty()) return false;
-  out = gFrame;
+  if (!box.published) return false;
+  // Neither buffer is written while it is ready or front.
+  out = box.buffers[static_cast<size_t>(box.fresh ? box.ready : box.front)];
   return true;
 }
 
 void SetFrameListener(std::function<void()> listener) {
+  Mailbox& box = Box();
   std::lock_guard<std::mutex> lock(gMutex);
-  gListener = std::move(listener);
+  box.listener = std::move(listener);
 }
 
 void ClearFrames() {
+  Mailbox& box = Box();
   std::lock_guard<std::mutex> lock(gMutex);
-  gFrame.clear();
-  gNew = false;
+  box.fresh = false;
+  box.published = false;
 }
 
 }  // namespace host

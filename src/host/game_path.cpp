@@ -131,7 +131,13 @@ std::string Join(const std::vector<std::string>& parts, size_t from, size_t to) 
   return out;
 }
 
-std::string AbsFolder(const std::vector<std::string>& parts) { return "/" + Join(parts, 0, parts.size()); }
+std::string AbsFolder(const std::vector<std::string>& parts) {
+  // Appended, never "/" + a temporary: GCC 12 warns falsely (-Wrestrict)
+  // about the insert at the front that it inlines.
+  std::string out = "/";
+  out += Join(parts, 0, parts.size());
+  return out;
+}
 
 std::vector<std::string> SplitHost(std::string_view p) {
   std::vector<std::string> parts;
@@ -215,8 +221,11 @@ Resolved ResolveLocked(std::string_view gamePath) {
   } else {
     for (int i = 0; i < ups; ++i) r.host += i ? "/.." : "..";
     std::string rest = Join(parts, base, parts.size());
-    if (!rest.empty()) r.host += r.host.empty() ? rest : "/" + rest;
-    if (r.host.empty()) r.host = ".";
+    if (!rest.empty()) {
+      if (!r.host.empty()) r.host += '/';
+      r.host += rest;
+    }
+    if (r.host.empty()) r.host.push_back('.');
   }
   r.found = found;
   r.ok = true;

@@ -39,6 +39,8 @@ void HandleInputEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // Auto-repeat changes nothing of a held key (and is no new press).
+      if (e.type == SDL_KEYDOWN && e.key.repeat) break;
       if (gKeyboardFeed.load()) SetVirtualKey(ScancodeToVk(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -21,6 +21,22 @@ std::string InstanceLock::DefaultPath() {
   return "/tmp/tumblewright-" + std::to_string(getuid()) + ".lock";
 }
 
+namespace {
+
+// A record lock over the whole file beside the flock: the kernel reports the
+// process that holds it (F_GETLK), so the pid to signal is never one read
+// from the file, which a player that died or has not yet written it leaves
+// stale.
+struct flock WholeFile(short type) {
+  struct flock l;
+  std::memset(&l, 0, sizeof l);
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  return l;
+}
+
+}  // namespace
+
 bool InstanceLock::TryAcquire(const std::string& path) {
   if (m_held) return true;
   if (m_fd < 0) {
@@ -30,6 +46,8 @@ bool InstanceLock::TryAcquire(const std::string& path) {
   }
   if (flock(m_fd, LOCK_EX | LOCK_NB) != 0) return false;
   m_held = true;
+  struct flock l = WholeFile(F_WRLCK);
+  (void)fcntl(m_fd, F_SETLK, &l);
   std::string pid = std::to_string(getpid()) + "\n";
   if (ftruncate(m_fd, 0) == 0) {
     ssize_t n = pwrite(m_fd, pid.data(), pid.size(), 0);
@@ -40,20 +58,24 @@ bool InstanceLock::TryAcquire(const std::string& path) {
 
 int InstanceLock::HolderPid() const {
   if (m_fd < 0) return 0;
-  char buf[32] = {};
-  ssize_t n = pread(m_fd, buf, sizeof buf - 1, 0);
-  if (n <= 0) return 0;
-  long pid = std::strtol(buf, nullptr, 10);
-  return pid > 0 && pid < 0x7fffffff ? static_cast<int>(pid) : 0;
+  struct flock l = WholeFile(F_WRLCK);
+  if (fcntl(m_fd, F_GETLK, &l) != 0 || l.l_type == F_UNLCK) return 0;
+  return l.l_pid > 0 && l.l_pid != getpid() ? static_cast<int>(l.l_pid) : 0;
 }
 
-InstanceLock::EndResult InstanceLock::EndHolder(int waitMs) {
-  int pid = HolderPid();
-  if (pid <= 0 || pid == getpid()) return EndResult::kNoHolder;
-  if (kill(pid, SIGTERM) != 0) return errno == ESRCH ? EndResult::kNoHolder : EndResult::kRefused;
+InstanceLock::EndResult InstanceLock::EndHolder(int waitMs, const std::function<bool()>& cancel) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  int signalled = 0;
   for (;;) {
     if (TryAcquire(m_path)) return EndResult::kEnded;
+    // A holder between its flock and its record lock shows no pid yet: it is
+    // asked on a later round.
+    int pid = HolderPid();
+    if (pid > 0 && pid != signalled) {
+      if (kill(pid, SIGTERM) != 0 && errno != ESRCH) return EndResult::kRefused;
+      signalled = pid;
+    }
+    if (cancel && cancel()) return EndResult::kCancelled;
     if (std::chrono::steady_clock::now() >= deadline) return EndResult::kStillRunning;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -61,7 +83,14 @@ InstanceLock::EndResult InstanceLock::EndHolder(int waitMs) {
 
 void InstanceLock::Release() {
   if (m_fd >= 0) {
-    if (m_held) flock(m_fd, LOCK_UN);
+    if (m_held) {
+      // An empty file names no holder once this one is gone.
+      int rc = ftruncate(m_fd, 0);
+      (void)rc;
+      struct flock l = WholeFile(F_UNLCK);
+      (void)fcntl(m_fd, F_SETLK, &l);
+      flock(m_fd, LOCK_UN);
+    }
     close(m_fd);
   }
   m_fd = -1;

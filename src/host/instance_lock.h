@@ -3,6 +3,7 @@
 // runtime folder that holds the running player's pid. Every game shares it,
 // as the system's fixed mutex name did. TW_LOCK_FILE overrides the location
 // (parallel test runs each use their own).
+#include <functional>
 #include <string>
 
 namespace host {
@@ -21,13 +22,16 @@ class InstanceLock {
   bool TryAcquire(const std::string& path = std::string());
   bool Held() const { return m_held; }
 
-  // The pid written by the holder, or 0 when none can be read.
+  // The pid of the process holding the lock as the kernel knows it (never a
+  // number read from the file, which may be stale), or 0 when no other
+  // process holds it.
   int HolderPid() const;
 
-  enum class EndResult { kNoHolder, kEnded, kStillRunning, kRefused };
-  // Asks the holder to end (SIGTERM, which it turns into its orderly close),
-  // waits up to `waitMs` for it, and retries the lock.
-  EndResult EndHolder(int waitMs);
+  enum class EndResult { kEnded, kStillRunning, kRefused, kCancelled };
+  // Asks the holder to end (SIGTERM, which it turns into its orderly close)
+  // and waits for the lock, up to `waitMs`, while `cancel` (may be empty)
+  // stays false. A holder that changes while waiting is asked too.
+  EndResult EndHolder(int waitMs, const std::function<bool()>& cancel = {});
 
   void Release();
 

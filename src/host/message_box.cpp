@@ -1,7 +1,5 @@
 #include "host/message_box.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +100,7 @@ BoxAnswer ShowMessageBox(const BoxRequest& request) {
   } else if (router) {
     answer = router(request);
   } else {
-    answer = ShowSdlMessageBox(request, nullptr);
+    answer = HeadlessAnswer(request);
   }
   Record(request, answer);
   return answer;
@@ -113,54 +111,7 @@ BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, Bo
   return ShowMessageBox(BoxRequest{text, caption, buttons, icon});
 }
 
-BoxAnswer ShowSdlMessageBox(const BoxRequest& request, SDL_Window* owner) {
-  struct Button { BoxAnswer answer; const char* label; };
-  Button list[3];
-  int n = 0;
-  switch (request.buttons) {
-    case BoxButtons::Ok: list[n++] = {BoxAnswer::Ok, "OK"}; break;
-    case BoxButtons::OkCancel:
-      list[n++] = {BoxAnswer::Ok, "OK"};
-      list[n++] = {BoxAnswer::Cancel, "Cancel"};
-      break;
-    case BoxButtons::YesNo:
-      list[n++] = {BoxAnswer::Yes, "Yes"};
-      list[n++] = {BoxAnswer::No, "No"};
-      break;
-    case BoxButtons::YesNoCancel:
-      list[n++] = {BoxAnswer::Yes, "Yes"};
-      list[n++] = {BoxAnswer::No, "No"};
-      list[n++] = {BoxAnswer::Cancel, "Cancel"};
-      break;
-  }
-  BoxAnswer fallback = DefaultBoxAnswer(request.buttons);
-  SDL_MessageBoxButtonData buttons[3];
-  for (int i = 0; i < n; ++i) {
-    Uint32 flags = 0;
-    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (list[i].answer == fallback) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons[i] = {flags, i, list[i].label};
-  }
-  Uint32 flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  switch (request.icon) {
-    case BoxIcon::Error: flags |= SDL_MESSAGEBOX_ERROR; break;
-    case BoxIcon::Warning: flags |= SDL_MESSAGEBOX_WARNING; break;
-    case BoxIcon::Information:
-    case BoxIcon::Question: flags |= SDL_MESSAGEBOX_INFORMATION; break;
-    case BoxIcon::None: break;
-  }
-  SDL_MessageBoxData data{};
-  data.flags = flags;
-  data.window = owner;
-  data.title = request.caption.c_str();
-  data.message = request.text.c_str();
-  data.numbuttons = n;
-  data.buttons = buttons;
-  int hit = -1;
-  if (SDL_ShowMessageBox(&data, &hit) != 0) return HeadlessAnswer(request);
-  if (hit < 0 || hit >= n) return fallback;  // closed without a choice
-  return list[hit].answer;
-}
+BoxAnswer AnswerOnStandardError(const BoxRequest& request) { return HeadlessAnswer(request); }
 
 void SetMessageBoxRouter(MessageBoxRouter router) {
   std::lock_guard<std::mutex> lock(gMutex);

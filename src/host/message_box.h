@@ -11,18 +11,17 @@
 //    printed to standard error and the next scripted answer is taken; without
 //    one the default answer (OK; No for Yes/No boxes), so nothing ever waits.
 // 3. With a router installed (SetMessageBoxRouter), the router shows it.
-//    The shell installs one when its window thread starts: on the window thread
-//    it calls ShowSdlMessageBox(request, window) directly; from any other thread
-//    it sends the request to the window thread and waits for the answer, which
-//    must come even during shutdown (then the default answer).
+//    The shell installs one when its window thread starts: the box is drawn
+//    as one of the program's dialogs while the window exists (from other
+//    threads through a request to the window thread, which is answered even
+//    during shutdown), and answered on standard error otherwise.
 // 4. Otherwise (before the window exists: the second-instance box, the
-//    default-data box) ShowSdlMessageBox without an owner, on the calling thread.
+//    default-data box) as in 2: SDL's own boxes draw with fonts that lack the
+//    system's Japanese texts on most desktops, so they are never used.
 // Every box shown is recorded (the last 256), so tests can check them.
 #include <functional>
 #include <string>
 #include <vector>
-
-struct SDL_Window;
 
 namespace host {
 
@@ -51,10 +50,9 @@ BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
 // Cancel where there is a Cancel button.
 BoxAnswer DefaultBoxAnswer(BoxButtons buttons);
 
-// SDL's own box, owned by `owner` (may be null). Must run on the window thread
-// once the window exists. Falls back to the headless answer when SDL cannot show
-// a box.
-BoxAnswer ShowSdlMessageBox(const BoxRequest& request, SDL_Window* owner);
+// Prints the box on standard error (UTF-8) and takes the next scripted
+// answer, or the default one.
+BoxAnswer AnswerOnStandardError(const BoxRequest& request);
 
 using MessageBoxRouter = std::function<BoxAnswer(const BoxRequest&)>;
 void SetMessageBoxRouter(MessageBoxRouter router);  // nullptr uninstalls

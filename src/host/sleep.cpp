@@ -10,22 +10,20 @@ namespace host {
 namespace {
 std::atomic<bool> gFrameClock{false};
 std::atomic<uint32_t> gFrameNow{0};
-thread_local uint64_t tSleptNs = 0;
+thread_local uint64_t tSleepCpuNs = 0;
 }  // namespace
 
 void SleepMs(uint32_t ms) {
+  const uint64_t start = ThreadCpuNs();
   if (gFrameClock.load(std::memory_order_acquire)) {
     gFrameNow.fetch_add(ms == 0 ? 0 : ms, std::memory_order_acq_rel);
     std::this_thread::yield();
-    return;
-  }
-  auto start = std::chrono::steady_clock::now();
-  if (ms == 0)
+  } else if (ms == 0) {
     std::this_thread::yield();
-  else
+  } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  tSleptNs += static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  }
+  tSleepCpuNs += ThreadCpuNs() - start;
 }
 
 void UseFrameClock(uint32_t startMs) {
@@ -36,6 +34,6 @@ void UseFrameClock(uint32_t startMs) {
 
 bool FrameClockActive() { return gFrameClock.load(std::memory_order_acquire); }
 
-uint64_t ThreadSleptNs() { return tSleptNs; }
+uint64_t ThreadSleepCpuNs() { return tSleepCpuNs; }
 
 }  // namespace host

@@ -14,8 +14,9 @@ void SleepMs(uint32_t ms);
 void UseFrameClock(uint32_t startMs = 1000);
 bool FrameClockActive();
 
-// Wall time the calling thread has spent in SleepMs, in nanoseconds; the
-// frame-time statistics leave the pacing waits out with it.
-uint64_t ThreadSleptNs();
+// Processor time the calling thread has spent in SleepMs (the yields and the
+// sleep calls themselves), in nanoseconds; the frame-time statistics leave
+// the pacing waits out with it.
+uint64_t ThreadSleepCpuNs();
 
 }  // namespace host

@@ -37,7 +37,15 @@ void SetVirtualKey(uint32_t vk, bool down);
 // True while the key is down. Shift, Control and Menu (16-18) read as down
 // when either side's key is.
 bool VirtualKeyDown(uint32_t vk);
-// Every key up (focus lost, the script taking over).
+// Every key up (focus lost, the script taking over); pending taps are dropped.
 void ReleaseAllVirtualKeys();
+
+// The frame poll's view: a key pressed and released again between two polls
+// (a tap shorter than a frame) still reads as down in the next poll, once.
+// TakeKeyPresses starts a poll (the frame thread, once per frame); then
+// VirtualKeyPolled reads "down now, or pressed since the previous poll".
+// Held keys read as VirtualKeyDown does.
+void TakeKeyPresses();
+bool VirtualKeyPolled(uint32_t vk);
 
 }  // namespace host

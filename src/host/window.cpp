@@ -1,11 +1,14 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "host/display_watch.h"
 #include "host/frame_mailbox.h"
 
 namespace host {
@@ -13,7 +16,25 @@ namespace {
 bool gHeadless = false;
 bool gVideoUp = false;
 std::vector<std::function<void(const SDL_Event&)>> gListeners;
-std::vector<uint32_t> gPixels;
+// The window thread's front frame: unchanged until it takes the next one.
+const uint32_t* gFrame = nullptr;
+
+// The X window behind an SDL window; 0 on other drivers.
+unsigned long XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+  return 0;
+}
+// The client area's origin on the screen as the X server has it.
+bool XClientOrigin(SDL_Window* window, int* x, int* y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  ::Window child = 0;
+  return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
+}
 }  // namespace
 
 bool InitVideo(bool headless) {
@@ -30,6 +51,9 @@ bool InitVideo(bool headless) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");    // our own SIGTERM/SIGINT handling
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   gVideoUp = true;
+  WatchDisplay();
+  // The window's own DestroyNotify tells of a window destroyed from outside.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
@@ -76,6 +100,8 @@ bool Window::Create(int x, int y, int width, int height) {
                                   kFrameWidth, kFrameHeight);
   }
   // Without a renderer the game still runs; frames are kept for --screenshot.
+  // (The renderer may have made the window anew: its X window is taken now.)
+  WatchWindow(XWindowOf(m_window));
   return true;
 }
 
@@ -83,6 +109,7 @@ void Window::Destroy() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
+  if (m_window) WatchWindow(0);
   m_texture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
@@ -92,7 +119,42 @@ void Window::Destroy() {
 void Window::Show(bool maximized) {
   if (!m_window) return;
   SDL_ShowWindow(m_window);
-  if (maximized) SDL_MaximizeWindow(m_window);
+  if (maximized) {
+    SDL_MaximizeWindow(m_window);
+    m_placeTries = 0;
+  }
+  PlaceAgain();
+}
+
+void Window::PlaceAgain() {
+  if (m_placeTries <= 0 || !IsShown()) return;
+  if (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) {
+    m_placeTries = 0;
+    return;
+  }
+  // The manager places the window a little after it is mapped, and moves
+  // it a little after each request: wait until it holds still, then ask for
+  // the miss's opposite (what the manager adds stays the same from one
+  // request to the next). At most half a second, at start-up only.
+  int lastX = 0, lastY = 0, still = -1;
+  const uint32_t until = SDL_GetTicks() + 500;
+  while (m_placeTries > 0 && !SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+    SDL_Delay(10);
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    GetPosition(&x, &y);
+    still = still >= 0 && x == lastX && y == lastY ? still + 1 : 0;
+    lastX = x;
+    lastY = y;
+    if (x == m_wantX && y == m_wantY && still >= 2) break;
+    if (still < 3) continue;
+    --m_placeTries;
+    m_askX += m_wantX - x;
+    m_askY += m_wantY - y;
+    SDL_SetWindowPosition(m_window, m_askX, m_askY);
+    still = -1;
+  }
+  m_placeTries = 0;
 }
 
 void Window::SetTitle(const std::string& utf8) {
@@ -104,10 +166,16 @@ void Window::SetFullscreen(bool on) {
 }
 
 void Window::Move(int x, int y) {
-  if (m_window) SDL_SetWindowPosition(m_window, x, y);
+  if (!m_window) return;
+  SDL_SetWindowPosition(m_window, x, y);
+  m_wantX = m_askX = x;
+  m_wantY = m_askY = y;
+  m_placeTries = 5;
+  PlaceAgain();
 }
 
 void Window::CenterOnDesktop() {
+  m_placeTries = 0;
   if (m_window) SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
@@ -123,12 +191,15 @@ void Window::SetMaximumClientSize(int width, int height) {
   if (m_window) SDL_SetWindowMaximumSize(m_window, width, height);
 }
 
+bool Window::IsShown() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN); }
 bool Window::IsMinimized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED); }
 bool Window::IsMaximized() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED); }
 
 void Window::GetPosition(int* x, int* y) const {
   int ax = 0, ay = 0;
-  if (m_window) SDL_GetWindowPosition(m_window, &ax, &ay);
+  // SDL's own figure may still be what it last asked for; X knows where the
+  // client area is.
+  if (m_window && !XClientOrigin(m_window, &ax, &ay)) SDL_GetWindowPosition(m_window, &ax, &ay);
   if (x) *x = ax;
   if (y) *y = ay;
 }
@@ -168,9 +239,19 @@ void Window::PumpEvents(const WindowEvents& events) {
           case SDL_WINDOWEVENT_MOVED:
             if (events.onMove) events.onMove();
             break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) && events.onDisplayLost)
+              events.onDisplayLost();
+            break;
           default:
             break;
         }
+        break;
+      case SDL_SYSWMEVENT:
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+            e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+            e.syswm.msg->msg.x11.event.xdestroywindow.window == XWindowOf(m_window))
+          NoteWindowDestroyed(e.syswm.msg->msg.x11.event.xdestroywindow.window);
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -180,6 +261,7 @@ void Window::PumpEvents(const WindowEvents& events) {
                                                    kFrameWidth, kFrameHeight)
                                : nullptr;
         m_haveFrame = false;
+        if (events.onDisplayLost) events.onDisplayLost();
         break;
       default:
         break;
@@ -188,9 +270,11 @@ void Window::PumpEvents(const WindowEvents& events) {
 }
 
 bool Window::PresentNewFrame() {
-  if (!TakeNewFrame(gPixels)) return false;
+  const uint32_t* frame = TakeNewFrame();
+  if (!frame) return false;
+  gFrame = frame;
   if (!m_texture) return true;
-  SDL_UpdateTexture(m_texture, nullptr, gPixels.data(), kFrameWidth * 4);
+  SDL_UpdateTexture(m_texture, nullptr, gFrame, kFrameWidth * 4);
   m_haveFrame = true;
   Draw();
   return true;
@@ -203,7 +287,7 @@ void Window::Represent() {
 void Window::PresentOverlay(const uint32_t* overlay) {
   static std::vector<uint32_t> composed;
   composed.assign(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF000000u);
-  if (m_haveFrame && gPixels.size() == composed.size()) composed = gPixels;
+  if (m_haveFrame && gFrame) std::copy(gFrame, gFrame + composed.size(), composed.begin());
   for (size_t i = 0; i < composed.size(); ++i) {
     if (overlay[i] >> 24) composed[i] = overlay[i];
   }
@@ -211,7 +295,7 @@ void Window::PresentOverlay(const uint32_t* overlay) {
   SDL_UpdateTexture(m_texture, nullptr, composed.data(), kFrameWidth * 4);
   Draw();
   // The next expose shows the frame with the dialog; a new frame replaces both.
-  if (m_haveFrame) SDL_UpdateTexture(m_texture, nullptr, gPixels.data(), kFrameWidth * 4);
+  if (m_haveFrame && gFrame) SDL_UpdateTexture(m_texture, nullptr, gFrame, kFrameWidth * 4);
 }
 
 void Window::WarpMouse(int frameX, int frameY) {

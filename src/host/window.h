@@ -22,6 +22,10 @@ struct WindowEvents {
   std::function<void(bool active)> onActivate;
   std::function<void()> onExpose;
   std::function<void()> onMove;
+  // The display was taken from the game: a full-screen window minimised, or
+  // the renderer's device or targets reset (a mode change). A real device
+  // loses its video memory at these points.
+  std::function<void()> onDisplayLost;
 };
 
 // Starts SDL's video (and, headless, selects the offscreen video and dummy
@@ -58,6 +62,11 @@ class Window {
   void Show(bool maximized = false);
   void SetTitle(const std::string& utf8);
   void SetFullscreen(bool on);
+  // Puts the client area's origin at (x, y): the point GetPosition reports,
+  // so that a saved position comes back as it was. A window manager that
+  // draws decorations may take a position asked for before the window is
+  // mapped as its frame's origin; the window is then moved by what it
+  // missed once the manager has placed it.
   void Move(int x, int y);
   void CenterOnDesktop();
   void SetClientSize(int width, int height);
@@ -67,6 +76,7 @@ class Window {
   // DirectDraw profile caps it at 640 x 480); 0, 0 removes the cap.
   void SetMaximumClientSize(int width, int height);
 
+  bool IsShown() const;
   bool IsMinimized() const;
   bool IsMaximized() const;
   void GetPosition(int* x, int* y) const;
@@ -89,7 +99,11 @@ class Window {
 
  private:
   void Draw();
+  void PlaceAgain();
   SDL_Window* m_window = nullptr;
+  int m_wantX = 0, m_wantY = 0;  // where the client area belongs
+  int m_askX = 0, m_askY = 0;    // what was last asked of SDL
+  int m_placeTries = 0;          // corrections left (0: none pending)
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   bool m_haveFrame = false;

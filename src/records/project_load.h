@@ -7,9 +7,23 @@
 //   "データベースの読み込みに失敗…" (after the failing file's own report)
 //   "data\System.dat の読み込みに失敗…"
 // On success `env` knows the database (what later loads check their numbers
-// against) and the project's keep-test-flows switch, and Database and
-// SystemData hold the project. Runs on the window thread before the game
+// against) and the project's keep-test-flows switch, Database and SystemData
+// hold the project, and SaveRules holds the save record's part of it. Runs on the window thread before the game
 // thread exists.
+#include <string>
+
 #include "records/load_env.h"
 
+class cPaletteData;
+
 int LoadProjectData(cLoadEnv& env);
+
+// The reading part alone, which the data checker shares: the database with
+// its preparation, data\System.dat, and the save record's rules taken from
+// it. A failure is reported as above and its text left in `message`.
+int LoadProjectRecords(cLoadEnv& env, std::string& message);
+
+// data\CommonPalette.cplt4 into `palette`, its kind-2 references resolved
+// against the stage in play (at start-up the default stage); `env.common`
+// then names it. A failure shows "%s のロードに失敗！" and returns 0.
+int LoadCommonPalette(cPaletteData& palette, cLoadEnv& env);

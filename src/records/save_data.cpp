@@ -10,9 +10,30 @@
 #include "records/save_slots.h"
 #include "records/stage_data.h"
 #include "records/stage_file.h"
+#include "records/system_data.h"
 #include "records/world_map.h"
 
 cSaveRules SaveRules;
+
+void FillSaveRules(cSaveRules& rules, cSystemData& sys) {
+  rules = cSaveRules{};
+  rules.nChallengeStages = sys.m_nChallengeStages;
+  for (int m = 0; m < kGameModes; ++m) {
+    rules.vInitLives[m] = sys.m_vInitLives.At(m);
+    rules.vUnlimitedLives[m] = sys.m_vUnlimitedLives.At(m);
+    cModeFlags& mode = sys.m_vModeFlags.At(m);
+    for (int k = 0; k < kRankKinds; ++k)
+      rules.vRankKinds[m][k] = k < static_cast<int>(mode.m_vRankKinds.size()) ? mode.m_vRankKinds[k] : 0;
+  }
+  for (int g = 0; g < kCarryGroups; ++g) {
+    rules.vCarryFlags[g] = sys.m_vCarryFlags.At(g);
+    rules.vCarryDropFlags[g] = sys.m_vCarryDropFlags.At(g);
+  }
+  rules.bTestRetryRestore = sys.m_bTestRetryRestore;
+  rules.bStoryRetryRestore = sys.m_bStoryRetryRestore;
+  rules.bChallengeRetryRestore = sys.m_bChallengeRetryRestore;
+  rules.bFreeRetryRestore = sys.m_bFreeRetryRestore;
+}
 cSaveData SaveData;
 cSaveData SaveData_Rpl;
 cSaveData SaveData_RplPrev;

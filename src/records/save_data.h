@@ -41,8 +41,8 @@ constexpr int kGameModes = 4;  // story, challenge, stage file, replay playback
 // The life count that stands for lives that never run out.
 inline constexpr int32_t kUnlimitedLives = 999999;
 
-// What the save record takes from the project's system data. The start-up
-// loader fills it once System.dat is read; tests set it directly.
+// What the save record takes from the project's system data. The project
+// loader fills it (FillSaveRules) as soon as System.dat is read.
 struct cSaveRules {
   int nChallengeStages = 0;
   int vInitLives[kGameModes] = {5, 5, 5, 5};
@@ -56,6 +56,10 @@ struct cSaveRules {
   int bFreeRetryRestore = 0;
 };
 extern cSaveRules SaveRules;
+class cSystemData;
+// The rules of `sys`: challenge stages, lives, carry flags, ranking kinds and
+// retry switches. Short lists of a damaged file go through the checked access.
+void FillSaveRules(cSaveRules& rules, cSystemData& sys);
 
 // The carried status of one player: HP, SP, time limit, lives and music, and
 // the definition fields of the other carry groups in an embedded definition
@@ -199,10 +203,6 @@ class cSaveData : public cRecord {
   cVector<int32_t> m_vVarsSnap;
   int32_t m_nLifeSnap = 0;
   int32_t m_nResult1Snap = 0;
-
-  // The world of the map being played (not stored): its after-clear action
-  // is read at the stage's end. Null outside a world.
-  cWorldEntry* m_pWorld = nullptr;
 };
 
 // "_c", the first course number as three digits, "_", the second; a trailing

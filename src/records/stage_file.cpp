@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/path.h"
@@ -138,7 +139,7 @@ int CheckStageTrailer(const char* path) {
   }
   if (tail == kStageEndMarker) return 1;
   StageErrorBox(StrF(ja::StageFileDamaged, path));
-  host::RequestClose();
+  CloseOnError();
   return 0;
 }
 
@@ -197,7 +198,7 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
 
   if (StageData.FindHero() < 0) {
     StageErrorBox(ja::StageNoHero);
-    host::RequestClose();
+    CloseOnError();
     return 0;
   }
   if (!out) return 1;

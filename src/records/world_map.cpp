@@ -256,3 +256,24 @@ int cWorldMapData::FindWorld(const std::string& name, int bCourse, int nCourseA,
   }
   return 0;
 }
+
+int cWorldMapData::EntryNumber(const cWorldEntry* e) const {
+  if (!e) return 0;
+  int n = 0;
+  for (const cWorldPoint& p : m_vPoint) {
+    for (const cWorldEntry& w : p.m_vEntry) {
+      ++n;
+      if (&w == e) return n;
+    }
+  }
+  return 0;
+}
+
+cWorldEntry* cWorldMapData::EntryOfNumber(int n) {
+  if (n <= 0) return nullptr;
+  for (cWorldPoint& p : m_vPoint) {
+    if (n <= static_cast<int>(p.m_vEntry.size())) return &p.m_vEntry[static_cast<size_t>(n - 1)];
+    n -= static_cast<int>(p.m_vEntry.size());
+  }
+  return nullptr;
+}

@@ -87,6 +87,12 @@ class cWorldMapData : public cRecord {
   // 1 when a world entry of a placed point belongs to the stage base `name`
   // ("c03." for c03-1.stg4_816) in that course.
   int FindWorld(const std::string& name, int bCourse, int nCourseA, int nCourseB) const;
+  // The number the save record keeps for a world entry: its (point, entry)
+  // position counted over the points in order, then their entries, plus 1;
+  // 0 for none. EntryNumber gives 0 for an entry not in this map; EntryOfNumber
+  // null for 0 or a number past the last entry.
+  int EntryNumber(const cWorldEntry* e) const;
+  cWorldEntry* EntryOfNumber(int n);
 
   int32_t m_nWidth = 0;
   int32_t m_nHeight = 0;

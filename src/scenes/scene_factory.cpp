@@ -3,6 +3,7 @@
 #include "app/app_init.h"
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
+#include "draw/dd_services.h"
 #include "play/play_hooks.h"
 #include "play/scene_stage.h"
 #include "scenes/ranking_view.h"
@@ -13,6 +14,7 @@
 #include "scenes/scene_option.h"
 #include "scenes/scene_stage_entry.h"
 #include "scenes/scene_stage_select.h"
+#include "scenes/scene_surfaces.h"
 #include "scenes/scene_title.h"
 #include "scenes/scene_world_map.h"
 #include "scenes/scene_world_menu.h"
@@ -42,6 +44,7 @@ void InstallSceneFactory() {
   gSceneFactory.available = nullptr;
   gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
   gPlayHooks.drawRankingScreen = DrawRankingScreen;
+  DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
   // The replay save's first proposal: the stage in play with its course.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "core/log.h"
 #include "app/main_window.h"
@@ -81,7 +82,7 @@ cSceneOption::~cSceneOption() {
 void cSceneOption::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(3), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(3)), 3);
   static const int kRows[] = {kAccessory, kWindowSkin};
-  if (!DDLoadSurfaces(Surfaces, kRows, 2)) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kRows, 2)) CloseOnError();
   MenuCursor.Reset();
   const cVector<cCmd>& menu = SystemData.m_vOptionMenu;
   m_nCmdNum = ShownCmds(menu, m_nCmdIndex);

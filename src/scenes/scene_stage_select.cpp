@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
@@ -67,7 +68,8 @@ cSceneStageSelect::~cSceneStageSelect() {
 
 void cSceneStageSelect::CountRows() {
   m_nRowNum = SystemData.m_bChallengeAllOpen ? SystemData.m_nChallengeStages : SaveData.m_nChallengeReach;
-  m_nRowNum = std::max(m_nRowNum, 0);
+  // Never more rows than the save has challenge records.
+  m_nRowNum = std::clamp(m_nRowNum, 0, static_cast<int>(SaveData.m_vChallengeRecs.size()));
   m_nShowNum = std::clamp(m_nRowNum - m_nTop, 0, kRowsShown);
 }
 
@@ -80,12 +82,22 @@ void cSceneStageSelect::PrepareRow(int row) {
 
 void cSceneStageSelect::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(2), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(2)), 2);
-  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
   MenuCursor.Reset();
-  MenuCursor.Current()->nRow = SceneMgr.m_nSelectRow;
-  m_nTop = SceneMgr.m_nSelectTop;
+  // The remembered row and page, kept inside the rows this save lists, so
+  // that the first frames show and prepare a row that exists.
+  m_nTop = 0;
   CountRows();
-  PrepareRow(MenuCursor.Current()->nRow);
+  const int row = std::clamp(SceneMgr.m_nSelectRow, 0, std::max(m_nRowNum - 1, 0));
+  // The page holds the row and is as full as the list allows.
+  const int lowestTop = std::max(row - kRowsShown + 1, 0);
+  m_nTop = std::clamp(SceneMgr.m_nSelectTop, lowestTop, std::max(std::min(row, m_nRowNum - kRowsShown), lowestTop));
+  CountRows();
+  cCursorState& cur = *MenuCursor.Current();
+  cur.nRow = row;
+  cur.x = kCursorX;
+  cur.y = kRowsY + kRowStep * (row - m_nTop);
+  PrepareRow(row);
   ReleaseSurfMenu();
   if (AddSurfMenu(640, 480, 0)) DrawListImage();
   m_nSubState = 0;
@@ -131,9 +143,11 @@ void cSceneStageSelect::DrawScreen() {
 
 void cSceneStageSelect::StartRow(int row) {
   SaveData.SetStageFile(LoadedStageName(), 0, 0, 0);
-  SaveData.m_pWorld = nullptr;
-  SaveData.m_nWorldEntry = row + 1;
-  SaveData.m_nStageNo = 1;
+  // The challenge stage's number (its record is number - 1), its first part,
+  // and no world of the map.
+  SaveData.m_nStageNo = row + 1;
+  SaveData.m_nPartNo = 1;
+  SaveData.m_nWorldEntry = 0;
   StartLives(kChallengeMode);
   // Stage play goes on with the stage's further part files.
   SaveData.m_bMultiPart = 1;

@@ -1,8 +1,10 @@
 #include "scenes/scene_surfaces.h"
 
+#include "core/exit_status.h"
 #include "app/main_window.h"
 #include "core/window_messages.h"
 #include "draw/dd_create.h"
+#include "draw/dd_present.h"
 
 cVector<DDSURFACEDATA> SurfMenu;
 cVector<DDSURFACEINFO> SurfMenuInfo;
@@ -15,8 +17,15 @@ void ReleaseSurfMenu() {
 
 bool AddSurfMenu(int w, int h, int bColorKey) {
   if (DDAddSurface(SurfMenu, SurfMenuInfo, w, h, bColorKey, 0, 0, 0)) return true;
+  SetErrorExit();
   PostMainWindow(WM_CLOSE, 0, 0);
   return false;
+}
+
+int RestoreSurfMenu() {
+  for (DDSURFACEDATA& sd : SurfMenu)
+    if (!RestoreSurface(sd)) return 0;
+  return 1;
 }
 
 DDSURFACEDATA* MenuImage() {

@@ -18,3 +18,7 @@ void ReleaseSurfMenu();
 bool AddSurfMenu(int w, int h, int bColorKey);
 // The first image, or null when the list is empty.
 DDSURFACEDATA* MenuImage();
+// After a loss of the DirectDraw display: every record of the list comes
+// back (blank ones with bLost set, for the scene to redraw); 0 when a reload
+// failed.
+int RestoreSurfMenu();

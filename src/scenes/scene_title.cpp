@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
+#include "app/app_init.h"
 #include "app/key_state.h"
 #include "core/log.h"
 #include "app/main_window.h"
@@ -67,7 +69,7 @@ cSceneTitle::~cSceneTitle() {
 void cSceneTitle::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(0), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(0)), 0);
   static const int kRows[] = {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin};
-  if (!DDLoadSurfaces(Surfaces, kRows, 4)) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kRows, 4)) CloseOnError();
   MenuCursor.Reset();
 
   const cVector<cCmd>& menu = SystemData.m_vTitleMenu;
@@ -166,7 +168,7 @@ void cSceneTitle::StateMenu() {
       break;
     case kChallenge:
       ChooseMode(1);
-      if (!SaveData.LoadChallenge()) {
+      if (!SaveData.LoadChallenge(&ProjectEnv)) {
         SaveData.NewGame();
         SaveData.m_vChallengeRecs.clear();
         SaveData.m_vChallengeRecs.resize(static_cast<size_t>(std::max(SystemData.m_nChallengeStages, 0)));
@@ -208,7 +210,7 @@ void cSceneTitle::StateSlots() {
   if (keys.m_wButton & 1) {
     const int slot = cur.nRow;
     // A slot that is empty, or whose file no longer loads, offers nothing.
-    if (slot < 0 || slot >= slots || !SaveSlots.At(slot).m_bUsed || !SaveData.LoadStory(slot)) {
+    if (slot < 0 || slot >= slots || !SaveSlots.At(slot).m_bUsed || !SaveData.LoadStory(slot, &ProjectEnv)) {
       RequestSound(3);
       return;
     }
@@ -246,6 +248,7 @@ int StartFromStageFile(const std::string& path, int bFindVersion) {
   if (!ReadStageFile(name, bFindVersion)) return 0;
   SaveData.m_nStageNo = 1;
   SaveData.m_nPartNo = 1;
+  SaveData.m_nWorldEntry = 0;
   if (bTestPlay.load(std::memory_order_acquire) || SystemData.m_vUnlimitedLives.At(2)) {
     SaveData.m_nLifeStart = kUnlimitedLives;
     SaveData.m_nLife = kUnlimitedLives;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/scene_mgr.h"
@@ -145,7 +146,7 @@ void cSceneWorldMap::LookAtCursor() {
 void cSceneWorldMap::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);
   SurfaceDefs[kBackground].strFile = WorldMapData.m_strBackImage;
-  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
 
   MenuCursor.Reset();
   SaveData.RecalcResultTotal();
@@ -189,10 +190,12 @@ void cSceneWorldMap::PrepareWorld() {
 
 void cSceneWorldMap::StartWorld() {
   cWorldEntry& w = *m_pWorld;
-  SaveData.m_pWorld = &w;
   SaveData.SetStageFile(LoadedStageName(), w.m_bCourse, w.m_nCourseA, w.m_nCourseB);
-  SaveData.m_nWorldEntry = w.m_nStageNo;
-  SaveData.m_nStageNo = 1;
+  // The world's number (its cleared flag), its first part, and where the
+  // entry is on the map, which stage end reads back.
+  SaveData.m_nStageNo = w.m_nStageNo;
+  SaveData.m_nPartNo = 1;
+  SaveData.m_nWorldEntry = WorldMapData.EntryNumber(&w);
   if (SystemData.m_bStoryKeepLives)
     SaveData.m_nLifeStart =
         SystemData.m_vUnlimitedLives.At(kStoryMode) ? kUnlimitedLives : SaveData.m_nLife + 1;
@@ -255,12 +258,16 @@ void cSceneWorldMap::DrawRankingWindow() {
   image->bLost = 0;
 }
 
+int cSceneWorldMap::StepBlink() {
+  ++m_nBlink;
+  if (m_nBlink >= 2 * kBlinkHalf) m_nBlink = 0;
+  return m_nBlink >= kBlinkHalf ? 32 : 0;
+}
+
 void cSceneWorldMap::DrawCursor() {
   static constexpr int kSource[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
   const int* src = kSource[std::clamp(m_nDir, 0, 3)];
-  ++m_nBlink;
-  if (m_nBlink >= 2 * kBlinkHalf) m_nBlink = 0;
-  const int sx = src[0] + (m_nBlink > kBlinkHalf ? 32 : 0);
+  const int sx = src[0] + StepBlink();
   DDBlt(&BackBuffer, kCursorX, kCursorY, 32, 32, &Surfaces[kAccessory], sx, src[1], DDBLT_TRANS);
 }
 
@@ -331,6 +338,7 @@ void cSceneWorldMap::Enter() {
   if (m_bEnterFailed) return;
   if (!LoadEntryStage(m_pWorld->m_strStageFile)) {
     m_bEnterFailed = 1;
+    SetErrorExit();
     PostMainWindow(WM_CLOSE, 0, 0);
     return;
   }

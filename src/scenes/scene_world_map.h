@@ -35,6 +35,10 @@ class cSceneWorldMap : public cMenuScene {
   cCursorState m_LastCursor;
   int m_nResult = 0;
 
+  // One frame of the cursor's blink: 0 for the first picture, 32 (its
+  // offset in the accessory image) for the second, 40 frames each.
+  int StepBlink();
+
  protected:
   void DrawScreen() override { DrawMap(true); }
   void RedrawImages() override { DrawRankingWindow(); }

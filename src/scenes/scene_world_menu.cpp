@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/exit_status.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
@@ -67,7 +68,7 @@ cSceneWorldMenu::~cSceneWorldMenu() {
 void cSceneWorldMenu::Init() {
   // The world map's music slot: the map's music goes on.
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);
-  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
   const cVector<cCmd>& menu = SystemData.m_vWorldMenu;
   m_nCmdNum = ShownCmds(menu, m_nCmdIndex);
   MenuCursor.Reset();
@@ -224,8 +225,9 @@ void cSceneWorldMenu::StateAutoSave() {
   if (keys.m_wButton & 1) {
     RequestSound(1);
     if (cur.nRow == 0) {
-      SaveData.SaveStory(SaveData.m_nSlot);
+      // The slot's file keeps the switch on.
       SaveData.m_bAutoSave = 1;
+      SaveData.SaveStory(SaveData.m_nSlot);
     } else {
       SaveData.m_bAutoSave = 0;
     }

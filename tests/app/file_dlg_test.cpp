@@ -138,6 +138,19 @@ TEST_F(FileDialogTest, OpenModesAcceptExistingFilesOnly) {
   EXPECT_EQ(paletteCalls, (std::vector<bool>{true, false}));
 }
 
+TEST_F(FileDialogTest, EscapeCancelsEveryMode) {
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    std::string path = mode == 2 ? "user_data\\rpl4\\new.rpl4_816" : "";
+    // What follows the Escape would choose a file if the chooser stayed open.
+    host.events.clear();
+    host.Key(host::kVkEscape).Type("a.stg4_816").Key(host::kVkReturn);
+    EXPECT_EQ(Run(mode, path), 0);
+    EXPECT_EQ(path, mode == 2 ? "user_data\\rpl4\\new.rpl4_816" : "");
+    EXPECT_EQ(host.events.size(), 4u);  // the Escape's key-up, the text and Enter stay unread
+  }
+}
+
 TEST_F(FileDialogTest, ReplayModeStartsInItsFolder) {
   IniSetting.English = 1;
   std::string path;

@@ -1,5 +1,6 @@
 #include "app/key_state.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include "app/input_script_feed.h"
 #include "fixtures/byte_builder.h"
 #include "host/game_controller.h"
+#include "host/input_events.h"
 #include "host/input_script.h"
 #include "host/virtual_keys.h"
 #include "scratch_dir.h"
@@ -100,6 +102,38 @@ TEST_F(KeyStateTest, FixedControls) {
   Keys({host::kVkDown, host::kVkRight});
   Poll();
   EXPECT_EQ(GetDirNum(k), 9);
+}
+
+// A tap shorter than a frame (pressed and released between two polls)
+// counts in the next poll, once; held keys and auto-repeat read as before.
+TEST_F(KeyStateTest, TapBetweenPollsCountsOnce) {
+  auto key = [](SDL_Scancode sc, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = sc;
+    e.key.repeat = repeat ? 1 : 0;
+    host::HandleInputEvent(e);
+  };
+  for (bool config : {false, true}) {
+    KeyConfig.m_bUse = config ? 1 : 0;
+    SCOPED_TRACE(config);
+    Poll();
+    key(SDL_SCANCODE_Z, true);
+    key(SDL_SCANCODE_Z, false);
+    Poll();
+    EXPECT_EQ(k.m_wButton & 1, 1);
+    Poll();
+    EXPECT_EQ(k.m_wButton & 1, 0);
+    // Held over several polls, then a repeat and the release before a poll.
+    key(SDL_SCANCODE_RIGHT, true);
+    Poll();
+    Poll();
+    EXPECT_EQ(k.m_wDir, 2);
+    key(SDL_SCANCODE_RIGHT, true, true);
+    key(SDL_SCANCODE_RIGHT, false);
+    Poll();
+    EXPECT_EQ(k.m_wDir, 0);
+  }
 }
 
 TEST_F(KeyStateTest, JoystickAxesAndButtonsMaskTheKeyboard) {

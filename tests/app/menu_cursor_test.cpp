@@ -29,9 +29,16 @@ TEST(MenuCursor, GridWraps) {
   m.MoveGrid(&up, 10, 20, 100, 30, 3, 4);
   EXPECT_EQ(m.Current()->nRow, 3);
   EXPECT_EQ(m.Current()->y, 110);
-  // No rows (nothing enabled): the cursor stays where it is.
+  // No rows or no columns (nothing enabled): the cursor rests on the origin;
+  // a negative count changes nothing.
   m.MoveGrid(&up, 10, 20, 100, 30, 3, 0);
-  EXPECT_EQ(m.Current()->nRow, 3);
+  EXPECT_EQ(m.Current()->nRow, 0);
+  EXPECT_EQ(std::make_pair(m.Current()->x, m.Current()->y), std::make_pair(10, 20));
+  m.Current()->nColumn = 2;
+  m.MoveGrid(&right, 50, 60, 100, 30, 0, 4);
+  EXPECT_EQ(std::make_pair(m.Current()->x, m.Current()->y), std::make_pair(50, 60));
+  m.MoveGrid(&right, 70, 80, 100, 30, -1, 4);
+  EXPECT_EQ(std::make_pair(m.Current()->x, m.Current()->y), std::make_pair(50, 60));
 }
 
 TEST(MenuCursor, ListScrollsAndJumpsPages) {

@@ -2,7 +2,9 @@
 // MIDI, and the optional library's stand-in.
 #include "audio/bgm.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "audio_test_util.h"
 #include "host/fluid_synth.h"
@@ -137,6 +139,24 @@ TEST_F(BgmTest, OggStopsMidiAndMidiStopsOgg) {
   ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
   EXPECT_EQ(bgm.m_Ogg.GetCurrent(), -1);
   EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
+}
+
+// Opening the manager starts loading the synth on a worker, so the first
+// MIDI request (which a frame waits for) finds it made.
+TEST_F(BgmTest, OpeningPreparesTheSynthBeforeTheFirstRequest) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
+  ASSERT_EQ(host::SequencerSynthIfMade(), nullptr);
+  Open();
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!host::SequencerSynthIfMade() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  host::FluidSynthOut* prepared = host::SequencerSynthIfMade();
+  ASSERT_NE(prepared, nullptr);
+  dir.Write("bgm/s.mid", Song());
+  bgm.SetFile(0, "bgm\\s.mid", 100);
+  ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
+  EXPECT_EQ(host::SequencerSynth(), prepared);  // the same synth: nothing was loaded again
+  EXPECT_GT(Peak(Render(44100 / 4)), 500);
 }
 
 TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {

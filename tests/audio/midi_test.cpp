@@ -136,22 +136,32 @@ TEST_F(MidiTest, EventsLandOnTheirSamplesThroughTempoChanges) {
   EXPECT_EQ(s->GetState(), cMidiStream::kStopped) << "a piece that does not loop stops at its end";
 }
 
-TEST_F(MidiTest, RunningStatusSurvivesSysexAndMetaAndSysexGoesWhole) {
+TEST_F(MidiTest, RunningStatusRepeatsThePreviousStatusEvenASysexOrMetaOne) {
   auto s = Load(MakeSmf(0, 96,
-                        {{0x00, 0xC1, 0x05, 0x00, 0x06,             // program change and its running status
-                          0x00, 0x90, 0x3C, 0x64,
+                        {{0x00, 0xC1, 0x05, 0x00, 0x06,                  // program change and its running status
                           0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // GM on
-                          0x00, 0x3E, 0x64,                         // still 90 after the sysex
-                          0x00, 0xFF, 0x01, 0x01, 'x',
-                          0x00, 0x40, 0x64,                         // and after a text event
-                          0x00, 0xF7, 0x02, 0x01, 0x02,             // an escape is not sent
+                          0x00, 0x02, 0x41, 0x42,                        // repeats F0: a sysex of two bytes
+                          0x00, 0xFF, 0x01, 0x01, 'x',                   // a text event
+                          0x00, 0x06, 0x01, 'y',                         // repeats FF: a marker
+                          0x00, 0x90, 0x3C, 0x64,
+                          0x00, 0xF7, 0x02, 0x01, 0x02,                  // an escape is not sent
                           0x00, 0xFF, 0x2F, 0x00}}));
+  ASSERT_TRUE(s->HasImage());
+  const Bytes body(s->GetImage().begin() + kMidiImageHeader, s->GetImage().end());
+  const Bytes expect = {0x00, 0xC1, 0x05, 0x00, 0xC1, 0x06,
+                        0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,
+                        0x00, 0xF0, 0x02, 0x41, 0x42,
+                        0x00, 0xFF, 0x01, 0x01, 'x',
+                        0x00, 0xFF, 0x06, 0x01, 'y',
+                        0x00, 0x90, 0x3C, 0x64,
+                        0x00, 0xF7, 0x02, 0x01, 0x02,
+                        0x00, 0xFF, 0x2F, 0x00};
+  EXPECT_EQ(body, expect);
   s->Play(0);
   Advance(*s, rec, 100);
-  const std::vector<Recorder::Ev> expect = {{0, "C1 05 00"}, {0, "C1 06 00"},  {0, "90 3C 64"},
-                                            {0, "sysex 126 127 9 1"},          {0, "90 3E 64"},
-                                            {0, "90 40 64"}, {0, "off"}};
-  EXPECT_EQ(rec.events, expect);
+  const std::vector<Recorder::Ev> sent = {{0, "C1 05 00"},          {0, "C1 06 00"}, {0, "sysex 126 127 9 1"},
+                                          {0, "sysex 65 66"},       {0, "90 3C 64"}, {0, "off"}};
+  EXPECT_EQ(rec.events, sent);
 }
 
 TEST_F(MidiTest, LoopsRestartAtTheEndEventAndPauseHoldsThePlace) {
@@ -237,21 +247,24 @@ TEST_F(MidiTest, DamagedOrForeignFilesAreRefusedWithTheSystemsLines) {
   EXPECT_EQ(dir.Log(), "Midi none.mid Create ファイルが開けません\r\n");
 }
 
-TEST_F(MidiTest, TracksAreFoundAtTheirDeclaredPositions) {
-  // Track 0 has bytes after its end event and a foreign chunk follows it;
-  // track 1 has no end event and ends at its declared length.
-  Bytes smf = MakeSmf(1, 96, {{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0xAA, 0xBB}});
-  Put(smf, "XFIH");
-  Be32(smf, 2);
-  smf.insert(smf.end(), {0x01, 0x02});
-  Put(smf, "MTrk");
-  Be32(smf, 4);
-  smf.insert(smf.end(), {0x10, 0x91, 0x3E, 0x64});
-  smf[11] = 2;  // two tracks
+TEST_F(MidiTest, TracksAreWalkedToTheirEndEventsWhateverTheirLengthsSay) {
+  // Track 0 declares 2 bytes and track 1 declares 200: neither is read. The
+  // second track's events begin after track 0's end event and the next
+  // eight-byte header, and the last track may end with the file.
+  Bytes smf = MakeSmf(1, 96, {{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}, {0x10, 0x91, 0x3E, 0x64}});
+  smf[21] = 2;
+  smf[14 + 8 + 8 + 7] = 200;
   auto s = Load(smf);
   ASSERT_TRUE(s->HasImage());
   const Bytes body(s->GetImage().begin() + kMidiImageHeader, s->GetImage().end());
   EXPECT_EQ(body, (Bytes{0x00, 0x90, 0x3C, 0x64, 0x10, 0x91, 0x3E, 0x64, 0x00, 0xFF, 0x2F, 0x00}));
+  // Bytes after an end event are the next track header, whatever they hold.
+  Bytes foreign = MakeSmf(1, 96, {{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}, {0x05, 0x92, 0x40, 0x01}});
+  std::copy_n("XFIH", 4, foreign.begin() + 30);
+  s = Load(foreign);
+  ASSERT_TRUE(s->HasImage());
+  EXPECT_EQ(Bytes(s->GetImage().begin() + kMidiImageHeader, s->GetImage().end()),
+            (Bytes{0x00, 0x90, 0x3C, 0x64, 0x05, 0x92, 0x40, 0x01, 0x00, 0xFF, 0x2F, 0x00}));
 }
 
 TEST_F(MidiTest, ManagerRefusesOtherExtensionsAndKeepsAFileWithoutImage) {

@@ -1,6 +1,7 @@
 // Animation sequences: hold, loop, switch, end, locks.
 #include "draw/anim_seq.h"
 #include "draw/anim_seq_db.h"
+#include "host/close_request.h"
 #include "records/database.h"
 
 #include <gtest/gtest.h>
@@ -59,20 +60,25 @@ TEST(AnimSeq, LocksRefuseUnforcedChanges) {
   EXPECT_EQ(a.GetValue(), 9);
 }
 
-TEST(AnimSeq, EndValuesAndDegenerateSequencesNeverLeaveTheSequence) {
+TEST(AnimSeq, UpdatingPastAnEndValueTakesTheCheckedAccessError) {
   const AnimSeqSource effect[] = {{2, 1, 0}, {-4, 0, 0}};
-  const AnimSeqSource onlyControl[] = {{-1, 0, 0}};
-  const AnimSeqSource onlyLoop[] = {{-2, 0, 0}};
-  const AnimSeqSource* tables[] = {effect, onlyControl, onlyLoop, nullptr};
+  const AnimSeqSource onlyHold[] = {{-1, 0, 0}};
+  const AnimSeqSource* tables[] = {effect, onlyHold, nullptr};
   cAnimSeq a;
   a.Create(tables);
+  int closes = host::CloseRequestCount();
   EXPECT_EQ(a.Update(), -4);  // the call that reaches the end value returns it
-  EXPECT_EQ(Steps(a, 3), (std::vector<int>{-4, -4, -4}));
   EXPECT_EQ(a.GetValue(), -4);
+  EXPECT_EQ(host::CloseRequestCount(), closes);
+  // One more step leaves the sequence: the bad index is reported, the program
+  // is asked to close, and the access goes on with frame 0.
+  EXPECT_EQ(a.Update(), 2);
+  EXPECT_GT(host::CloseRequestCount(), closes);
+  // A sequence of only a hold steps onto frame 1, which does not exist.
+  closes = host::CloseRequestCount();
   a.SetSeq(1, 1);
-  EXPECT_EQ(Steps(a, 3), (std::vector<int>{-1, -1, -1}));
-  a.SetSeq(2, 1);
-  EXPECT_EQ(Steps(a, 3), (std::vector<int>{-2, -2, -2}));
+  EXPECT_EQ(a.Update(), -1);
+  EXPECT_GT(host::CloseRequestCount(), closes);
   cAnimSeq empty;
   EXPECT_EQ(empty.Update(), 0);
   EXPECT_EQ(empty.GetValue(), 0);

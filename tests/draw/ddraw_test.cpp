@@ -346,17 +346,20 @@ TEST_F(DDrawPaletteTest, VariantsArrangeEntriesSixteenToTwoHundredSeven) {
   EXPECT_TRUE(m_boxes.empty());
 }
 
-TEST_F(DDrawPaletteTest, MissingOrShortBlendTablesFail) {
+TEST_F(DDrawPaletteTest, AMissingBlendTableFailsAndAShortOneFillsItsLength) {
   Start(8);
   EXPECT_EQ(Setup8BitPalette(3), 0);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_NE(m_boxes[0].find("bmp\\hbt\\hbt03.dat"), std::string::npos);
-  WriteTable(4, kBlendTableSize - 1);
-  BlendTable[0] = 0xEE;
-  EXPECT_EQ(DDLoadBlendTable(BlendTable, "bmp\\hbt\\hbt04.dat"), 0);
-  EXPECT_EQ(BlendTable[0], 0xEE);  // a partial table is never left behind
-  EXPECT_EQ(Setup8BitPalette(4), 0);
-  EXPECT_EQ(m_boxes.size(), 2u);
+  WriteTable(4, 300);
+  std::fill(BlendTable, BlendTable + kBlendTableSize, uint8_t{0xEE});
+  EXPECT_EQ(DDLoadBlendTable(BlendTable, "bmp\\hbt\\hbt04.dat"), 1);
+  EXPECT_EQ(BlendTable[1], static_cast<uint8_t>(7 + 4));  // read from the file
+  EXPECT_EQ(BlendTable[299], static_cast<uint8_t>(299 * 7 + 4));
+  EXPECT_EQ(BlendTable[300], 0xEE);  // past its end the table keeps what it held
+  EXPECT_EQ(BlendTable[kBlendTableSize - 1], 0xEE);
+  EXPECT_EQ(Setup8BitPalette(4), 1);  // the 8-bit start-up goes on
+  EXPECT_EQ(m_boxes.size(), 1u);
 }
 
 TEST_F(DDrawPaletteTest, OnlyTheEightBitDisplayUsesTheTable) {

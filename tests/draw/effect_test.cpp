@@ -2,11 +2,13 @@
 // their worked values, and hostile rectangles that must stay inside.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "draw/dd_blend.h"
 #include "draw/dd_filter.h"
 #include "draw/dd_lens.h"
+#include "core/trig.h"
 #include "draw_fixture.h"
 
 using namespace drawtest;
@@ -176,6 +178,32 @@ TEST_F(DrawTest, RotationByZeroIsAPlainBlit) {
   DDRotateBlt(&a, 12, 12, 100000, 100000, 50000, 50000, 33, &src, 0, 0, 0);
   DDRotateBlt(&a, 12, 12, 7, 5, 3, 2, 90, &src, 0, 0, 0);
   EXPECT_EQ(Px(a, 12, 12) >> 24, 255u);
+}
+
+// The turned quad is drawn by spans; each pixel must be the one its centre
+// maps to when turned back into the rectangle on its own.
+TEST_F(DrawTest, TurnedQuadPixelsAreTheirCentresTurnedBack) {
+  constexpr int W = 13, H = 9, PX = 6, PY = 4, N = 40;
+  DDSURFACEDATA& src = Make(W + 3, H + 2, Coords(W + 3, H + 2));
+  for (int angle : {0, 7, 30, 45, 90, 133, 180, 211, 270, 359, -17}) {
+    DDSURFACEDATA& d = Make(N, N, std::vector<uint32_t>(N * N, 0xFF404040u));
+    ASSERT_EQ(DDRotateBlt(&d, 19, 21, W, H, PX, PY, angle, &src, 2, 1, 0), 1);
+    const float t = static_cast<float>(angle * 0.017453292519943278);
+    const double c = static_cast<float>(Cos(t)), s = static_cast<float>(Sin(t));
+    const double cx = 19 - 0.5, cy = 21 - 0.5;
+    int drawn = 0;
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        const double dx = x - cx, dy = y - cy;
+        const double qx = dx * c + dy * s + PX, qy = -dx * s + dy * c + PY;
+        const bool in = qx >= 0 && qy >= 0 && qx < W && qy < H;
+        const uint32_t want = in ? C(2 + static_cast<int>(std::floor(qx)), 1 + static_cast<int>(std::floor(qy)))
+                                 : 0xFF404040u;
+        drawn += in;
+        ASSERT_EQ(Px(d, x, y), want) << "angle " << angle << " at " << x << "," << y;
+      }
+    EXPECT_GT(drawn, W * H * 9 / 10) << angle;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The real player, headless, recording what its mixer played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "fixtures/minimal_project.h"
@@ -46,6 +50,38 @@ TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"});
   ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
   EXPECT_NE(p.Stderr().find("cannot write"), std::string::npos) << p.Stderr();
+}
+
+TEST(AudioOutE2E, TheTitleMusicIsRecordedAudibleFromTheStart) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/sample-game";
+  if (!std::filesystem::exists(game + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
+  TempDir dir;
+  std::filesystem::copy(game, dir.path(), std::filesystem::copy_options::recursive);
+  constexpr int kFrames = 120;
+  PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(kFrames), "--audio-out", "out.wav"});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  const std::string wav = ReadFile(dir / "out.wav");
+  ASSERT_GE(wav.size(), 44u);
+  ASSERT_EQ(Le32(wav, 40), static_cast<uint32_t>(kFrames) * 735 * 4);  // two seconds of whole frames
+  ASSERT_EQ(Le32(wav, 40), wav.size() - 44);
+  // The level of each half second: the title's music sounds through the
+  // recording, below full scale.
+  const size_t samples = (wav.size() - 44) / 2;
+  auto sample = [&](size_t k) {
+    return static_cast<int16_t>(static_cast<uint8_t>(wav[44 + 2 * k]) | static_cast<uint8_t>(wav[45 + 2 * k]) << 8);
+  };
+  const size_t part = samples / 4;
+  for (size_t q = 0; q < 4; ++q) {
+    double sum = 0;
+    int peak = 0;
+    for (size_t k = q * part; k < (q + 1) * part; ++k) {
+      sum += static_cast<double>(sample(k)) * sample(k);
+      peak = std::max(peak, std::abs(static_cast<int>(sample(k))));
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(part));
+    EXPECT_GT(rms, 1000.0) << "quarter " << q;
+    EXPECT_LT(peak, 32767) << "quarter " << q;
+  }
 }
 
 }  // namespace

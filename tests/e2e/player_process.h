@@ -39,6 +39,7 @@ class PlayerProcess {
   int Wait(int timeoutMs);
   bool Running();
   void Signal(int sig) { kill(m_pid, sig); }
+  pid_t Pid() const { return m_pid; }
   std::string Stdout() const { return ReadFile(m_out); }
   std::string Stderr() const { return ReadFile(m_err); }
 

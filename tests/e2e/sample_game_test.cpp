@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,24 @@ TEST_F(SampleGame, TheGeneratorWritesTheSameBytesEveryRun) {
   for (const std::string& f : files) EXPECT_EQ(ReadFile(out / f), ReadFile(kGame + "/" + f)) << f;
 }
 
+// Writing the game again (a rebuild) keeps the user's settings and saves.
+TEST_F(SampleGame, WritingAgainKeepsSettingsAndSaves) {
+  const std::string tool = std::string(TW_BUILD_DIR) + "/samplegame";
+  if (!fs::exists(tool)) GTEST_SKIP() << "samplegame not built";
+  TempDir out;
+  ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
+  const std::string ini = "Direct3D=1\nWindowMode=0\nEnglish=1\nExit\n";
+  { std::ofstream(out / "System.ini", std::ios::binary) << ini; }
+  fs::create_directories(out / "user_data");
+  { std::ofstream(out / "user_data/Save1.dat", std::ios::binary) << "save"; }
+  std::error_code ec;
+  fs::remove(out / "data/System.dat", ec);
+  ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
+  EXPECT_EQ(ReadFile(out / "System.ini"), ini);
+  EXPECT_EQ(ReadFile(out / "user_data/Save1.dat"), "save");
+  EXPECT_EQ(ReadFile(out / "data/System.dat"), ReadFile(kGame + "/data/System.dat"));
+}
+
 TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
   struct Case {
     const char* file;
@@ -107,7 +126,7 @@ TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
       {"bmp/Shot.bmp", 128, 480},         {"bmp/Item.bmp", 128, 480},        {"bmp/Item_Mini.bmp", 64, 240},
       {"bmp/Mark.bmp", 64, 480},          {"bmp/Window.bmp", 640, 480},      {"bmp/StatusWindow.bmp", 640, 20},
       {"bmp/Title.bmp", 640, 480},        {"bmp/GameMode.bmp", 224, 224},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
-      {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 160},
+      {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 224},
       {"bmp/WorldBack.bmp", 1280, 960},   {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
       {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 640, 128},
       {"bmp/sword/SwingL.bmp", 96, 32},   {"bmp/effect/Burst.bmp", 256, 32}, {"bmp/picture/Sign.bmp", 256, 160},
@@ -262,6 +281,42 @@ TEST_F(SampleGame, StagesAndPaletteLoadAndCoverTheWholeSystem) {
   EXPECT_EQ(cover.compares, Range(0, 7));
   EXPECT_EQ(cover.charaFx, Range(1, 16));
   EXPECT_EQ(cover.scrFx, Range(1, 13));
+}
+
+// One game in one language: every text the project sets is English (plain
+// ASCII), and walls and roads on the map never show as cleared worlds (stage
+// flag 0 is always set).
+TEST_F(SampleGame, TextsAreEnglishAndMapMarkersAreNeverCleared) {
+  InGameFolder in;
+  cSystemData sys;
+  ASSERT_EQ(sys.LoadFromFile("data\\System.dat"), 1);
+  std::vector<std::string> texts = {sys.m_strTitle};
+  for (const std::string& t : sys.m_vTexts) texts.push_back(t);
+  for (const cCmd& c : sys.m_vTitleMenu) texts.push_back(c.m_strText);
+  for (const cCmd& c : sys.m_vWorldMenu) texts.push_back(c.m_strText);
+  for (const cCmd& c : sys.m_vOptionMenu) texts.push_back(c.m_strText);
+  for (const std::string& t : sys.m_vRankEntryModes) texts.push_back(t);
+  for (const cStatusItem& st : sys.m_vStatusItems) texts.push_back(st.m_strName);
+  cWorldMapData w;
+  ASSERT_EQ(w.LoadFromFile("data\\WorldMap.dat"), 1);
+  texts.push_back(w.m_strName);
+  std::set<int> worldStages;
+  for (const cWorldPoint& p : w.m_vPoint) {
+    texts.push_back(p.m_strName);
+    for (const cWorldEntry& e : p.m_vEntry) {
+      texts.push_back(e.m_strCaption);
+      if (e.m_nEntryKind == WORLD_ENTRY_WORLD) worldStages.insert(e.m_nStageNo);
+    }
+  }
+  for (const std::string& t : texts)
+    EXPECT_TRUE(std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) << t;
+  for (const cWorldPoint& p : w.m_vPoint)
+    for (const cWorldEntry& e : p.m_vEntry) {
+      if (e.m_nEntryKind == WORLD_ENTRY_WORLD) continue;
+      EXPECT_NE(e.m_nStageNo, 0) << p.m_strName;
+      EXPECT_EQ(worldStages.count(e.m_nStageNo), 0u) << p.m_strName;
+      EXPECT_EQ(e.m_bPassable, e.m_nEntryKind == WORLD_ENTRY_ROAD ? 1 : 0) << p.m_strName;
+    }
 }
 
 TEST_F(SampleGame, WorldMapNamesStagesThatExist) {

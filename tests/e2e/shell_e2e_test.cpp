@@ -1,14 +1,19 @@
 // The real player, headless: an orderly end on every way out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "fixtures/minimal_project.h"
+#include "host/instance_lock.h"
 #include "player_process.h"
 
 namespace {
@@ -37,6 +42,16 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.rfind("App : ver 816\r\n", 0), 0u) << report;
   EXPECT_EQ(p.Stdout().rfind("frames 120 mean_ms ", 0), 0u) << p.Stdout();
+  // The frame figures are processor time: the thread's own work, and the
+  // whole process's beside it, which can only be as large or larger.
+  double mean = 0, p50 = 0, p99 = 0, max = 0, process = 0;
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str(), "frames 120 mean_ms %lf p50_ms %lf p99_ms %lf max_ms %lf process_cpu_ms %lf",
+                        &mean, &p50, &p99, &max, &process),
+            5)
+      << p.Stdout();
+  EXPECT_GT(mean, 0.0);
+  EXPECT_LE(p99, max);
+  EXPECT_GE(process, mean);
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -107,7 +122,8 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
 
   PlayerProcess no(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=no"});
-  EXPECT_EQ(no.Wait(kTimeoutMs), 0);
+  EXPECT_EQ(no.Wait(kTimeoutMs), 1);  // refused by the lock, and says so
+  EXPECT_NE(no.Stderr().find("another player is running"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("二重起動"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("Running this program now. Restart?"), std::string::npos);
   EXPECT_TRUE(first.Running());
@@ -143,6 +159,63 @@ TEST(ShellE2E, EditorNotices) {
   unsigned char extra[16];
   EXPECT_LT(recv(fd, extra, sizeof extra, MSG_DONTWAIT), 0);  // nothing more
   close(fd);
+}
+
+// A holder that takes longer than a moment to end, and a lock file naming a
+// stale pid: the restart signals only the process the kernel says holds the
+// lock, keeps waiting until it has ended, and then runs holding the lock.
+TEST(ShellE2E, RestartWaitsForASlowHolderAndSignalsOnlyIt) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string lockPath = dir / "lock";
+  pid_t innocent = fork();
+  if (innocent == 0) {
+    sleep(120);
+    _exit(0);
+  }
+  ASSERT_GT(innocent, 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    static volatile sig_atomic_t asked = 0;
+    signal(SIGTERM, [](int) { asked = 1; });
+    host::InstanceLock lock;
+    if (!lock.TryAcquire(lockPath)) _exit(3);
+    // The file now names another process, as a stale or unwritten file would.
+    // The descriptor stays open: closing one would drop this process's lock.
+    int fd = open(lockPath.c_str(), O_WRONLY | O_TRUNC);
+    std::string text = std::to_string(innocent) + "\n";
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(5);
+    if (write(ready[1], "r", 1) != 1) _exit(4);
+    for (int i = 0; !asked && i < 60000; ++i) usleep(1000);
+    usleep(1500 * 1000);  // a slow orderly end
+    _exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "600"}, {"TW_LOCK_FILE=" + lockPath, "TW_BOX_ANSWERS=yes"});
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The new player takes the lock once the holder has gone.
+  bool named = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (!named && std::chrono::steady_clock::now() < end) {
+    std::string text = ReadFile(lockPath);
+    named = !text.empty() && text != std::to_string(innocent) + "\n";
+    if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(named) << ReadFile(lockPath);
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(waitpid(innocent, &status, WNOHANG), 0) << "the pid named in the file was signalled";
+  kill(innocent, SIGKILL);
+  waitpid(innocent, &status, 0);
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
 }
 
 }  // namespace

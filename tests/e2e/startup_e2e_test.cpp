@@ -133,3 +133,58 @@ TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display report reaches the report log in a real run, from the drawing
+// layer that started.
+TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
+  struct Case {
+    const char* ini;
+    const char* lines;
+  } cases[] = {
+      {"Direct3D=1\nWindowMode=1\nExit\n", "Mode : Window\r\nBpp : 32\r\n"},
+      {"Direct3D=1\nWindowMode=0\nBpp=16\nExit\n", "Mode : Fullscreen\r\nBpp : 16\r\n"},
+      {"Direct3D=0\nWindowMode=1\nExit\n", "Mode : Window\r\nBpp : 32\r\nVRAM Total : 0.000MB\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path(), c.ini);
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << c.ini << p.Stderr();
+    std::string report = ReadFile(dir / "Report_Game.txt");
+    EXPECT_NE(report.find(c.lines), std::string::npos) << c.ini << report;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The script's escape acts as the real key: the program closes in order
+// long before the frame limit.
+TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::ofstream(dir / "esc.txt") << "5 escape\n6\n";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--input", "esc.txt"});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+}
+
+}  // namespace
+
+namespace {
+
+// A relative stage file on the command line is found from the folder the
+// player was started in, as every other file option is, not from --project.
+TEST(StartupE2E, RelativeStageFileIsTakenFromTheStartFolder) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
+                        std::filesystem::copy_options::recursive);
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "5", "--project", "game", "game/data/stg4/w01-1.stg4_816"});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  std::string report = ReadFile(dir / "game/Report_Game.txt");
+  EXPECT_EQ(report.find("の読み込みに失敗しました！"), std::string::npos) << report;
+}
+
+}  // namespace

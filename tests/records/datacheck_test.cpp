@@ -10,6 +10,8 @@
 // The registry is part of the tool, which is built from its own sources; only
 // this test file compiles it in.
 #include "../tools/datacheck/kinds.cpp"
+#include "app/boot_data.h"
+#include "app/window_data.h"
 #include "ja_text.h"
 #include "records/option_data.h"
 #include "records/palette_data.h"
@@ -115,6 +117,41 @@ TEST(DataCheckTool, ResaveReproducesTheFile) {
 
   std::filesystem::resize_file(dir + "/user_data/Option.dat", 6);
   EXPECT_EQ(RunTool(dir + "/user_data/Option.dat"), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// The user files of the shell: the start dialog's choice and the window
+// position as the player writes them, and the key configuration's block;
+// each comes back byte for byte, and a key configuration that cannot be
+// read fails.
+TEST(DataCheckTool, UserFilesOfTheShell) {
+  if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
+  char tmpl[] = "/tmp/tw-dcu-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/user_data");
+  std::filesystem::create_directories(dir + "/out");
+  cBootData boot;
+  boot.nDirect3D = 0;
+  boot.bNoAsk = 1;
+  ASSERT_EQ(boot.SaveToFile((dir + "/user_data/Boot.dat").c_str()), 1);
+  cWindowData window;
+  window.Set(40, 50, 800, 600, 1);
+  ASSERT_EQ(window.SaveToFile((dir + "/user_data/Window.dat").c_str()), 1);
+  std::string keys;
+  for (int i = 0; i < 108; ++i) keys += static_cast<char>(i * 7 + 1);
+  std::ofstream(dir + "/user_data/KeyConfig.dat", std::ios::binary) << keys;
+  const std::string files = dir + "/user_data/Boot.dat " + dir + "/user_data/Window.dat " + dir + "/user_data/KeyConfig.dat";
+  EXPECT_EQ(RunTool(files + " --resave " + dir + "/out"), 0);
+  auto read = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  for (const char* name : {"Boot.dat", "Window.dat", "KeyConfig.dat"})
+    EXPECT_EQ(read(dir + "/out/" + name), read(dir + "/user_data/" + name)) << name;
+  EXPECT_EQ(RunTool(dir + "/none/user_data/KeyConfig.dat"), 1);  // no such file
+  std::filesystem::resize_file(dir + "/user_data/Boot.dat", 6);
+  EXPECT_EQ(RunTool(dir + "/user_data/Boot.dat"), 1);
   std::filesystem::remove_all(dir);
 }
 

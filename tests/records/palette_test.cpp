@@ -6,6 +6,8 @@
 
 #include "records/flow_fixtures.h"
 #include "records/palette_data.h"
+#include "records/project_load.h"
+#include "records/user_file_env.h"
 
 using fixture::ByteBuilder;
 using fixture::LoadAt;
@@ -222,3 +224,34 @@ TEST(Palette, ChecksUseTheDatabaseAndItself) {
   EXPECT_EQ(p.m_vBlock[1].m_nItemIndex, 0);
   EXPECT_EQ(p.m_vItem[1].m_nSound, 0);
 }
+
+namespace {
+
+using ProjectPalette = fixture::UserFileTest;
+
+// The player's start-up and the data checker load the common palette through
+// one function, which gives kind-2 references the default stage to resolve
+// against: an index past its one entry clears the kind.
+TEST_F(ProjectPalette, StartUpResolvesStageReferencesAgainstTheDefaultStage) {
+  cCharaDef stageRef;
+  stageRef.m_nInheritKind = 2;
+  stageRef.m_nInheritIndex = 1;
+  PaletteBytes pb;
+  cCharaDef entry0;
+  pb.charas = {CharaBytes(entry0), CharaBytes(stageRef, 1)};
+  ByteBuilder file;
+  file.I32(816).Append(pb.Build());
+  Write("data/CommonPalette.cplt4", file);
+  cLoadEnv env;
+  cPaletteData unresolved;  // what a load that knows no stage keeps
+  ASSERT_EQ(unresolved.LoadFromFile("data\\CommonPalette.cplt4", &env), 1);
+  EXPECT_EQ(unresolved.m_vChara.At(1).m_nInheritKind, 2);
+  cPaletteData p;
+  ASSERT_EQ(LoadCommonPalette(p, env), 1);
+  ASSERT_EQ(p.m_vChara.size(), 2u);
+  EXPECT_EQ(p.m_vChara[1].m_nInheritKind, 0);
+  EXPECT_EQ(env.common.pCharas, &p.m_vChara);
+  EXPECT_EQ(env.stage.pCharas, nullptr);  // later loads name their own stage
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Save data and save slots: the gated layout, upgrades and mends of old
 // saves, the stage-name and result bookkeeping, story and challenge files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -288,6 +290,27 @@ TEST_F(SaveTest, RoundTripIsByteIdentical) {
   EXPECT_TRUE(Read("user_data/story/Story06.dat") == first);
   EXPECT_EQ(again.m_vScores.at(0).m_strBase, "c02_c004_2.");
   EXPECT_EQ(again.m_vVars[1000], 77);
+}
+
+// A player killed while saving leaves its temporary file; the next save into
+// that folder removes the files of players that no longer run, and only those.
+TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = "user_data/story/.tw-save-" + std::to_string(gone) + "-3.part";
+  const std::string mine = "user_data/story/.tw-save-" + std::to_string(getpid()) + "-900.part";
+  const std::string running = "user_data/story/.tw-save-1-4.part";  // init never ends
+  const std::vector<std::string> kept = {mine, running, "user_data/story/.tw-save-x-1.part",
+                                         "user_data/story/tw-save-5-1.part", "user_data/story/Story02.dat"};
+  Write(dead, fixture::ByteBuilder().I32(1));
+  for (const std::string& f : kept) Write(f, fixture::ByteBuilder().I32(1));
+  cSaveData save;
+  ASSERT_EQ(save.SaveStory(0), 1);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::exists("user_data/story/Story01.dat"));
 }
 
 TEST_F(SaveTest, FailedLoadsReportAndKeepTheRecord) {

@@ -275,4 +275,22 @@ TEST(WorldMapLookup, GetPointTakesTheFirstOnACell) {
   EXPECT_EQ(map.GetPoint(5, 5), nullptr);
 }
 
+TEST(WorldMapLookup, EntryNumbersCountPointsThenEntries) {
+  cWorldMapData map;
+  map.m_vPoint.resize(2);
+  map.m_vPoint[0].m_vEntry.resize(2);
+  map.m_vPoint[1].m_vEntry.resize(3);
+  cWorldEntry* last = &map.m_vPoint[1].m_vEntry[2];
+  EXPECT_EQ(map.EntryNumber(&map.m_vPoint[0].m_vEntry[0]), 1);
+  EXPECT_EQ(map.EntryNumber(&map.m_vPoint[1].m_vEntry[0]), 3);
+  EXPECT_EQ(map.EntryNumber(last), 5);
+  cWorldEntry stranger;
+  EXPECT_EQ(map.EntryNumber(&stranger), 0);
+  EXPECT_EQ(map.EntryNumber(nullptr), 0);
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(map.EntryNumber(map.EntryOfNumber(n)), n);
+  EXPECT_EQ(map.EntryOfNumber(0), nullptr);
+  EXPECT_EQ(map.EntryOfNumber(6), nullptr);
+  EXPECT_EQ(map.EntryOfNumber(-1), nullptr);
+}
+
 }  // namespace

@@ -86,6 +86,49 @@ TEST_F(StageSelectTest, RowsListed) {
   }
 }
 
+// The row remembered from an earlier visit is kept inside the rows listed
+// now, from the first frame: cursor, page and prepared stage.
+TEST_F(StageSelectTest, RememberedRowIsKeptInsideTheList) {
+  struct Case {
+    int row, top, reach;
+    int wantRow, wantTop;
+  } cases[] = {
+      {5, 3, 2, 1, 0},    // the save lists fewer rows now
+      {11, 2, 12, 11, 2}, // a row still listed keeps its page
+      {4, 9, 12, 4, 2},   // a page past its row: the last full page
+  };
+  SystemData.m_bChallengeAllOpen = 0;
+  for (const Case& c : cases) {
+    SceneMgr.m_nSelectRow = c.row;
+    SceneMgr.m_nSelectTop = c.top;
+    SaveData.m_nChallengeReach = c.reach;
+    cSceneStageSelect* s = Open();
+    EXPECT_EQ(MenuCursor.Current()->nRow, c.wantRow) << c.row;
+    EXPECT_EQ(s->m_nTop, c.wantTop) << c.row;
+    EXPECT_EQ(MenuCursor.Current()->y, 160 + 32 * (c.wantRow - c.wantTop)) << c.row;
+    EXPECT_EQ(SaveData.m_strStageFile, StrF("data\\stg4\\c%02d.", c.wantRow + 1)) << c.row;
+  }
+}
+
+// No more rows than challenge records; with none, button 1 does nothing.
+TEST_F(StageSelectTest, RowsNeverExceedTheRecordsAndNoRowsStartNothing) {
+  SystemData.m_bChallengeAllOpen = 1;
+  SaveData.m_vChallengeRecs.resize(3);
+  EXPECT_EQ(Open()->m_nRowNum, 3);
+  SystemData.m_nChallengeStages = 0;
+  SaveData.m_vChallengeRecs.clear();
+  SaveData.m_nChallengeReach = 1;  // a new save before its records were fitted
+  for (int allOpen : {1, 0}) {
+    SystemData.m_bChallengeAllOpen = allOpen;
+    cSceneStageSelect* s = Open();
+    EXPECT_EQ(s->m_nRowNum, 0);
+    gLoaded.clear();
+    Frame(0, 1);
+    EXPECT_TRUE(gLoaded.empty());
+    EXPECT_EQ(s->m_nState, 1);
+  }
+}
+
 TEST_F(StageSelectTest, ClearedAndBest) {
   SystemData.m_bChallengeAllOpen = 1;
   SaveData.m_vChallengeRecs.At(1).m_nFirst = 1;
@@ -143,8 +186,9 @@ TEST_F(StageSelectTest, StartingARow) {
     EXPECT_EQ(s->m_nState, 2);
     EXPECT_EQ(SceneMgr.m_nNextScene, kSceneStage);
     EXPECT_EQ(SaveData.m_strStageFile, "c02.");
-    EXPECT_EQ(SaveData.m_nWorldEntry, 2);
-    EXPECT_EQ(SaveData.m_nStageNo, 1);
+    EXPECT_EQ(SaveData.m_nStageNo, 2);  // the second challenge stage
+    EXPECT_EQ(SaveData.m_nPartNo, 1);
+    EXPECT_EQ(SaveData.m_nWorldEntry, 0);
     EXPECT_EQ(SaveData.m_bMultiPart, 1);
     EXPECT_EQ(SaveData.m_nLifeStart, c.lifeStart);
     EXPECT_EQ(SaveData.m_nLife, c.life);

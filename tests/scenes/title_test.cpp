@@ -2,6 +2,7 @@
 // game and the save-slot list.
 #include <gtest/gtest.h>
 
+#include "app/app_init.h"
 #include "core/window_messages.h"
 #include "draw/dd_create.h"
 #include "scene_fixture.h"
@@ -264,6 +265,28 @@ TEST_F(TitleTest, SlotThatNoLongerLoadsIsRefusedAndButtonTwoGoesBack) {
   EXPECT_EQ(t->m_nState, 1);
   EXPECT_EQ(MenuCursor.Depth(), 1);
   EXPECT_EQ(MenuCursor.Current()->nRow, 1);  // back on "continue"
+}
+
+// The saves load with the project's context: a player started by the editor
+// keeps the test-only flows of a carried character, as every other load does.
+TEST_F(TitleTest, ContinuedStoryKeepsTestOnlyFlowsWhenTheEditorStartedThePlayer) {
+  SaveData.NewGame();
+  SaveData.m_vCarry.At(0).m_Chara.m_vFlow.resize(1);
+  SaveData.m_vCarry.At(0).m_Chara.m_vFlow.At(0).m_bTestOnly = 1;
+  SaveData.m_vCarry.At(0).m_Chara.m_vFlow.At(0).m_nID = 1;  // an empty flow is not kept
+  ASSERT_EQ(SaveData.SaveStory(0), 1);
+  host::InvalidatePathCache();
+  ProjectEnv = cLoadEnv{};
+  ProjectEnv.bEditorBoot = true;
+  SaveData.NewGame();
+  cSceneTitle* t = Start(1);
+  Frame(0, 1);
+  Frame();
+  ASSERT_EQ(t->m_nState, 2);
+  Frame(0, 1);
+  ASSERT_EQ(SceneMgr.m_nNextScene, kSceneWorldMap);
+  EXPECT_EQ(SaveData.m_vCarry.At(0).m_Chara.m_vFlow.size(), 1u);
+  ProjectEnv = cLoadEnv{};
 }
 
 }  // namespace

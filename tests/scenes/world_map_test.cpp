@@ -3,6 +3,8 @@
 // the lives box and the way to the world menu.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/message_box.h"
 #include "records/stage_data.h"
 #include "scene_fixture.h"
@@ -93,6 +95,7 @@ class WorldMapTest : public scenetest::SceneTest {
 
 TEST_F(WorldMapTest, VisibleWorldOfAPoint) {
   SaveData.m_vVars.At(3) = -12;
+  SaveData.m_vVars.At(5) = INT_MIN;
   SaveData.m_nResultTotal = 50;
   SaveData.m_vStageFlags.At(8) = 1;
   struct Case {
@@ -110,6 +113,8 @@ TEST_F(WorldMapTest, VisibleWorldOfAPoint) {
       {0, 3, 0, 6, 0, true},     {0, 3, 0, 7, 0, false},      // by 0: passes, fails
       {0, 3, 5, 7, 0, true},     {0, 3, -4, 7, 0, false},     // not divisible
       {0, 3, -12, 8, 0, false},                               // unknown kind
+      {0, 5, -1, 6, 0, true},    {0, 5, INT_MIN, 6, 0, true}, // the lowest value, in 64 bits
+      {0, 5, 7, 7, 0, true},     {0, 3, INT_MIN, 7, 0, true},
       {0, 0, 0, 0, 50, true},    {0, 0, 0, 0, 51, false},     // result total
   };
   for (const Case& c : cases) {
@@ -207,9 +212,12 @@ TEST_F(WorldMapTest, SteppingOnAWorldAsksAndStartsIt) {
   Tap(0, 1);
   EXPECT_EQ(m->m_nState, 3);
   EXPECT_EQ(SceneMgr.m_nNextScene, kSceneStage);
-  EXPECT_EQ(SaveData.m_pWorld, &WorldMapData.m_vPoint.At(0).m_vEntry.At(0));
-  EXPECT_EQ(SaveData.m_nWorldEntry, 5);
-  EXPECT_EQ(SaveData.m_nStageNo, 1);
+  // The world number is the entry's flag, the part the first; the entry is
+  // the map's first (point 0, entry 0).
+  EXPECT_EQ(SaveData.m_nStageNo, 5);
+  EXPECT_EQ(SaveData.m_nPartNo, 1);
+  EXPECT_EQ(SaveData.m_nWorldEntry, 1);
+  EXPECT_EQ(WorldMapData.EntryOfNumber(SaveData.m_nWorldEntry), &WorldMapData.m_vPoint.At(0).m_vEntry.At(0));
   EXPECT_EQ(SaveData.m_strStageFile, "w01.");
   EXPECT_EQ(SaveData.m_nLifeStart, 4);
   EXPECT_EQ(SaveData.m_nWorldFlag1, 3);  // facing right, kept for the return
@@ -318,6 +326,8 @@ TEST_F(WorldMapTest, AStageThatDoesNotLoadAtEntryClosesOnce) {
   EXPECT_EQ(Map()->m_nState, 0);
   EXPECT_EQ(gBoxes.size(), 1u);
   EXPECT_EQ(gLoaded.size(), 1u);
+  EXPECT_EQ(ExitStatus(), 1);  // the close it posted ends the run as an error
+  ResetExitStatus();
 }
 
 TEST_F(WorldMapTest, AutoSaveAfterAStage) {
@@ -424,6 +434,22 @@ TEST_F(WorldMapTest, RankingButtonsOnAWorld) {
       if (d.what == "window" && !d.onBack && d.x == 1 && d.y == 1 && d.w == 270) shown = true;
     EXPECT_TRUE(shown);
   }
+}
+
+TEST(WorldMapBlink, TheCursorShowsEachPictureForFortyFrames) {
+  cSceneWorldMap m;
+  std::vector<int> runs;
+  int last = -1;
+  for (int i = 0; i < 400; ++i) {
+    const int offset = m.StepBlink();
+    if (offset == last) ++runs.back();
+    else runs.push_back(1);
+    last = offset;
+  }
+  // The first run is one frame short: the counter starts at 0, then steps.
+  ASSERT_GE(runs.size(), 6u);
+  EXPECT_EQ(runs.front(), 39);
+  for (size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 40) << i;
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ TEST_F(WorldMenuTest, AutoSave) {
     EXPECT_EQ(m->m_nState, 1);
     EXPECT_EQ(SaveData.m_bAutoSave, c.after) << c.slot << c.autoSave;
     EXPECT_EQ(std::filesystem::exists("user_data/story/Story02.dat"), c.saved) << c.slot << c.autoSave;
+    if (c.saved) {  // the file holds the switch on
+      cSaveData file;
+      ASSERT_EQ(file.LoadFromFile("user_data\\story\\Story02.dat"), 1);
+      EXPECT_EQ(file.m_bAutoSave, 1) << c.slot << c.autoSave;
+    }
     EXPECT_EQ(MenuCursor.Depth(), 1);
   }
 }
@@ -190,7 +195,9 @@ TEST_F(WorldMenuTest, TotalBox) {
         EXPECT_EQ(d.w, 16 * 9);
         EXPECT_EQ(d.x, 320 - 16 * 9 / 2);
       }
-      if (d.what == "text" && d.y == 260) EXPECT_EQ(d.text, "TOTAL1234");
+      if (d.what == "text" && d.y == 260) {
+        EXPECT_EQ(d.text, "TOTAL1234");
+      }
     }
     EXPECT_EQ(boxes, total > 0 ? 1 : 0);
   }

@@ -1,10 +1,11 @@
-// The ten database files and data\System.dat, and the project steps that load
+// The ten database files and data\System.dat, and the project step that loads
 // them before any other file, as the player does at start-up.
 #include <memory>
 
 #include "ja_text.h"
 #include "kinds.h"
 #include "records/database.h"
+#include "records/project_load.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"
 
@@ -49,23 +50,10 @@ cKindRegistrar gBgm(DefListKind("music", 9, &cDatabase::m_vBgm, ReadBgmDefs));
 
 cKindRegistrar gSystem(RecordKind<cSystemData>("system data", "data/System.dat", ja::SystemLoadFailed));
 
-cProjectStepRegistrar gDatabaseStep(cProjectStep{10, "database", [](cLoadEnv& env, std::string& message) {
-                                                   if (!Database.Load()) {
-                                                     message = ja::DatabaseLoadFailed;
-                                                     return false;
-                                                   }
-                                                   Database.FillLoadEnv(env);
-                                                   return true;
-                                                 }});
-
-cProjectStepRegistrar gSystemStep(cProjectStep{20, "system data", [](cLoadEnv& env, std::string& message) {
-                                                 const char* path = DataPathTable[kPathSystem];
-                                                 if (!SystemData.LoadFromFile(path, &env)) {
-                                                   message = FormatPath(ja::SystemLoadFailed, path);
-                                                   return false;
-                                                 }
-                                                 env.bKeepTestFlows = SystemData.m_bKeepTestFlows != 0;
-                                                 return true;
-                                               }});
+// The database, data\System.dat and the save record's rules, through the
+// player's own start-up function.
+cProjectStepRegistrar gRecordsStep(cProjectStep{10, "database and system data", [](cLoadEnv& env, std::string& message) {
+                                                  return LoadProjectRecords(env, message) != 0;
+                                                }});
 
 }  // namespace

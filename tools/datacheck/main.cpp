@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/cp932.h"
+#include "host/message_box.h"
 #include "kinds.h"
 
 namespace {
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   for (auto& f : files) f = Absolute(f, cwd);
   if (!resave.empty()) resave = Absolute(resave, cwd);
 
+  // The player's loaders may show a box; a tool prints it instead.
+  host::SetHeadlessMessageBoxes(true);
   cLoadEnv env;
   const cLoadEnv* pEnv = nullptr;
   if (!project.empty()) {

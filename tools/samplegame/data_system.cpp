@@ -28,6 +28,20 @@ void WriteSystemData() {
   for (int i = 0; i < 6; ++i) s.m_vOptionMenu.At(i) = cCmd(1, optionMenu[i]);
   const char* rankModes[4] = {"F3, ask name", "F3, stored name", "Auto, ask name", "Auto, stored name"};
   for (int i = 0; i < 4; ++i) s.m_vRankEntryModes.At(i) = rankModes[i];
+  // Every other text the project sets, in the same language: the headers of
+  // the stage select and the challenge, the ranking kinds and hints, and the
+  // confirmations of the map, the world menu and the pause menu.
+  const char* texts[29] = {
+      "World",        "Stage",         "Score",           "High score",     "Total score",
+      "Score",        "Time left",     "Clear time",      "HP left",        "SP left",
+      "Play stage",   "Not now",       "Save",            "Not now",        "Auto save ON",
+      "Auto save OFF", "Save once first!", "To the title", "Not now",       "Quit",
+      "Continue",     "Retry",         "To the map",      "Retry",          "To the map",
+      "V: next list", "Space: title",  "Space: close",    "F3: enter ranking",
+  };
+  for (int i = 0; i < 29; ++i) s.m_vTexts.At(i) = texts[i];
+  const char* status[5] = {"Total", "Score", "HP", "SP", "Lives"};
+  for (int i = 0; i < 5; ++i) s.m_vStatusItems.At(i).m_strName = status[i];
   for (int i = 0; i < 17; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "wave\\sys%02d.wav", i);
@@ -128,13 +142,21 @@ void WriteWorldMap() {
   };
   point(14, 14, "First steps", {world(0, 1, "Meadow: first steps", "w01-1.stg4_816")});
   // The second world shows once the first is cleared; a wall stands there before.
+  // Walls and roads have pictures of their own and a stage flag that no stage
+  // sets (flag 0 is always set: it would show them as cleared worlds).
+  constexpr int kNeverCleared = 999;
   cWorldEntry wall;
   wall.m_nEntryKind = WORLD_ENTRY_WALL;
+  wall.m_nIcon = 5;
+  wall.m_nStageNo = kNeverCleared;
   cWorldEntry hills = world(1, 2, "Hills: the long walk", "w02-1.stg4_816");
   hills.m_nNeedFlag = 1;
   point(19, 11, "Hills", {hills, wall});
   cWorldEntry road;
   road.m_nEntryKind = WORLD_ENTRY_ROAD;
+  road.m_nIcon = 6;
+  road.m_nStageNo = kNeverCleared;
+  road.m_bPassable = 1;
   point(25, 11, "Crossing", {road});
   cWorldEntry castle = world(2, 3, "Castle: the golem", "w03-1.stg4_816");
   castle.m_nNeedFlag = 2;

@@ -562,8 +562,10 @@ void Images() {
     Save("bmp\\WorldMapChip.bmp", c);
   }
   {
-    // World icons: x 0 uncleared, x 32 cleared, one row per picture.
-    Canvas c(64, 160);
+    // World icons: x 0 uncleared, x 32 cleared, one row per picture; row 5
+    // is the wall before a world opens, row 6 a crossing of roads (both look
+    // the same either way: they are never cleared).
+    Canvas c(64, 224);
     const int ramps[5] = {kRed, kBlue, kPurple, kOrange, kTeal};
     for (int row = 0; row < 5; ++row)
       for (int cleared = 0; cleared < 2; ++cleared) {
@@ -573,6 +575,15 @@ void Images() {
         c.Text(x + 14, y + 13, cleared ? "*" : std::to_string(row + 1), kWhite);
         c.Outline(x, y, 32, 32);
       }
+    for (int cleared = 0; cleared < 2; ++cleared) {
+      int x = cleared * 32;
+      c.Fill(x + 4, 5 * 32 + 6, 24, 20, Shade(kGrey, 9));
+      c.Fill(x + 4, 5 * 32 + 15, 24, 2, Shade(kGrey, 6));
+      c.Outline(x + 4, 5 * 32 + 6, 24, 20);
+      c.Fill(x + 14, 6 * 32 + 8, 4, 20, Shade(kBrown, 8));
+      c.Fill(x + 6, 6 * 32 + 8, 20, 6, Shade(kBrown, 12));
+      c.Outline(x + 6, 6 * 32 + 8, 20, 6);
+    }
     Save("bmp\\WorldEvent.bmp", c);
   }
   {

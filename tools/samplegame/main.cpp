@@ -2,8 +2,9 @@
 //
 // Writes the bundled sample game, a small and complete project folder, from
 // code: data files through the player's own record classes, images, sounds and
-// music drawn and synthesised here. Same bytes on every run. The folder's old
-// contents are replaced. Exit code 0 on success, 1 when anything failed, 2 for
+// music drawn and synthesised here. Same bytes on every run. What the tool
+// writes is replaced; System.ini and user_data\ that already exist are the
+// player's settings and saves, and stay as they are. Exit code 0 on success, 1 when anything failed, 2 for
 // a bad command line.
 #include <unistd.h>
 
@@ -75,11 +76,13 @@ int main(int argc, char** argv) {
   sample::WriteStages();
 
   // The machine settings: Direct3D in a window at the desktop's depth, no
-  // start dialog, no frame-rate text.
+  // start dialog, no frame-rate text. Written once: afterwards they are the
+  // user's (WindowMode, English, ...).
   static const char kIni[] =
       "Direct3D=1\nWindowMode=1\nBpp=0\nVSync=2\nD3D_FontCache=0\nDD_FontCache=1\nDD_VideoStretch=0\nShowFps=0\n"
       "FreeStage=\nEnglish=0\nExit\n";
-  if (!sample::WriteBytes("System.ini", kIni, sizeof kIni - 1)) sample::Fail("System.ini");
+  if (!fs::exists("System.ini", ec) && !sample::WriteBytes("System.ini", kIni, sizeof kIni - 1))
+    sample::Fail("System.ini");
 
   // The pristine copy that the player offers when data\ is missing.
   fs::copy("data", "default", fs::copy_options::recursive, ec);

@@ -1,0 +1,138 @@
+#include "host/image_cache.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace host {
+namespace {
+
+struct FileIdentity {
+  int64_t mtimeNs = 0;
+  int64_t size = 0;
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct Entry {
+  std::string path;
+  FileIdentity id;
+  std::shared_ptr<const DecodedImage> image;
+  size_t bytes = 0;
+};
+
+size_t ImageBytes(const DecodedImage& image) {
+  return image.pixels.size() * sizeof(uint32_t) + image.indices.size() + image.palette.size() * sizeof(uint32_t);
+}
+
+class Cache {
+ public:
+  std::shared_ptr<const DecodedImage> Find(const std::string& path, const FileIdentity& id) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_index.find(path);
+    if (it == m_index.end()) return nullptr;
+    if (!(it->second->id == id)) {  // changed on disk: decode again
+      Erase(it->second);
+      return nullptr;
+    }
+    m_lru.splice(m_lru.begin(), m_lru, it->second);
+    return it->second->image;
+  }
+
+  void Put(const std::string& path, const FileIdentity& id, DecodedImage image) {
+    size_t bytes = ImageBytes(image);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (auto it = m_index.find(path); it != m_index.end()) Erase(it->second);
+    if (bytes > m_limit) return;
+    m_lru.push_front(Entry{path, id, std::make_shared<const DecodedImage>(std::move(image)), bytes});
+    m_index[path] = m_lru.begin();
+    m_bytes += bytes;
+    Trim();
+  }
+
+  void SetLimit(size_t bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_limit = bytes;
+    Trim();
+  }
+
+  size_t Bytes() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytes;
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lru.clear();
+    m_index.clear();
+    m_bytes = 0;
+  }
+
+ private:
+  void Erase(std::list<Entry>::iterator e) {
+    m_bytes -= e->bytes;
+    m_index.erase(e->path);
+    m_lru.erase(e);
+  }
+  void Trim() {
+    while (m_bytes > m_limit && !m_lru.empty()) Erase(std::prev(m_lru.end()));
+  }
+
+  std::mutex m_mutex;
+  std::list<Entry> m_lru;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+  size_t m_bytes = 0;
+  size_t m_limit = size_t{64} << 20;
+};
+
+Cache& TheCache() {
+  static auto* cache = new Cache;  // outlives every static that loads pictures
+  return *cache;
+}
+
+bool Identify(const std::string& path, FileIdentity& id) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.size = static_cast<int64_t>(st.st_size);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.device = static_cast<uint64_t>(st.st_dev);
+  return true;
+}
+
+// The cache's key: the path from the root, since a relative path names
+// another file once the current folder changes.
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char buf[4096];
+  if (!::getcwd(buf, sizeof buf)) return std::string();
+  return std::string(buf) + "/" + path;
+}
+
+}  // namespace
+
+bool LoadImageFileCached(const std::string& hostPath, DecodedImage& out, std::string* why) {
+  FileIdentity id;
+  const std::string key = AbsolutePath(hostPath);
+  if (hostPath.empty() || key.empty() || !Identify(hostPath, id)) return LoadImageFile(hostPath, out, why);
+  if (auto hit = TheCache().Find(key, id)) {
+    out = *hit;
+    return true;
+  }
+  if (!LoadImageFile(hostPath, out, why)) return false;
+  // Kept only when the file did not change while it was read.
+  FileIdentity after;
+  if (Identify(hostPath, after) && after == id) TheCache().Put(key, id, out);
+  return true;
+}
+
+void SetImageCacheLimit(size_t bytes) { TheCache().SetLimit(bytes); }
+size_t ImageCacheBytes() { return TheCache().Bytes(); }
+void ClearImageCache() { TheCache().Clear(); }
+
+}  // namespace host

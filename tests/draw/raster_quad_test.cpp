@@ -1,0 +1,144 @@
+// The widened row loops of the textured quad against the pixel model taken
+// one pixel at a time: every stage operation, every kind of texel alpha,
+// rows of every length, unscaled and stretched, with and without the keyed
+// clear in front.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "draw/dd_pixel.h"
+#include "draw/dd_raster.h"
+
+namespace {
+
+using namespace ddpx;
+
+uint32_t NextRandom(uint32_t& s) {
+  s = s * 1664525u + 1013904223u;
+  return s;
+}
+
+// The texture stage, one channel at a time, as the pixel model states it.
+uint32_t StageOp(uint32_t op, uint32_t t, uint32_t d, uint32_t f) {
+  switch (op) {
+    case 1:
+    case 3: return d;
+    case 4: return Mul(t, d);
+    case 7: return std::min<uint32_t>(t + d, 255);
+    case 10: return t > d ? t - d : 0;
+    case 14: return Lerp(t, d, f);
+    default: return t;
+  }
+}
+
+uint32_t Stage(uint32_t t, const DDSHADE& s) {
+  uint32_t d = s.dwColor, f = A(s.dwFactor), co = s.dwColorOp;
+  return Argb(StageOp(s.dwAlphaOp, A(t), A(d), f), StageOp(co, R(t), R(d), f), StageOp(co, G(t), G(d), f),
+              StageOp(co, B(t), B(d), f));
+}
+
+// Pixel k of an axis samples texel s + floor((k + 0.5) * ss / size), wrapped.
+int Sample(int k, int s, int ss, int size, int limit) {
+  long long num = (2LL * k + 1) * ss, den = 2LL * size;
+  long long q = num / den;
+  if (num % den != 0 && num < 0) --q;
+  long long t = (s + q % limit) % limit;
+  return static_cast<int>(t < 0 ? t + limit : t);
+}
+
+void Reference(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
+               const DDSHADE& shade, const uint32_t* under) {
+  for (int py = std::max(y, 0); py < std::min(y + h, dst.Height()); ++py) {
+    for (int px = std::max(x, 0); px < std::min(x + w, dst.Width()); ++px) {
+      uint32_t& d = dst.Row32(py)[px];
+      if (under) d = *under | dst.WriteMask();
+      uint32_t t = src.Get(Sample(px - x, sx, sw, w, src.Width()), Sample(py - y, sy, sh, h, src.Height()));
+      d = BlendOver(Stage(t, shade), d) | dst.WriteMask();
+    }
+  }
+}
+
+enum class Texels { kOpaque, kKeyed, kAny };
+
+cTexture MakeTexture(int w, int h, Texels kind, uint32_t& seed) {
+  cTexture t;
+  t.Create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = NextRandom(seed);
+      if (kind == Texels::kOpaque) v |= 0xFF000000u;
+      if (kind == Texels::kKeyed) v = (v & 0x80000000u) ? v | 0xFF000000u : v & 0x00FFFFFFu;
+      t.Row32(y)[x] = v;
+    }
+  return t;
+}
+
+TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
+  const uint32_t ops[] = {1, 2, 3, 4, 7, 10, 14, 99};
+  const uint32_t colours[] = {0xFFFFFFFFu, 0x80FF8040u, 0x00000000u, 0xFF102030u, 0x7FFFFFFFu};
+  const Texels kinds[] = {Texels::kOpaque, Texels::kKeyed, Texels::kAny};
+  struct Rect { int x, y, w, h, sx, sy, sw, sh; };
+  const Rect rects[] = {
+      {3, 2, 37, 5, 1, 2, 37, 5},     // unscaled, a row length that is no multiple of four
+      {-5, -1, 40, 9, 0, 0, 40, 9},   // clipped by the destination
+      {2, 1, 29, 6, 4, 3, -13, 7},    // stretched and mirrored
+      {0, 0, 64, 12, 30, 10, 20, 6},  // stretched past the source edge: wraps
+  };
+  uint32_t seed = 12345;
+  int cases = 0;
+  for (bool backBuffer : {false, true})
+    for (Texels kind : kinds) {
+      cTexture src = MakeTexture(48, 16, kind, seed);
+      for (uint32_t colourOp : ops)
+        for (uint32_t alphaOp : ops)
+          for (uint32_t colour : colours)
+            for (const Rect& r : rects) {
+              DDSHADE shade;
+              shade.dwColor = colour;
+              shade.dwColorOp = colourOp;
+              shade.dwAlphaOp = alphaOp;
+              shade.dwFactor = 0x5A000000u;
+              cTexture dst = MakeTexture(60, 12, Texels::kAny, seed);
+              dst.m_bNoAlpha = backBuffer;
+              cTexture want = dst;
+              RasterQuad(dst, r.x, r.y, r.w, r.h, src, r.sx, r.sy, r.sw, r.sh, shade);
+              Reference(want, r.x, r.y, r.w, r.h, src, r.sx, r.sy, r.sw, r.sh, shade, nullptr);
+              for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 60; ++x)
+                  ASSERT_EQ(dst.Get(x, y), want.Get(x, y))
+                      << "ops " << colourOp << "/" << alphaOp << " colour " << std::hex << colour << std::dec
+                      << " kind " << static_cast<int>(kind) << " rect " << r.x << "," << r.y << " at " << x << ","
+                      << y;
+              ++cases;
+            }
+    }
+  EXPECT_EQ(cases, 2 * 3 * 8 * 8 * 5 * 4);
+}
+
+TEST(RasterQuad, DrawingOnAClearedRectangleEqualsClearThenDraw) {
+  uint32_t seed = 99;
+  for (Texels kind : {Texels::kOpaque, Texels::kKeyed, Texels::kAny})
+    for (bool backBuffer : {false, true}) {
+      cTexture src = MakeTexture(32, 16, kind, seed);
+      cTexture dst = MakeTexture(40, 20, Texels::kAny, seed);
+      dst.m_bNoAlpha = backBuffer;
+      cTexture want = dst;
+      DDSHADE shade;
+      RasterQuadOnClear(dst, -3, 4, 32, 16, src, 0, 0, 32, 16, shade, 0x00FF00FFu);
+      RasterClear(want, -3, 4, 32, 16, 0x00FF00FFu);
+      RasterQuad(want, -3, 4, 32, 16, src, 0, 0, 32, 16, shade);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(dst.Get(x, y), want.Get(x, y)) << x << "," << y;
+
+      // Onto itself: the copy reads what the clear left.
+      cTexture self = MakeTexture(16, 8, kind, seed), selfWant = self;
+      RasterQuadOnClear(self, 2, 1, 8, 4, self, 0, 0, 8, 4, shade, 0x12345678u);
+      RasterClear(selfWant, 2, 1, 8, 4, 0x12345678u);
+      RasterQuad(selfWant, 2, 1, 8, 4, selfWant, 0, 0, 8, 4, shade);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(self.Get(x, y), selfWant.Get(x, y)) << x << "," << y;
+    }
+}
+
+}  // namespace

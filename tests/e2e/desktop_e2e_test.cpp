@@ -1,0 +1,201 @@
+// The player on a real X server, as a user on a desktop meets it: the
+// display going away, a window destroyed from outside, no display at all.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "fixtures/minimal_project.h"
+#include "player_process.h"
+#include "x_desktop.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+using e2e::XDesktop;
+
+constexpr int kTimeoutMs = 30000;
+
+// A player on the test's own server. Software rendering keeps GL drivers
+// (and their threads) out of sanitizer builds; leaks are checked by the
+// headless runs, not against the X libraries.
+std::vector<std::string> DesktopEnv(const XDesktop& x, const char* audioDriver = "dummy") {
+  return {x.DisplayEnv(), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", std::string("SDL_AUDIODRIVER=") + audioDriver,
+          "SDL_RENDER_DRIVER=software", "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+#define START_X(x)                                 \
+  XDesktop x;                                      \
+  if (!x.Start()) GTEST_SKIP() << x.Error();
+
+TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
+  enum class Loss { KillClient, KillServer, DestroyWindow };
+  for (Loss loss : {Loss::KillClient, Loss::KillServer, Loss::DestroyWindow}) {
+    SCOPED_TRACE(static_cast<int>(loss));
+    START_X(x);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
+    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    ASSERT_NE(window, 0u) << p.Stderr();
+    // Let the game thread run frames for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(p.Running()) << p.Stderr();
+    const char* line = "the connection to the display was lost";
+    switch (loss) {
+      case Loss::KillClient: x.KillClient(window); break;
+      case Loss::KillServer: x.KillServer(); break;
+      case Loss::DestroyWindow:
+        x.DestroyWindow(window);
+        line = "the window was destroyed";
+        break;
+    }
+    EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+    std::string report = ReadFile(dir / "Report_Game.txt");
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_EQ(p.Stderr().find("free()"), std::string::npos) << p.Stderr();
+    // The files written before the loss are whole.
+    EXPECT_FALSE(ReadFile(dir / "data/System.dat").empty());
+  }
+}
+
+// Waits until the window shows at least `least` pixels of the colour.
+bool WaitForColour(XDesktop& x, unsigned long window, unsigned rgb, int least, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (x.CountColour(window, rgb) >= least) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+constexpr unsigned kDialogFace = 0xD4D0C8;
+
+TEST(DesktopE2E, StartUpErrorIsDrawnInTheWindowAndAnswered) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::remove((dir / "data/WorldMap.dat").c_str());
+  PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  // The box is one of the program's dialogs, drawn into the game window,
+  // and it waits for its answer.
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(p.Running());
+  x.TapKey(window, "Return");
+  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  // Nothing went to a box of another toolkit or to standard error.
+  EXPECT_EQ(p.Stderr().find("WorldMap.dat"), std::string::npos) << p.Stderr();
+  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("WorldMap.dat"), std::string::npos);
+}
+
+TEST(DesktopE2E, TerminationEndsAnOpenBox) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::remove((dir / "data/WorldMap.dat").c_str());
+  PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  p.Signal(SIGTERM);
+  // The box ends with its default answer and the failed start ends the run.
+  EXPECT_EQ(p.Wait(5000), 1) << p.Stderr();
+}
+
+// Where the window's client area settles after the window manager placed it.
+bool SettledOrigin(XDesktop& x, unsigned long window, int* ox, int* oy) {
+  int lastX = -100000, lastY = -100000, same = 0;
+  for (int i = 0; i < 200 && same < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int cx = 0, cy = 0;
+    if (!x.ClientOrigin(window, &cx, &cy)) return false;
+    same = cx == lastX && cy == lastY ? same + 1 : 0;
+    lastX = cx;
+    lastY = cy;
+  }
+  *ox = lastX;
+  *oy = lastY;
+  return same >= 5;
+}
+
+TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
+  START_X(x);
+  ASSERT_TRUE(x.StartWindowManager()) << x.Error();
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  int firstX = 0, firstY = 0;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    ASSERT_NE(window, 0u) << p.Stderr();
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(SettledOrigin(x, window, &cx, &cy));
+    if (run == 0) {
+      firstX = cx;
+      firstY = cy;
+    } else {
+      EXPECT_EQ(cx, firstX);
+      EXPECT_EQ(cy, firstY);
+    }
+    p.Signal(SIGTERM);
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  }
+}
+
+TEST(DesktopE2E, StartDialogWindowHasTheGameTitleAndAFixedSize) {
+  START_X(x);
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  { std::ofstream(dir / "System.ini", std::ios::binary) << "Direct3D=2\nWindowMode=2\nExit\n"; }
+  std::error_code ec;
+  std::filesystem::remove(dir / "user_data/Boot.dat", ec);
+  PlayerProcess p(dir.path(), {}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  EXPECT_EQ(x.Title(window), "Meadow Run");
+  EXPECT_TRUE(x.FixedSize(window));
+  p.Signal(SIGTERM);  // closing the dialog ends the start, in order
+  int status = p.Wait(kTimeoutMs);
+  EXPECT_TRUE(status == 0 || status == 1) << status << p.Stderr();
+}
+
+// No sound device: the run goes on silent, says so once in the report log,
+// and the sound library prints nothing of its own.
+TEST(DesktopE2E, NoSoundDeviceIsOneReportLine) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  std::vector<std::string> env = DesktopEnv(x, "alsa");
+  env.push_back("AUDIODEV=tw_no_such_device");
+  PlayerProcess p(dir.path(), {"--frames", "30"}, env);
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("ALSA"), std::string::npos) << p.Stderr();
+  std::string report = ReadFile(dir / "Report_Game.txt");
+  size_t at = report.find("Sound : no sound device");
+  EXPECT_NE(at, std::string::npos) << report;
+  EXPECT_EQ(report.find("Sound : no sound device", at + 1), std::string::npos);
+}
+
+TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  PlayerProcess p(dir.path(), {"--frames", "10"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(p.Wait(5000), 1);
+  EXPECT_NE(p.Stderr().find("no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless"), std::string::npos)
+      << p.Stderr();
+}
+
+}  // namespace

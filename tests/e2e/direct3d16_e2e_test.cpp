@@ -1,0 +1,55 @@
+// The player under Direct3D at 16 bits: the report names the back-buffer
+// format, and the title shows in 5- and 6-bit channels where the 32-bit run
+// shows the picture's own colours.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fixtures/minimal_project.h"
+#include "host/image_decode.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 30000;
+
+uint32_t Near(uint32_t v, uint32_t max) { return (v * max + 127) / 255 * 255 / max; }
+
+TEST(Direct3DE2E, SixteenBitsShowTheTitleInFiveAndSixBitChannels) {
+  struct Case {
+    int bpp, window;
+    const char* format;
+  } cases[] = {{32, 0, "X8R8G8B8"}, {16, 0, "R5G6B5"}};  // a window takes the desktop's depth (32 headless)
+  for (const Case& c : cases) {
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=" + std::to_string(c.window) +
+                                                 "\nBpp=" + std::to_string(c.bpp) + "\nExit\n");
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "40", "--screenshot", "s.png"});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << c.format << "\n" << p.Stderr();
+    EXPECT_NE(ReadFile(dir / "Report_Game.txt").find(c.format), std::string::npos) << c.format;
+    host::DecodedImage shot;
+    ASSERT_TRUE(host::LoadImageFile(dir / "s.png", shot)) << c.format;
+    ASSERT_EQ(shot.width, 640);
+    const int places[][2] = {{40, 30}, {600, 30}, {130, 100}, {40, 450}, {600, 450}, {500, 170}};
+    for (const auto& at : places) {
+      const int x = at[0], y = at[1];
+      // The minimal project's pictures: colour (x * 16 + y) * 0x010203.
+      const uint32_t px = (static_cast<uint32_t>(x * 16 + y) * 0x010203u) & 0xFFFFFFu;
+      uint32_t r = px >> 16 & 0xFF, g = px >> 8 & 0xFF, b = px & 0xFF;
+      if (c.bpp == 16) {  // an A1R5G5B5 texture on the back buffer's format
+        r = Near(r, 31);
+        g = Near(Near(g, 31), c.window ? 31 : 63);
+        b = Near(b, 31);
+      }
+      EXPECT_EQ(shot.pixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFFu, r << 16 | g << 8 | b)
+          << c.format << " at " << x << "," << y;
+    }
+  }
+}
+
+}  // namespace

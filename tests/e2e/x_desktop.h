@@ -1,0 +1,61 @@
+#pragma once
+// A real X server of the test's own (Xvfb on a free display number), with a
+// window manager that draws decorations when a test asks for one, and the
+// few Xlib look-ups the desktop tests need. Everything it starts is ended at
+// destruction.
+#include <sys/types.h>
+
+#include <string>
+
+namespace e2e {
+
+class XDesktop {
+ public:
+  XDesktop() = default;
+  ~XDesktop();
+  XDesktop(const XDesktop&) = delete;
+  XDesktop& operator=(const XDesktop&) = delete;
+
+  // Starts the server; false (with a reason in Error()) when Xvfb cannot run.
+  bool Start();
+  // Starts a reparenting window manager (twm, title bars drawn) and waits
+  // until it manages the screen.
+  bool StartWindowManager();
+  // Ends the server at once (the display goes away under its clients).
+  void KillServer();
+
+  const std::string& Display() const { return m_display; }  // ":N"
+  const std::string& Error() const { return m_error; }
+  // "DISPLAY=:N" and SDL's X11 driver, for a player's environment.
+  std::string DisplayEnv() const { return "DISPLAY=" + m_display; }
+
+  // The top-level window a process shows (by _NET_WM_PID), waiting up to
+  // `timeoutMs` for it to be mapped; 0 when none appears.
+  unsigned long FindWindow(pid_t pid, int timeoutMs);
+  // The window's client-area origin on the screen.
+  bool ClientOrigin(unsigned long window, int* x, int* y);
+  // Closes the connection of the window's client, as xkill does.
+  void KillClient(unsigned long window);
+  // Destroys the window from outside; its client stays connected.
+  void DestroyWindow(unsigned long window);
+  // The window's title (_NET_WM_NAME, UTF-8).
+  std::string Title(unsigned long window);
+  // Whether the window tells the manager that its size is fixed.
+  bool FixedSize(unsigned long window);
+  // How many pixels of the window's client area have the colour 0xRRGGBB.
+  int CountColour(unsigned long window, unsigned rgb);
+  // Sends a key press and release to the window (XTEST is not needed: the
+  // events go straight to the window).
+  void TapKey(unsigned long window, const char* keysym);
+
+ private:
+  bool Open();
+  pid_t m_server = -1;
+  pid_t m_wm = -1;
+  void* m_conn = nullptr;  // Display*
+  std::string m_display;
+  std::string m_error;
+  std::string m_twmrc;
+};
+
+}  // namespace e2e
