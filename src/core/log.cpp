@@ -126,14 +126,26 @@ int TraceLog(const char* text) {
 
 int TraceLogMsg(const char* text) { return TraceLog(text); }
 
+namespace {
+std::atomic<void (*)(const char*)> gTraceSink{nullptr};
+}  // namespace
+
+void SetTraceSink(void (*sink)(const char* text)) { gTraceSink.store(sink); }
+
 int TraceLogv(const char* fmt, va_list ap) {
+  if (void (*sink)(const char*) = gTraceSink.load()) {
+    va_list copy;
+    va_copy(copy, ap);
+    sink(VStrFWhole(fmt, copy).c_str());
+    va_end(copy);
+  }
   if (!gTraceEnabled.load()) return 0;
   std::string text = VStrFWhole(fmt, ap);
   return TraceLog(text.c_str());
 }
 
 int TraceLogf(const char* fmt, ...) {
-  if (!gTraceEnabled.load()) return 0;
+  if (!gTraceEnabled.load() && !gTraceSink.load()) return 0;
   va_list ap;
   va_start(ap, fmt);
   int r = TraceLogv(fmt, ap);

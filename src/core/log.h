@@ -31,3 +31,6 @@ int TraceLog(const char* text);
 int TraceLogMsg(const char* text);
 int TraceLogf(const char* fmt, ...) TW_PRINTF(1, 2);
 int TraceLogv(const char* fmt, va_list ap) TW_PRINTF(1, 0);
+// Every formatted trace text also goes to `sink` (null: none), whether or
+// not the trace log is enabled: the traces' order is behaviour tests read.
+void SetTraceSink(void (*sink)(const char* text));

@@ -20,6 +20,16 @@ struct cScrollAxis {
   double m_dSpeed = 0; // auto-scroll speed in pixels per sub-step
   int m_bAuto = 0;     // auto-scroll on
 
+  // Holds the camera inside [min, max - view]; the limit flag tells whether
+  // a limit held it.
+  void Clamp();
+  // One sub-step of auto-scroll, then Clamp.
+  void Step();
+  // Speed in 1/10 pixel per frame, spread over the stage's sub-steps.
+  void SetAutoScroll(int bOn, int nSpeed);
+  // The camera limits from the stage's limit cells (or the stage itself).
+  void SetLimits(int nMinCell, int nMaxCell, int bMin, int bMax);
+
   // The camera moves by itself this sub-step.
   bool IsAutoScrolling() const { return m_dSpeed != 0 && !m_bAtLimit; }
   // The auto-scroll speed while the axis auto-scrolls, else 0.

@@ -31,6 +31,40 @@ double KnockComponent(double d, double n) {
   return 0;
 }
 
+// The interception solve of ComputeChaseSpeed; false when it stops early.
+bool Intercept(double& vx, double& vy, double dx, double dy, double ox, double oy, double sx,
+               double sy) {
+  const double P = dx * dx;
+  const double D = dy * dy;
+  const double v = std::sqrt(vx * vx + vy * vy);
+  const double R = P * (sy * sy) + D * (sx * sx) - 2 * dx * dy * sx * sy;
+  if (std::fabs(dy) >= std::fabs(dx)) {
+    if (D == 0) return false;
+    const double W = P / D + 1;
+    const double Y = (2 * sy * P - 2 * dx * dy * sx) / D;
+    const double disc = Y * Y - 4 * W * (R / D - v * v);
+    if (disc < 0) return false;  // too slow to catch it: keep the direct chase
+    vy = (Y + std::sqrt(disc)) / (2 * W);
+    if (dy < 0) vy = -vy;
+    if (sy - vy == 0) return false;
+    const double t = oy / (sy - vy);
+    if (t == 0) return false;
+    vx = (dx + t * sx) / t;
+    return true;
+  }
+  const double W = D / P + 1;
+  const double X = (2 * sx * D - 2 * dx * dy * sy) / P;
+  const double disc = X * X - 4 * W * (R / P - v * v);
+  if (disc < 0) return false;
+  vx = (X + std::sqrt(disc)) / (2 * W);
+  if (dx < 0) vx = -vx;
+  if (sx - vx == 0) return false;
+  const double t = ox / (sx - vx);
+  if (t == 0) return false;
+  vy = (dy + t * sy) / t;
+  return true;
+}
+
 }  // namespace
 
 double WaveStep(double a, double b, double& dPhase, double dStep, double c) {
@@ -128,35 +162,13 @@ int ComputeChaseSpeed(double& vx, double& vy, int& nDir, double fromX, double fr
       vy -= sy;
     } else if (!bScrollSync && (ax.IsAutoScrolling() || ay.IsAutoScrolling())) {
       // Intercept a target carried by the camera: the direction whose speed
-      // `speed` meets the target moving at (sx, sy).
-      const double P = dx * dx;
-      const double D = dy * dy;
-      const double v = std::sqrt(vx * vx + vy * vy);
-      const double R = P * (sy * sy) + D * (sx * sx) - 2 * dx * dy * sx * sy;
-      if (std::fabs(dy) >= std::fabs(dx)) {
-        if (D == 0) return 0;
-        const double W = P / D + 1;
-        const double Y = (2 * sy * P - 2 * dx * dy * sx) / D;
-        const double disc = Y * Y - 4 * W * (R / D - v * v);
-        if (disc < 0) return 0;  // too slow to catch it: keep the direct chase
-        vy = (Y + std::sqrt(disc)) / (2 * W);
-        if (dy < 0) vy = -vy;
-        if (sy - vy == 0) return 0;
-        const double t = (fromY - toY) / (sy - vy);
-        if (t == 0) return 0;
-        vx = (dx + t * sx) / t;
-      } else {
-        const double W = D / P + 1;
-        const double X = (2 * sx * D - 2 * dx * dy * sy) / P;
-        const double disc = X * X - 4 * W * (R / P - v * v);
-        if (disc < 0) return 0;
-        vx = (X + std::sqrt(disc)) / (2 * W);
-        if (dx < 0) vx = -vx;
-        if (sx - vx == 0) return 0;
-        const double t = (fromX - toX) / (sx - vx);
-        if (t == 0) return 0;
-        vy = (dy + t * sy) / t;
-      }
+      // `speed` meets the target moving at (sx, sy). A zero divisor or no
+      // real solution stops the computation with the speeds so far; a
+      // non-finite speed gives way to the direct chase.
+      const double directX = vx, directY = vy;
+      const bool solved = Intercept(vx, vy, dx, dy, fromX - toX, fromY - toY, sx, sy);
+      if (!std::isfinite(vx) || !std::isfinite(vy)) vx = directX, vy = directY;
+      if (!solved) return 0;
     }
   }
 

@@ -74,6 +74,8 @@ class cStageObj {
   void AddGravity();
   // Friction takes a speed toward 0 and never past it.
   void ApplyFriction(double& dSpeed, int bFlag) const;
+  // 1 when any corner cell of the body is solid or deadly for the object.
+  int HitsMapCells() const;
   // The removal test of the stage's deletion areas.
   int IsOutsideArea(const cStageIntSet& area) const;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "records/database.h"
+#include "records/fx_def.h"
 
 cVector<cCharaEffectParam> CharaEffectParams;
 cVector<cCharaEffectParam> CharaEffectParamsRev;
@@ -19,11 +20,27 @@ double StepPerFrame(int32_t nStart, int32_t nEnd, int32_t nTime) {
   return std::fabs(static_cast<double>(nEnd) - static_cast<double>(nStart)) / (static_cast<double>(nTime) * 6.0);
 }
 
+// Data outside the editor's ranges (a running time of 0, a split count of 0,
+// a band of 0 pixels) would divide by zero when the effect runs: every
+// parameter the kind uses is held inside its listed range. In-range data is
+// left as it is.
+void ClampToRanges(cFxDef& def, const cFxParamInfo* table, int nKinds) {
+  if (def.m_nKind < 1 || def.m_nKind >= nKinds) return;
+  for (int p = 0; p < 5; ++p) {
+    const cFxParamInfo& row = table[5 * def.m_nKind + p];
+    if (!row.szLabel || !row.szLabel[0]) continue;
+    int32_t& v = def.m_anParam[p];
+    if (v < row.nMin) v = row.nMin;
+    else if (v > row.nMax) v = row.nMax;
+  }
+}
+
 }  // namespace
 
 void cCharaEffectParam::Build(cDatabase& db, int n, int bReversed) {
   *this = cCharaEffectParam();
   cCharaFxDef& def = bReversed ? db.m_vCharaEffectRev.At(n) : db.m_vCharaEffect.At(n);
+  ClampToRanges(def, CharaFxParamTable, 17);
   m_nNum = static_cast<int16_t>(n);
   m_pDef = &def;
   const int32_t* p = def.m_anParam;
@@ -59,6 +76,7 @@ void cCharaEffectParam::Build(cDatabase& db, int n, int bReversed) {
 void cScrEffectParam::Build(cDatabase& db, int n, int bReversed) {
   *this = cScrEffectParam();
   cScrFxDef& def = bReversed ? db.m_vScrEffectRev.At(n) : db.m_vScrEffect.At(n);
+  ClampToRanges(def, ScrFxParamTable, 14);
   m_nNum = static_cast<int16_t>(n);
   m_pDef = &def;
   m_nTimeMode = 0;

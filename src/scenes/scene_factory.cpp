@@ -4,6 +4,9 @@
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_services.h"
+#include "play/play_hooks.h"
+#include "play/scene_stage.h"
+#include "scenes/ranking_view.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -18,8 +21,6 @@
 
 namespace {
 
-int Available(int id) { return id != kSceneStage; }
-
 cScene* Create(int id) {
   switch (id) {
     case kSceneTitle: return new cSceneTitle;
@@ -27,6 +28,7 @@ cScene* Create(int id) {
     case kSceneWorldMenu: return new cSceneWorldMenu;
     case kSceneStageSelect: return new cSceneStageSelect;
     case kSceneOption: return new cSceneOption;
+    case kSceneStage: return new cSceneStage;
     default: return nullptr;
   }
 }
@@ -39,7 +41,9 @@ int LoadOriginalStage(const std::string& path, int bFindVersion) {
 
 void InstallSceneFactory() {
   gSceneFactory.create = Create;
-  gSceneFactory.available = Available;
+  gSceneFactory.available = nullptr;
+  gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
+  gPlayHooks.drawRankingScreen = DrawRankingScreen;
   DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fixtures/minimal_project.h"
+#include "host/image_decode.h"
 #include "player_process.h"
 
 namespace {
@@ -46,21 +47,24 @@ TEST(DialogE2E, StartDialogChoosesAndRemembers) {
 }
 
 // Title: three times down to the stage-file choice, button 1; the file dialog
-// opens on data\stg4 and the script names a stage. The stage loads and the game
-// asks for the play scene; without an answer the dialog cancels and nothing starts.
+// opens on data\stg4 and the script names a stage. The stage loads and the play
+// scene shows it under its status bar; without an answer the dialog cancels and
+// the title stays.
 TEST(DialogE2E, TitleChoosesAStageFileThroughTheFileDialog) {
-  const std::string playScene = "Scene 4 : ";
   for (bool answered : {true, false}) {
     TempDir dir;
     std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
                           std::filesystem::copy_options::recursive);
     std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n";
     std::ofstream(dir / "answers") << (answered ? "type w01-1.stg4_816\nkey enter\n" : "");
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--input", dir / "input.txt"},
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--input", dir / "input.txt", "--screenshot",
+                                 dir / "shot.png"},
                     {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
     ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
-    const std::string report = ReadFile(dir / "Report_Game.txt");
-    EXPECT_EQ(report.find(playScene) != std::string::npos, answered) << report;
+    host::DecodedImage shot, bar;
+    ASSERT_TRUE(host::LoadImageFile(dir / "shot.png", shot));
+    ASSERT_TRUE(host::LoadImageFile(dir / "bmp/StatusWindow.bmp", bar));
+    EXPECT_EQ(shot.pixels[30] == bar.pixels[30], answered);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "draw/anim_seq.h"
 #include "host/close_request.h"
+#include "play/stage_chara.h"
 #include "play/stage_obj.h"
 #include "core/containers.h"
 
@@ -49,6 +50,21 @@ TEST_F(PlayCheckedAccess, IndexAtTheSizeAndMinusOne) {
   EXPECT_EQ(team.At(-1), nullptr);  // ...the next bad index reads a null pointer
   EXPECT_EQ(Report(), "err V[2] ( 2 , 12 )\r\nerr L[-1] ( 1 , 8 )\r\nerr L[-1] ( 1 , 8 )\r\n");
   EXPECT_EQ(host::CloseRequestCount(), closes + 3);
+}
+
+TEST_F(PlayCheckedAccess, TargetSlotOutOfRange) {
+  cStageChara a, b;
+  cCharaDef d;
+  a.Reset(&d, 0, 0, 0);
+  const int closes = host::CloseRequestCount();
+  // A bad slot reports itself, and the frame goes on with slot 0.
+  SetCharaTarget(a, 4, &b, 1);
+  EXPECT_EQ(a.m_vTarget[0], &b);
+  ASSERT_EQ(b.m_vLinkedBy.size(), 1u);
+  EXPECT_EQ(b.m_vLinkedBy[0].nSlot, 0);  // the link names the slot really used
+  EXPECT_EQ(Report().rfind("err V[4] ( 4 , ", 0), 0u);
+  EXPECT_EQ(host::CloseRequestCount(), closes + 1);
+  a.UnlinkAll();
 }
 
 }  // namespace

@@ -166,6 +166,11 @@ TEST_F(StageGeom, ChaseSpeedInterceptsATargetCarriedByTheCamera) {
   EXPECT_DOUBLE_EQ(vy, 0.5);
   EXPECT_EQ(dir, 7);
   EXPECT_FALSE(std::isnan(vx) || std::isnan(vy));
+  // A meeting time too close to 0 would throw it at an endless speed: the
+  // direct chase stays.
+  ComputeChaseSpeed(vx, vy, dir, 0, 0, 1, 100, 1e300, 0, 0, 0, &carried);
+  EXPECT_TRUE(std::isfinite(vx) && std::isfinite(vy));
+  EXPECT_DOUBLE_EQ(vy / vx, 100.0);  // straight at the target
   // On the target: a zero divisor ends the computation with the speeds so far.
   ComputeChaseSpeed(vx, vy, dir, 4, 4, 4, 4, 2, 0, 0, 1, &carried);
   EXPECT_EQ(vx, 0);

@@ -289,8 +289,9 @@ TEST(DatabaseLoad, PreparedEffectParameters) {
   EXPECT_DOUBLE_EQ(cf[1].m_dStep, 1440.0 / 60.0);
   EXPECT_EQ(cf[2].m_nEnd, 10);
   EXPECT_DOUBLE_EQ(cf[2].m_dStep, 1.0 / 6.0);
-  // A running time of 0 gives an endless step instead of a trap.
-  EXPECT_TRUE(std::isinf(cf[3].m_dStep));
+  // A running time of 0 is held at the editor's minimum of 1 tenth.
+  EXPECT_EQ(db.m_vCharaEffect[3].m_anParam[0], 1);
+  EXPECT_DOUBLE_EQ(cf[3].m_dStep, 5.0 / 6.0);
   EXPECT_EQ(sr[1].m_nPhase, 640);
   EXPECT_EQ(sr[1].m_nSecond, 0);
   EXPECT_EQ(cf[0].m_pDef, &db.m_vCharaEffect[0]);

@@ -86,19 +86,18 @@ TEST_F(SceneBaseTest, FadeInThenFadeOutAndHandOverFrameByFrame) {
   EXPECT_EQ(gRec.fadeIns, 11);  // its first Enter frame ran
 }
 
-TEST_F(SceneBaseTest, SceneNotMadeYetKeepsTheGameOnAFreshTitle) {
+TEST_F(SceneBaseTest, StageFileChoiceHandsOverToStagePlay) {
   scenetest::gRec.fileDialogAnswer = 1;
-  SceneMgr.m_nPlayMode = 3;  // a stage file: stage play, not made yet
+  SceneMgr.m_nPlayMode = 3;  // a stage file
   SceneMgr.m_nScene = kSceneTitle;
   RunUntilState(1);
   Frame(0, 1);
   EXPECT_EQ(SceneMgr.m_nNextScene, kSceneStage);
   RunUntilState(-1, 10);  // through the fade-out
+  EXPECT_EQ(SceneMgr.m_nScene, kSceneStage);
   Frame();
-  EXPECT_EQ(SceneMgr.m_nScene, kSceneTitle);
-  EXPECT_EQ(SceneMgr.m_pStage, nullptr);
-  ASSERT_NE(Current(), nullptr);
-  EXPECT_EQ(Current()->m_nState, 0);  // a new title, fading in
+  EXPECT_EQ(SceneMgr.m_pTitle, nullptr);
+  EXPECT_NE(SceneMgr.m_pStage, nullptr);
   EXPECT_EQ(SceneMgr.m_nPlayMode, 3);
 }
 

@@ -4,6 +4,7 @@
 #include "cast.h"
 
 #include "defs.h"
+#include "flow/move_fields.h"
 #include "host/cp932.h"
 
 namespace sample {
@@ -75,8 +76,8 @@ cCharaDef Hero() {
   cFlowCmd shot = Shot(2, 60, 2);
   shot.m_nSound = 3;
   cFlowCmd sword = Cmd(kSword);
-  sword.m_pShot->m_nMoveType = 1;  // the "Slash" sword type
-  sword.m_pShot->m_nPower = 3;
+  SwordType(*sword.m_pShot) = 1;  // the "Slash" sword type
+  ShotPower(*sword.m_pShot) = 3;
   sword.m_nTime = 3;                // its three frames
   sword.m_nSound = 4;
   cFlowCmd flash = Cmd(kRunCharaEffect, {6});
@@ -113,7 +114,7 @@ cCharaDef Slime() {
 cCharaDef Bat() {
   cCharaDef c = Chara("Bat", 3, 2, 1, 2, true);
   cFlowCmd homing = Move(kHoming, 0, 15, 30);
-  homing.m_pMove->m_nTargetSlot = 0;
+  MoveTargetSlot(*homing.m_pMove) = 0;
   c.m_vFlow = {
       Flow(21, {Cmd(kSetTarget, {0})}),
       Flow(0, {homing, Cmd(kWait)}),
@@ -128,8 +129,8 @@ cCharaDef Knight() {
   c.m_nDefence = 1;
   cFlowCmd charge = Move(kCharge, 0, 40, 10);
   cFlowCmd sword = Cmd(kSword);
-  sword.m_pShot->m_nMoveType = 1;
-  sword.m_pShot->m_nPower = 2;
+  SwordType(*sword.m_pShot) = 1;
+  ShotPower(*sword.m_pShot) = 2;
   sword.m_nTime = 3;
   c.m_vFlow = {
       Flow(21, {Cmd(kSetTarget, {0})}),
@@ -144,7 +145,12 @@ cCharaDef Knight() {
 
 cCharaDef Bird() {
   cCharaDef c = Chara("Bird", 5, 2, 1, 1, true);
+  // One turn in 4 s on a circle of three half blocks.
   cFlowCmd circle = Move(kCircle, 2, 20, 40);
+  MoveTimingMode(*circle.m_pMove) = 0;
+  CircleRadius(*circle.m_pMove) = 3;
+  CircleStartAngle(*circle.m_pMove) = 0;
+  CircleEndAngle(*circle.m_pMove) = 360;
   c.m_vFlow = {Flow(0, {circle}), Flow(9, {Cmd(kFacing, {11})}), Flow(10, {Move(kStraight, kDirUp, 20, 2)})};
   return c;
 }
@@ -165,8 +171,8 @@ cCharaDef Turret() {
   cCharaDef c = Chara("Turret", 7, 1, 1, 4, false);
   c.m_bBlockChara = 1;
   cFlowCmd volley = Shot(31, 30, 1, 1, 3);
-  volley.m_pShot->m_nFormation = 2;
-  volley.m_pShot->m_nFormParam[0] = 30;
+  ShotFormation(*volley.m_pShot) = 2;
+  ShotFormParam(*volley.m_pShot, 0) = 30;
   c.m_vFlow = {
       Flow(0, {Cmd(kFacing, {2}), volley, Cmd(kWait)}),
       Flow(5, {Cmd(kPlaySound, {7})}),
@@ -189,19 +195,19 @@ cCharaDef Golem() {
   c.m_nStartFx = 11;
   cFlowCmd stomp = Cmd(kJump, {0, 60, 4, 30, 2});
   cFlowCmd rain = Shot(40, 20, 2, 9, 5);
-  rain.m_pShot->m_nFormation = 3;
+  ShotFormation(*rain.m_pShot) = 3;
   cFlowCmd summon = Cmd(kSummonChara);
-  summon.m_pShot->m_nLaunches = 1;
-  summon.m_pShot->m_nSummonPal = 0;
-  summon.m_pShot->m_nSummonIndex = cSlime;
+  ShotPerRow(*summon.m_pShot) = 1;
+  SummonPalette(*summon.m_pShot) = 0;
+  SummonIndex(*summon.m_pShot) = cSlime;
   cFlowCmd summonBlock = Cmd(kSummonBlock);
-  summonBlock.m_pShot->m_nSummonPal = 0;
-  summonBlock.m_pShot->m_nSummonIndex = bCrate;
+  SummonPalette(*summonBlock.m_pShot) = 0;
+  SummonIndex(*summonBlock.m_pShot) = bCrate;
   cFlowCmd summonItem = Cmd(kSummonItem);
-  summonItem.m_pShot->m_nSummonPal = 0;
-  summonItem.m_pShot->m_nSummonIndex = iHeart;
+  SummonPalette(*summonItem.m_pShot) = 0;
+  SummonIndex(*summonItem.m_pShot) = iHeart;
   cFlowCmd warp = Cmd(kWarp);
-  warp.m_pMove->m_nDestMode = 1;
+  MoveMode(*warp.m_pMove) = 1;
   cFlowCmd guarded = Status(0, 11, 1, 1);  // harder once hurt
   guarded.m_pCondList.Create();
   guarded.m_pCondList->m_bEnable = 1;

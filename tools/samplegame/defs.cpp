@@ -1,5 +1,7 @@
 #include "defs.h"
 
+#include "flow/move_fields.h"
+
 namespace sample {
 
 cFlowCmd Cmd(int type, std::initializer_list<int32_t> params, int set) {
@@ -20,8 +22,8 @@ cFlowCmd Cmd(int type, std::initializer_list<int32_t> params, int set) {
 
 cFlowCmd Move(int type, int dir, int speed, int tenths) {
   cFlowCmd c = Cmd(type);
-  c.m_pMove->m_nDirMode = static_cast<int8_t>(dir);
-  c.m_pMove->m_nSpeed = static_cast<int16_t>(speed);
+  MoveDirCode(*c.m_pMove) = static_cast<int8_t>(dir);
+  MoveSpeed(*c.m_pMove) = static_cast<int16_t>(speed);
   c.m_nTime = static_cast<int16_t>(tenths);
   return c;
 }
@@ -29,13 +31,13 @@ cFlowCmd Move(int type, int dir, int speed, int tenths) {
 cFlowCmd Shot(int graphic, int speed, int power, int moveType, int launches) {
   cFlowCmd c = Cmd(kShot);
   cEdShot& s = *c.m_pShot;
-  s.m_nLaunches = static_cast<int8_t>(launches);
-  s.m_nGraphic = static_cast<int16_t>(graphic);
-  s.m_nSpeed = static_cast<int16_t>(speed);
-  s.m_nPower = power;
-  s.m_nMoveType = static_cast<int8_t>(moveType);
-  s.m_bRange = 1;
-  s.m_nRange = 24;
+  ShotPerRow(s) = static_cast<int8_t>(launches);
+  ShotGraphic(s) = static_cast<int16_t>(graphic);
+  ShotSpeed(s) = static_cast<int16_t>(speed);
+  ShotPower(s) = power;
+  ShotMoveType(s) = static_cast<int8_t>(moveType);
+  ShotRangeOn(s) = 1;
+  ShotRange(s) = 24;
   c.m_nTime = 3;
   return c;
 }

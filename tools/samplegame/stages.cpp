@@ -2,6 +2,7 @@
 // most of the cast, the boss stage and the challenge pair. Maps are drawn as
 // text, one character per cell.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,59 @@ struct StagePlan {
   int bgm;
   int timeLimit;
   std::vector<std::string> map;
+  bool allLayers = false;  // all eight background layers, parallax and one in front
 };
+
+// The parallax layers of the tall stage, drawn over the colour (layer 0) and
+// the hills picture (layer 1): 640 x 480, colour 0 transparent.
+constexpr int kParallaxLayers = 6;
+const char* const kParallaxFiles[kParallaxLayers] = {
+    "bmp\\back\\FarPeaks.bmp", "bmp\\back\\Clouds.bmp", "bmp\\back\\MidHills.bmp",
+    "bmp\\back\\Trees.bmp",    "bmp\\back\\Birds.bmp",  "bmp\\back\\Grass.bmp"};
+
+std::string HostPath(const char* gamePath) {
+  std::string s = gamePath;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+void WriteParallaxImages() {
+  const double kTau = 6.283185307179586;
+  Canvas peaks(640, 480);
+  for (int x = 0; x < 640; ++x) {
+    const int h = 250 + int(50 * std::fabs(std::sin(x * kTau / 640.0 * 3)));
+    peaks.Fill(x, h, 1, 480 - h, Shade(kNavy, 7));
+    if (h < 270) peaks.Fill(x, h, 1, 6, Shade(kGrey, 15));
+  }
+  Canvas clouds(640, 480);
+  for (int k = 0; k < 4; ++k) {
+    const int cx = 80 + k * 160, cy = 40 + (k * 37) % 90;
+    clouds.Disc(cx, cy, 14, Shade(kGrey, 14));
+    clouds.Disc(cx + 16, cy + 4, 10, Shade(kGrey, 14));
+  }
+  Canvas mid(640, 480);
+  for (int x = 0; x < 640; ++x) {
+    const int h = 330 + int(30 * std::sin(x * kTau / 640.0 * 2 + 0.5));
+    mid.Fill(x, h, 1, 480 - h, Shade(kGreen, 4));
+  }
+  Canvas trees(640, 480);
+  for (int k = 0; k < 8; ++k) {
+    const int x = 40 + k * 80;
+    trees.Fill(x - 2, 400, 5, 80, Shade(kBrown, 4));
+    trees.Disc(x, 392, 18, Shade(kGreen, 3));
+  }
+  Canvas birds(640, 480);
+  for (int k = 0; k < 5; ++k) {
+    const int x = 60 + k * 120, y = 120 + (k * 29) % 60;
+    birds.Line(x - 5, y - 3, x, y, kOutline);
+    birds.Line(x, y, x + 5, y - 3, kOutline);
+  }
+  Canvas grass(640, 480);
+  for (int x = 0; x < 640; x += 6) grass.Line(x, 479, x + 2, 470 - (x * 7) % 6, Shade(kGreen, 8));
+  const Canvas* all[kParallaxLayers] = {&peaks, &clouds, &mid, &trees, &birds, &grass};
+  for (int i = 0; i < kParallaxLayers; ++i)
+    if (!WriteBmp(HostPath(kParallaxFiles[i]), *all[i])) Fail(kParallaxFiles[i]);
+}
 
 void WriteStage(const StagePlan& plan) {
   const std::vector<cBlockDef> blocks = CastBlocks();
@@ -124,6 +177,22 @@ void WriteStage(const StagePlan& plan) {
   s.m_vBgLayers[1].m_strImage = kBackImages[plan.back];
   s.m_vBgLayers[1].m_dRateX = 0.25;
   s.m_vBgLayers[1].m_dRateY = 0.1;
+  if (plan.allLayers) {
+    // Rates below 1 lag behind the camera; the clouds and birds drift by
+    // themselves; the grass is drawn in front of everything.
+    const double rates[kParallaxLayers] = {0.15, 0.3, 0.45, 0.7, 0.5, 1.2};
+    const bool drift[kParallaxLayers] = {false, true, false, false, true, false};
+    s.m_vBgLayers.resize(8);
+    for (int i = 0; i < kParallaxLayers; ++i) {
+      cBgLayer& l = s.m_vBgLayers[static_cast<size_t>(2 + i)];
+      l.m_bFill = 0;
+      l.m_strImage = kParallaxFiles[i];
+      l.m_dRateX = drift[i] ? 0.4 + 0.2 * i : rates[i];
+      l.m_dRateY = 0;  // anchored to the screen vertically
+      l.m_bAutoX = drift[i] ? 1 : 0;
+      l.m_nLayerSide = i == kParallaxLayers - 1 ? 1 : 0;
+    }
+  }
   s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
   s.m_vArea[1].Set(1, 1, 0, 1, 10, 10, 0, 2);
   s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);
@@ -172,6 +241,15 @@ void WriteStages() {
       {"w02-1.stg4_816", "The long walk: the hills.", 12, 1, 5, 300,
        {
            "                                                                                ",
+           "                                    1 1 1                                       ",
+           "                                   ccccccc                                      ",
+           "                                                                                ",
+           "                      2                                   R                     ",
+           "                     www                      1 1                               ",
+           "                                             wwwww                              ",
+           "                ccc                                        ccc                  ",
+           "                                                                                ",
+           "                                                                                ",
            "                                                                                ",
            "             B                               R                                  ",
            "                                                              B                 ",
@@ -186,7 +264,8 @@ void WriteStages() {
            "#########   #####  ==========    iiiiiii   #######   ####   ####   #######  ###",
            "=========   =====^^==========^^^^=======^^^=======^^^====^^^====^^^=======  ===",
            "=========~~~=====================================================~~~==========",
-       }},
+       },
+       true},
       {"w02-2.stg4_816", "The long walk: the cave below.", 12, 2, 5, 300,
        {
            "ssssssssssssssssssssssssssssssssssssssssssssssssssss",
@@ -259,7 +338,29 @@ void WriteStages() {
            "========================================",
            "========================================",
        }},
+      // Not on the world map: a yard where the flows can be watched, for
+      // the end-to-end tests (a patrol between two walls, a chaser, a
+      // circler).
+      {"f01-1.stg4_816", "The flow yard.", 12, 0, 5, 0,
+       {
+           "                    ",
+           "                    ",
+           "                    ",
+           "                    ",
+           "            R       ",
+           "                    ",
+           "                    ",
+           "                    ",
+           "    B               ",
+           "                    ",
+           "                    ",
+           " P     s  S    s    ",
+           "####################",
+           "====================",
+           "====================",
+       }},
   };
+  WriteParallaxImages();
   for (const StagePlan& s : stages) WriteStage(s);
 }
 

@@ -1,0 +1,93 @@
+// The cost of one frame of play: the real player runs every stage of the
+// sample game headless from the command line, its hero walking right and
+// jumping, and reports the time each frame spent in its own work (no pacing
+// wait). The median is printed next to the cost of copying one 640 x 480
+// frame, measured here in the same run, and as a ratio of the two. Prints;
+// decides nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "draw/dd_blit.h"
+#include "draw/dd_create.h"
+#include "draw/dd_device.h"
+
+namespace {
+
+// Median milliseconds of one full-screen 640 x 480 copy.
+double FrameCopyMs() {
+  DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0);
+  DDSURFACEDATA screen;
+  DDCreateSurface(&screen, 640, 480, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
+  screen.Texture()->Clear(0xFF204060);
+  std::vector<double> ms;
+  for (int i = 0; i < 2000; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    DDBlt(&BackBuffer, 0, 0, 640, 480, &screen, 0, 0, 0);
+    auto t1 = std::chrono::steady_clock::now();
+    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+  }
+  DDReleaseSurfaceData(&screen);
+  DDRelease();
+  std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// The p50 of the player's --fps-report line, or -1.
+double PlayerP50(const std::string& report) {
+  std::istringstream in(report);
+  std::string word;
+  while (in >> word)
+    if (word == "p50_ms") {
+      double v = -1;
+      in >> v;
+      return v;
+    }
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  const fs::path build = TW_BUILD_DIR;
+  const fs::path work = fs::temp_directory_path() / ("tw_bench_play_" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::copy(build / "sample-game", work, fs::copy_options::recursive);
+  // Walk right, jump now and then.
+  std::ofstream(work / "input.txt") << "100 right\n200 right b1\n230 right\n400 right b1\n430 right\n"
+                                       "600 right b1\n630 right\n800 right b1\n830 right\n";
+  const double copyMs = FrameCopyMs();
+  std::printf("copy of one 640x480 frame: %.4f ms (median)\n", copyMs);
+
+  std::vector<fs::path> stages;
+  for (const auto& e : fs::directory_iterator(work / "data" / "stg4")) stages.push_back(e.path().filename());
+  std::sort(stages.begin(), stages.end());
+  for (const fs::path& stage : stages) {
+    const fs::path out = work / "report.txt";
+    const std::string cmd = "\"" + (build / "tumblewright").string() + "\" --project \"" + work.string() +
+                            "\" --headless --frames 1200 --fps-report --input \"" + (work / "input.txt").string() +
+                            "\" \"data/stg4/" + stage.string() + "\" > \"" + out.string() + "\" 2>/dev/null";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    const double p50 = PlayerP50(text.str());
+    if (rc != 0 || p50 < 0) {
+      std::printf("%-16s  failed (exit %d)\n", stage.c_str(), rc);
+      continue;
+    }
+    std::printf("%-16s  p50 %.3f ms  = %.1f frame copies  = %.1f %% of 16.7 ms\n", stage.c_str(), p50,
+                copyMs > 0 ? p50 / copyMs : 0.0, p50 / 16.7 * 100.0);
+  }
+  fs::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,11 @@
+#include "flow/flow_env.h"
+
+cFlowCurrent& FlowCurrent() {
+  static cFlowCurrent current;
+  return current;
+}
+
+cFlowEnv& FlowEnv() {
+  static cFlowEnv env;
+  return env;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Command dispatch: every character command (set 0) runs through the fixed
+// 40-entry table by its type byte, once per sub-step of the command; item
+// commands (set 1) run at once through their own table.
+#include <cstdint>
+
+class cChara;
+class cFlowCmd;
+class cFlowCmdRun;
+
+inline constexpr int kFlowCmdTypes = 40;
+inline constexpr int kItemCmdTypes = 25;
+
+// Command types of the character set.
+enum : int {
+  kCmdNone = 0, kCmdWait, kCmdStraight, kCmdGroundTurn, kCmdCircle, kCmdCharge, kCmdHoming,
+  kCmdAvoid, kCmdStopMove, kCmdChangeDir, kCmdJump, kCmdShot, kCmdSword, kCmdSummonBlock,
+  kCmdSummonChara, kCmdSummonItem, kCmdFlowControl, kCmdStageClear, kCmdGameWait, kCmdMessage,
+  kCmdWarp, kCmdSetTarget, kCmdStatus, kCmdStatus2, kCmdVanish, kCmdGetItem, kCmdChangeGraphic,
+  kCmdChangeAnimeSet, kCmdPlayAnime, kCmdEffect, kCmdCharaEffect, kCmdScreenEffect, kCmdPicture,
+  kCmdScreenColor, kCmdBackground, kCmdSound, kCmdBgm, kCmdCode, kCmdArrange, kCmdLoop
+};
+
+using FlowCmdFunc = int (*)(cChara& c, cFlowCmdRun& run);
+using ItemCmdFunc = int (*)(cChara& c, cFlowCmd& cmd);
+
+extern const FlowCmdFunc FlowCmdFuncTable[kFlowCmdTypes];
+extern const ItemCmdFunc ItemCmdFuncTable[kItemCmdTypes];
+
+// Runs the executor of the command's type. A type outside 0-39 does nothing
+// (the command only lasts its time).
+int ExecFlowCmd(cChara& c, cFlowCmdRun& run);
+// Runs one item command on the character; 0 for a type outside the table.
+int ExecItemCmd(cChara& c, cFlowCmd& cmd);
+
+// Executors of the movement commands (types 2-10).
+int CmdStraightMove(cChara& c, cFlowCmdRun& run);
+int CmdGroundTurnMove(cChara& c, cFlowCmdRun& run);
+int CmdCircleMove(cChara& c, cFlowCmdRun& run);
+int CmdChargeMove(cChara& c, cFlowCmdRun& run);
+int CmdHomingMove(cChara& c, cFlowCmdRun& run);
+int CmdAvoidMove(cChara& c, cFlowCmdRun& run);
+int CmdStopMove(cChara& c, cFlowCmdRun& run);
+int CmdChangeDir(cChara& c, cFlowCmdRun& run);
+int CmdJump(cChara& c, cFlowCmdRun& run);
+// Attack and summon commands (types 11-15).
+int CmdShot(cChara& c, cFlowCmdRun& run);
+int CmdSword(cChara& c, cFlowCmdRun& run);
+int CmdSummonBlock(cChara& c, cFlowCmdRun& run);
+int CmdSummonChara(cChara& c, cFlowCmdRun& run);
+int CmdSummonItem(cChara& c, cFlowCmdRun& run);
+
+// Direction codes: 2 left, 3 right, 6 up, 7 down, 8 up-left, 9 down-left,
+// 10 up-right, 11 down-right.
+enum : int { kDirCodeLeft = 2, kDirCodeRight = 3, kDirCodeUp = 6, kDirCodeDown = 7,
+             kDirCodeUpLeft = 8, kDirCodeDownLeft = 9, kDirCodeUpRight = 10, kDirCodeDownRight = 11 };
+
+// An input direction index (0 neutral, 1-8, 9 any) as a direction code.
+// bFlag: index 9 gives code 0 instead of the facing. The replay version rules
+// of playback apply.
+int DirIndexToCode(int nIndex, int bFlag, int nFacing);
+
+// Plays database sound n (1-based) when the command's sound gate allows it.
+void RequestCmdSound(cChara& c, const cFlowCmd& cmd);

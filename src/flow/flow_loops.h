@@ -1,0 +1,19 @@
+#pragma once
+// Loop commands are unrolled when a flow is given to a character: the
+// commands a loop repeats are copied in place, so no loop is left at run time.
+#include "records/containers.h"
+
+class cFlowCmd;
+
+// The commands of one expanded flow never exceed this many; past it the
+// remaining loops are dropped without repeating (one report-log line).
+inline constexpr int kMaxExpandedCmds = 65536;
+
+// Unrolls the first loop command. 0 when there is none.
+int ExpandFirstLoop(cVector<cFlowCmd>& v);
+// Unrolls every loop, outermost first. Always 0.
+int ExpandAllLoops(cVector<cFlowCmd>& v);
+
+// Parameter i of a command through the checked access (a report and element
+// 0 for a missing one; 0 when the command has no parameters at all).
+int CmdParam(const cFlowCmd& cmd, int i);

@@ -1,0 +1,59 @@
+// The play scene's entry points into the parts of stage play that come with
+// the shots, items, effects, pictures, message windows, combat, the stage end
+// and the replays. Each does the least its caller needs until its part lands:
+// nothing is drawn, nothing is hit, a defeated character simply leaves.
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "app/scene_mgr.h"
+#include "draw/dd_blit.h"
+#include "draw/dd_surface.h"
+#include "play/play_draw.h"
+#include "play/scene_stage.h"
+#include "play/shot.h"
+#include "play/stage_lists.h"
+#include "records/save_data.h"
+#include "records/system_data.h"
+
+void cSceneStage::DrawShots(DDSURFACEDATA*, int, int) {}
+
+void cSceneStage::DrawItemPicture(cItemObj& item, DDSURFACEDATA* target, int) {
+  // Two animation frames per item cell, 15 cells per column.
+  const int n = item.m_Item.m_nGraphicNo;
+  DDBlt(target, item.m_rcScreen[0], item.m_rcScreen[1], 32, 32, &Surfaces[VideoStretch() ? 40 : 41], (n / 15) * 64,
+        (n % 15) * 32, DDBLT_TRANS);
+}
+
+int cSceneStage::CheckReplaySaveKeys() { return 0; }
+void cSceneStage::EnterRanking() { m_bRankEntered = 1; }
+
+int cSceneStage::ClearStage() {
+  switch (SceneMgr.m_nGenre) {
+    case 0: return kSceneWorldMap;
+    case 1: return kSceneStageSelect;
+    default: return kSceneTitle;
+  }
+}
+
+int cSceneStage::DefeatChara(cChara&) { return 0; }
+int cSceneStage::SweepDefeated() {
+  m_bHpChanged = 0;
+  return 0;
+}
+void cSceneStage::EndStage() {}
+int cSceneStage::PickUpItems(cHero&) { return 0; }
+int cSceneStage::CheckHits() { return 0; }
+int cSceneStage::CheckSolidCharas(cChara&) { return 0; }
+void cSceneStage::CarryRider(cChara&) {}
+int cSceneStage::RestoreReplay() { return 1; }
+
+int cSceneStage::KillHero(cHero& hero) {
+  hero.m_bDead = 1;
+  hero.m_nDeathFrames = 0;
+  return 0;
+}
+void cSceneStage::TickInvincible(cChara& chara) {
+  if (chara.m_nInvincible > 0) --chara.m_nInvincible;
+}
+void cSceneStage::ResetFollowFlags() {}
+void cSceneStage::StepShots(int) {}

@@ -1,0 +1,538 @@
+#include "play/scene_stage.h"
+#include "play/shot.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/app_init.h"
+#include "app/key_state.h"
+#include "app/main_window.h"
+#include "app/menu_cursor.h"
+#include "app/scene_mgr.h"
+#include "core/log.h"
+#include "core/message_box.h"
+#include "core/test_play_flag.h"
+#include "core/text.h"
+#include "core/window_messages.h"
+#include "draw/dd_blit.h"
+#include "draw/dd_context.h"
+#include "draw/dd_create.h"
+#include "draw/dd_fade.h"
+#include "draw/dd_fill.h"
+#include "draw/dd_font.h"
+#include "draw/dd_frame.h"
+#include "draw/dd_surface.h"
+#include "draw/dd_transition.h"
+#include "host/virtual_keys.h"
+#include "play/play_hooks.h"
+#include "play/stage_lists.h"
+#include "records/option_data.h"
+#include "core/frame_timing.h"
+#include "play/play_draw.h"
+#include "records/ranking_data.h"
+#include "records/replay_data.h"
+#include "records/save_data.h"
+#include "records/stage_data.h"
+#include "records/system_data.h"
+
+PlayHooks gPlayHooks;
+
+namespace {
+
+constexpr int kWordSheet = 51;
+constexpr int kAccessorySheet = 49;
+constexpr int kWindowSheet = 45;
+constexpr int kBannerFrames = 80;
+constexpr int kMenuY = 272;
+
+// Surfaces the play scene loads and releases: the block, character, shot and
+// item sheets, the windows, the symbol and word sheets, the backgrounds and
+// the work surfaces.
+std::vector<int> PlaySurfaceRows() {
+  std::vector<int> rows;
+  for (int i = 2; i <= 47; ++i) rows.push_back(i);
+  for (int i = 49; i <= 51; ++i) rows.push_back(i);
+  for (int i = 55; i <= 70; ++i) rows.push_back(i);
+  return rows;
+}
+
+bool EditorTestPlay() {
+  return bEditorBoot.load(std::memory_order_acquire) && bTestPlay.load(std::memory_order_acquire);
+}
+
+bool TestPlay() { return bTestPlay.load(std::memory_order_acquire) != 0; }
+
+bool Replaying() { return SceneMgr.m_nPlayMode == 4; }
+
+cHero* PlayHero() { return Players.empty() ? nullptr : &Players.front(); }
+
+// 0, 1: the ranking name is asked for and entered by hand (F3); 2, 3: entered
+// at the clear.
+int PlayRankingMode() { return OptionData.m_nRankMode; }
+
+void DrawPlayRanking(int x, int y) {
+  const int kinds[5] = {1, 1, 1, 1, 1};
+  if (!gPlayHooks.drawRankingScreen) return;
+  gPlayHooks.drawRankingScreen(&BackBuffer, x, y, lpPlayScene ? lpPlayScene->m_vRankPlace.data() : nullptr, kinds,
+                    bTestPlay.load(std::memory_order_acquire), lpPlayScene ? lpPlayScene->m_vResult.data() : nullptr);
+}
+
+const std::string& SystemText(int n) { return SystemData.m_vTexts.At(n); }
+
+int TextChars(const std::string& text) { return SjisCharCount(text.c_str()); }
+
+int FadeStepIn() {
+  return DDFadeIn(PalEntry_Org, 0, 255, 0, 0, 0, static_cast<double>(SceneMgr.m_nFadeStep), PalEntry, 0);
+}
+int FadeStepOut() {
+  return DDFadeOut(PalEntry_Org, 0, 255, 0, 0, 0, static_cast<double>(SceneMgr.m_nFadeStep), PalEntry, 0);
+}
+
+void DrawCursor() {
+  const cCursorState& cur = *MenuCursor.Current();
+  DDBlt(&BackBuffer, cur.x, cur.y, 16, 16, &Surfaces[kAccessorySheet], 64, 0, DDBLT_TRANS);
+}
+
+
+
+}  // namespace
+
+cSceneStage::cSceneStage() : m_ScrollX(PlayScrollX()), m_ScrollY(PlayScrollY()) {
+  m_ScrollX = cScrollAxis{};
+  m_ScrollY = cScrollAxis{};
+  m_vTeamChara.resize(8);
+  m_vTeamShot.resize(8);
+  SaveData.m_nBgm = 0;
+  m_nState = -1;
+}
+
+cSceneStage::~cSceneStage() {
+  ClearStageObjects();
+  for (int row : PlaySurfaceRows()) DDReleaseSurface(Surfaces[row]);
+  ReleasePlayImages();
+  ClearPictures();
+  ReleaseMesSurfaces();
+}
+
+void cSceneStage::Run() {
+  host::ScopedRandContext game(m_RandGame);
+  if (m_nState == -1) {
+    try {
+      Init();
+    } catch (const char* text) {
+      ErrorExit("%s", text);
+      m_bFailed = 1;
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+      PostMainWindow(WM_CLOSE, 0, 0);
+      m_bFailed = 1;
+    }
+    m_nState = 0;
+  }
+  // Without a stage there is nothing to play or draw: the posted close ends
+  // the run.
+  if (m_bFailed) {
+    DDFillSurfacePal(&BackBuffer, 16);
+    return;
+  }
+  switch (m_nState) {
+    case 0: Enter(); break;
+    case 1: StateIntro(); break;
+    case 2: StatePlay(); break;
+    case 3: StatePause(); break;
+    case 4: StateClear(); break;
+    case 5: StateContinue(); break;
+    case 6: StateGameOver(); break;
+    case 7: Leave(); break;
+    default: break;
+  }
+}
+
+void cSceneStage::Init() {
+  m_bFailed = 0;
+  m_bRankEntered = 0;
+  m_vRankPlace.resize(5);
+  m_vResult.resize(5);
+  SelectPlaySurfaces();
+
+  // The eight background rows take the images of the stage's layers.
+  for (int i = 0; i < 8; ++i) {
+    DDSURFACEINFO& row = SurfaceDefs[55 + i];
+    const bool image = i < static_cast<int>(StageData.m_vBgLayers.size()) && !StageData.m_vBgLayers.At(i).m_bFill &&
+                       !StageData.m_vBgLayers.At(i).m_strImage.empty();
+    if (image) {
+      row.strFile = StageData.m_vBgLayers.At(i).m_strImage;
+      int flag = 0;
+      DDCheckBitmapSize(&flag, row.strFile.c_str(), 640, 480);
+    } else {
+      row.strFile.clear();
+    }
+  }
+
+  const bool restart = SceneMgr.m_nPrevScene == kSceneStage;
+  if (!restart) {
+    const std::vector<int> rows = PlaySurfaceRows();
+    if (!DDLoadSurfaces(Surfaces, rows.data(), static_cast<int>(rows.size()))) {
+      PostMainWindow(WM_CLOSE, 0, 0);
+      m_bFailed = 1;
+      return;
+    }
+    BuildShotCellSheets();
+    LoadSpecialBitmaps();
+    LoadSwords();
+    LoadEffectImages();
+    ResetStageData();
+    UseLife(SaveData);
+  } else {
+    static const int kBacks[] = {55, 56, 57, 58, 59, 60, 61, 62};
+    if (!DDLoadSurfaces(Surfaces, kBacks, 8)) {
+      PostMainWindow(WM_CLOSE, 0, 0);
+      m_bFailed = 1;
+      return;
+    }
+  }
+  SetStage(restart ? 1 : 0, 1);
+  MenuCursor.Reset();
+  m_nSubState = 0;
+}
+
+void cSceneStage::ResetStageData() {
+  if (!Replaying() && SaveData.m_bCourse) {
+    if (SaveData.m_nCourseA >= 0 && SaveData.m_nCourseA < static_cast<int>(SaveData.m_vVars.size()))
+      SaveData.m_vVars.At(SaveData.m_nCourseA) = SaveData.m_nCourseB;
+  }
+  SaveData.m_nScore = 0;
+  SaveData.m_nLife = SaveData.m_nLifeStart;
+  SaveData.ResetStageCounters();
+  SaveData.m_bNextStart = 0;
+  m_ScrollX.m_dPos = 0;
+  m_ScrollY.m_dPos = 0;
+  m_nSubState = 0;
+  m_nBannerCount = 0;
+  m_nBannerCount2 = 0;
+  m_bKeyConsumed = 0;
+  m_nTimeLimit = 0;
+  m_bRankEntered = 0;
+  ClearMesWindows();
+  if (!Replaying()) {
+    ReplayData.Clear();
+    ReplayData_Prev.Clear();
+  }
+  if (TestPlay()) SaveData.m_nStageNo = 1;
+  if (SceneMgr.m_bRanking) {
+    std::string name = StageData.m_strLoadPath;
+    RankingData.LoadFile(SceneMgr.m_nGenre, name, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);
+  }
+}
+
+int cSceneStage::UseLife(cSaveData& save) {
+  if (TestPlay()) return 1;
+  if (save.m_nLife == kUnlimitedLives) return 1;
+  if (save.m_nLife >= 1) {
+    --save.m_nLife;
+    return 1;
+  }
+  return 0;
+}
+
+int cSceneStage::CheckPauseKey() {
+  if (!host::VirtualKeyDown(host::kVkSpace)) return 0;
+  RequestSound(4);
+  m_nSavedState = m_nState;
+  m_nSavedSubState = m_nSubState;
+  return 1;
+}
+
+void cSceneStage::Enter() {
+  Draw(0, 1, 0, 0);
+  if (FadeStepIn()) m_nState = 1;
+}
+
+void cSceneStage::StateIntro() {
+  Draw(0, 1, 0, 0);
+  if (!EditorTestPlay()) {
+    if (Replaying()) {
+      if (++m_nBannerCount < kBannerFrames) {
+        DDBlt(&BackBuffer, 256, 224, 128, 32, &Surfaces[kWordSheet], 0, 32, DDBLT_TRANS);
+        return;
+      }
+    } else if (StageData.m_bIntroBanner) {
+      if (++m_nBannerCount < kBannerFrames) {
+        DDBlt(&BackBuffer, 256, 224, 128, 32, &Surfaces[kWordSheet], 0, 0, DDBLT_TRANS);
+        DDDrawNumber(&BackBuffer, 384, 224, 32, 32, &Surfaces[kWordSheet], 0, 128, DDBLT_TRANS,
+                     SaveData.m_nStageNo, 1, 0);
+        return;
+      }
+    }
+    if (StageData.m_bIntroBanner2) {
+      if (++m_nBannerCount2 < kBannerFrames) {
+        DDBlt(&BackBuffer, 280, 224, 80, 32, &Surfaces[kWordSheet], 160, 0, DDBLT_TRANS);
+        return;
+      }
+    }
+  }
+  if (cHero* hero = PlayHero()) hero->m_Anim.SetSeq(hero->m_bFlying ? 2 : 0, 1);
+  m_nBannerCount = 0;
+  m_nState = 2;
+}
+
+void cSceneStage::BuildPauseMenu() {
+  m_vPauseMenu.clear();
+  for (int i = 0; i < 4; ++i) m_vPauseMenu.push_back(cCmd(1, SystemText(19 + i)));
+  switch (SceneMgr.m_nGenre) {
+    case 0: {
+      const int cleared = SaveData.m_nStageNo >= 0 && SaveData.m_nStageNo < static_cast<int>(SaveData.m_vStageFlags.size())
+                              ? SaveData.m_vStageFlags.At(SaveData.m_nStageNo)
+                              : 0;
+      if (!(SystemData.m_bStoryPauseRetry && cleared)) m_vPauseMenu.At(2).m_bEnable = 0;
+      if (!(SystemData.m_bStoryPauseMap && cleared)) m_vPauseMenu.At(3).m_bEnable = 0;
+      break;
+    }
+    case 1: {
+      const int n = SaveData.m_nStageNo - 1;
+      const int played = n >= 0 && n < static_cast<int>(SaveData.m_vChallengeRecs.size())
+                             ? SaveData.m_vChallengeRecs.At(n).m_nFirst
+                             : 0;
+      if (!(SystemData.m_bChallengePauseRetry && played)) m_vPauseMenu.At(2).m_bEnable = 0;
+      m_vPauseMenu.At(3).m_bEnable = 0;
+      break;
+    }
+    default:
+      m_vPauseMenu.At(3).m_bEnable = 0;
+      break;
+  }
+}
+
+void cSceneStage::StatePause() {
+  if (CheckReplaySaveKeys()) return;
+  BuildPauseMenu();
+  if (m_nSubState == 0) {
+    MenuCursor.Current()->nRow = 1;
+    m_nSubState = 1;
+  }
+  cKeyState& keys = KeyStates.At(0);
+  keys.KeyTrigger(3);
+  keys.KeyRepeat();
+  const int n = cCmd::GetEnableNum(m_vPauseMenu);
+  const int x = PlayCmdWindowX(320, m_vPauseMenu);
+  MenuCursor.MoveGrid(&keys.m_wDir, x, kMenuY, 0, 16, 1, std::max(n, 1));
+  PlayCursorSound(&keys.m_wDir, 2, 0);
+  if (keys.m_wButton & 1) {
+    const int row = std::clamp(MenuCursor.Current()->nRow, 0, std::max(n - 1, 0));
+    switch (cCmd::GetCmdNum(row, m_vPauseMenu)) {
+      case 0:
+        RequestSound(1);
+        m_nState = 7;
+        if (TestPlay()) {
+          PostMainWindow(WM_CLOSE, 0, 0);
+        } else {
+          SceneMgr.m_nNextScene = kSceneTitle;
+          MenuCursor.Current()->nRow = SceneMgr.m_nPlayMode;
+          m_nSubState = 0;
+        }
+        return;
+      case 1:
+        RequestSound(1);
+        m_bKeyConsumed = 1;
+        m_nState = m_nSavedState;
+        m_nSubState = m_nSavedSubState;
+        return;
+      case 2:
+        RequestSound(1);
+        m_bKeyConsumed = 1;
+        SaveData.RestoreRetrySnapshot(1, SceneMgr.m_nGenre, EditorTestPlay());
+        SetStage(1, 0);
+        m_nState = 1;
+        m_nSubState = 0;
+        return;
+      case 3:
+        RequestSound(1);
+        m_bKeyConsumed = 1;
+        SaveData.RestoreRetrySnapshot(0, SceneMgr.m_nGenre, EditorTestPlay());
+        SaveData.m_bBackUncleared = 1;
+        SceneMgr.m_nNextScene = kSceneWorldMap;
+        m_nSubState = 0;
+        m_nState = 7;
+        return;
+      default:
+        return;
+    }
+  }
+  if (keys.m_wButton & 2) {
+    RequestSound(2);
+    m_bKeyConsumed = 1;
+    m_nState = m_nSavedState;
+    m_nSubState = m_nSavedSubState;
+    return;
+  }
+  Draw(0, 1, 0, 0);
+  DrawPlayCmdWindow(x, kMenuY, m_vPauseMenu);
+  DrawCursor();
+}
+
+void cSceneStage::StateClear() {
+  const bool immediate = StageData.m_bNoPause != 0;
+  const int rankingMode = PlayRankingMode();
+  if (!immediate) {
+    if (CheckPauseKey()) {
+      m_nSubState = 0;
+      m_nState = 3;
+      return;
+    }
+    CheckReplaySaveKeys();
+    if ((rankingMode == 0 || rankingMode == 1) && host::VirtualKeyDown(host::kVkF1 + 2)) EnterRanking();
+  }
+  if (m_nSubState == 0) {
+    m_nBannerCount = 0;
+    m_nSubState = 1;
+  }
+  cKeyState& keys = KeyStates.At(0);
+  keys.KeyTrigger(3);
+  keys.KeyRepeat();
+  const bool leave = immediate ? m_nBannerCount >= 200 : ((keys.m_wButton & 1) && m_nBannerCount >= 200);
+  if (leave) {
+    if (!immediate && m_bRankPossible && (rankingMode == 2 || rankingMode == 3)) EnterRanking();
+    else RequestSound(1);
+    SceneMgr.m_nNextScene = ClearStage();
+    m_nBannerCount = 0;
+    m_nSubState = 0;
+    m_nState = 7;
+    return;
+  }
+  const bool anyPlace = std::any_of(m_vRankPlace.begin(), m_vRankPlace.end(), [](int p) { return p != -1; });
+  if (!immediate && !m_bRankEntered && anyPlace && (rankingMode == 0 || rankingMode == 1)) {
+    const int hud = m_bShowHud;
+    m_bShowHud = 0;
+    Draw(0, 1, 0, 0);
+    m_bShowHud = hud;
+    const std::string& hint = SystemText(28);
+    Font16.DrawText(&BackBuffer, 320 - TextChars(hint) * 16 / 2, 456, hint.c_str());
+  } else {
+    Draw(0, 1, 0, 0);
+  }
+  if (StageData.m_bClearBanner) {
+    m_nBannerCount += 4;
+    if (m_nBannerCount < 100)
+      DDStripBlt(&BackBuffer, 256, 192, 128, 32, 4, 100 - m_nBannerCount, &Surfaces[kWordSheet], 0, 64, DDBLT_TRANS, 0);
+    else
+      DDBlt(&BackBuffer, 256, 192, 128, 32, &Surfaces[kWordSheet], 0, 64, DDBLT_TRANS);
+  } else {
+    m_nBannerCount = 200;
+  }
+  if (m_nBannerCount >= 200 && SceneMgr.m_bRanking && !immediate) DrawPlayRanking(336, 224);
+}
+
+void cSceneStage::StateContinue() {
+  if (CheckReplaySaveKeys()) return;
+  if (m_nSubState == 0) {
+    MenuCursor.Current()->nRow = 0;
+    m_nSubState = 1;
+  }
+  cKeyState& keys = KeyStates.At(0);
+  keys.KeyTrigger(3);
+  keys.KeyRepeat();
+  const int x = PlayCenterTextX(320, 23, 2);
+  MenuCursor.MoveGrid(&keys.m_wDir, x, kMenuY, 0, 16, 1, 2);
+  PlayCursorSound(&keys.m_wDir, 2, 0);
+  if (keys.m_wButton & 1) {
+    RequestSound(1);
+    if (MenuCursor.Current()->nRow == 0) {
+      SetStage(1, 0);
+      m_nState = 1;
+    } else {
+      SaveData.m_bBackUncleared = 1;
+      SceneMgr.m_nNextScene = kSceneWorldMap;
+      m_nSubState = 0;
+      m_nState = 7;
+    }
+    return;
+  }
+  Draw(0, 1, 0, 0);
+  DrawPlayTextLines(x, kMenuY, 23, 2);
+  DrawCursor();
+}
+
+void cSceneStage::StateGameOver() {
+  if (CheckPauseKey()) {
+    m_nSubState = 0;
+    m_nState = 3;
+    return;
+  }
+  CheckReplaySaveKeys();
+  cKeyState& keys = KeyStates.At(0);
+  keys.KeyTrigger(3);
+  if (keys.m_wButton & 1) {
+    RequestSound(1);
+    m_nState = 7;
+    SceneMgr.m_nNextScene = kSceneTitle;
+    return;
+  }
+  Draw(0, 1, 0, 0);
+  if (StageData.m_bOverBanner) DDBlt(&BackBuffer, 248, 224, 144, 32, &Surfaces[kWordSheet], 0, 96, DDBLT_TRANS);
+}
+
+void cSceneStage::Leave() {
+  if (!FadeStepOut()) return;
+  DDFillSurfacePal(&BackBuffer, 16);
+  if ((SceneMgr.m_nPlayMode == 3 && SaveData.m_bMultiPart == 0) || TestPlay()) {
+    SaveData.m_bMultiPart = 0;
+    const std::string file = StageData.m_strLoadPath;
+    if (!gAppInitHooks.startFromStageFile || !gAppInitHooks.startFromStageFile(file, 0))
+      PostMainWindow(WM_CLOSE, 0, 0);
+  }
+  SceneMgr.m_nFrameRate = 60;
+  SceneMgr.m_nScene = SceneMgr.m_nNextScene;
+  SceneMgr.m_nPrevScene = kSceneStage;
+  m_nState = -1;
+}
+
+void cSceneStage::LoseLife() {
+  // One death costs one life: the death display may report its end again
+  // while a waiting screen keeps drawing the dead hero.
+  if (m_bLifeTaken) return;
+  m_bLifeTaken = 1;
+  if (Replaying()) {
+    SaveData.RestoreRetrySnapshot(1, SceneMgr.m_nGenre, EditorTestPlay());
+    SetStage(1, 1);
+    m_nState = 1;
+    return;
+  }
+  if (!UseLife(SaveData)) {
+    m_nState = 6;
+    return;
+  }
+  if (StageData.m_bCarryIn) SaveData.ClearCarriedFlags();
+  SaveData.RestoreRetrySnapshot(0, SceneMgr.m_nGenre, EditorTestPlay());
+  if (SceneMgr.m_nGenre == 0 && SystemData.m_bStoryContinue) {
+    m_nSubState = 0;
+    m_nState = 5;
+    return;
+  }
+  SetStage(1, 0);
+  m_nState = 1;
+}
+
+void cSceneStage::CountPlayTime() {
+  if (m_nPlayTime >= kMaxPlayTime) return;
+  ++m_nPlayFrames;
+  m_nPlayTime = std::min(static_cast<int>(static_cast<int64_t>(m_nPlayFrames) * 100 / 60), kMaxPlayTime);
+}
+
+int cSceneStage::CountDownTimeLimit(int nDelta) {
+  if (m_bNoTimeLimit) return 0;
+  if (CountFrames(1, 60)) m_nTimeLimit += nDelta;
+  if (m_nTimeLimit > 999) {
+    m_nTimeLimit = 999;
+    return 0;
+  }
+  if (m_nTimeLimit <= 0) {
+    m_nTimeLimit = 0;
+    return 1;
+  }
+  return 0;
+}
+
+void RequestBgm(int nNumber, int nPlayValue) {
+  SaveData.m_bBgmLoop = nPlayValue;
+  SendMainWindow(WM_USER + 6, 4, nNumber);
+}

@@ -1,0 +1,131 @@
+// Event flows through the real player on the sample game's flow yard: the
+// slime patrols between two stone walls, the bird circles, and the hero's
+// walk is a flow started by a key trigger. Positions are found by pixels.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/image_decode.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 60000;
+constexpr const char* kYard = "data/stg4/f01-1.stg4_816";
+
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  bool found() const { return right >= 0; }
+};
+
+class FlowYard : public ::testing::Test {
+ protected:
+  TempDir dir_;
+
+  void SetUp() override {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir_.path(),
+                          std::filesystem::copy_options::recursive);
+  }
+
+  // The frame the player presents after `frames` frames with `input`.
+  host::DecodedImage Shot(int frames, const std::string& input = "") {
+    const std::string in = dir_ / "input.txt";
+    std::ofstream(in) << input;
+    const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in,
+                                  "--screenshot", png, kYard});
+    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    host::DecodedImage img;
+    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
+    return img;
+  }
+
+  // The box of every pixel of one colour below the status bar, within rows
+  // [y0, y1) and columns [x0, x1).
+  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0,
+                  int x1 = 640) {
+    Box b;
+    for (int y = y0; y < y1 && y < img.height; ++y)
+      for (int x = x0; x < x1 && x < img.width; ++x)
+        if ((img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] &
+             0xFFFFFFu) == rgb) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+  }
+};
+
+constexpr uint32_t kSlime = 0x3FAC3F;
+constexpr uint32_t kBird = 0xD97E24;
+constexpr uint32_t kHeroCap = 0xD83131;
+constexpr uint32_t kBat = 0x8748BE;
+
+// The slime walks by a ground-turn flow and turns when a wall touches its
+// side (triggers 11 and 12): left first, back at the left wall (cell 7,
+// pixels 224-255), on to the right wall (cell 15, 480-511) and back again.
+TEST_F(FlowYard, SlimePatrolsBetweenTwoWalls) {
+  // Around the turn at the right wall, then around the turn at the left one.
+  const int frames[] = {420, 460, 500, 620, 660, 700};
+  int x[6];
+  for (int i = 0; i < 6; ++i) {
+    // Between the walls only: the bat, which shares the slime's green,
+    // waits by the hero.
+    const Box b = Find(Shot(frames[i]), kSlime, 340, 384, 200, 540);
+    ASSERT_TRUE(b.found()) << frames[i];
+    EXPECT_GE(b.left, 250) << frames[i];  // never into the left wall
+    EXPECT_LE(b.right, 480) << frames[i];  // nor into the right one
+    x[i] = b.left;
+  }
+  EXPECT_LT(x[0], x[1]);
+  EXPECT_GT(x[1], x[2]);
+  EXPECT_GT(x[1], 440);  // it reached the right wall
+  EXPECT_GT(x[3], x[4]);
+  EXPECT_LT(x[4], x[5]);
+  EXPECT_LT(x[4], 270);  // and the left one
+}
+
+// The bird runs one circle of three half blocks every 4 s: after a whole
+// turn it is back where it was, half a turn later about two radii away.
+TEST_F(FlowYard, BirdCircles) {
+  const Box a = Find(Shot(190), kBird);
+  const Box half = Find(Shot(310), kBird);
+  const Box whole = Find(Shot(430), kBird);
+  ASSERT_TRUE(a.found() && half.found() && whole.found());
+  EXPECT_EQ(whole.left, a.left);
+  EXPECT_EQ(whole.top, a.top);
+  const int dx = half.left - a.left, dy = half.top - a.top;
+  EXPECT_NEAR(dx * dx + dy * dy, 96 * 96, 30 * 96);
+}
+
+// The bat homes on the hero (target slot 1, the hero by default) while the
+// hero is within eight half blocks: it closes in on both axes.
+TEST_F(FlowYard, BatChasesTheHero) {
+  const auto shot = Shot(150);
+  const Box hero = Find(shot, kHeroCap, 340, 384);
+  const Box before = Find(shot, kBat);
+  const Box after = Find(Shot(210), kBat);
+  ASSERT_TRUE(hero.found() && before.found() && after.found());
+  EXPECT_LT(after.left, before.left);
+  EXPECT_GT(after.top, before.top);
+  EXPECT_LT(std::abs(after.left - hero.left) + std::abs(after.top - hero.top),
+            std::abs(before.left - hero.left) + std::abs(before.top - hero.top) - 40);
+}
+
+// Holding right starts the hero's walk flow (a key trigger in repeat mode):
+// 3 pixels a frame.
+TEST_F(FlowYard, KeyTriggerStartsTheWalk) {
+  const Box still = Find(Shot(200, "0\n"), kHeroCap, 340, 384);
+  const Box walked = Find(Shot(200, "170 right\n"), kHeroCap, 340, 384);
+  ASSERT_TRUE(still.found() && walked.found());
+  EXPECT_EQ(walked.left - still.left, 3 * 30);
+}
+
+}  // namespace

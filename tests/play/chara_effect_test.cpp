@@ -1,0 +1,304 @@
+// Character effects: the prepared values and how the running value reaches
+// its end frame by frame, run modes and loops, the blink and translucency
+// phases, the zoom rectangle drawn through the real blit, the death display
+// and the copy of a running effect.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "../draw/draw_fixture.h"
+#include "app/scene_mgr.h"
+#include "play/chara.h"
+#include "play/chara_effect.h"
+#include "records/database.h"
+#include "records/effect_params.h"
+#include "records/fx_def.h"
+
+namespace {
+
+// Character effect definitions 1.. of the given kinds and parameters, with
+// the prepared sets built from them as the start-up builds them.
+class CharaFx {
+ public:
+  CharaFx() : m_defs(Database.m_vCharaEffect), m_rev(Database.m_vCharaEffectRev) {
+    m_params = CharaEffectParams;
+    m_paramsRev = CharaEffectParamsRev;
+  }
+  ~CharaFx() {
+    Database.m_vCharaEffect = m_defs;
+    Database.m_vCharaEffectRev = m_rev;
+    CharaEffectParams = m_params;
+    CharaEffectParamsRev = m_paramsRev;
+  }
+  CharaFx(const CharaFx&) = delete;
+  CharaFx& operator=(const CharaFx&) = delete;
+
+  struct Def {
+    int kind;
+    int p[5];
+  };
+  void Build(const std::vector<Def>& defs) {
+    Database.m_vCharaEffect.assign(1, cCharaFxDef());
+    Database.m_vCharaEffect.At(0).m_nKind = 0;
+    for (const Def& d : defs) {
+      cCharaFxDef def;
+      def.m_nKind = d.kind;
+      for (int i = 0; i < 5; ++i) def.m_anParam[i] = d.p[i];
+      Database.m_vCharaEffect.push_back(def);
+    }
+    Database.m_vCharaEffectRev = Database.m_vCharaEffect;
+    SyncCharaEffectSlots(Database, CharaEffectParams, CharaEffectParamsRev);
+  }
+
+ private:
+  cVector<cCharaFxDef> m_defs, m_rev;
+  cVector<cCharaEffectParam> m_params, m_paramsRev;
+};
+
+// Calls of Advance until it reports the end (0 when it has not ended after
+// `limit` calls).
+int EndCall(cCharaEffect& fx, int limit = 1000) {
+  for (int k = 1; k <= limit; ++k)
+    if (fx.Advance()) return k;
+  return 0;
+}
+
+TEST(CharaEffect, AdvanceEndsOnTheCallTheAccumulatedStepGives) {
+  CharaFx db;
+  db.Build({{1, {5, 0, 32, 0, 0}},      // 1 burst 0 -> 32
+            {1, {10, 7, 7, 0, 0}},      // 2 start = end: time mode
+            {1, {6, 3, 3, 0, 0}},       // 3 time mode, 6 tenths
+            {9, {10, 0, 256, 0, 0}},    // 4 turn 0 -> 256
+            {11, {10, 32, 64, 0, 0}}}); // 5 zoom 32 -> 64
+  struct Case {
+    int n, mode, end;
+  } cases[] = {{1, 0, 31}, {2, 0, 61}, {3, 0, 36}, {4, 0, 60}, {5, 2, 122}};
+  for (const Case& c : cases) {
+    cCharaEffect fx;
+    fx.Start(c.n, c.mode, 0);
+    EXPECT_EQ(EndCall(fx), c.end) << c.n;
+  }
+  // The burst moves by 32 / 30 per frame; reversed it runs 32 -> 0.
+  cCharaEffect fx;
+  fx.Start(1, 1, 0);
+  EXPECT_EQ(fx.m_nStart, 32);
+  EXPECT_DOUBLE_EQ(fx.m_dStep, 32.0 / 30);
+  EXPECT_EQ(fx.m_bReversedNow, 1);
+  // With loop, no mode ever ends.
+  for (int mode : {0, 1, 2}) {
+    cCharaEffect looped;
+    looped.Start(5, mode, 1);
+    EXPECT_EQ(EndCall(looped, 2000), 0) << mode;
+  }
+}
+
+TEST(CharaEffect, ParametersOutsideTheEditorsRangesAreHeldInsideThem) {
+  CharaFx db;
+  db.Build({{2, {0, 0, 32, 0, 0}},     // time 0 and split count 0
+            {10, {5, 32, 0, -3, 0}},   // circle with a band of -3
+            {2, {5, 0, 32, 4, 0}}});   // in range: unchanged
+  EXPECT_EQ(Database.m_vCharaEffect.At(1).m_anParam[0], 1);
+  EXPECT_EQ(Database.m_vCharaEffect.At(1).m_anParam[3], 2);
+  EXPECT_DOUBLE_EQ(CharaEffectParams.At(1).m_dStep, 32.0 / 6);
+  EXPECT_EQ(Database.m_vCharaEffect.At(2).m_anParam[3], 1);
+  const int want[5] = {5, 0, 32, 4, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Database.m_vCharaEffect.At(3).m_anParam[i], want[i]);
+  // The reversed copy is swapped once, and clamped the same way.
+  EXPECT_EQ(Database.m_vCharaEffectRev.At(2).m_anParam[1], 0);
+  EXPECT_EQ(Database.m_vCharaEffectRev.At(2).m_anParam[2], 32);
+  EXPECT_EQ(Database.m_vCharaEffectRev.At(2).m_anParam[3], 1);
+}
+
+TEST(CharaEffect, BlinkAndTranslucencyPhases) {
+  CharaFx db;
+  db.Build({{6, {10, 2, 0, 0, 0}}, {14, {10, 2, 0, 0, 0}}});
+  for (int n : {1, 2}) {
+    cChara c;
+    c.m_FxRun.Start(n, 0, 0);
+    std::vector<int> shown;
+    for (int k = 0; k < 9; ++k) {
+      shown.push_back(c.m_FxRun.m_bBlink);
+      c.StepCharaEffect(0);
+    }
+    // The flag before each frame: the blink hides while it is 0, the
+    // translucency is translucent while it is 0.
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 1, 1, 0, 0, 1, 1})) << n;
+  }
+  // Frames drawn without advancing move nothing.
+  cChara c;
+  c.m_FxRun.Start(1, 0, 0);
+  for (int k = 0; k < 5; ++k) c.StepCharaEffect(1);
+  EXPECT_EQ(c.m_FxRun.m_nPhase, 0);
+  EXPECT_EQ(c.m_FxRun.m_bBlink, 0);
+}
+
+TEST(CharaEffect, CopyKeepsTheRunningEffectWhole) {
+  CharaFx db;
+  db.Build({{11, {10, 32, 64, 0, 0}}});
+  cChara a, b;
+  a.m_FxRun.Start(1, 2, 1);
+  for (int k = 0; k < 7; ++k) a.m_FxRun.Advance();
+  b.CopyChara(a);
+  EXPECT_EQ(b.m_FxRun.m_nEffect, 1);
+  EXPECT_EQ(b.m_FxRun.m_pDef, &Database.m_vCharaEffect.At(1));
+  EXPECT_DOUBLE_EQ(b.m_FxRun.m_dCur, a.m_FxRun.m_dCur);
+  EXPECT_EQ(b.m_FxRun.m_nRunMode, 2);
+  EXPECT_EQ(b.m_FxRun.m_bLoop, 1);
+}
+
+TEST(CharaEffect, HeroWithoutDeathEffectLiesDeadFor61AdvancingFrames) {
+  const int rate = SceneMgr.m_nFrameRate;
+  SceneMgr.m_nFrameRate = 60;
+  cChara hero;
+  hero.m_bStageChara = 0;
+  int frames = 0;
+  while (!hero.DrawDeath(nullptr, 0) && frames < 100) ++frames;
+  EXPECT_EQ(frames + 1, 61);
+  // Frozen frames do not count; a stage character's display is over at once.
+  cChara other;
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(other.DrawDeath(nullptr, 1), 0);
+  cChara stage;
+  stage.m_bStageChara = 1;
+  EXPECT_EQ(stage.DrawDeath(nullptr, 1), 1);
+  SceneMgr.m_nFrameRate = rate;
+}
+
+// A 32 x 32 character at (100, 100) drawn on a cleared 640 x 480 target.
+class CharaDrawTest : public drawtest::DrawTest {
+ protected:
+  static int Bounds(const DDSURFACEDATA& sd, int& l, int& t, int& r, int& b) {
+    l = t = 1 << 20;
+    r = b = -1;
+    int n = 0;
+    for (int y = 0; y < sd.nHeight; ++y)
+      for (int x = 0; x < sd.nWidth; ++x)
+        if (Px(sd, x, y) == 0xFFFF0000u) {
+          l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+          ++n;
+        }
+    return n;
+  }
+};
+
+TEST_F(CharaDrawTest, ZoomGrowsByTheWidthMinus32WithIntegerHalves) {
+  CharaFx db;
+  db.Build({{11, {10, 64, 64, 0, 0}}, {11, {10, 27, 27, 0, 0}}});
+  DDSURFACEDATA& sheet = Make(32, 32, std::vector<uint32_t>(32 * 32, 0xFFFF0000u), 1);
+  struct Case {
+    int n, l, t, r, b;
+  } cases[] = {{1, 84, 84, 147, 147}, {2, 102, 102, 128, 128}};
+  for (const Case& k : cases) {
+    DDSURFACEDATA& target = Make(640, 480, {});
+    cChara c;
+    c.m_nSpriteW = c.m_nSpriteH = c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(k.n, 0, 0);
+    cCharaSprite sp;
+    sp.src.lpSheet = &sheet;
+    CharaFxHandlerOf(c.m_FxRun.Kind())(c, &target, &sp, 1, 1);
+    int l, t, r, b;
+    ASSERT_GT(Bounds(target, l, t, r, b), 0) << k.n;
+    EXPECT_EQ(l, k.l) << k.n;
+    EXPECT_EQ(t, k.t) << k.n;
+    EXPECT_EQ(r, k.r) << k.n;
+    EXPECT_EQ(b, k.b) << k.n;
+  }
+}
+
+TEST_F(CharaDrawTest, ALensLargerThanItsWorkSurfaceStaysInsideIt) {
+  CharaFx db;
+  db.Build({{12, {10, 100, 5, 16, 16}}});
+  // Scale 10 with an offset of 16: r = trunc(sqrt(2) x 320) = 452, so the
+  // square of side 4r would not fit the 1024 x 1024 scratch surface.
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[70], 1024, 1024, 1, 0, 0, 0, 0));
+  DDSURFACEDATA& sheet = Make(32, 32, std::vector<uint32_t>(32 * 32, 0xFFFF0000u), 1);
+  DDSURFACEDATA& target = Make(640, 480, {});
+  cChara c;
+  c.m_Def.m_nScale = 10;
+  c.m_nSpriteW = c.m_nSpriteH = 320;
+  c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+  c.m_rcScreen[0] = 160;
+  c.m_rcScreen[1] = 80;
+  c.m_FxRun.Start(1, 0, 0);
+  cCharaSprite sp;
+  sp.src.lpSheet = &sheet;
+  EXPECT_EQ(CharaFxHandlerOf(12)(c, &target, &sp, 1, 1), 0);
+  // The sprite shows through the lens around its centre.
+  EXPECT_EQ(Px(target, 380, 300), 0xFFFF0000u);
+  EXPECT_EQ(Px(target, 0, 0), 0u);
+  DDReleaseSurfaceData(&Surfaces[70]);
+}
+
+TEST_F(CharaDrawTest, RotateAAndRotateBDrawTheSameInDirect3D) {
+  CharaFx db;
+  db.Build({{7, {10, 30, 30, 0, 0}}, {8, {10, 30, 30, 0, 0}}});
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[70], 1024, 1024, 1, 0, 0, 0, 0));
+  std::vector<uint32_t> px;
+  for (int i = 0; i < 32 * 32; ++i) px.push_back(0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8));
+  DDSURFACEDATA& sheet = Make(32, 32, px, 1);
+  for (int scale : {1, 2}) {
+    std::vector<uint32_t> drawn[2];
+    for (int n : {1, 2}) {
+      DDSURFACEDATA& target = Make(200, 200, {});
+      cChara c;
+      c.m_Def.m_nScale = static_cast<uint8_t>(scale);
+      c.m_nSpriteW = c.m_nSpriteH = 32 * scale;
+      c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+      c.m_rcScreen[0] = c.m_rcScreen[1] = 50;
+      c.m_FxRun.Start(n, 0, 0);
+      cCharaSprite sp;
+      sp.src.lpSheet = &sheet;
+      CharaFxHandlerOf(c.m_FxRun.Kind())(c, &target, &sp, 1, 1);
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) drawn[n - 1].push_back(Px(target, x, y));
+    }
+    EXPECT_EQ(drawn[0], drawn[1]) << scale;
+    EXPECT_GT(std::count_if(drawn[1].begin(), drawn[1].end(), [](uint32_t v) { return v != 0; }), 900 * scale * scale);
+  }
+  DDReleaseSurfaceData(&Surfaces[70]);
+}
+
+TEST_F(CharaDrawTest, GaugesSitOverTheSpriteAndShowTheLostPart) {
+  const int rate = SceneMgr.m_nFrameRate;
+  // Accessory sheet rows: each pixel holds its own row number.
+  for (int tall : {192, 224}) {
+    ASSERT_TRUE(DDCreateSurface(&Surfaces[49], 128, tall, 1, 0, 0, 0, 0));
+    for (int y = 0; y < tall; ++y)
+      for (int x = 0; x < 128; ++x) Surfaces[49].Texture()->Row32(y)[x] = 0xFF000000u | static_cast<uint32_t>(y << 8 | x);
+    DDSURFACEDATA& target = Make(640, 480, {});
+    cChara c;
+    c.m_nSpriteW = 32;
+    c.m_rcScreen[0] = 100;
+    c.m_rcScreen[1] = 200;
+    c.m_Def.m_nMaxHP = 10;
+    c.m_nHP = 10;
+    c.ChangeHP(-4, 1, 1);  // bar 30, lost part 20
+    c.DrawHPGauge(&target);
+    const int f = tall > 208 ? 208 : 128, d = tall > 208 ? 2 : 16;
+    auto row = [&](int x, int y) { return static_cast<int>(Px(target, x, y) >> 8 & 0xFF); };
+    auto col = [&](int x, int y) { return static_cast<int>(Px(target, x, y) & 0xFF); };
+    // x = sprite centre - 25 = 91, y = top - 3 = 197.
+    EXPECT_EQ(Px(target, 90, 197), 0u) << tall;
+    EXPECT_EQ(row(91, 197), f + d) << tall;       // the bar (HP 6 of 10 is above the default warning)
+    EXPECT_EQ(col(91, 197), 0);
+    EXPECT_EQ(row(121, 197), f + 3 * d) << tall;  // the part just lost, after the bar
+    EXPECT_EQ(row(140, 197), f + 3 * d) << tall;
+    EXPECT_EQ(Px(target, 141, 197), 0u) << tall;
+    // The lost part fades for 60 frames; then the background shows there,
+    // and after 60 more frames the gauge is gone.
+    for (int k = 0; k < 60; ++k) c.DrawHPGauge(&target);
+    target.Texture()->Clear(0);
+    c.DrawHPGauge(&target);
+    EXPECT_EQ(row(130, 197), f) << tall;
+    EXPECT_EQ(row(91, 197), f + d) << tall;
+    for (int k = 0; k < 58; ++k) c.DrawHPGauge(&target);
+    target.Texture()->Clear(0);
+    c.DrawHPGauge(&target);
+    EXPECT_EQ(Px(target, 91, 197), 0u) << tall;
+    DDReleaseSurfaceData(&Surfaces[49]);
+  }
+  SceneMgr.m_nFrameRate = rate;
+}
+
+}  // namespace

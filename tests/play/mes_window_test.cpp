@@ -1,0 +1,340 @@
+// Message windows: the variable codes of their texts, the countdowns, the
+// measured sizes in the message font, the position and clamp, the rise of
+// the icon pop-ups and the opening of a window.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "../draw/draw_fixture.h"
+#include "draw/dd_font.h"
+#include "draw/dd_glyph.h"
+#include "play/hero.h"
+#include "play/mes_window.h"
+#include "play/stage_lists.h"
+#include "play/scene_stage.h"
+#include "play/scroll_axis.h"
+#include "records/save_data.h"
+
+namespace {
+
+class SavedVars {
+ public:
+  SavedVars() : m_saved(SaveData.m_vVars) { SaveData.m_vVars.assign(kCommonVars, 0); }
+  ~SavedVars() { SaveData.m_vVars = m_saved; }
+  SavedVars(const SavedVars&) = delete;
+  SavedVars& operator=(const SavedVars&) = delete;
+
+ private:
+  cVector<int32_t> m_saved;
+};
+
+std::string Expanded(std::string s) {
+  ExpandMesVars(s);
+  return s;
+}
+
+TEST(MesVars, CodesExpandAsTheTableSays) {
+  SavedVars vars;
+  SaveData.m_vVars.At(5) = 42;
+  SaveData.m_vVars.At(12) = 7;
+  SaveData.m_vVars.At(6) = -7;
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"#C5", "42"},        {"#C5_4.", "  42"},   {"#C5_4Z", "0042"},  {"#C5_1", "42"},
+      {"#C5P", "42P"},      {"#C5_P", "+42"},     {"#C6_3", "-  7"},   {"#C0", "#C0"},
+      {"#C1001", "#C1001"}, {"#X1", "#X1"},       {"#C", "#C"},        {"#5C", "42"},
+      {"#1C2", "7"},        {"#C5S", "42"},       {"##C5", "#42"},     {"#C5.", "42"},
+      {"#C5..", "42."},     {"#C005", "42"},      {"#c5_12z", "42"},   {"a#C5b", "a42b"},
+      {"#C5_", "42"},       {"#C5#C12", "427"},   {"#C5_3Z.x", "042x"},
+      // The byte after a lead byte is never read as a code.
+      {"\x82#C5", "\x82#C5"}, {"\x82\xA0#C5", "\x82\xA0" "42"}, {"#C5\x82", "42\x82"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expanded(c.in), c.out) << c.in;
+}
+
+TEST(MesVars, HugeNumbersAndTheSmallestValue) {
+  SavedVars vars;
+  SaveData.m_vVars.At(1) = INT_MIN;
+  SaveData.m_vVars.At(2) = INT_MAX;
+  // A long digit string stays out of range instead of wrapping into it.
+  EXPECT_EQ(Expanded("#C4294967297"), "#C4294967297");
+  EXPECT_EQ(Expanded("#C99999999999999999999999"), "#C99999999999999999999999");
+  EXPECT_EQ(Expanded("#C1"), "-2147483648");
+  EXPECT_EQ(Expanded("#C2_P"), "+2147483647");
+  EXPECT_EQ(Expanded("#C1_9Z"), "-2147483648");
+}
+
+cMesWindowArgs Timed(int countdown, int countNoAdvance) {
+  cMesWindowArgs a;
+  a.nKind = 0;
+  a.nDurationMode = 2;
+  a.nCountdown = countdown;
+  a.bCountNoAdvance = countNoAdvance;
+  return a;
+}
+
+TEST(MesWindow, CountdownsRunOnTheirFrames) {
+  for (int n : {0, 1, 5, 30}) {
+    cMesWindow w(Timed(n, 0));
+    int drawn = 0;
+    while (!w.Draw(nullptr, 0) && drawn < 100) ++drawn;
+    EXPECT_EQ(drawn, n) << n;
+  }
+  // A frame drawn without advancing counts only with count-in-no-advance.
+  cMesWindow still(Timed(2, 0));
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(still.Draw(nullptr, 1), 0);
+  cMesWindow counted(Timed(2, 1));
+  EXPECT_EQ(counted.Draw(nullptr, 1), 0);
+  EXPECT_EQ(counted.Draw(nullptr, 1), 0);
+  EXPECT_EQ(counted.Draw(nullptr, 1), 1);
+  // A position mode beyond 8, or a character that is not there, ends it.
+  cMesWindowArgs lost = Timed(10, 0);
+  lost.nPosMode = 9;
+  EXPECT_EQ(cMesWindow(lost).Draw(nullptr, 0), 1);
+  lost.nPosMode = 4;
+  lost.nCharaSerial = 12345;
+  EXPECT_EQ(cMesWindow(lost).Draw(nullptr, 0), 1);
+}
+
+// One pixel per glyph; single bytes advance 6, double bytes 12.
+class DotGlyphs final : public cGlyphSource {
+ public:
+  bool Glyph(const char*, int nBytes, DDGLYPH* out) override {
+    out->nWidth = out->nHeight = 1;
+    out->nLeft = out->nTop = 0;
+    out->nAdvance = nBytes == 1 ? 6 : 12;
+    out->vCoverage = {255};
+    return true;
+  }
+};
+
+class MesDrawTest : public drawtest::DrawTest {
+ protected:
+  cScrollAxis m_x, m_y;
+  void SetUp() override {
+    DrawTest::SetUp();
+    m_x = PlayScrollX();
+    m_y = PlayScrollY();
+    PlayScrollX().m_dPos = PlayScrollY().m_dPos = 0;
+    DDSetGlyphSourceFactory([](const char*, int, int) { return std::make_unique<DotGlyphs>(); });
+    InitFontInfos();
+    PalEntry[241] = {255, 0, 0, 0};
+    FontInfos[1].nCacheMode = 0;
+    ASSERT_TRUE(Fonts[1].Create(FontInfos[1]));
+    ASSERT_TRUE(DDCreateSurface(&Surfaces[49], 128, 192, 1, 0, 0, 0, 0));
+    // The fixed icon cell (0, 48) is red.
+    for (int y = 48; y < 64; ++y)
+      for (int x = 0; x < 16; ++x) Surfaces[49].Texture()->Row32(y)[x] = 0xFFFF0000u;
+  }
+  void TearDown() override {
+    ReleaseMesPool();
+    DDReleaseFonts();
+    DDReleaseSurfaceData(&Surfaces[49]);
+    DDSetGlyphSourceFactory(nullptr);
+    PlayScrollX() = m_x;
+    PlayScrollY() = m_y;
+    DrawTest::TearDown();
+  }
+  static bool RedBox(const DDSURFACEDATA& sd, int& l, int& t) {
+    for (int y = 0; y < sd.nHeight; ++y)
+      for (int x = 0; x < sd.nWidth; ++x)
+        if (Px(sd, x, y) == 0xFFFF0000u) {
+          l = x;
+          t = y;
+          return true;
+        }
+    return false;
+  }
+};
+
+TEST_F(MesDrawTest, TextWindowsAreTheMeasuredSizePlusTwo) {
+  const int lh = Font16.m_nLineHeight;
+  ASSERT_GT(lh, 0);
+  struct Case {
+    const char* text;
+    int w, h;
+  } cases[] = {{"ab", 14, lh + 2}, {"ab\n\ncdef", 26, 3 * lh + 2}, {"\x82\xA0", 14, lh + 2}};
+  for (const Case& c : cases) {
+    cMesWindowArgs a;
+    a.strText = c.text;
+    cMesWindow w(a);
+    EXPECT_EQ(w.m_nWidth, c.w) << c.text;
+    EXPECT_EQ(w.m_nHeight, c.h) << c.text;
+    ASSERT_NE(w.m_lpSurface, nullptr);
+    EXPECT_EQ(w.m_lpSurface->nWidth, c.w);
+    w.ReleaseSurface();
+  }
+  cMesWindowArgs icon;
+  icon.nKind = 3;
+  cMesWindow w(icon);
+  EXPECT_EQ(w.m_nWidth, 16);
+  EXPECT_EQ(w.m_nHeight, 16);
+  EXPECT_EQ(w.m_lpSurface, nullptr);
+  EXPECT_TRUE(Off_Msg.empty());
+}
+
+TEST_F(MesDrawTest, PositionAndClamp) {
+  struct Case {
+    int mode, cx, cy, ox, oy, clamp;
+    int x, y;
+  } cases[] = {
+      {0, 0, 0, 5, 0, 0, 320 + 5 - 8, 240 - 8},
+      {7, 0, 0, 623, 100, 1, 624, 100},  // x + width = 639: one pixel right
+      {7, 0, 0, 622, 100, 1, 622, 100},  // x + width = 638 stays
+      {7, 1, 0, 0, 10, 1, 32, 20},       // y = 10 becomes 20
+      {7, 0, 14, -5, 460, 1, 0, 464},
+      {7, 0, 0, 700, 100, 0, 700, 100},
+  };
+  for (const Case& c : cases) {
+    cMesWindowArgs a;
+    a.nKind = 3;
+    a.nDurationMode = 2;
+    a.nCountdown = 31;  // the first draw has no rise
+    a.nPosMode = c.mode;
+    a.nCellX = c.cx;
+    a.nCellY = c.cy;
+    a.nOffsetX = c.ox;
+    a.nOffsetY = c.oy;
+    a.bClamp = c.clamp;
+    a.bScreenFixed = 1;
+    cMesWindow w(a);
+    FillAll(BackBuffer, 0);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    int l = -1, t = -1;
+    if (c.x >= 640) {
+      EXPECT_FALSE(RedBox(BackBuffer, l, t));
+      continue;
+    }
+    ASSERT_TRUE(RedBox(BackBuffer, l, t)) << c.ox;
+    EXPECT_EQ(l, c.x) << c.mode << " " << c.ox;
+    EXPECT_EQ(t, c.y) << c.mode << " " << c.oy;
+  }
+}
+
+TEST_F(MesDrawTest, IconsRiseOnePixelEveryFourFrames) {
+  cMesWindowArgs a;
+  a.nKind = 3;
+  a.nDurationMode = 2;
+  a.nCountdown = 30;
+  a.nPosMode = 7;
+  a.nOffsetX = 100;
+  a.nOffsetY = 200;
+  cMesWindow w(a);
+  std::vector<int> rise;
+  for (int k = 0; k < 30; ++k) {
+    FillAll(BackBuffer, 0);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    int l, t;
+    ASSERT_TRUE(RedBox(BackBuffer, l, t));
+    rise.push_back(200 - t);
+  }
+  EXPECT_EQ(rise.front(), 0);
+  EXPECT_EQ(rise[3], 1);
+  EXPECT_EQ(rise.back(), 7);
+  EXPECT_EQ(w.Draw(&BackBuffer, 0), 1);
+}
+
+TEST_F(MesDrawTest, AWindowWithoutBoxShowsItsTextFromTheTenthFrame) {
+  cMesWindowArgs a;
+  a.strText = "abc";
+  a.nDurationMode = 0;
+  cMesWindow w(a);
+  for (int k = 1; k <= 10; ++k) {
+    FillAll(BackBuffer, 0xFF000000u);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    bool drawn = false;
+    for (int y = 0; y < 480 && !drawn; ++y)
+      for (int x = 0; x < 640 && !drawn; ++x) drawn = Px(BackBuffer, x, y) != 0xFF000000u;
+    EXPECT_EQ(drawn, k == 10) << k;
+  }
+  // The pool pair goes with the window's end.
+  EXPECT_EQ(Off_Msg.size(), 1u);
+  w.ReleaseSurface();
+  EXPECT_TRUE(Off_Msg.empty());
+  EXPECT_TRUE(MsgWinList.empty());
+}
+
+TEST_F(MesDrawTest, TheExtraLifeNoticeRisesAboveTheHeroEvenInAWait) {
+  cHero& hero = Players.emplace_back();
+  hero.m_nSerial = 1;
+  hero.m_dX = 300;
+  hero.m_dY = 300;
+  hero.m_nSpriteW = hero.m_nSpriteH = 32;
+  cMesWindow w(ExtraLifeNoticeArgs(1));
+  std::vector<int> tops;
+  int frames = 0;
+  for (;;) {
+    FillAll(BackBuffer, 0);
+    if (w.Draw(&BackBuffer, 1)) break;  // frames of the stage end's wait
+    int l, t;
+    ASSERT_TRUE(RedBox(BackBuffer, l, t));
+    EXPECT_EQ(l, 300 + 16 - 8);
+    tops.push_back(t);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);
+  // Above the sprite: 300 - 16, rising 0 ... 7 pixels.
+  EXPECT_EQ(tops.front(), 284);
+  EXPECT_EQ(tops.back(), 277);
+  // The hero's pop-up does not count in such frames; a vanished hero ends it.
+  cMesWindow popup(HeroPopupArgs(1, 0, 0, 0));
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(popup.Draw(&BackBuffer, 1), 0);
+  Players.clear();
+  EXPECT_EQ(popup.Draw(&BackBuffer, 0), 1);
+}
+
+TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss) {
+  SavedVars vars;
+  SaveData.m_vVars.At(5) = 1;
+  cSceneStage scene;
+  cSceneStage* saved = lpPlayScene;
+  lpPlayScene = &scene;
+  cMesWindowArgs a;
+  a.strText = "#C5";
+  a.bExpandCodes = 1;
+  a.bRefresh = 1;
+  a.nRefreshPeriod = 2;
+  a.bNoOpening = 1;
+  cMesWindow first(a);
+  cMesWindowArgs b;
+  b.strText = "xyz";
+  b.bNoOpening = 1;
+  cMesWindow second(b);
+  EXPECT_EQ(first.m_strText, "1");
+  EXPECT_EQ(first.m_nWidth, 8);
+  DDSURFACEDATA* other = second.m_lpSurface;
+  SaveData.m_vVars.At(5) = 12345;
+  scene.m_nFrame = 1;  // not a multiple of the period
+  first.Draw(&BackBuffer, 0);
+  EXPECT_EQ(first.m_strText, "1");
+  scene.m_nFrame = 4;
+  first.Draw(&BackBuffer, 0);
+  EXPECT_EQ(first.m_strText, "12345");
+  EXPECT_EQ(first.m_nWidth, 32);
+  ASSERT_NE(first.m_lpSurface, nullptr);
+  EXPECT_EQ(first.m_lpSurface, &Off_Msg.front());
+  EXPECT_EQ(first.m_lpSurface->nWidth, 32);
+  EXPECT_EQ(second.m_lpSurface, other);
+  EXPECT_EQ(Off_Msg.size(), 2u);
+  EXPECT_EQ(MsgWinList.size(), 2u);
+  // A lost surface is rendered again at the next draw.
+  for (cMesWindow* w : {&first, &second}) {
+    w->m_lpSurface->Texture()->Clear(0);
+    w->m_lpSurface->bLost = 1;
+    scene.m_nFrame = 5;
+    FillAll(BackBuffer, 0xFF000000u);
+    w->Draw(&BackBuffer, 0);
+    EXPECT_EQ(w->m_lpSurface->bLost, 0);
+    bool drawn = false;
+    for (int y = 0; y < 480 && !drawn; ++y)
+      for (int x = 0; x < 640 && !drawn; ++x) drawn = Px(BackBuffer, x, y) != 0xFF000000u;
+    EXPECT_TRUE(drawn);
+  }
+  lpPlayScene = saved;
+}
+
+}  // namespace

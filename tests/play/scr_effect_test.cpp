@@ -1,0 +1,231 @@
+// Screen effects through their renderers on a started device: the frame each
+// kind ends on, the picture's position frame by frame for the move and the
+// shake, the zoom's windows, and the virtual back buffer around the effect.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../draw/ddraw_fixture.h"
+#include "../draw/draw_fixture.h"
+#include "draw/dd_present.h"
+#include "play/hero.h"
+#include "play/scene_stage.h"
+#include "play/scr_effect.h"
+#include "play/stage_lists.h"
+#include "records/database.h"
+#include "records/effect_params.h"
+#include "records/fx_def.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+class ScrFxTest : public drawtest::DrawTest {
+ protected:
+  cVector<cScrFxDef> m_defs, m_rev;
+  cVector<cScrEffectParam> m_params, m_paramsRev;
+  cSceneStage* m_scene = nullptr;
+
+  void SetUp() override {
+    DrawTest::SetUp();
+    m_defs = Database.m_vScrEffect;
+    m_rev = Database.m_vScrEffectRev;
+    m_params = ScrEffectParams;
+    m_paramsRev = ScrEffectParamsRev;
+    ASSERT_TRUE(DDCreateSurface(&Surfaces[67], 640, 480, 1, 0, 0, 0, 0));
+    m_scene = new cSceneStage();
+  }
+  void TearDown() override {
+    delete m_scene;
+    Players.clear();
+    Database.m_vScrEffect = m_defs;
+    Database.m_vScrEffectRev = m_rev;
+    ScrEffectParams = m_params;
+    ScrEffectParamsRev = m_paramsRev;
+    DrawTest::TearDown();
+  }
+  struct Def {
+    int kind;
+    int p[5];
+  };
+  static void Build(const std::vector<Def>& defs) {
+    Database.m_vScrEffect.assign(1, cScrFxDef());
+    Database.m_vScrEffect.At(0).m_nKind = 0;
+    for (const Def& d : defs) {
+      cScrFxDef def;
+      def.m_nKind = d.kind;
+      for (int i = 0; i < 5; ++i) def.m_anParam[i] = d.p[i];
+      Database.m_vScrEffect.push_back(def);
+    }
+    Database.m_vScrEffectRev = Database.m_vScrEffect;
+    SyncScrEffectSlots(Database, ScrEffectParams, ScrEffectParamsRev);
+  }
+  // The frame on which the running effect ends (0: not within `limit`).
+  int EndFrame(int limit = 200) {
+    for (int k = 1; k <= limit; ++k) {
+      FillAll(BackBuffer, kWhite);
+      m_scene->DrawScreenEffect(0);
+      if (!m_scene->m_ScrFx.m_nNumber) return k;
+    }
+    return 0;
+  }
+  // Where the picture's left (or right) edge lies on row 0 after one frame
+  // of a white picture: the count of non-white pixels from the left, or
+  // minus the count from the right.
+  int DrawnX() {
+    FillAll(BackBuffer, kWhite);
+    m_scene->DrawScreenEffect(0);
+    int left = 0;
+    while (left < 640 && Px(BackBuffer, left, 0) != kWhite) ++left;
+    if (left > 0) return left;
+    int right = 0;
+    while (right < 640 && Px(BackBuffer, 639 - right, 0) != kWhite) ++right;
+    return -right;
+  }
+};
+
+TEST_F(ScrFxTest, EachKindEndsOnItsFrame) {
+  Build({{13, {10, 7, 7, 0, 0}},          // 1 time mode
+         {10, {10, 640, 0, 8, 0}},        // 2 circle 640 -> 0
+         {13, {10, 1, 60, 0, 0}},         // 3 mosaic 1 -> 60
+         {12, {10, 1500, 5, 0, 0}},       // 4 lens 1500 -> 5
+         {1, {10, 0, 0, 640, 0}},         // 5 move
+         {2, {10, 4, 4, 0, 0}},           // 6 shake
+         {4, {10, 0, 640, 15, 0}}});      // 7 strips
+  struct Case {
+    int n, end;
+  } cases[] = {{1, 61}, {2, 61}, {3, 62}, {4, 60}, {5, 67}, {6, 67}};
+  for (const Case& c : cases) {
+    m_scene->m_ScrFx.Start(c.n, 0, 0);
+    EXPECT_EQ(EndFrame(), c.end) << c.n;
+  }
+  // There and back: closes, opens again, then ends.
+  m_scene->m_ScrFx.Start(2, 2, 0);
+  EXPECT_EQ(EndFrame(), 122);
+  // Frames drawn without advancing never end an effect.
+  m_scene->m_ScrFx.Start(4, 0, 0);
+  for (int k = 0; k < 100; ++k) m_scene->DrawScreenEffect(1);
+  EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 4);
+}
+
+TEST_F(ScrFxTest, MoveSlidesToTheEndPointAndStaysThere) {
+  Build({{1, {10, 0, 0, 640, 0}}, {1, {10, 0, 0, 100, 0}}});
+  m_scene->m_ScrFx.Start(1, 0, 0);
+  std::vector<int> xs;
+  for (int k = 1; k <= 66; ++k) xs.push_back(DrawnX());
+  EXPECT_EQ(xs[0], 0);
+  EXPECT_EQ(xs[1], 0);
+  EXPECT_EQ(xs[2], 10);
+  EXPECT_EQ(xs[60], 629);
+  EXPECT_EQ(xs[61], 639);
+  for (int k = 62; k < 66; ++k) EXPECT_EQ(xs[static_cast<size_t>(k)], 640) << k + 1;
+  // The uncovered part is colour 16 of the palette.
+  EXPECT_EQ(Px(BackBuffer, 5, 5), Px(BackBuffer, 600, 400));
+  DrawnX();
+  EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 0);
+  // A shorter move never passes its end point either.
+  m_scene->m_ScrFx.Start(2, 0, 0);
+  int maxX = 0;
+  while (m_scene->m_ScrFx.m_nNumber) maxX = std::max(maxX, DrawnX());
+  EXPECT_EQ(maxX, 100);
+}
+
+TEST_F(ScrFxTest, ShakeSwingsBetweenTheAmplitudes) {
+  Build({{2, {10, 4, 4, 0, 0}}});
+  m_scene->m_ScrFx.Start(1, 0, 0);
+  std::vector<int> xs;
+  for (int k = 0; k < 14; ++k) xs.push_back(DrawnX());
+  EXPECT_EQ(xs, (std::vector<int>{0, 1, 2, 3, 4, 2, 1, 0, 0, -1, -2, -3, -4, -2}));
+}
+
+TEST_F(ScrFxTest, ZoomShowsTheWindowAroundTheHeroOrShrinksThePicture) {
+  Build({{11, {10, 1280, 1280, 0, 0}}, {11, {10, 320, 320, 0, 0}}});
+  cHero& hero = Players.emplace_back();
+  hero.m_nSpriteW = hero.m_nSpriteH = 32;
+  hero.m_rcScreen[0] = 584;
+  hero.m_rcScreen[1] = 384;  // centre (600, 400)
+  auto pattern = [this] {
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) BackBuffer.Texture()->Row32(y)[x] = 0xFF000000u | static_cast<uint32_t>(y << 10 | x);
+  };
+  auto at = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(y << 10 | x); };
+  m_scene->m_ScrFx.Start(1, 0, 0);
+  pattern();
+  m_scene->DrawScreenEffect(1);
+  EXPECT_EQ(Px(BackBuffer, 0, 0), at(320, 240));
+  EXPECT_EQ(Px(BackBuffer, 638, 478), at(639, 479));
+  m_scene->m_ScrFx.Start(2, 0, 0);
+  pattern();
+  m_scene->DrawScreenEffect(1);
+  // Half size: each pixel samples the texel under its centre.
+  EXPECT_EQ(Px(BackBuffer, 160, 120), at(1, 1));
+  EXPECT_EQ(Px(BackBuffer, 479, 359), at(639, 479));
+  const uint32_t bare = Px(BackBuffer, 0, 0);
+  EXPECT_EQ(Px(BackBuffer, 159, 119), bare);
+  EXPECT_EQ(Px(BackBuffer, 480, 360), bare);
+}
+
+TEST_F(ScrFxTest, TheVirtualBufferGoesOffWithTheEffectAndKindZeroLosesNoFrame) {
+  Build({{13, {1, 7, 7, 0, 0}}, {0, {0, 0, 0, 0, 0}}});
+  m_scene->m_ScrFx.Start(1, 0, 0);
+  DDSetVirtualBackBuffer(1);
+  int frames = 0;
+  while (m_scene->m_ScrFx.m_nNumber && frames < 100) {
+    m_scene->DrawScreenEffect(0);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 7);
+  EXPECT_EQ(lpDTCon->bVirtualBack, 0);
+  // Kind 0: the picture drawn into the virtual buffer reaches the back
+  // buffer, and the effect never ends.
+  m_scene->m_ScrFx.Start(2, 0, 0);
+  for (int k = 0; k < 3; ++k) {
+    DDSetVirtualBackBuffer(1);
+    FillAll(VirBackBuffer, 0xFF123456u);
+    m_scene->DrawScreenEffect(0);
+    EXPECT_EQ(lpDTCon->bVirtualBack, 0);
+    EXPECT_EQ(Px(BackBuffer, 10, 10), 0xFF123456u);
+  }
+  EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The DirectDraw profile at 8 bits: the uncovered strip of a shake is palette
+// index 16 in the picture.
+class ScrFxDDrawTest : public drawtest::DDrawTest {};
+
+TEST_F(ScrFxDDrawTest, ShakeAt8BitsUncoversColour16) {
+  Start(8);
+  cVector<cScrFxDef> defs = Database.m_vScrEffect, rev = Database.m_vScrEffectRev;
+  cVector<cScrEffectParam> params = ScrEffectParams, paramsRev = ScrEffectParamsRev;
+  Database.m_vScrEffect.assign(2, cScrFxDef());
+  Database.m_vScrEffect.At(0).m_nKind = 0;
+  Database.m_vScrEffect.At(1).m_nKind = 2;
+  const int p[5] = {10, 4, 4, 0, 0};
+  for (int i = 0; i < 5; ++i) Database.m_vScrEffect.At(1).m_anParam[i] = p[i];
+  Database.m_vScrEffectRev = Database.m_vScrEffect;
+  SyncScrEffectSlots(Database, ScrEffectParams, ScrEffectParamsRev);
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[67], 640, 480, 1, 0, 0, 0, 0));
+  {
+    cSceneStage scene;
+    scene.m_ScrFx.Start(1, 0, 0);
+    std::vector<uint32_t> col0, col1;
+    for (int k = 0; k < 3; ++k) {
+      FillAll(BackBuffer, 5);
+      scene.DrawScreenEffect(0);
+      col0.push_back(Px(BackBuffer, 0, 100));
+      col1.push_back(Px(BackBuffer, 1, 100));
+    }
+    EXPECT_EQ(col0, (std::vector<uint32_t>{5, 16, 16}));
+    EXPECT_EQ(col1, (std::vector<uint32_t>{5, 5, 16}));
+  }
+  Database.m_vScrEffect = defs;
+  Database.m_vScrEffectRev = rev;
+  ScrEffectParams = params;
+  ScrEffectParamsRev = paramsRev;
+}
+
+}  // namespace
