@@ -48,18 +48,6 @@ cLoadEnv ProjectEnv;
 cPaletteData CommonPalette;
 AppInitHooks gAppInitHooks;
 
-namespace {
-
-// System.ini's key table as the settings reader takes it. The copy keeps every
-// row, so a short table still reaches the reader's checked access.
-cVector<cIniKeyRow> IniKeyRows() {
-  cVector<cIniKeyRow> rows;
-  for (const cOptionKey& k : SystemData.m_vIniKeys) rows.push_back({k.m_strKey, k.m_nDefault, k.m_strDefault});
-  return rows;
-}
-
-}  // namespace
-
 bool ChooseRenderer() {
   if (IniSetting.Direct3D < 2) return true;
   cBootData boot;
@@ -236,7 +224,7 @@ bool AppInit(const char* stageArg, int showCode) {
   BuildEffectSeqs(AnimSeqEffect);
 
   // 8. System.ini over the project's defaults; an unreadable file gives all defaults.
-  cVector<cIniKeyRow> keys = IniKeyRows();
+  const cVector<cOptionKey>& keys = SystemData.m_vIniKeys;
   SetSystemIniDefault(IniSetting, keys);
   if (!LoadSystemIni("System.ini", IniSetting, keys)) {
     ReportLogBox("%s", ja::IniLoadFailed);

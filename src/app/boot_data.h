@@ -9,7 +9,6 @@
 
 class cBootData : public cRecord {
  public:
-  cBootData() { Clear(); nDirect3D = 1; bNoAsk = 0; }
   void RegisterFields(cFields& f, uint32_t nVersion) override;
 
   int32_t nDirect3D = 1;  // 1 Direct3D, 0 DirectDraw

@@ -20,8 +20,6 @@ int64_t gPoll = 0;
 // The keyboard keys the script held at the last poll.
 std::vector<uint32_t> gHeldKeys;
 
-constexpr uint16_t kFixedKeys[12] = {37, 39, 38, 40, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
-
 }  // namespace
 
 bool StartInputScript(const std::string& hostPath, std::string* error) {

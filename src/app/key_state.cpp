@@ -19,9 +19,6 @@ cVector<cKeyState> KeyStates = [] {
 
 namespace {
 
-// Fixed controls: the arrows and the letter keys of buttons 1-8.
-constexpr uint16_t kFixedKeys[12] = {37, 39, 38, 40, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
-
 // Down now, or tapped since the previous frame's poll.
 bool KeyDown(uint32_t vk) { return host::VirtualKeyPolled(vk); }
 

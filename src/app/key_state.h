@@ -34,6 +34,11 @@ struct cKeyConfig {
   static constexpr size_t kBytes = 108;
 };
 
+// The fixed controls, which are also the bindings of the default key
+// configuration: left, right, up, down (the arrows), then the letter keys of
+// buttons 1-8.
+inline constexpr uint16_t kFixedKeys[12] = {37, 39, 38, 40, 'Z', 'X', 'C', 'V', 'A', 'S', 'D', 'F'};
+
 extern cKeyConfig KeyConfig;
 inline const char* const kKeyConfigPath = DataPathTable[kPathKeyConfig];
 

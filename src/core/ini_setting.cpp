@@ -4,10 +4,23 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "host/game_path.h"
 
 cIniSetting IniSetting;
+
+void cIniKeyRow::SetInt(std::string key, int nValue) {
+  m_strKey = std::move(key);
+  m_nKind = 0;
+  m_nDefault = nValue;
+}
+
+void cIniKeyRow::SetString(std::string key, std::string text) {
+  m_strKey = std::move(key);
+  m_nKind = 1;
+  m_strDefault = std::move(text);
+}
 
 namespace {
 
@@ -50,14 +63,14 @@ struct FileCloser {
 
 }  // namespace
 
-void SetSystemIniDefault(cIniSetting& s, const cVector<cIniKeyRow>& keys) {
+void SetSystemIniDefault(cIniSetting& s, const cIniKeys& keys) {
   for (int row = 0; row < 8; ++row) *IntField(s, row) = keys.At(row).m_nDefault;
   const std::string& stage = keys.At(8).m_strDefault;
   s.FreeStage = stage.size() <= kMaxFreeStage ? stage : std::string();
   s.English = 0;
 }
 
-int LoadSystemIni(const char* path, cIniSetting& s, const cVector<cIniKeyRow>& keys) {
+int LoadSystemIni(const char* path, cIniSetting& s, const cIniKeys& keys) {
   std::string host = host::ResolvePath(path ? path : "");
   if (host.empty()) return 0;
   FileCloser file{std::fopen(host.c_str(), "rb")};
@@ -110,7 +123,7 @@ int LoadSystemIni(const char* path, cIniSetting& s, const cVector<cIniKeyRow>& k
     // An empty key matches nothing, not even a row whose name is empty.
     if (key.empty() || keyLong) continue;
     int row = -1;
-    for (int r = 0; r < static_cast<int>(keys.size()); ++r) {
+    for (int r = 0; r < keys.size(); ++r) {
       if (keys.At(r).m_strKey == key) {
         row = r;
         break;

@@ -8,13 +8,6 @@ const int kVolumeTable[11] = {-10000, -3000, -2000, -1300, -800, -500, -300, -15
 const char* const kOptionPath = DataPathTable[kPathOption];
 cOptionData OptionData;
 
-cOptionData::cOptionData() {
-  Clear();
-  m_bMusic = 1;
-  m_nVolume = 7;
-  m_strName = "aaa";
-}
-
 void cOptionData::RegisterFields(cFields& f, uint32_t) {
   f.Field(m_nPaletteVariant);
   f.Field(m_bMusic);

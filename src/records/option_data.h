@@ -8,7 +8,6 @@
 
 class cOptionData : public cRecord {
  public:
-  cOptionData();
   void RegisterFields(cFields& f, uint32_t nVersion) override;
 
   // The stored values are kept as read; these give them clamped to the ranges
@@ -24,7 +23,7 @@ class cOptionData : public cRecord {
   int32_t m_bMusic = 1;
   int32_t m_nVolume = 7;
   int32_t m_nRankMode = 0;  // 0/2 ask for the name, 1/3 use m_strName
-  std::string m_strName;
+  std::string m_strName = "aaa";
 };
 
 extern const int kVolumeTable[11];

@@ -1,7 +1,5 @@
 #include "records/system_items.h"
 
-#include <utility>
-
 cStatusItem::cStatusItem() { Clear(); }
 
 void cStatusItem::RegisterFields(cFields& f, uint32_t nVersion) {
@@ -46,16 +44,4 @@ void cOptionKey::RegisterFields(cFields& f, uint32_t) {
   f.String(m_strKey);
   f.Field(m_nDefault);
   f.String(m_strDefault);
-}
-
-void cOptionKey::SetInt(std::string key, int nValue) {
-  m_strKey = std::move(key);
-  m_nKind = 0;
-  m_nDefault = nValue;
-}
-
-void cOptionKey::SetString(std::string key, std::string text) {
-  m_strKey = std::move(key);
-  m_nKind = 1;
-  m_strDefault = std::move(text);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ini_setting.h"
 #include "records/record.h"
 
 // One status-bar (HUD) item. Stored in the order show, icon, name, width,
@@ -39,16 +40,10 @@ class cModeFlags : public cRecord {
   std::vector<int8_t> m_vRankKinds;  // one flag per ranking kind
 };
 
-// One key of System.ini with its default.
-class cOptionKey : public cRecord {
+// One key of System.ini with its default, as the system data stores it: the
+// settings reader takes these rows as they are.
+class cOptionKey : public cRecord, public cIniKeyRow {
  public:
   cOptionKey();
   void RegisterFields(cFields& f, uint32_t nVersion) override;
-  void SetInt(std::string key, int nValue);
-  void SetString(std::string key, std::string text);
-
-  int32_t m_nKind = 0;  // 0 integer, 1 text
-  std::string m_strKey;
-  int32_t m_nDefault = 0;
-  std::string m_strDefault;
 };

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/ini_setting.h"
 #include "ja_text.h"
 #include "records/load_env.h"
 #include "records/system_data.h"
@@ -67,6 +68,11 @@ TEST(SystemData, RoundTripAt816IsByteIdentical) {
     }
   }
   EXPECT_EQ(s.m_vIniKeys[8].m_strDefault, "x.stg4");
+  // The settings reader takes the loaded rows where they lie.
+  cIniSetting ini;
+  SetSystemIniDefault(ini, s.m_vIniKeys);
+  EXPECT_EQ(ini.VSync, 5);
+  EXPECT_EQ(ini.FreeStage, "x.stg4");
 }
 
 TEST(SystemData, FieldsOfOlderFilesAndTheirUpgrades) {
