@@ -66,7 +66,9 @@ TEST(SoundTable, SystemSoundsFirstThenTheDatabase) {
     ASSERT_EQ(static_cast<int>(SoundNames.size()), want);
     EXPECT_EQ(static_cast<int>(SoundBuf.size()), want);
     EXPECT_EQ(SoundNames.At(16).strFile, "se\\sys16.wav");
-    if (records > 1) EXPECT_EQ(SoundNames.At(17).strFile, "se\\db1.wav");  // database sound 1
+    if (records > 1) {
+      EXPECT_EQ(SoundNames.At(17).strFile, "se\\db1.wav");  // database sound 1
+    }
     for (const DSSOUNDINFO& e : SoundNames) {
       EXPECT_EQ(e.nCopies, 1);
       EXPECT_EQ(e.nVolume, 0);
@@ -95,7 +97,9 @@ TEST(StageArg, BecomesAGamePathOrIsRefused) {
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(StageArgToGamePath(c.arg, "/games/p", out), c.ok) << c.arg;
-    if (c.ok) EXPECT_EQ(out, c.want) << c.arg;
+    if (c.ok) {
+      EXPECT_EQ(out, c.want) << c.arg;
+    }
   }
   std::string out;
   EXPECT_TRUE(StageArgToGamePath(std::string(259, 'a'), "/games/p", out));

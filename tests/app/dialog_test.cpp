@@ -337,7 +337,9 @@ TEST_F(NameDialogTest, BindsTheOptionNameInTheOptionsScene) {
   SceneMgr.m_nPlayMode = 5;
   EXPECT_EQ(NameDialogTarget(), &OptionData.m_strName);
   SceneMgr.m_nPlayMode = 0;
-  if (!lpPlayScene) EXPECT_EQ(NameDialogTarget(), nullptr);
+  if (!lpPlayScene) {
+    EXPECT_EQ(NameDialogTarget(), nullptr);
+  }
   SceneMgr.m_nPlayMode = old;
 }
 
