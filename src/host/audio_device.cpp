@@ -31,6 +31,11 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
 void SetAudioHeadless(bool headless) { gHeadless = headless; }
 bool AudioHeadless() { return gHeadless; }
 
+std::mutex& SdlAudioSetupMutex() {
+  static auto* mutex = new std::mutex;  // outlives every static destructor
+  return *mutex;
+}
+
 bool AudioStart() {
   if (gRunning) return true;
   if (gHeadless) {
@@ -40,6 +45,7 @@ bool AudioStart() {
   // A machine without sound runs the game all the same: the mixer is then
   // advanced by the frame pump, and nothing is heard.
   snd_lib_error_set_handler(QuietAlsa);
+  std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     gDeviceError = SDL_GetError();
     gRunning = true;
@@ -69,6 +75,7 @@ void AudioStop() {
   gRunning = false;
   if (gDevice != 0) {
     // Not under the audio lock: closing waits for the callback, which takes it.
+    std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
     SDL_CloseAudioDevice(gDevice);
     gDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

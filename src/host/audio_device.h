@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 // The audio output behind the mixer. With a sound card, an SDL audio device
 // whose callback renders the mixer. Headless, no device is opened: the shell
 // pumps the mixer once per game frame (`AudioPumpFrame`), which keeps runs
@@ -22,6 +23,10 @@ bool AudioHeadless();
 // machine without sound) the frame pump, so that the game runs silent. True
 // once started. Idempotent.
 bool AudioStart();
+// SDL's audio set-up and release are not safe against another thread asking
+// SDL about its audio drivers at the same moment, which the synth's settings
+// do while they load on a worker: both hold this lock.
+std::mutex& SdlAudioSetupMutex();
 // Whether a sound device was opened; when none was (a machine without a
 // sound card), what SDL said of it. The sound library's own complaints on
 // standard error are silenced: the caller reports the silence once.

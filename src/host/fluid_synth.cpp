@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/audio_device.h"
 #include "host/wav_file.h"
 
 namespace host {
@@ -82,6 +83,7 @@ std::vector<std::string> SoundFontCandidates() {
   for (const auto& p : local) add(p);
   if (!system) return list;
   QuietLogs();
+  std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
   if (fluid_settings_t* s = new_fluid_settings()) {
     char* def = nullptr;
     if (fluid_settings_getstr_default(s, "synth.default-soundfont", &def) == FLUID_OK && def) add(def);
@@ -101,7 +103,10 @@ std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
   std::unique_ptr<FluidSynthOut> out(new FluidSynthOut);
   out->m_impl = std::make_unique<Impl>();
   Impl& m = *out->m_impl;
-  m.settings = new_fluid_settings();
+  {
+    std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
+    m.settings = new_fluid_settings();
+  }
   if (!m.settings) return nullptr;
   fluid_settings_setnum(m.settings, "synth.sample-rate", kMixRate);
   fluid_settings_setnum(m.settings, "synth.gain", kBaseGain);
