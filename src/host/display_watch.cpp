@@ -1,5 +1,7 @@
 #include "host/display_watch.h"
 
+#include "host/fluid_synth.h"
+
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@ extern "C" int OnXIoError(Display*) {
   if (!gLost.exchange(true)) {
     if (void (*handler)() = gLostHandler.load()) handler();
   }
+  FinishSequencerSynthPreparation();
   std::fflush(nullptr);
   _exit(1);
 }

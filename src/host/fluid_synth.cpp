@@ -275,6 +275,8 @@ void PrepareSequencerSynth() {
   });
 }
 
+void FinishSequencerSynthPreparation() { ThePreparation().Finish(); }
+
 FluidSynthOut* SequencerSynth() {
   // A preparation under way is nearly done by the first request; a request
   // that comes sooner takes its result instead of loading a second one.

@@ -75,6 +75,9 @@ class FluidSynthOut : public MixSource, public MidiSink {
 // thread, so that its first use finds it ready; nothing when it exists or is
 // being made.
 void PrepareSequencerSynth();
+// Waits for a preparation under way, if any: a process that ends at once
+// (the display lost) leaves no thread behind.
+void FinishSequencerSynthPreparation();
 // The synth of the program's own MIDI player, made on first use (or taken
 // from the preparation) and kept; null while no SoundFont loads (each call
 // tries again).
