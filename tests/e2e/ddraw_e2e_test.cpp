@@ -29,10 +29,10 @@ void Put32(std::string& s, uint32_t v) {
   Put16(s, v >> 16);
 }
 
-// An 8-bit palette image, 16 x 24, with a full colour table (the 8-bit
-// display takes its palette from the table).
-void WriteEightBitPalette(const std::string& path) {
-  const int w = 16, h = 24;
+// An 8-bit bitmap of w x h with the shared colour table; pixel(x, y) gives
+// the index of each pixel, y counted from the top.
+template <class Pixel>
+void WriteEightBitBmp(const std::string& path, int w, int h, Pixel pixel) {
   std::string b = "BM";
   uint32_t off = 14 + 40 + 256 * 4;
   Put32(b, off + w * h);
@@ -46,29 +46,20 @@ void WriteEightBitPalette(const std::string& path) {
   for (uint32_t v : {0u, static_cast<uint32_t>(w * h), 2835u, 2835u, 256u, 0u}) Put32(b, v);
   for (uint32_t i = 0; i < 256; ++i) Put32(b, (i << 16) | ((255 - i) << 8) | (i / 2));
   for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < w; ++x) b += static_cast<char>(y >= 8 ? (y - 8) * 16 + x : 0);
+    for (int x = 0; x < w; ++x) b += static_cast<char>(pixel(x, y));
   std::ofstream(path, std::ios::binary) << b;
+}
+
+// An 8-bit palette image, 16 x 24, with a full colour table (the 8-bit
+// display takes its palette from the table).
+void WriteEightBitPalette(const std::string& path) {
+  WriteEightBitBmp(path, 16, 24, [](int x, int y) { return y >= 8 ? (y - 8) * 16 + x : 0; });
 }
 
 // An 8-bit title picture of 80 x 60 blocks, block (bx, by) in colour-table
 // index 16 + by * 8 + bx (clear of the palette-cycle entries 208-239).
 void WriteEightBitTitle(const std::string& path) {
-  const int w = 640, h = 480;
-  std::string b = "BM";
-  uint32_t off = 14 + 40 + 256 * 4;
-  Put32(b, off + w * h);
-  Put32(b, 0);
-  Put32(b, off);
-  Put32(b, 40);
-  Put32(b, w);
-  Put32(b, h);
-  Put16(b, 1);
-  Put16(b, 8);
-  for (uint32_t v : {0u, static_cast<uint32_t>(w * h), 2835u, 2835u, 256u, 0u}) Put32(b, v);
-  for (uint32_t i = 0; i < 256; ++i) Put32(b, (i << 16) | ((255 - i) << 8) | (i / 2));
-  for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < w; ++x) b += static_cast<char>(16 + (y / 60) * 8 + x / 80);
-  std::ofstream(path, std::ios::binary) << b;
+  WriteEightBitBmp(path, 640, 480, [](int x, int y) { return 16 + (y / 60) * 8 + x / 80; });
 }
 
 // What the screenshot shows of a 24-bit colour at each depth: 8 bits as the
