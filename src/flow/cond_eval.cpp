@@ -311,22 +311,19 @@ int cChara::CheckRangeCond(const cCond& c) {
   switch (mode) {
     case 0:
     case 1:
-    case 2: {
-      int before = d, after = d, flag = 1;
-      if (mode == 1) before = right ? 0 : d, after = right ? d : 0, flag = 0;
-      if (mode == 2) before = right ? d : 0, after = right ? 0 : d, flag = 0;
-      result = RangeShapeTest(m_rcScreen[0], m_nSpriteW, ref->m_rcScreen[0], ref->m_rcScreen[2], ref->m_nOffsetX,
-                              before, after, flag, 0, ref);
-      break;
-    }
+    case 2:
     case 3:
     case 4:
     case 5: {
+      // A band on one axis (0-2 horizontal, 3-5 vertical): both sides, or
+      // only ahead of or behind the facing.
+      const int axis = mode / 3, side = mode % 3;
       int before = d, after = d, flag = 1;
-      if (mode == 4) before = right ? 0 : d, after = right ? d : 0, flag = 0;
-      if (mode == 5) before = right ? d : 0, after = right ? 0 : d, flag = 0;
-      result = RangeShapeTest(m_rcScreen[1], m_nSpriteH, ref->m_rcScreen[1], ref->m_rcScreen[3], ref->m_nOffsetY,
-                              before, after, flag, 1, ref);
+      if (side == 1) before = right ? 0 : d, after = right ? d : 0, flag = 0;
+      if (side == 2) before = right ? d : 0, after = right ? 0 : d, flag = 0;
+      result = RangeShapeTest(m_rcScreen[axis], axis ? m_nSpriteH : m_nSpriteW, ref->m_rcScreen[axis],
+                              ref->m_rcScreen[axis + 2], axis ? ref->m_nOffsetY : ref->m_nOffsetX, before, after,
+                              flag, axis, ref);
       break;
     }
     case 6: {
