@@ -1,6 +1,7 @@
 #include "draw/dd_filter.h"
 
 #include "core/log.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_effect_pair.h"
 #include "draw/dd_effect_walk.h"
 #include "draw/dd_pixel.h"
@@ -20,7 +21,7 @@ uint8_t DDBlur(DDSURFACEDATA* dst, int x, int y, int w, int h, int rx, int ry, D
   // window, 2rx x 2ry, is cut to the rectangle; source pixels outside the
   // source surface are absent.
   DDBlurWalk(
-      p, x, y, w, h, rx, ry, sx, sy, [&](uint32_t px) { return bColorKey == 1 && ddpx::A(px) == 0; },
+      p, x, y, w, h, rx, ry, sx, sy, [&](uint32_t px) { return bColorKey == 1 && DDIsTransparentTexel(px); },
       [](uint32_t c, int k) { return k == 0 ? ddpx::R(c) : k == 1 ? ddpx::G(c) : ddpx::B(c); },
       [](uint32_t& d, const uint32_t mean[3]) { d = ddpx::Argb(255, mean[0], mean[1], mean[2]); });
   return 1;
@@ -35,7 +36,7 @@ uint8_t DDMosaic(DDSURFACEDATA* dst, int x, int y, int w, int h, int n, DDSURFAC
   if (!p.Open(dst, src)) return 0;
   // Only the blocks that reach the visible part.
   DDMosaicWalk(
-      p, x, y, w, h, n, sx, sy, [&](uint32_t c) { return bColorKey == 1 && ddpx::A(c) == 0; },
+      p, x, y, w, h, n, sx, sy, [&](uint32_t c) { return bColorKey == 1 && DDIsTransparentTexel(c); },
       [](uint32_t& d, uint32_t c) { d = c | 0xFF000000u; });
   return 1;
 }
