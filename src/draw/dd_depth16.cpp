@@ -19,10 +19,6 @@ uint16_t DDPackA1R5G5B5(uint32_t argb) {
                                Down(ddpx::B(argb), 31));
 }
 
-void DDReduceToBackFormat(cTexture* back) {
-  if (back) back->ReduceAll();
-}
-
 uint32_t DDWord16(uint32_t argb, const int* L) {
   const uint32_t c[3] = {ddpx::R(argb), ddpx::G(argb), ddpx::B(argb)};
   uint32_t w = 0;

@@ -16,9 +16,6 @@
 bool DDIsDirect3D16();
 // The A1R5G5B5 word of a colour, with the alpha bit set.
 uint16_t DDPackA1R5G5B5(uint32_t argb);
-// Every pixel of the back buffer at its format's precision (the present
-// hands on what a 16-bit back buffer holds).
-void DDReduceToBackFormat(cTexture* back);
 
 // The 16-bit word of a stored pixel in a layout (TexChannels or
 // BackChannels: shifts of red, green, blue, alpha, then their maxima), the
