@@ -1,12 +1,14 @@
 // Direct3D at 16 bits: the formats and channel layouts of each screen mode,
 // textures at A1R5G5B5 keyed on the start-up's 16-bit key colour, the back
-// buffer shown at its own precision, and the transparent colour taken from
-// an 8-bit palette image.
+// buffer shown at its own precision, the transparent colour taken from an
+// 8-bit palette image, pictures that keep only their format's values, and the
+// locked routines' arithmetic on the 16-bit words.
 #include <gtest/gtest.h>
 
 #include "draw/dd_blend.h"
 #include "draw/dd_depth16.h"
 #include "draw/dd_device.h"
+#include "draw/dd_filter.h"
 #include "draw_fixture.h"
 #include "host/frame_mailbox.h"
 
@@ -107,7 +109,7 @@ TEST_F(Direct3D16Test, TransparentColourFromAnEightBitPaletteImage) {
   EXPECT_EQ(lpDTCon->dwBackClear, 0xFF000000u | (30u * 255 / 31) << 16 | (255u / 31) << 8);
 }
 
-TEST_F(Direct3D16Test, LockedTintAndHalfBlendWorkOnTheWords) {
+TEST_F(Direct3D16Test, LockedRoutinesWorkOnTheWords) {
   // Source (20, 10, 4) with its alpha bit; tint colour (255, 0, 128), which
   // is (31, 0, 15) at five bits. The expected words follow the routines'
   // formulas at channel precision: level 1 halves, levels 2-4 weigh the source
@@ -151,6 +153,33 @@ TEST_F(Direct3D16Test, LockedTintAndHalfBlendWorkOnTheWords) {
     else DDHalfBlt(dst, 0, 0, 1, 1, &src, 0, 0, c.key, BlendTable);
     uint32_t got = Word(dst->Texture()->Get(0, 0), r5g6b5);
     if (c.dst == kWindowBack) got |= 0x8000;  // the back buffer stores no alpha
+    EXPECT_EQ(got, c.expect) << c.what << std::hex << " got " << got;
+  }
+  // Blur (radius 1: pixel (1, 1) is the mean of the four) and mosaic (block
+  // 2: the top-left sample everywhere) on the same words; green 31 doubled is
+  // 62 in the full-screen back buffer, not the 63 a conversion would give.
+  struct Filter {
+    const char* what;
+    Dst dst;
+    bool blur;
+    uint32_t src[4];
+    uint32_t expect;
+  } filters[] = {
+      {"blur", kTexture, true, {0x87E0, 0x8BC0, 0x8C00, 0x9403}, 0x89E0},
+      {"blur full screen", kFullScreenBack, true, {0x87E0, 0x8BC0, 0x8C00, 0x9403}, 0x13C0},
+      {"mosaic", kTexture, false, {0xD3E4, 0x8000, 0x8000, 0x8000}, 0xD3E4},
+      {"mosaic full screen", kFullScreenBack, false, {0xD3E4, 0x8000, 0x8000, 0x8000}, 0xA7C4},
+  };
+  for (const Filter& c : filters) {
+    Start(16, 0);
+    const bool r5g6b5 = c.dst == kFullScreenBack;
+    std::vector<uint32_t> px;
+    for (uint32_t w : c.src) px.push_back(Expand(w, false));
+    DDSURFACEDATA& src = Make(2, 2, px, 1, DTMEMORYTYPE_SYSTEM);
+    DDSURFACEDATA* dst = c.dst == kTexture ? &Make(2, 2, {}, 0, DTMEMORYTYPE_SYSTEM) : &BackBuffer;
+    if (c.blur) DDBlur(dst, 0, 0, 2, 2, 1, 1, &src, 0, 0, 1);
+    else DDMosaic(dst, 0, 0, 2, 2, 2, &src, 0, 0, 1);
+    const uint32_t got = Word(dst->Texture()->Get(1, 1), r5g6b5);
     EXPECT_EQ(got, c.expect) << c.what << std::hex << " got " << got;
   }
 }
