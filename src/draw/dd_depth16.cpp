@@ -44,3 +44,11 @@ bool DDIsTransparentTexel(uint32_t argb) {
   if (DDIsDirect3D16()) return (DDWord16(argb, TexChannels) & 0xA000u) == 0;
   return ddpx::A(argb) == 0;
 }
+
+uint32_t DDCopyTexel16(uint32_t argb, bool bFullScreenBack) {
+  if (!bFullScreenBack) return argb;
+  const uint32_t word = DDWord16(argb, TexChannels);
+  const uint32_t ch[3] = {DDWordChannel(word, TexChannels, 0), DDWordChannel(word, TexChannels, 1) << 1,
+                          DDWordChannel(word, TexChannels, 2)};
+  return DDPixelOfWord16(DDWordOf(ch, BackChannels), BackChannels);
+}

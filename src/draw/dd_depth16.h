@@ -34,3 +34,7 @@ uint32_t DDWordOf(const uint32_t ch[3], const int* layout);
 // The transparency test of a source texel under a colour key: at 16 bits the
 // word with bit 15 and bit 13 both clear, at 32 bits alpha 0.
 bool DDIsTransparentTexel(uint32_t argb);
+
+// A texel copied unchanged into a destination of the 16-bit profile; the
+// full-screen back buffer takes it as R5G6B5 with green doubled.
+uint32_t DDCopyTexel16(uint32_t argb, bool bFullScreenBack);

@@ -18,15 +18,6 @@ struct DDEFFECTPAIR {
   uint32_t dwMask = 0;       // alpha every write carries (the back buffer's 255)
   cTexture copy;
 
-  DDEFFECTPAIR() = default;
-  DDEFFECTPAIR(const DDEFFECTPAIR&) = delete;
-  DDEFFECTPAIR& operator=(const DDEFFECTPAIR&) = delete;
-  // A picture of the 16-bit profile keeps only what its format holds,
-  // whatever the effect wrote.
-  ~DDEFFECTPAIR() {
-    if (pDst && lpDTCon) pDst->ReduceAll();
-  }
-
   bool Open(DDSURFACEDATA* dst, DDSURFACEDATA* src) {
     if (!lpDTCon || !dst || !src) return false;
     DDResolveAlias(&dst);

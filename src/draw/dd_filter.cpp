@@ -55,16 +55,9 @@ uint8_t DDMosaic(DDSURFACEDATA* dst, int x, int y, int w, int h, int n, DDSURFAC
   if (DDIsDirect3D16()) {
     // The sample as it is; the full-screen back buffer takes it as R5G6B5
     // with green doubled.
-    if (DDIsPrimaryFullScreen(p.lpDst)) {
-      DDMosaicWalk(p, x, y, w, h, n, sx, sy, skip, [](uint32_t& d, uint32_t c) {
-        const uint32_t word = DDWord16(c, TexChannels);
-        const uint32_t ch[3] = {DDWordChannel(word, TexChannels, 0), DDWordChannel(word, TexChannels, 1) << 1,
-                                DDWordChannel(word, TexChannels, 2)};
-        d = DDPixelOfWord16(DDWordOf(ch, BackChannels), BackChannels);
-      });
-    } else {
-      DDMosaicWalk(p, x, y, w, h, n, sx, sy, skip, [&](uint32_t& d, uint32_t c) { d = c | p.dwMask; });
-    }
+    const bool back = DDIsPrimaryFullScreen(p.lpDst);
+    DDMosaicWalk(p, x, y, w, h, n, sx, sy, skip,
+                 [&](uint32_t& d, uint32_t c) { d = DDCopyTexel16(c, back) | p.dwMask; });
     return 1;
   }
   DDMosaicWalk(p, x, y, w, h, n, sx, sy, skip, [](uint32_t& d, uint32_t c) { d = c | 0xFF000000u; });

@@ -9,6 +9,7 @@
 #include "draw/dd_depth16.h"
 #include "draw/dd_device.h"
 #include "draw/dd_filter.h"
+#include "draw/dd_lens.h"
 #include "draw_fixture.h"
 #include "host/frame_mailbox.h"
 
@@ -155,33 +156,53 @@ TEST_F(Direct3D16Test, LockedRoutinesWorkOnTheWords) {
     if (c.dst == kWindowBack) got |= 0x8000;  // the back buffer stores no alpha
     EXPECT_EQ(got, c.expect) << c.what << std::hex << " got " << got;
   }
-  // Blur (radius 1: pixel (1, 1) is the mean of the four) and mosaic (block
-  // 2: the top-left sample everywhere) on the same words; green 31 doubled is
-  // 62 in the full-screen back buffer, not the 63 a conversion would give.
+  // Blur (radius 1: pixel (1, 1) is the mean of the four), mosaic (block 2:
+  // the top-left sample everywhere), lens (radius 1, depth 0) and rotation
+  // (angle 0) read the source's top-left texel into pixel (1, 1) too; green
+  // 31 doubled is 62 in the full-screen back buffer, not the 63 a conversion
+  // would give. The lens and the rotation copy what the key lets through:
+  // the lens keys on bits 15 and 13, the rotation on the word dwTransColor.
+  enum Kind { kBlur, kMosaic, kLens, kRotate };
   struct Filter {
     const char* what;
     Dst dst;
-    bool blur;
+    Kind kind;
+    int key;
     uint32_t src[4];
     uint32_t expect;
   } filters[] = {
-      {"blur", kTexture, true, {0x87E0, 0x8BC0, 0x8C00, 0x9403}, 0x89E0},
-      {"blur full screen", kFullScreenBack, true, {0x87E0, 0x8BC0, 0x8C00, 0x9403}, 0x13C0},
-      {"mosaic", kTexture, false, {0xD3E4, 0x8000, 0x8000, 0x8000}, 0xD3E4},
-      {"mosaic full screen", kFullScreenBack, false, {0xD3E4, 0x8000, 0x8000, 0x8000}, 0xA7C4},
+      {"blur", kTexture, kBlur, 1, {0x87E0, 0x8BC0, 0x8C00, 0x9403}, 0x89E0},
+      {"blur full screen", kFullScreenBack, kBlur, 1, {0x87E0, 0x8BC0, 0x8C00, 0x9403}, 0x13C0},
+      {"mosaic", kTexture, kMosaic, 1, {0xD3E4, 0x8000, 0x8000, 0x8000}, 0xD3E4},
+      {"mosaic full screen", kFullScreenBack, kMosaic, 1, {0xD3E4, 0x8000, 0x8000, 0x8000}, 0xA7C4},
+      {"lens full screen", kFullScreenBack, kLens, 1, {0xD3E4}, 0xA7C4},
+      {"lens, only bit 13", kTexture, kLens, 1, {0x2000}, 0x2000},
+      {"lens, 0x1FFF keyed", kTexture, kLens, 1, {0x1FFF}, 0x0000},
+      {"lens, 0x1FFF unkeyed", kTexture, kLens, 0, {0x1FFF}, 0x1FFF},
+      {"rotation full screen", kFullScreenBack, kRotate, 1, {0xD3E4}, 0xA7C4},
+      {"rotation, the transparent word", kTexture, kRotate, 1, {0x8FDF}, 0x0000},
+      {"rotation, the transparent word unkeyed", kTexture, kRotate, 0, {0x8FDF}, 0x8FDF},
   };
+  const uint32_t savedTrans = dwTransColor;
   for (const Filter& c : filters) {
     Start(16, 0);
+    dwTransColor = 0x8FDF;
     const bool r5g6b5 = c.dst == kFullScreenBack;
     std::vector<uint32_t> px;
     for (uint32_t w : c.src) px.push_back(Expand(w, false));
     DDSURFACEDATA& src = Make(2, 2, px, 1, DTMEMORYTYPE_SYSTEM);
     DDSURFACEDATA* dst = c.dst == kTexture ? &Make(2, 2, {}, 0, DTMEMORYTYPE_SYSTEM) : &BackBuffer;
-    if (c.blur) DDBlur(dst, 0, 0, 2, 2, 1, 1, &src, 0, 0, 1);
-    else DDMosaic(dst, 0, 0, 2, 2, 2, &src, 0, 0, 1);
+    dst->Texture()->Row32(1)[1] = 0;
+    switch (c.kind) {
+      case kBlur: DDBlur(dst, 0, 0, 2, 2, 1, 1, &src, 0, 0, c.key); break;
+      case kMosaic: DDMosaic(dst, 0, 0, 2, 2, 2, &src, 0, 0, c.key); break;
+      case kLens: DDLensBlt(dst, 1, 1, 1, 0, &src, 0, 0, c.key, 0); break;
+      case kRotate: DDRotateBlt(dst, 1, 1, 1, 1, 0, 0, 0, &src, 0, 0, c.key); break;
+    }
     const uint32_t got = Word(dst->Texture()->Get(1, 1), r5g6b5);
     EXPECT_EQ(got, c.expect) << c.what << std::hex << " got " << got;
   }
+  dwTransColor = savedTrans;
 }
 
 TEST_F(Direct3D16Test, PicturesAreStoredAndShownAtTheProfilesDepth) {
