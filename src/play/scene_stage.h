@@ -201,6 +201,9 @@ class cSceneStage : public cScene {
   void EndStage();
   int PickUpItems(cHero& hero);
   int CheckHits();
+  // The common end of a defeated character: 2 for the hero, the result of its
+  // death for a living stage character (1 the stage ends), else 0.
+  int KillChara(cChara& chara);
   int CheckSolidCharas(cChara& chara);
   void CarryRider(cChara& chara);
 
@@ -214,6 +217,7 @@ class cSceneStage : public cScene {
   int m_nSavedState = 0;
   int m_nSavedSubState = 0;
   int m_nResult = 0;            // 1 clear the stage, 2 the hero dies
+  int m_bInHitCheck = 0;        // the hit pass is walking the lists: a vanished shot is only disabled
   cScrollAxis& m_ScrollX;       // the camera axes every stage object reads
   cScrollAxis& m_ScrollY;
   std::list<cShot> m_lShot;     // the shots in play, owned
