@@ -62,6 +62,15 @@ int CmdMessage(cChara& c, cFlowCmd& cmd, int bContinue);
 // Warp and target (types 20, 21).
 int CmdWarp(cChara& c, cFlowCmd& cmd);
 int CmdSetTarget(cChara& c, cFlowCmd& cmd);
+// Status operations (types 22, 23): a variable, status or system value
+// changed by a value operator; a character's on/off states and the
+// auto-scroll switches.
+int CmdStatus(cChara& c, cFlowCmd& cmd);
+int CmdStatus2(cChara& c, cFlowCmd& cmd);
+// The code command (type 37): evaluates the command's text; the result (1
+// evaluated, 0 error) is not used by the flow.
+int CmdCode(cChara& c, cFlowCmdRun& run);
+int CmdCode(cChara& c, cFlowCmd& cmd);
 // Vanish, item, graphics, effects, pictures, colour, background, sound and
 // music (types 24-36).
 int CmdVanish(cChara& c, cFlowCmd& cmd);
