@@ -69,10 +69,13 @@ struct cScreenColor {
   void Reset() { *this = cScreenColor{}; }
 };
 
-// What a waiting command asks of the waiting loop.
+// What a waiting command asks of the waiting loop (SetPauseWait).
 struct cPauseWait {
-  int m_nKind = 0;
-  int m_nFrames = 0;
+  int m_nMode = 0;        // 1 a message window (its confirm sounds 12), 4 the extra-life notice
+  int m_nGuard = 0;       // passes during which no press counts
+  int m_nButtonWait = 0;  // non-zero: wait for a new press of button 1
+  int m_nFrames = 0;      // without button wait: frames to draw
+  int m_nSpare = 0;
 };
 
 // The summon parameters of block summons (shots and flows).
@@ -107,6 +110,14 @@ class cSceneStage : public cScene {
   void ResetStageData();
   // 1 when the pause key is down: sound 4, the state is saved.
   int CheckPauseKey();
+  // The wait record of the pause loop (pause_loop.h): the guard is 10 only
+  // for a button wait of mode 1 without noGuard.
+  void SetPauseWait(int nMode, int bButtonWait, int nFrames, int bNoGuard);
+  // The extra lives of a stage's total score, each with its notice.
+  void AddStageTotals();
+  // The file of a further part ("" and 0 when there is none).
+  int GetNextPartFile(std::string& name, int nPart);
+  int IsLastPart(int nPart);
 
   // --- one frame of play ---
   void CountPlayTime();
@@ -193,6 +204,8 @@ class cSceneStage : public cScene {
   void TickInvincible(cChara& chara);
   void ResetFollowFlags();
   void StepShots(int k);
+  // Erases a shot of m_lShot (team list, node; the shot unlinks): the next.
+  std::list<cShot>::iterator EraseShot(std::list<cShot>::iterator it);
   void EnterRanking();
   // The next scene after a cleared stage.
   int ClearStage();
@@ -254,7 +267,9 @@ class cSceneStage : public cScene {
   int m_bDeleteSolidCharas = 0;
   int m_bDeleteItems = 0;
   int m_nFrame = 0;
-  std::string m_strNextPart;
+  std::string m_strNextPart;     // explicit next-part name of the stage-clear command
+  int m_nNextPart = 0;          // next-part number of the stage-clear command
+  std::string m_strRankName;    // the name the ranking entries take
   int m_bRankPossible = 0;
   std::vector<int> m_vRankPlace;
   std::vector<int> m_vResult;
