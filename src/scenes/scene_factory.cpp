@@ -7,6 +7,7 @@
 #include "play/play_hooks.h"
 #include "play/scene_stage.h"
 #include "scenes/ranking_view.h"
+#include "records/ranking_data.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -44,6 +45,9 @@ void InstallSceneFactory() {
   gSceneFactory.available = nullptr;
   gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
   gPlayHooks.drawRankingScreen = DrawRankingScreen;
+  gPlayHooks.drawRankingTable = [](DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
+    DrawRanking(RankingData, sd, x, y, kind, cursor);
+  };
   DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
