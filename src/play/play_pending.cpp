@@ -15,8 +15,6 @@
 #include "records/save_data.h"
 #include "records/system_data.h"
 
-void cSceneStage::DrawShots(DDSURFACEDATA*, int, int) {}
-
 void cSceneStage::DrawItemPicture(cItemObj& item, DDSURFACEDATA* target, int) {
   // Two animation frames per item cell, 15 cells per column.
   const int n = item.m_Item.m_nGraphicNo;
@@ -56,4 +54,3 @@ void cSceneStage::TickInvincible(cChara& chara) {
   if (chara.m_nInvincible > 0) --chara.m_nInvincible;
 }
 void cSceneStage::ResetFollowFlags() {}
-void cSceneStage::StepShots(int) {}
