@@ -65,7 +65,11 @@ int CmdSetTarget(cChara& c, cFlowCmd& cmd);
 // Status operations (types 22, 23): a variable, status or system value
 // changed by a value operator; a character's on/off states and the
 // auto-scroll switches.
+// The run forms are the table's entries (the work is done in the command's
+// first step only); the command forms do the work at once.
+int CmdStatus(cChara& c, cFlowCmdRun& run);
 int CmdStatus(cChara& c, cFlowCmd& cmd);
+int CmdStatus2(cChara& c, cFlowCmdRun& run);
 int CmdStatus2(cChara& c, cFlowCmd& cmd);
 // The code command (type 37): evaluates the command's text; the result (1
 // evaluated, 0 error) is not used by the flow.
