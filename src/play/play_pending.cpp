@@ -15,13 +15,6 @@
 #include "records/save_data.h"
 #include "records/system_data.h"
 
-void cSceneStage::DrawItemPicture(cItemObj& item, DDSURFACEDATA* target, int) {
-  // Two animation frames per item cell, 15 cells per column.
-  const int n = item.m_Item.m_nGraphicNo;
-  DDBlt(target, item.m_rcScreen[0], item.m_rcScreen[1], 32, 32, &Surfaces[VideoStretch() ? 40 : 41], (n / 15) * 64,
-        (n % 15) * 32, DDBLT_TRANS);
-}
-
 int cSceneStage::CheckReplaySaveKeys() { return 0; }
 void cSceneStage::EnterRanking() { m_bRankEntered = 1; }
 
@@ -39,10 +32,7 @@ int cSceneStage::SweepDefeated() {
   return 0;
 }
 void cSceneStage::EndStage() {}
-int cSceneStage::PickUpItems(cHero&) { return 0; }
 int cSceneStage::CheckHits() { return 0; }
-int cSceneStage::CheckSolidCharas(cChara&) { return 0; }
-void cSceneStage::CarryRider(cChara&) {}
 int cSceneStage::RestoreReplay() { return 1; }
 
 int cSceneStage::KillHero(cHero& hero) {
