@@ -337,6 +337,7 @@ TEST_F(Hero, ItemBlockGivesOncePerSecondAndAgainOnAnotherBlock) {
   b2.m_nItemKind = 2;
   b2.m_nItemIndex = 1;
   gGiven = 0;
+  auto* const saved = gApplyBlockItem;
   gApplyBlockItem = [](cHero&, const cItemDef&) { return ++gGiven, 0; };
   cHero& h = MakeHero(3, 4);
   h.m_bFalling = 0;
@@ -352,7 +353,7 @@ TEST_F(Hero, ItemBlockGivesOncePerSecondAndAgainOnAnotherBlock) {
   h.KeepLandedCell();
   CheckItemBlock(h);  // ...and gives at once
   EXPECT_EQ(gGiven, 4);
-  gApplyBlockItem = nullptr;
+  gApplyBlockItem = saved;
 }
 
 TEST_F(Hero, ViewClampsHoldTheHeroOnScreen) {
