@@ -97,6 +97,10 @@ int CmdChangeFlow(cChara& c, cFlowCmd& cmd, int bNow);
 // The item-message flag: the first message of an item's list opens a window,
 // the later ones continue it. Cleared before each list.
 void ClearItemMesFlag();
+// The common palette's items as this attempt gives them: a fresh copy at
+// every stage start, so that an arranged item command never changes the
+// palette itself.
+void RefreshItemPaletteCopy();
 
 // Direction codes: 2 left, 3 right, 6 up, 7 down, 8 up-left, 9 down-left,
 // 10 up-right, 11 down-right.
