@@ -21,6 +21,7 @@
 #include "draw/dd_ddraw.h"
 #include "draw/dd_present.h"
 #include "flow/flow_env.h"
+#include "flow/flow_exec.h"
 #include "host/clock.h"
 #include "host/random.h"
 #include "ja_text.h"
@@ -114,6 +115,7 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   if (bLoadStage) {
     if (Replaying() && !RestoreReplay()) PostMainWindow(WM_CLOSE, 0, 0);
     StageData.CopyRestorable(StageData_Org);
+    RefreshItemPaletteCopy();
   }
 
   // 4
