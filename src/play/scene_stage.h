@@ -39,6 +39,7 @@ class cFlowRun;
 class cFlowCmdRun;
 class cCharaDef;
 class cItemDef;
+class cEdShot;
 class cBlockDef;
 class cMapBlock;
 class cSaveData;
@@ -153,6 +154,12 @@ class cSceneStage : public cScene {
   void SpawnCharaAtCell(cList<cStageChara>& list, int x, int y, int& nSerial, const cCharaDef& def,
                         const cItemObj* lpCarried);
   void SpawnItemAtCell(cList<cItemObj>& list, int x, int y, int& nSerial, const cItemDef& def);
+  // Summons during play at a pixel position (the left and top of the summoned
+  // picture): the characters kept (none inside a wall), and the item.
+  int SpawnCharaAt(cList<cStageChara>& list, double x, double y, int nTeam, int nFacing, int nOwnerFacing,
+                   const cEdShot& shot, const cCharaDef& def, int& nSerial, cChara* lpOwner);
+  int SpawnItemAt(cList<cItemObj>& list, double x, double y, int nOwnerFacing, const cEdShot& shot,
+                  const cItemDef& def, int& nSerial);
   int SetBlockAt(double x, double y, const BlockSummon& params, const cBlockDef& block);
   int BlockHitsObjects(int nCell, int nCellX, int nCellY, const BlockSummon& params);
   // The hit schedule of N sub-steps with M hit checks per frame.
