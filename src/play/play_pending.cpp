@@ -15,7 +15,6 @@
 #include "records/save_data.h"
 #include "records/system_data.h"
 
-int cSceneStage::CheckReplaySaveKeys() { return 0; }
 void cSceneStage::EnterRanking() { m_bRankEntered = 1; }
 
 int cSceneStage::ClearStage() {
@@ -33,7 +32,6 @@ int cSceneStage::SweepDefeated() {
 }
 void cSceneStage::EndStage() {}
 int cSceneStage::CheckHits() { return 0; }
-int cSceneStage::RestoreReplay() { return 1; }
 
 int cSceneStage::KillHero(cHero& hero) {
   hero.m_bDead = 1;

@@ -4,7 +4,9 @@
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_services.h"
+#include "app/name_dlg.h"
 #include "play/play_hooks.h"
+#include "play/replay_play.h"
 #include "play/scene_stage.h"
 #include "scenes/ranking_view.h"
 #include "records/ranking_data.h"
@@ -51,6 +53,9 @@ void InstallSceneFactory() {
   DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
+  gFileDlgActions.loadReplay = LoadReplayForPlayback;
+  gFileDlgActions.saveReplay = SaveAttemptReplay;
+  gPlaySceneRankName = [](cSceneStage* scene) { return &scene->m_strRankName; };
   // The replay save's first proposal: the stage in play with its course.
   gFileDlgActions.proposeReplayName = [] {
     return MakeReplayFileName(SaveData.m_strStageFile, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);
