@@ -31,14 +31,5 @@ int cSceneStage::SweepDefeated() {
   return 0;
 }
 void cSceneStage::EndStage() {}
-int cSceneStage::CheckHits() { return 0; }
 
-int cSceneStage::KillHero(cHero& hero) {
-  hero.m_bDead = 1;
-  hero.m_nDeathFrames = 0;
-  return 0;
-}
-void cSceneStage::TickInvincible(cChara& chara) {
-  if (chara.m_nInvincible > 0) --chara.m_nInvincible;
-}
 void cSceneStage::ResetFollowFlags() {}
