@@ -219,6 +219,7 @@ void WriteStage(const StagePlan& plan) {
 }  // namespace
 
 void WriteCombatStage();  // stage_combat.cpp
+void WriteCommandsStage();  // stage_commands.cpp
 
 void WriteStages() {
   const StagePlan stages[] = {
@@ -365,6 +366,7 @@ void WriteStages() {
   WriteParallaxImages();
   for (const StagePlan& s : stages) WriteStage(s);
   WriteCombatStage();
+  WriteCommandsStage();
 }
 
 }  // namespace sample
