@@ -1,11 +1,16 @@
 // Warp and target commands (types 20, 21): at their first step the character
 // jumps to a place its move part names, or one of its target slots is filled
 // by a search rule.
+#include <list>
+
 #include "flow/cmd_common.h"
 #include "flow/flow_exec.h"
 #include "flow/move_fields.h"
 #include "play/chara.h"
+#include "play/chara_search.h"
+#include "play/scene_stage.h"
 #include "play/scroll_axis.h"
+#include "play/stage_lists.h"
 #include "play/tile_collision.h"
 #include "records/flow_cmd.h"
 #include "records/system_switches.h"
@@ -102,5 +107,91 @@ int CmdWarp(cChara& c, cFlowCmd& cmd) {
     c.m_nMoveWork[3] = c.m_rcScreen[1];
     c.m_nMoveWork[0] = c.m_nMoveWork[1] = 1;
   }
+  return 0;
+}
+
+namespace {
+
+cCharaFilter TargetFilter(const cChara& c, const cFlowCmd& cmd) {
+  cCharaFilter f;
+  f.bNotSerial = CmdParam(cmd, 5);
+  f.nSerial = c.m_nSerial;
+  f.bNotInvincible1 = CmdParam(cmd, 6);
+  f.bNotInvincible2 = CmdParam(cmd, 7);
+  f.bNotBlockChara = CmdParam(cmd, 8);
+  f.bId = CmdParam(cmd, 9);
+  f.nId = static_cast<int8_t>(CmdParam(cmd, 10));
+  f.bVar = CmdParam(cmd, 11);
+  f.nVar = static_cast<int16_t>(CmdParam(cmd, 12));
+  f.nValue = CmdParam(cmd, 13);
+  f.nCompare = CmdParam(cmd, 14);
+  return f;
+}
+
+const std::list<cChara*>* TeamList(int nTeam) {
+  if (!lpPlayScene || nTeam < 0 || static_cast<size_t>(nTeam) >= lpPlayScene->m_vTeamChara.size()) return nullptr;
+  return &lpPlayScene->m_vTeamChara[static_cast<size_t>(nTeam)];
+}
+
+cChara* ChooseTarget(cChara& c, const cFlowCmd& cmd) {
+  const int rule = CmdParam(cmd, 1);
+  const int team = CmdParam(cmd, 2);
+  const int anyTeam = CmdParam(cmd, 3);
+  const cCharaFilter f = TargetFilter(c, cmd);
+  switch (rule) {
+    case 0: return Players.empty() ? nullptr : &Players.front();
+    case 1: return &c;
+    case 2: {
+      int x = 0, y = 0;
+      CharaScreenCentre(c, x, y);
+      const int mode = CmdParam(cmd, 4);
+      if (!anyTeam) {
+        const std::list<cChara*>* list = TeamList(team);
+        return list ? FindNearestChara(x, y, *list, mode, f) : nullptr;
+      }
+      // The nearest of each team, then the nearest of those.
+      std::list<cChara*> best;
+      for (int t = 0; t < 8; ++t) {
+        const std::list<cChara*>* list = TeamList(t);
+        if (!list || list->empty()) continue;
+        if (cChara* n = FindNearestChara(x, y, *list, mode, f)) best.push_back(n);
+      }
+      return FindNearestChara(x, y, best, mode, f);
+    }
+    case 3: {
+      if (!anyTeam) {
+        const std::list<cChara*>* list = TeamList(team);
+        return list ? FindCharaByCond(*list, f) : nullptr;
+      }
+      for (int t = 0; t < 8; ++t) {
+        const std::list<cChara*>* list = TeamList(t);
+        if (!list) continue;
+        if (cChara* n = FindCharaByCond(*list, f)) return n;
+      }
+      return nullptr;
+    }
+    case 4: return c.m_lpParent;
+    case 5:
+      for (const LinkRef& l : c.m_vLinkedBy)
+        if (l.nSlot == 4 && l.lpChara) return l.lpChara;
+      return nullptr;
+    case 6: return FindChara(c.m_vLinkedBy, 4, team, anyTeam, f);
+    case 7:
+    case 8:
+    case 9:
+    case 10: return CmdSubject(c, rule - 6);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int CmdSetTarget(cChara& c, cFlowCmd& cmd) {
+  const int keep = CmdParam(cmd, 15);
+  if (keep != 0 && keep != 1) return 0;  // neither rule of the editor: the slot stays
+  cChara* chosen = ChooseTarget(c, cmd);
+  // 0: the slot takes what the rule found, nobody empties it; 1: only a found
+  // character replaces it.
+  SetCharaTarget(c, CmdParam(cmd, 0), chosen, keep == 0 ? 1 : 0);
   return 0;
 }

@@ -17,9 +17,6 @@ int CmdNothing(cChara& c, cFlowCmdRun& run) {
   return 0;
 }
 
-// Until its executor comes, the target command does nothing and only lasts
-// its time.
-int CmdSetTargetPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }  // 21 target
 
 // The commands from 17 on work once, at the first step of their command, on
 // the command itself; the rest of the command is its time.
@@ -78,7 +75,7 @@ const FlowCmdFunc FlowCmdFuncTable[kFlowCmdTypes] = {
     Once<CmdGameWait>,            // 18
     MessageOnce,                  // 19
     Once<CmdWarp>,                // 20
-    CmdSetTargetPending,          // 21
+    Once<CmdSetTarget>,           // 21
     CmdStatus,                    // 22
     CmdStatus2,                   // 23
     Once<CmdVanish>,              // 24
