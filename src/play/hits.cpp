@@ -8,7 +8,11 @@
 // erased only through an iterator that has already moved past it, and end()
 // is read afresh on every step. A shot vanished during the pass is only
 // disabled and goes at the end.
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "app/app_init.h"
 #include "app/main_window.h"
@@ -100,10 +104,134 @@ int cSceneStage::CheckHits() {
 
 namespace {
 
-int ShotMeetsChara(cSceneStage& sc, cShot& s, cChara& t, bool& remove);
-int BodiesMeet(cSceneStage& sc, cChara& u, cChara& v);
+using CharaNode = std::list<cChara*>::iterator;
+
+// Any hit that started flows since the indexes were built: flows move,
+// summon and change characters, so the indexes are rebuilt before they are
+// read again.
+unsigned gHitGeneration = 0;
+
+}  // namespace
+
+// Lists shorter than this are walked plainly: sorting would cost more than
+// it saves.
+int gHitSweepMin = 12;
+
+namespace {
+
+// A team list's hit boxes sorted by their left edges, each with its place in
+// the list and its node. A query gives the nodes whose boxes can meet a
+// rectangle, in list order: exactly those the plain walk would find meeting
+// it, as the walk tests the same closed intervals on the same numbers.
+class cBoxIndex {
+ public:
+  explicit cBoxIndex(cHitBox cChara::*box) : m_box(box) {}
+
+  bool Fresh() const { return m_built && m_generation == gHitGeneration; }
+
+  void Build(std::list<cChara*>& list) {
+    m_entries.clear();
+    m_always.clear();
+    m_maxWidth = 0;
+    size_t ord = 0;
+    for (auto it = list.begin(); it != list.end(); ++it, ++ord) {
+      const cHitBox& b = (*it)->*m_box;
+      if (!std::isfinite(b.dLeft) || !std::isfinite(b.dRight) || !std::isfinite(b.dTop) || !std::isfinite(b.dBottom)) {
+        m_always.push_back({0, 0, 0, 0, ord, it});  // left to the full test
+        continue;
+      }
+      m_entries.push_back({b.dLeft, b.dTop, b.dRight, b.dBottom, ord, it});
+      m_maxWidth = std::max(m_maxWidth, b.dRight - b.dLeft);
+    }
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+      return a.l < b.l || (a.l == b.l && a.ord < b.ord);
+    });
+    m_built = true;
+    m_generation = gHitGeneration;
+  }
+
+  void Query(const double* r, std::vector<std::pair<size_t, CharaNode>>& out) const {
+    out.clear();
+    for (const Entry& e : m_always) out.emplace_back(e.ord, e.it);
+    if (std::isfinite(r[0]) && std::isfinite(r[1]) && std::isfinite(r[2]) && std::isfinite(r[3])) {
+      // Only a box whose left edge lies within the widest box's width of the
+      // rectangle can reach it.
+      const double from = r[0] - m_maxWidth;
+      auto it = std::lower_bound(m_entries.begin(), m_entries.end(), from,
+                                 [](const Entry& e, double x) { return e.l < x; });
+      for (; it != m_entries.end() && it->l <= r[2]; ++it)
+        if (it->r >= r[0] && it->t <= r[3] && it->b >= r[1]) out.emplace_back(it->ord, it->it);
+    } else {
+      for (const Entry& e : m_entries) out.emplace_back(e.ord, e.it);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+ private:
+  struct Entry {
+    double l, t, r, b;
+    size_t ord;
+    CharaNode it;
+  };
+  cHitBox cChara::*m_box;
+  std::vector<Entry> m_entries;
+  std::vector<Entry> m_always;
+  double m_maxWidth = 0;
+  bool m_built = false;
+  unsigned m_generation = 0;
+};
+
+// The characters of a team list that one rectangle meets, in list order:
+// through the index while nothing has changed, and from the first hit that
+// started flows on by the plain walk of the rest of the list (a character
+// summoned meanwhile is met too). `stop` ends the walk early.
+template <class Meet, class Stop>
+int VisitCharas(std::list<cChara*>& list, cBoxIndex& index, const double* rect, Meet meet, Stop stop) {
+  bool acted = false;
+  if (static_cast<int>(list.size()) >= gHitSweepMin) {
+    if (!index.Fresh()) index.Build(list);
+    std::vector<std::pair<size_t, CharaNode>> found;
+    index.Query(rect, found);
+    for (const auto& c : found) {
+      if (stop()) return 0;
+      const int r = meet(c.second, acted);
+      if (acted) ++gHitGeneration;
+      if (r != 0) return r;
+      if (acted) {
+        for (auto it = std::next(c.second); it != list.end() && !stop(); ++it) {
+          bool more = false;
+          const int r2 = meet(it, more);
+          if (more) ++gHitGeneration;
+          if (r2 != 0) return r2;
+        }
+        return 0;
+      }
+    }
+    return 0;
+  }
+  for (auto it = list.begin(); it != list.end() && !stop(); ++it) {
+    const int r = meet(it, acted);
+    if (acted) ++gHitGeneration;
+    acted = false;
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Each reports through `acted` that it went past the tests and started
+// flows (which may move, add or summon characters).
+int ShotMeetsChara(cSceneStage& sc, cShot& s, cChara& t, bool& remove, bool& acted);
+int BodiesMeet(cSceneStage& sc, cChara& u, cChara& v, bool& acted);
 
 int HitPass(cSceneStage& sc) {
+  // The sweep indexes of the team lists: by the boxes shots meet and by the
+  // bodies' boxes. Any hit that starts flows makes every index stale.
+  std::vector<cBoxIndex> shotIndex(kTeams, cBoxIndex(&cChara::m_HitShot));
+  std::vector<cBoxIndex> bodyIndex(kTeams, cBoxIndex(&cChara::m_HitChara));
   const bool onScreenOnly = StageData.m_bHitOnScreenOnly != 0;
   const int teams = std::min<int>(kTeams, static_cast<int>(std::min(sc.m_vTeamChara.size(), sc.m_vTeamShot.size())));
 
@@ -133,10 +261,10 @@ int HitPass(cSceneStage& sc) {
           }
           bool remove = false;
           std::list<cChara*>& targets = sc.m_vTeamChara[static_cast<size_t>(j)];
-          for (auto tit = targets.begin(); tit != targets.end() && !s.m_bDisabled; ++tit) {
-            const int hit = ShotMeetsChara(sc, s, **tit, remove);
-            if (hit != 0) return hit;
-          }
+          auto meet = [&](CharaNode tit, bool& acted) { return ShotMeetsChara(sc, s, **tit, remove, acted); };
+          const int hit = VisitCharas(targets, shotIndex[static_cast<size_t>(j)], s.m_HitRect, meet,
+                                      [&s] { return s.m_bDisabled != 0; });
+          if (hit != 0) return hit;
           if (remove && !s.m_bDisabled) {
             const auto next = std::next(sit);
             const auto node = NodeOf(sc.m_lShot, &s);
@@ -162,10 +290,11 @@ int HitPass(cSceneStage& sc) {
       std::list<cChara*>& us = sc.m_vTeamChara[static_cast<size_t>(i)];
       std::list<cChara*>& vs = sc.m_vTeamChara[static_cast<size_t>(j)];
       for (auto uit = us.begin(); uit != us.end(); ++uit) {
-        for (auto vit = vs.begin(); vit != vs.end(); ++vit) {
-          const int hit = BodiesMeet(sc, **uit, **vit);
-          if (hit != 0) return hit;
-        }
+        cChara& u = **uit;
+        const double box[4] = {u.m_HitChara.dLeft, u.m_HitChara.dTop, u.m_HitChara.dRight, u.m_HitChara.dBottom};
+        auto meet = [&](CharaNode vit, bool& acted) { return BodiesMeet(sc, u, **vit, acted); };
+        const int hit = VisitCharas(vs, bodyIndex[static_cast<size_t>(j)], box, meet, [] { return false; });
+        if (hit != 0) return hit;
       }
     }
   }
@@ -219,7 +348,7 @@ int HitPass(cSceneStage& sc) {
   return 0;
 }
 
-int ShotMeetsChara(cSceneStage& sc, cShot& s, cChara& t, bool& remove) {
+int ShotMeetsChara(cSceneStage& sc, cShot& s, cChara& t, bool& remove, bool& acted) {
   if (StageData.m_bHitOnScreenOnly && !t.m_bOnScreen) return 0;
   if (!t.m_bActive || t.m_bDead || t.m_Def.m_nInvincible == 2) return 0;
   const cHitBox& box = t.m_HitShot;
@@ -230,6 +359,7 @@ int ShotMeetsChara(cSceneStage& sc, cShot& s, cChara& t, bool& remove) {
   const bool harmful = Harmful(s);
   if (harmful && t.IsInvincible()) return 0;
 
+  acted = true;
   t.StartFlowsByTrigger(kTrigShotHit, s.m_lpOwner, 0);
   if (s.m_lpOwner && s.m_bOwnerTrigger) s.m_lpOwner->StartFlowsByTrigger(kTrigAttackHit, &t, s.m_nTriggerArg);
 
@@ -264,7 +394,7 @@ int ShotMeetsChara(cSceneStage& sc, cShot& s, cChara& t, bool& remove) {
   return 0;
 }
 
-int BodiesMeet(cSceneStage& sc, cChara& u, cChara& v) {
+int BodiesMeet(cSceneStage& sc, cChara& u, cChara& v, bool& acted) {
   const bool onScreenOnly = StageData.m_bHitOnScreenOnly != 0;
   auto takesPart = [onScreenOnly](const cChara& c) {
     return (!onScreenOnly || c.m_bOnScreen) && !c.m_Def.m_bBlockChara && c.m_bActive && !c.m_bDead;
@@ -273,6 +403,7 @@ int BodiesMeet(cSceneStage& sc, cChara& u, cChara& v) {
 
   const bool uHurt = !u.IsInvincibleTo(v.m_nSerial);
   const bool vHurt = !v.IsInvincibleTo(u.m_nSerial);
+  if (uHurt || vHurt) acted = true;
   if (uHurt) TouchTrigger(u, v);
   if (vHurt) TouchTrigger(v, u);
 

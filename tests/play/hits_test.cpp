@@ -3,6 +3,8 @@
 // rules, the sounds and the early end of the pass.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "combat_fixture.h"
 #include "play/chara.h"
 
@@ -171,6 +173,79 @@ TEST_F(Hits, TheSameBodyCannotHurtAgainWhileAnotherCan) {
     if (h.m_nHP < 98) hurtAt = step;
   }
   EXPECT_EQ(hurtAt, 60);  // a's period is over after 60 sub-steps
+}
+
+}  // namespace
+
+extern int gHitSweepMin;
+
+namespace {
+
+// A crowded field: shots and bodies of three teams, some piercing, some
+// dying, some summoning nothing; the sweep over sorted boxes must meet the
+// very characters the plain walk meets, in the same order.
+struct Outcome {
+  std::vector<int> hp, dead, shots;
+  std::vector<uintptr_t> sounds;
+  int score = 0;
+};
+
+class HitsSweep : public CombatStage {
+ protected:
+  Outcome Run(int sweepMin) {
+    gHitSweepMin = sweepMin;
+    scene_->m_lShot.clear();
+    for (auto& t : scene_->m_vTeamShot) t.clear();
+    for (auto& t : scene_->m_vTeamChara) t.clear();
+    Charas.clear();
+    gMapSounds.clear();
+    SaveData.m_nScore = 0;
+    nextSerial_ = 1;
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int k = 0; k < 60; ++k) {
+      cStageChara& c = Foe(next(12), next(8), 1 + next(3));
+      c.m_Def.m_nBodyPower = next(3);
+      c.m_Def.m_nMaxHP = c.m_nHP = 1 + next(6);
+      c.m_Def.m_nScore = 10;
+      c.m_dX += next(20);
+      c.OnMovedX();
+    }
+    for (int k = 0; k < 80; ++k) {
+      cShot& s = Shoot(next(4), CellX(next(12)) + next(32), CellY(next(8)) + next(32), next(3));
+      ShotPassCharas(s.m_Data) = static_cast<int8_t>(next(2));
+    }
+    Outcome o;
+    for (int step = 0; step < 4; ++step) {
+      scene_->CheckHits();
+      for (cStageChara& c : Charas) c.TickInvincible();
+    }
+    for (const cStageChara& c : Charas) {
+      o.hp.push_back(c.m_nHP);
+      o.dead.push_back(c.m_bDead);
+    }
+    for (const cShot& s : scene_->m_lShot) o.shots.push_back(s.m_nSerial);
+    o.sounds = gMapSounds;
+    o.score = SaveData.m_nScore;
+    return o;
+  }
+};
+
+TEST_F(HitsSweep, SortedBoxesMeetWhatThePlainWalkMeets) {
+  const int saved = gHitSweepMin;
+  const Outcome plain = Run(INT_MAX);
+  const Outcome swept = Run(0);
+  gHitSweepMin = saved;
+  EXPECT_EQ(plain.hp, swept.hp);
+  EXPECT_EQ(plain.dead, swept.dead);
+  EXPECT_EQ(plain.shots, swept.shots);
+  EXPECT_EQ(plain.sounds, swept.sounds);
+  EXPECT_EQ(plain.score, swept.score);
+  EXPECT_LT(plain.shots.size(), 80u);  // the field did see hits
+  EXPECT_GT(plain.score, 0);
 }
 
 }  // namespace
