@@ -188,4 +188,41 @@ TEST_F(Combat, JumpSpeedsForHalfBlocks) {
   EXPECT_EQ(JumpRiseTenths(h, 4), 1);
 }
 
+TEST_F(Combat, KnockBackDirectionsAndTheGround) {
+  // A walker's body pushes sideways only; a swing pushes the way it faces.
+  cStageChara& attacker = Foe(3, 4, 2);
+  attacker.m_Def.m_nFlight = 0;
+  attacker.m_Def.m_nBodyImpact = 10;
+  attacker.m_dSpeedX = 1;
+  attacker.m_dSpeedY = 1;  // under eight frames of free fall (8 x 2 x 0.1)
+  cStageChara& v = Foe(3, 4, 1);
+  v.ApplyBodyImpact(attacker);
+  EXPECT_GT(v.m_dKnockX, 0);
+  EXPECT_EQ(v.m_dKnockY, 0);
+  cShot swing;
+  swing.m_bIsShot = 0;
+  swing.m_nDir = 0;
+  swing.m_dSpeedX = 5;
+  ShotImpact(swing.m_Data) = 10;
+  v.m_dKnockX = 0;
+  v.ApplyShotImpact(swing);
+  EXPECT_LT(v.m_dKnockX, 0);
+
+  // Down into solid ground comes to nothing; up keeps acting.
+  Floor(6);
+  cStageChara& w = MakeChara(5, 5);
+  w.m_lpFloorBlock = &MapCellAt(15, 16);
+  ASSERT_EQ(w.IsOnGround(), 1);
+  w.ApplyImpact(10, 0, 1);
+  ASSERT_GT(w.m_dKnockY, 0);
+  w.KnockbackStepY();
+  EXPECT_EQ(w.m_dKnockY, 0);
+  w.ApplyImpact(10, 0, -1);
+  const double up = w.m_dKnockY;
+  ASSERT_LT(up, 0);
+  w.KnockbackStepY();
+  EXPECT_EQ(w.m_dKnockY, up);
+  EXPECT_EQ(w.m_dSpeedY, up);
+}
+
 }  // namespace
