@@ -23,6 +23,7 @@ int cItemObj::InitFromData(int nSerial, const cItemDef& def, int bCarried) {
              0, 1, 0);
   m_bScrollSync = 0;
   m_bCarried = bCarried;
+  m_bCondLatched = 0;
   if (bCarried) m_bActive = 1;
   else SetScale(m_Item.m_nScale, 1);
   // The commands run all at once when the item is taken: no loop is left.
@@ -48,6 +49,7 @@ void cItemObj::CopyFrom(const cItemObj& other) {
   cStageObj::CopyFrom(other);
   m_Item = other.m_Item;
   m_bCarried = other.m_bCarried;
+  m_bCondLatched = other.m_bCondLatched;
 }
 
 void cItemObj::Draw(DDSURFACEDATA* target, int bNoAdvance) {
