@@ -37,8 +37,9 @@ int cSceneStage::CheckCharaCond(cStageChara& c) {
 }
 
 int cSceneStage::CheckItemCond(cItemObj& item) {
-  int latch = 0;
-  return ::CheckItemCond(item.m_Item.m_vCond, item.m_Item.m_nCondJoin, item.m_Item.m_bCondLatch, latch) ? 1 : 0;
+  return ::CheckItemCond(item.m_Item.m_vCond, item.m_Item.m_nCondJoin, item.m_Item.m_bCondLatch, item.m_bCondLatched)
+             ? 1
+             : 0;
 }
 
 int cSceneStage::CheckBlockCond(cMapBlock& block, int bLatch) {
