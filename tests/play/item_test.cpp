@@ -9,7 +9,9 @@
 #include "flow/flow_run.h"
 #include "map_fixture.h"
 #include "play/item_obj.h"
+#include "play/scene_stage.h"
 #include "records/flow.h"
+#include "records/save_data.h"
 
 namespace {
 
@@ -205,6 +207,39 @@ TEST_F(Item, ItemBlocksGiveTheirItemToTheHero) {
   EXPECT_EQ(CheckItemBlock(h), 0);
   EXPECT_EQ(Sounds(), (std::vector<uintptr_t>{22}));
   EXPECT_TRUE(Items.empty());  // never listed
+}
+
+// The activity pass: an item exists while its conditions hold, and with
+// keep-once-true for good once they held.
+TEST_F(Item, AppearanceConditionsAndTheirLatch) {
+  cScrollAxis x = PlayScrollX(), y = PlayScrollY();
+  cSceneStage scene;  // takes the camera axes
+  PlayScrollX() = x;
+  PlayScrollY() = y;
+  MakeHero(5, 4);
+  const cVector<int32_t> savedVars = SaveData.m_vVars;
+  SaveData.m_vVars.assign(kCommonVars, 0);
+  cCond c1;
+  c1.Clear();
+  c1.m_nKind = 1;  // C1 = 1
+  c1.m_nVar = 1;
+  c1.m_nValue = 1;
+  c1.m_nCompare = 0;
+  for (int keep : {0, 1}) {
+    Items.clear();
+    cItemDef d = Def(0, 3);
+    d.m_vCond = {c1};
+    d.m_bCondLatch = static_cast<uint8_t>(keep);
+    Place(d, 8, 4, 1);
+    std::vector<int> active;
+    for (int v : {0, 1, 0}) {
+      SaveData.m_vVars[1] = v;
+      scene.UpdateActivity();
+      active.push_back(Items.front().m_bActive);
+    }
+    EXPECT_EQ(active, (std::vector<int>{0, 1, keep})) << "keep-once-true " << keep;
+  }
+  SaveData.m_vVars = savedVars;
 }
 
 }  // namespace
