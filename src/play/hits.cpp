@@ -299,13 +299,23 @@ int HitPass(cSceneStage& sc) {
     }
   }
 
-  // Shots against shots.
+  // Shots against shots. Every clash needs a flag on one side, and no shot
+  // is added in this phase: a team without a clashing shot meets only the
+  // clashing shots of the other.
+  bool anyClash[kTeams] = {};
+  for (int t = 0; t < teams; ++t)
+    for (const cShot* p : sc.m_vTeamShot[static_cast<size_t>(t)]) anyClash[t] = anyClash[t] || ShotClash(p->m_Data) != 0;
   for (int i = 0; i < teams; ++i) {
     for (int j = i + 1; j < teams; ++j) {
+      if (!anyClash[i] && !anyClash[j]) continue;
       std::list<cShot*>& as = sc.m_vTeamShot[static_cast<size_t>(i)];
       std::list<cShot*>& bs = sc.m_vTeamShot[static_cast<size_t>(j)];
       for (auto ait = as.begin(); ait != as.end();) {
         cShot& a = **ait;
+        if (!ShotClash(a.m_Data) && !anyClash[j]) {
+          ++ait;
+          continue;
+        }
         bool destroyA = false;
         for (auto bit = bs.begin(); bit != bs.end();) {
           cShot& b = **bit;
