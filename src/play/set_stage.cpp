@@ -130,6 +130,9 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
     m_nSeed = host::NowMs();
     ReplayData.m_nSeed = static_cast<int32_t>(m_nSeed);
   }
+  // The game's own context, whichever is active: a stage start after a death
+  // runs inside the play field's draw, under the drawing context.
+  m_RandGame.seed = m_nSeed;
   host::SeedRand(m_nSeed);
   m_RandDraw.seed = m_nSeed;
 
