@@ -91,6 +91,9 @@ cList<cStageChara>::iterator cSceneStage::RemoveChara(cList<cStageChara>::iterat
 }
 
 void cSceneStage::SetStage(int bLoadStage, int bFresh) {
+  // The stage build draws from the game's context even when it runs inside
+  // the play field's draw (the stage starts again after a death).
+  host::ScopedRandContext game(m_RandGame);
   try {
     BuildStage(bLoadStage, bFresh);
   } catch (const std::bad_alloc&) {
@@ -130,9 +133,6 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
     m_nSeed = host::NowMs();
     ReplayData.m_nSeed = static_cast<int32_t>(m_nSeed);
   }
-  // The game's own context, whichever is active: a stage start after a death
-  // runs inside the play field's draw, under the drawing context.
-  m_RandGame.seed = m_nSeed;
   host::SeedRand(m_nSeed);
   m_RandDraw.seed = m_nSeed;
 
