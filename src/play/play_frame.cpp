@@ -159,7 +159,9 @@ void cSceneStage::StatePlay() {
     return;  // the frame ended inside the sub-step
   }
 
-  // 11
+  // 11: the attempt's first draw starts the drawing context from the seed
+  // (a stage start inside a draw reseeds it while that draw goes on).
+  if (m_nFrame == 1) m_RandDraw.seed = m_nSeed;
   Draw(1, 0, 1, 1);
 }
 
