@@ -2,18 +2,18 @@
 // velocity is applied, a routine may turn the shot once toward a target,
 // steer it toward one for a stretch of its flight, swing it sideways in a
 // wave, or hand it over to gravity.
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/dtoi.h"
 #include "core/trig.h"
 #include "flow/move_fields.h"
 #include "play/chara.h"
+#include "play/chara_search.h"
 #include "play/scene_stage.h"
 #include "play/shot.h"
 #include "play/stage_geom.h"
 #include "play/stage_lists.h"
+#include "core/containers.h"
 #include "records/stage_data.h"
 
 namespace {
@@ -24,10 +24,9 @@ double CentreY(const cStageObj& o) { return o.m_rcScreen[1] + o.m_nSpriteH / 2.0
 
 cChara* FirstPlayer() { return Players.empty() ? nullptr : &Players.front(); }
 
-// The nearest character of a team to a screen point: active characters on
-// screen first, then the active ones off screen (only on-screen ones when
-// the stage hits on screen only). Ties keep the earlier character.
-cChara* NearestOfTeam(int nTeam, int x, int y) {
+// The nearest character of a team to the shot (the team list through the
+// checked access: a team outside 0-7 is reported and team 0 used).
+cChara* NearestOfTeam(const cStageObj& shot, int nTeam) {
   if (!lpPlayScene) return nullptr;
   auto& teams = lpPlayScene->m_vTeamChara;
   if (teams.empty()) return nullptr;
@@ -35,22 +34,7 @@ cChara* NearestOfTeam(int nTeam, int x, int y) {
     ReportBadIndex('V', nTeam, static_cast<int>(teams.size()), static_cast<int>(sizeof(teams[0])));
     nTeam = 0;
   }
-  const auto& list = teams[static_cast<size_t>(nTeam)];
-  auto pass = [&](bool onScreen) -> cChara* {
-    cChara* best = nullptr;
-    long long bestDist = INT_MAX;
-    for (cChara* c : list) {
-      if (!c || c->m_bDead || !c->m_bActive || (c->m_bOnScreen != 0) != onScreen) continue;
-      if (c->m_Def.m_nInvincible == 2) continue;
-      const long long cx = c->m_rcScreen[0] + c->m_nSpriteW / 2;
-      const long long cy = c->m_rcScreen[1] + c->m_nSpriteH / 2;
-      const long long d = std::llabs(cx - x) + std::llabs(cy - y);
-      if (d < bestDist) bestDist = d, best = c;
-    }
-    return best;
-  };
-  if (cChara* c = pass(true)) return c;
-  return StageData.m_bHitOnScreenOnly ? nullptr : pass(false);
+  return NearestChara(shot, teams[static_cast<size_t>(nTeam)]);
 }
 
 cChara* LiveTarget(cChara* t) { return t && !t->m_bDead ? t : nullptr; }
@@ -137,7 +121,7 @@ void cShot::RunMoveRoutine() {
       UpdateScreenRect();
       cChara* t = nullptr;
       if (type == 1) t = FirstPlayer();
-      else if (type == 2) t = NearestOfTeam(d2, DtoI(CentreX(*this)), DtoI(CentreY(*this)));
+      else if (type == 2) t = NearestOfTeam(*this, d2);
       else t = LiveTarget(m_lpTarget);
       if (t) {
         int dir = 0;
@@ -158,7 +142,7 @@ void cShot::RunMoveRoutine() {
     cChara* t = nullptr;
     if (type == 4) t = FirstPlayer();
     else if (type == 6) t = LiveTarget(m_lpTarget);
-    else t = NearestOfTeam(d3, DtoI(CentreX(*this)), DtoI(CentreY(*this)));
+    else t = NearestOfTeam(*this, d3);
     if (t) SteerToward(*t);
   }
   ++m_nStepCount;
