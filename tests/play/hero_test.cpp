@@ -283,7 +283,10 @@ TEST_F(Hero, SpringThrowsTheHeroUp) {
   h.m_lpFloorBlock = &b;
   EXPECT_EQ(ApplySpecialBlock(h), 0);
   EXPECT_EQ(gMapSounds, (std::vector<uintptr_t>{10}));
-  EXPECT_DOUBLE_EQ(h.m_dSpeedY, h.JumpSpeedForHeight(64));
+  // A spring throws as high as it would throw a stage character: the hero's
+  // own tuning of its jumps does not apply.
+  EXPECT_DOUBLE_EQ(h.m_dSpeedY, JumpSpeedForHalfBlocks(h, 4));
+  EXPECT_NE(h.m_dSpeedY, h.JumpSpeedForHeight(64));
   EXPECT_EQ(h.m_bJumping, 1);
   EXPECT_EQ(h.m_bRiseOver, 1);
   EXPECT_EQ(h.m_bJumpReady, 0);
