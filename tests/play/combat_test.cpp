@@ -13,23 +13,6 @@ namespace {
 
 using Combat = CombatStage;
 
-// Nothing anywhere refers to `dead`: no target slot, parent or back-link of
-// a living character, no owner or target of a shot.
-void ExpectUnreferenced(const cSceneStage& scene, const cChara* dead) {
-  auto check = [dead](const cChara& c) {
-    for (const cChara* t : c.m_vTarget) EXPECT_NE(t, dead) << "slot of " << c.m_nSerial;
-    EXPECT_NE(c.m_lpParent, dead) << c.m_nSerial;
-    for (const LinkRef& l : c.m_vLinkedBy) EXPECT_NE(l.lpChara, dead) << c.m_nSerial;
-  };
-  for (const cHero& h : Players) check(h);
-  for (const cStageChara& c : Charas)
-    if (&c != dead) check(c);
-  for (const cShot& s : scene.m_lShot) {
-    EXPECT_NE(s.m_lpOwner, dead);
-    EXPECT_NE(s.m_lpTarget, dead);
-  }
-}
-
 TEST_F(Combat, DamageIsPowerLessDefenceHeldTo999999) {
   struct Case {
     int power, defence, hp, maxHP, wantHP;

@@ -221,7 +221,10 @@ class HitsSweep : public CombatStage {
     Outcome o;
     for (int step = 0; step < 4; ++step) {
       scene_->CheckHits();
-      for (cStageChara& c : Charas) c.TickInvincible();
+      for (cStageChara& c : Charas) {
+        c.TickInvincible();
+        if (c.m_bDead) ExpectUnreferenced(*scene_, &c);
+      }
     }
     for (const cStageChara& c : Charas) {
       o.hp.push_back(c.m_nHP);
