@@ -1,7 +1,7 @@
 // Fighting through the real player on the sample game's arena: the hero
 // rides the ferry over the pit, a gunner's arrows hurt it and it blinks while
 // invincible, and it shoots (X) and slashes (C) the gunner down, which hands
-// over the gem it carries. Positions and values are read from pixels.
+// over the coin it carries and drops a heart. Positions and values are read from pixels.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -22,14 +22,12 @@ constexpr const char* kArena = "data/stg4/a01-1.stg4_816";
 
 constexpr uint32_t kHeroCap = 0xD83131;
 constexpr uint32_t kGunnerSteel = 0x878790;
-constexpr uint32_t kGem = 0x24A399;
-constexpr uint32_t kHeart = 0xE04B4B;
+constexpr uint32_t kCoin = 0xFAE054;
 // The shades of the hero's HP bar in the status bar.
 constexpr uint32_t kHpGreens[] = {0x44BB44, 0x3FAC3F, 0x7AD07A, 0x96DA96, 0x5DC65D, 0x399D39};
 
-// The hero's walk left, its shots and its slashes: two shots from the ferry,
-// a walk onto the ground when the ferry is at its right end, three slashes
-// at the gunner, then on over the place where it fell.
+// The hero's shots and slashes: two shots from the ferry, a walk onto the
+// ground when the ferry is at its right end, three slashes at the gunner.
 constexpr const char* kAttack =
     "150 b2\n151\n165 b2\n166\n240 right\n312\n315 b3\n316\n330 b3\n331\n345 b3\n346\n370 right\n390\n";
 
@@ -116,27 +114,26 @@ TEST_F(Arena, AnEnemyShotHurtsTheHeroWhoBlinks) {
   EXPECT_GT(hidden, 0);
 }
 
-// Shots from the ferry and slashes on the ground defeat the gunner: it leaves
-// its health gauge behind and then the field, the score rises, and the gem
-// it carried is handed over at once (its picture pops up over the hero). The
-// heart it leaves where it fell is then picked up.
+// Shots from the ferry and slashes on the ground defeat the gunner, which
+// the arrows had hurt the hero on the way: it leaves the field, the score
+// rises, the coin it carried is handed over at once (its picture pops up over
+// the hero), and the heart it drops at the hero's feet is picked up (the HP
+// bar grows back).
 TEST_F(Arena, ShootAndSlashTheGunnerDown) {
   const host::DecodedImage before = Shot(200, kAttack);
   EXPECT_TRUE(Find(before, kGunnerSteel, 300, 390).found());
   const host::DecodedImage hurt = Shot(318, kAttack);
   EXPECT_TRUE(Find(hurt, kGunnerSteel, 300, 390).found());
-  const host::DecodedImage down = Shot(360, kAttack);
+  EXPECT_LT(HpBar(hurt), HpBar(before));
+  const host::DecodedImage down = Shot(350, kAttack);
   EXPECT_FALSE(Find(down, kGunnerSteel, 300, 390).found());
   // The score is the status bar's second item.
   EXPECT_GT(Differences(before, down, 190, 3, 260, 19), 0);
-  // The gem's picture above the hero.
-  const Box hero = Hero(down);
+  // The coin's picture over the hero's head.
+  const Box hero = Find(down, kHeroCap, 240, 480);
   ASSERT_TRUE(hero.found());
-  EXPECT_TRUE(Find(down, kGem, hero.top - 40, hero.top, hero.left - 16, hero.left + 32).found());
-  // The heart lies where the gunner fell, and is gone once the hero walked
-  // over it.
-  EXPECT_TRUE(Find(Shot(365, kAttack), kHeart, 300, 390).found());
-  EXPECT_FALSE(Find(Shot(420, kAttack), kHeart, 300, 390).found());
+  EXPECT_TRUE(Find(down, kCoin, hero.top - 40, hero.bottom + 1, hero.left - 16, hero.right + 16).found());
+  EXPECT_GT(HpBar(down), HpBar(hurt));
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ cFlowCmd Volley(int graphic, int speed, int n, int form, int p1) {
 
 cFlowCmd SummonHeart() {
   cFlowCmd c = Cmd(kSummonItem);
+  ShotPerRow(*c.m_pShot) = 1;
   SummonPalette(*c.m_pShot) = 0;
   SummonIndex(*c.m_pShot) = iHeart;
   return c;
@@ -214,11 +215,11 @@ void WriteCombatStage() {
   s.m_vNames[0].m_strName = "Hero";
   s.m_vNames[1].m_strName = "Coins";
 
-  // The first gunner carries a gem: placed item 0, handed over at its defeat
+  // The first gunner carries a coin: placed item 0, handed over at its defeat
   // rather than lying on the map.
-  cItemDef gem = Placed(items[static_cast<size_t>(iGem)], iGem, 11, 11);
-  s.m_vPlacedItems.push_back(gem);
-  bool gemGiven = false;
+  cItemDef drop = Placed(items[static_cast<size_t>(iCoin)], iCoin, 11, 11);
+  s.m_vPlacedItems.push_back(drop);
+  bool dropGiven = false;
   for (int y = 0; y < s.m_nHeight; ++y)
     for (int x = 0; x < s.m_nWidth; ++x) {
       const char ch = map[static_cast<size_t>(y)][static_cast<size_t>(x)];
@@ -226,9 +227,9 @@ void WriteCombatStage() {
       if (int c = CharaOf(ch)) {
         cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
         d.m_nDropItem = -1;
-        if (c == aGunner && !gemGiven) {
+        if (c == aGunner && !dropGiven) {
           d.m_nDropItem = 0;
-          gemGiven = true;
+          dropGiven = true;
         }
         s.m_vPlacedCharas.push_back(d);
       }
