@@ -13,6 +13,7 @@
 #include "core/window_messages.h"
 #include "flow/cond_eval.h"
 #include "play/scene_stage.h"
+#include "play/shot.h"
 #include "play/stage_lists.h"
 #include "play/tile_collision.h"
 #include "records/replay_data.h"
@@ -77,6 +78,12 @@ void cSceneStage::UpdateActivity() {
       item.m_bActive = 0;
       item.m_bOnScreen = 0;
     }
+  }
+  // Shots are always active; on screen decides the on-screen-only hits and
+  // keeps a visible shot from the area deletion.
+  for (cShot& s : m_lShot) {
+    s.m_bActive = 1;
+    s.m_bOnScreen = s.IsOnScreen();
   }
 }
 
