@@ -227,7 +227,11 @@ TEST_F(ShotObject, ScenePassMovesErasesAtBlocksAndOutsideTheArea) {
   StageData.m_vArea[4].m_bRight = 1;
   StageData.m_vArea[4].m_nRight = 0;
   Fire(owner);
+  scene_.UpdateActivity();  // shots are active, on screen where they show
+  EXPECT_EQ(scene_.m_lShot.front().m_bActive, 1);
+  EXPECT_EQ(scene_.m_lShot.front().m_bOnScreen, 1);
   scene_.m_lShot.front().m_dX = PlayScrollX().m_dPos + 700;
+  scene_.UpdateActivity();
   scene_.StepShots(2);
   EXPECT_EQ(scene_.m_lShot.size(), 1u);
   scene_.StepShots(1);
