@@ -220,6 +220,7 @@ void WriteStage(const StagePlan& plan) {
 
 void WriteCombatStage();  // stage_combat.cpp
 void WriteCommandsStage();  // stage_commands.cpp
+void WriteGoalStage();  // stage_goal.cpp
 
 void WriteStages() {
   const StagePlan stages[] = {
@@ -367,6 +368,7 @@ void WriteStages() {
   for (const StagePlan& s : stages) WriteStage(s);
   WriteCombatStage();
   WriteCommandsStage();
+  WriteGoalStage();
 }
 
 }  // namespace sample
