@@ -325,3 +325,29 @@ TEST_F(Expr, RandomTextsNeverFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the command table: a code command and a status command of 10
+// frames each do their work once, in their first step.
+TEST_F(Expr, CommandsWorkOnceThroughTheTable) {
+  cFlowCmd code = Cmd(kCmdCode, 10);
+  code.m_strText = "C1 = C1 + 1";
+  cFlowCmd add = Cmd(kCmdStatus, 10, 0, std::vector<int32_t>(18, 0));
+  add.m_vParam[0] = 1;  // common variable 2, add 5
+  add.m_vParam[2] = 2;
+  add.m_vParam[5] = 1;
+  add.m_vParam[7] = 5;
+  cStageChara& c = MakeChara({Flow(kTrigNone, {code, add})});
+  C(1) = C(2) = 0;
+  FlowCurrent().m_lpChara = &c;
+  cFlowRun& run = c.m_vFlowRun[0];
+  run.Start();
+  int steps = 0;
+  while (!run.Update() && steps < 1000) ++steps;
+  EXPECT_GT(steps, 10);
+  EXPECT_EQ(C(1), 1);
+  EXPECT_EQ(C(2), 5);
+}
+
+}  // namespace
