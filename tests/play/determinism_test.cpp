@@ -92,6 +92,15 @@ int FirstDifference(const std::vector<Digest>& a, const std::vector<Digest>& b) 
 
 using Script = std::function<ScriptedInput(long)>;
 
+// Walk right, jump the gap, walk on; some frames with nothing pressed.
+ScriptedInput Walk(long poll) {
+  if (poll < 40) return {};
+  if (poll >= 80 && poll < 95) return {kRight, 1};
+  if (poll >= 150 && poll < 170) return {kLeft, 0};
+  return {kRight, 0};
+}
+
+
 class Determinism : public SceneRun {
  protected:
   void SetUp() override {
@@ -223,14 +232,6 @@ class Determinism : public SceneRun {
     return out;
   }
 };
-
-// Walk right, jump the gap, walk on; some frames with nothing pressed.
-ScriptedInput Walk(long poll) {
-  if (poll < 40) return {};
-  if (poll >= 80 && poll < 95) return {kRight, 1};
-  if (poll >= 150 && poll < 170) return {kLeft, 0};
-  return {kRight, 0};
-}
 
 TEST_F(Determinism, RecordEqualsPlaybackOnEveryLoop) {
   const std::vector<Digest> rec = Record(Walk, 200);
