@@ -175,7 +175,7 @@ TEST_F(Commands, FlowControlOnAnotherCharactersFlows) {
   other.m_nID = 6;
   cStageChara& target = MakeChara({a, other, b});
   cStageChara& c = MakeChara({});
-  c.m_vTarget[1] = &target;
+  SetCharaTarget(c, 1, &target, 1);
   // Pause, then resume, the flows of ID 5 of the target in slot 1.
   cFlowCmd pause = Cmd(kCmdFlowControl, 0, 0, {2, 2, 5, 2});
   Run(c, pause);
