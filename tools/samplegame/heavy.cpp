@@ -120,8 +120,9 @@ cCharaDef Shooter(const char* name, int graphic, int team, int dir, int delay) {
   return c;
 }
 
-// Starts the endless wave once (stage variable S1 marks it) and then shows a
-// message window every two seconds.
+// Starts the endless wave once (stage variable S1 marks it) and then opens a
+// message window every two seconds that stays three: the herald's and the
+// crier's windows overlap in time, so one or two are always open.
 cCharaDef Herald() {
   cCharaDef c = Chara("Herald", 9, 1, 3, 999, true);
   c.m_nInvincible = 1;
@@ -133,7 +134,7 @@ cCharaDef Herald() {
   cFlowCmd wave = Now(Cmd(kRunScrEffect, {6, 0, 1}));
   cCond notYet = Cond(2, 0, 0);
   notYet.m_nVar = 1;
-  c.m_vFlow = {Flow(0, {mark, wave}), Flow(0, {Note(Sjis("にぎやかな広場です。"), 15), Wait(120)})};
+  c.m_vFlow = {Flow(0, {mark, wave}), Flow(0, {Note(Sjis("にぎやかな広場です。"), 30), Wait(120)})};
   c.m_vFlow[0].m_vCond = {notYet};
   return c;
 }
@@ -141,7 +142,7 @@ cCharaDef Herald() {
 cCharaDef Crier() {
   cCharaDef c = Herald();
   c.m_strName = "Crier";
-  c.m_vFlow = {Flow(0, {Wait(60), Note(Sjis("弾が飛び交っています！"), 15), Wait(60)})};
+  c.m_vFlow = {Flow(0, {Wait(60), Note(Sjis("弾が飛び交っています！"), 30), Wait(60)})};
   return c;
 }
 
