@@ -2,8 +2,11 @@
 // sample game headless from the command line, its hero walking right and
 // jumping, and reports the time each frame spent in its own work (no pacing
 // wait). The median is printed next to the cost of copying one 640 x 480
-// frame, measured here in the same run, and as a ratio of the two. Prints;
-// decides nothing.
+// frame, measured here in the same run, and as a ratio of the two. A heavy
+// stage written here joins them: 300 characters of two teams filling the
+// screen, each firing a shot a second that flies through characters for 1.7 s
+// (about 500 shots in flight), so that every sub-step tests bodies against
+// bodies and shots against bodies. Prints; decides nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,9 @@
 #include "draw/dd_blit.h"
 #include "draw/dd_create.h"
 #include "draw/dd_device.h"
+#include "flow/move_fields.h"
+#include "records/ed_shot.h"
+#include "records/stage_data.h"
 
 namespace {
 
@@ -54,6 +60,84 @@ double PlayerP50(const std::string& report) {
   return -1;
 }
 
+// The heavy stage: one screen (20 x 15 cells) with a character on every
+// cell, the hero's among them.
+constexpr int kHeavyW = 20, kHeavyH = 15;
+
+cFlowCmd HeavyShot() {
+  cFlowCmd c;
+  c.m_nType = 11;
+  const int n = c.TableParamCount();
+  c.m_vParam.assign(static_cast<size_t>(n < 0 ? 0 : n), 0);
+  NewEdShot(c.m_pShot);
+  cEdShot& s = *c.m_pShot;
+  ShotPerRow(s) = 1;
+  ShotGraphic(s) = 31;
+  ShotSpeed(s) = 10;
+  ShotPower(s) = 0;
+  ShotRangeOn(s) = 1;
+  ShotRange(s) = 12;
+  ShotLifeOn(s) = 1;
+  ShotLife(s) = 17;
+  ShotPassCharas(s) = 1;
+  ShotPassBlocks(s) = 1;
+  ShotDirCode(s) = 0;
+  ShotZ(s) = 7;  // drawn over the characters
+  c.m_nTime = 1;
+  return c;
+}
+
+void WriteHeavyStage(const std::filesystem::path& work) {
+  cStageData s;
+  s.SetDefaults();
+  s.m_nWidth = kHeavyW;
+  s.m_nHeight = kHeavyH;
+  s.m_nViewExtraX = kHeavyW * 32;
+  s.m_nViewExtraY = kHeavyH * 32;
+  s.m_bTimeLimit = 0;
+  s.m_vBgLayers.resize(1);
+  s.m_vBgLayers[0].m_bFill = 1;
+  s.m_vBgLayers[0].m_nFillColor = 16;
+  cFlowCmd wait;
+  wait.m_nType = 1;
+  wait.m_nTime = 10;
+  cFlow fire;
+  fire.Clear();
+  fire.m_nTrigger = 0;
+  fire.m_vCmd = {HeavyShot(), wait};
+  for (int y = 0; y < kHeavyH; ++y)
+    for (int x = 0; x < kHeavyW; ++x) {
+      cCharaDef d;
+      d.Reset();
+      d.m_nX = static_cast<int16_t>(x);
+      d.m_nY = static_cast<int16_t>(y);
+      d.m_nDropItem = -1;
+      d.m_nGraphicNo = static_cast<int16_t>(2 + (x + y) % 2);
+      d.m_nGraphicKind = 1;
+      d.m_nFlight = 1;
+      d.m_nMaxHP = 999999;
+      d.m_nBodyPower = 0;
+      d.m_nActArea = 1;
+      if (x == 0 && y == kHeavyH - 1) {
+        // The hero, untouchable, among them.
+        d.m_nControl = 0;
+        d.m_nTeam = 0;
+        d.m_nInvincible = 1;
+        d.m_nGraphicNo = 1;
+      } else {
+        d.m_nControl = 1;
+        d.m_nTeam = static_cast<uint8_t>(1 + (x + y) % 2);
+        d.m_nDir = static_cast<int8_t>(x % 2);
+        d.m_vFlow = {fire};
+      }
+      s.m_vPlacedCharas.push_back(d);
+    }
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  if (!s.SaveToFile("data\\stg4\\zz-heavy.stg4_816")) std::printf("heavy stage: not written\n");
+  std::filesystem::current_path(here);
+}
+
 }  // namespace
 
 int main() {
@@ -65,6 +149,7 @@ int main() {
   // Walk right, jump now and then.
   std::ofstream(work / "input.txt") << "100 right\n200 right b1\n230 right\n400 right b1\n430 right\n"
                                        "600 right b1\n630 right\n800 right b1\n830 right\n";
+  WriteHeavyStage(work);
   const double copyMs = FrameCopyMs();
   std::printf("copy of one 640x480 frame: %.4f ms (median)\n", copyMs);
 
@@ -73,7 +158,9 @@ int main() {
   std::sort(stages.begin(), stages.end());
   for (const fs::path& stage : stages) {
     const fs::path out = work / "report.txt";
-    const std::string cmd = "\"" + (build / "tumblewright").string() + "\" --project \"" + work.string() +
+    // Run inside the game's folder: the stage path on the command line is
+    // relative to the current folder.
+    const std::string cmd = "cd \"" + work.string() + "\" && \"" + (build / "tumblewright").string() +
                             "\" --headless --frames 1200 --fps-report --input \"" + (work / "input.txt").string() +
                             "\" \"data/stg4/" + stage.string() + "\" > \"" + out.string() + "\" 2>/dev/null";
     const int rc = std::system(cmd.c_str());

@@ -286,8 +286,13 @@ int ServeFileRequest(int mode, uintptr_t wParam) {
       break;
   }
   if (!ok) {
-    SetErrorExit();
-    PostMainWindow(WM_CLOSE, 0, 0);
+    // A replay that could not be written costs nothing but the file: the run
+    // goes on. A stage or replay that cannot be started ends the program.
+    if (mode != 2) {
+      SetErrorExit();
+      PostMainWindow(WM_CLOSE, 0, 0);
+    }
+    return 0;
   }
   return 1;
 }

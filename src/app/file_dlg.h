@@ -80,5 +80,5 @@ struct FileDlgActions {
 extern FileDlgActions gFileDlgActions;
 
 // The window request for a file: the dialog, then the action on the chosen
-// file. 1 when a file was chosen.
+// file. 1 when a file was chosen and its action succeeded.
 int ServeFileRequest(int mode, uintptr_t wParam);

@@ -11,3 +11,9 @@
 double Sin(double x);
 double Cos(double x);
 double Atan2(double y, double x);
+
+// Degrees to radians and back: the one conversion game logic uses, so that
+// every angle computed from data rounds the same way.
+inline constexpr double kTrigPi = 3.14159265358979323846;
+inline double DegToRad(double deg) { return deg * kTrigPi / 180.0; }
+inline double RadToDeg(double rad) { return rad * 180.0 / kTrigPi; }

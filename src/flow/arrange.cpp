@@ -10,6 +10,8 @@
 #include "flow/value_op.h"
 #include "ja_text.h"
 #include "play/chara.h"
+#include "play/hero.h"
+#include "play/stage_lists.h"
 #include "records/flow_cmd.h"
 #include "records/flow_vocab.h"
 #include "records/save_data.h"
@@ -323,9 +325,20 @@ void ApplyArrangeList(cFlowCmd& cmd, cChara* c, cFlowRun* run) {
 
 int CmdArrange(cChara& c, cFlowCmd& cmd) {
   (void)c;
-  if (cmd.m_nSet != 0) return 0;  // the item set's list belongs to the item commands
+  if (cmd.m_nSet != 0) {
+    // An item command's arrangement waits in player 1's list for the next
+    // command of the item's list.
+    if (!Players.empty()) Players.front().m_lArrange.emplace_back(cmd.m_vParam.begin(), cmd.m_vParam.end());
+    return 0;
+  }
   cFlowRun* run = FlowCurrent().m_lpRun;
   if (run == nullptr) return 0;
   run->m_lArrange.emplace_back(cmd.m_vParam.begin(), cmd.m_vParam.end());
   return 0;
+}
+
+void ApplyCharaArrangeList(cFlowCmd& cmd, cChara& c) {
+  auto* hero = dynamic_cast<cHero*>(&c);
+  if (hero == nullptr) return;
+  for (const auto& e : hero->m_lArrange) ApplyArrange(cmd, e, &c);
 }

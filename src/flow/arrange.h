@@ -47,6 +47,10 @@ bool ArrangeRange(const cFlowCmd& cmd, int nType, int nRow, int& nMin, int& nMax
 void ApplyArrange(cFlowCmd& cmd, const std::vector<int>& entry, cChara* lpChara);
 // Every pending entry of the flow run, in order (nothing without a run).
 void ApplyArrangeList(cFlowCmd& cmd, cChara* lpChara, cFlowRun* lpRun);
+// Every pending entry of player 1's list (item commands), in order; the
+// caller empties the list.
+void ApplyCharaArrangeList(cFlowCmd& cmd, cChara& c);
 // Type 38: queues the command's parameters for the next command of the
-// current flow run.
+// current flow run; an item command's (set 1) for the next command of the
+// item's list, in player 1's list.
 int CmdArrange(cChara& c, cFlowCmd& cmd);

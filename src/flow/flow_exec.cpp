@@ -7,6 +7,7 @@
 #include "flow/flow_run.h"
 #include "flow/key_match.h"
 #include "play/chara.h"
+#include "play/scene_stage.h"
 #include "records/flow_cmd.h"
 
 namespace {
@@ -16,89 +17,83 @@ int CmdNothing(cChara& c, cFlowCmdRun& run) {
   return 0;
 }
 
-// Commands of the flow-control, message, warp, status, vanish, item,
-// graphics, effect, picture, sound, music and expression families come with their own executors; until then each kind does nothing
-// and the command only lasts its time.
-int CmdFlowControlPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }  // 16 flow control
-int CmdStageClearPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }   // 17 stage clear
-int CmdGameWaitPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }     // 18 game wait
-int CmdMessagePending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 19 message
-int CmdWarpPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }         // 20 warp
-int CmdSetTargetPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }    // 21 target
-int CmdStatusPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }       // 22 status
-int CmdStatus2Pending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 23 status 2
-int CmdVanishPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }       // 24 vanish
-int CmdGetItemPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 25 get item
-int CmdGraphicPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 26 graphic
-int CmdAnimeSetPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }     // 27 animation set
-int CmdPlayAnimePending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }    // 28 play animation
-int CmdEffectPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }       // 29 effect
-int CmdCharaFxPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 30 character effect
-int CmdScreenFxPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }     // 31 screen effect
-int CmdPicturePending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }      // 32 picture
-int CmdScreenColorPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }  // 33 screen colour
-int CmdBackgroundPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }   // 34 background
-int CmdSoundPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }        // 35 sound
-int CmdBgmPending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }          // 36 music
-int CmdCodePending(cChara& c, cFlowCmdRun& run) { return CmdNothing(c, run); }         // 37 expression
 
-int ItemNothing(cChara& c, cFlowCmd& cmd) {
-  (void)c, (void)cmd;
-  return 0;
+// The commands from 17 on work once, at the first step of their command, on
+// the command itself; the rest of the command is its time.
+bool FirstStep(cFlowCmdRun& run) {
+  if (run.m_bStarted || run.m_lpCmd == nullptr) return false;
+  run.m_bStarted = 1;
+  return true;
+}
+
+template <int (*F)(cChara&, cFlowCmd&)>
+int Once(cChara& c, cFlowCmdRun& run) {
+  return FirstStep(run) ? F(c, *run.m_lpCmd) : 0;
+}
+
+int StageClearOnce(cChara& c, cFlowCmdRun& run) {
+  if (!FirstStep(run)) return 0;
+  const int r = CmdStageClear(c, *run.m_lpCmd);
+  if (lpPlayScene) lpPlayScene->m_nResult = r;
+  return r;
+}
+
+int MessageOnce(cChara& c, cFlowCmdRun& run) {
+  if (!FirstStep(run)) return 0;
+  const cFlowRun* flow = FlowCurrent().m_lpRun;
+  return CmdMessage(c, *run.m_lpCmd, flow ? flow->m_bWaiting : 0);
+}
+
+int SoundOnce(cChara& c, cFlowCmdRun& run) { return FirstStep(run) ? CmdSound(*run.m_lpCmd, c) : 0; }
+
+int BgmOnce(cChara& c, cFlowCmdRun& run) {
+  (void)c;
+  return FirstStep(run) ? CmdBgm(*run.m_lpCmd) : 0;
 }
 
 }  // namespace
 
 const FlowCmdFunc FlowCmdFuncTable[kFlowCmdTypes] = {
-    CmdNothing,              // 0 (none)
-    CmdNothing,              // 1 wait: only lasts its time
-    CmdStraightMove,         // 2
-    CmdGroundTurnMove,       // 3
-    CmdCircleMove,           // 4
-    CmdChargeMove,           // 5
-    CmdHomingMove,           // 6
-    CmdAvoidMove,            // 7
-    CmdStopMove,             // 8
-    CmdChangeDir,            // 9
-    CmdJump,                 // 10
-    CmdShot,                 // 11
-    CmdSword,                // 12
-    CmdSummonBlock,          // 13
-    CmdSummonChara,          // 14
-    CmdSummonItem,           // 15
-    CmdFlowControlPending,   // 16
-    CmdStageClearPending,    // 17
-    CmdGameWaitPending,      // 18
-    CmdMessagePending,       // 19
-    CmdWarpPending,          // 20
-    CmdSetTargetPending,     // 21
-    CmdStatusPending,        // 22
-    CmdStatus2Pending,       // 23
-    CmdVanishPending,        // 24
-    CmdGetItemPending,       // 25
-    CmdGraphicPending,       // 26
-    CmdAnimeSetPending,      // 27
-    CmdPlayAnimePending,     // 28
-    CmdEffectPending,        // 29
-    CmdCharaFxPending,       // 30
-    CmdScreenFxPending,      // 31
-    CmdPicturePending,       // 32
-    CmdScreenColorPending,   // 33
-    CmdBackgroundPending,    // 34
-    CmdSoundPending,         // 35
-    CmdBgmPending,           // 36
-    CmdCodePending,          // 37
+    CmdNothing,                   // 0 (none)
+    CmdNothing,                   // 1 wait: only lasts its time
+    CmdStraightMove,              // 2
+    CmdGroundTurnMove,            // 3
+    CmdCircleMove,                // 4
+    CmdChargeMove,                // 5
+    CmdHomingMove,                // 6
+    CmdAvoidMove,                 // 7
+    CmdStopMove,                  // 8
+    CmdChangeDir,                 // 9
+    CmdJump,                      // 10
+    CmdShot,                      // 11
+    CmdSword,                     // 12
+    CmdSummonBlock,               // 13
+    CmdSummonChara,               // 14
+    CmdSummonItem,                // 15
+    CmdFlowControl,               // 16
+    StageClearOnce,               // 17
+    Once<CmdGameWait>,            // 18
+    MessageOnce,                  // 19
+    Once<CmdWarp>,                // 20
+    Once<CmdSetTarget>,           // 21
+    CmdStatus,                    // 22
+    CmdStatus2,                   // 23
+    Once<CmdVanish>,              // 24
+    Once<CmdGetItem>,             // 25
+    Once<CmdChangeGraphic>,       // 26
+    Once<CmdChangeAnimeSet>,      // 27
+    Once<CmdPlayAnime>,           // 28
+    Once<CmdEffect>,              // 29
+    Once<CmdCharaEffect>,         // 30
+    Once<CmdScreenEffect>,        // 31
+    Once<CmdPicture>,             // 32
+    Once<CmdScreenColor>,         // 33
+    Once<CmdBackground>,          // 34
+    SoundOnce,                    // 35
+    BgmOnce,                      // 36
+    CmdCode,                      // 37
     [](cChara& c, cFlowCmdRun& run) { return CmdArrange(c, *run.m_lpCmd); },  // 38
-    CmdNothing,              // 39 loop: unrolled when the flow was given
-};
-
-// The item command set runs with its own executors; every kind does nothing
-// until they come.
-const ItemCmdFunc ItemCmdFuncTable[kItemCmdTypes] = {
-    ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing,
-    ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing,
-    ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing, ItemNothing,
-    ItemNothing, ItemNothing, ItemNothing, ItemNothing,
+    CmdNothing,                   // 39 loop: unrolled when the flow was given
 };
 
 int ExecFlowCmd(cChara& c, cFlowCmdRun& run) {

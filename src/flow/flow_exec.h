@@ -50,6 +50,58 @@ int CmdSummonBlock(cChara& c, cFlowCmdRun& run);
 int CmdSummonChara(cChara& c, cFlowCmdRun& run);
 int CmdSummonItem(cChara& c, cFlowCmdRun& run);
 
+// Flow control, stage clear, game wait and message (types 16-19). Each does
+// its work at the first step of its command; the waiting ones run the waiting
+// loop inside that step.
+int CmdFlowControl(cChara& c, cFlowCmdRun& run);
+// 1: the stage is cleared (the adapter stores it as the scene's result).
+int CmdStageClear(cChara& c, cFlowCmd& cmd);
+int CmdGameWait(cChara& c, cFlowCmd& cmd);
+// bContinue: the message continues a waiting one (no growing box, no sound).
+int CmdMessage(cChara& c, cFlowCmd& cmd, int bContinue);
+// Warp and target (types 20, 21).
+int CmdWarp(cChara& c, cFlowCmd& cmd);
+int CmdSetTarget(cChara& c, cFlowCmd& cmd);
+// Status operations (types 22, 23): a variable, status or system value
+// changed by a value operator; a character's on/off states and the
+// auto-scroll switches.
+// The run forms are the table's entries (the work is done in the command's
+// first step only); the command forms do the work at once.
+int CmdStatus(cChara& c, cFlowCmdRun& run);
+int CmdStatus(cChara& c, cFlowCmd& cmd);
+int CmdStatus2(cChara& c, cFlowCmdRun& run);
+int CmdStatus2(cChara& c, cFlowCmd& cmd);
+// The code command (type 37): evaluates the command's text; the result (1
+// evaluated, 0 error) is not used by the flow.
+int CmdCode(cChara& c, cFlowCmdRun& run);
+int CmdCode(cChara& c, cFlowCmd& cmd);
+// Vanish, item, graphics, effects, pictures, colour, background, sound and
+// music (types 24-36).
+int CmdVanish(cChara& c, cFlowCmd& cmd);
+int CmdGetItem(cChara& c, cFlowCmd& cmd);
+int CmdChangeGraphic(cChara& c, cFlowCmd& cmd);
+int CmdChangeAnimeSet(cChara& c, cFlowCmd& cmd);
+int CmdPlayAnime(cChara& c, cFlowCmd& cmd);
+int CmdEffect(cChara& c, cFlowCmd& cmd);
+int CmdCharaEffect(cChara& c, cFlowCmd& cmd);
+int CmdScreenEffect(cChara& c, cFlowCmd& cmd);
+int CmdPicture(cChara& c, cFlowCmd& cmd);
+int CmdScreenColor(cChara& c, cFlowCmd& cmd);
+int CmdBackground(cChara& c, cFlowCmd& cmd);
+int CmdSound(cFlowCmd& cmd, cChara& c);
+int CmdBgm(cFlowCmd& cmd);
+// The item set's own command: adds, replaces or deletes flows of the
+// character. Reached from player 1's own flows it is queued for player 1's
+// act unless bNow.
+int CmdChangeFlow(cChara& c, cFlowCmd& cmd, int bNow);
+// The item-message flag: the first message of an item's list opens a window,
+// the later ones continue it. Cleared before each list.
+void ClearItemMesFlag();
+// The common palette's items as this attempt gives them: a fresh copy at
+// every stage start, so that an arranged item command never changes the
+// palette itself.
+void RefreshItemPaletteCopy();
+
 // Direction codes: 2 left, 3 right, 6 up, 7 down, 8 up-left, 9 down-left,
 // 10 up-right, 11 down-right.
 enum : int { kDirCodeLeft = 2, kDirCodeRight = 3, kDirCodeUp = 6, kDirCodeDown = 7,

@@ -134,10 +134,12 @@ int cFlowRun::Update() {
       if (i == m_nCurrent) ++m_nCurrent;
       if (m_bAbort) return 0;
     } else {
-      if (!r.Step()) {
-        if (m_bAbort) return 0;
-        continue;
-      }
+      // A flow control that restarted, ended or halted this flow leaves the
+      // walk at once, finished or not: the restarted flow must not find the
+      // command marked done.
+      const int finished = r.Step();
+      if (m_bAbort) return 0;
+      if (!finished) continue;
       r.m_bDone = 1;
       if (waitMsg) m_bWaiting = 1;
       if (last) return 1;

@@ -121,6 +121,9 @@ template <class S> auto& ShotTeam(S& s) { return s.m_nForce; }
 // Follow the auto-scroll. A proposal: the byte after the team number.
 template <class S> auto& ShotFollowScroll(S& s) { return s.m_nByteForce; }
 template <class S> auto& ShotScale(S& s) { return s.m_nScale; }
+// Delete the shot outside the stage's shot deletion area. A proposal: the
+// byte after the scale.
+template <class S> auto& ShotDeleteOutside(S& s) { return s.m_nByteScale; }
 // Movement kind of shots; a sword's sword type.
 template <class S> auto& ShotMoveType(S& s) { return s.m_nMoveType; }
 template <class S> auto& SwordType(S& s) { return s.m_nMoveType; }

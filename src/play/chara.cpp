@@ -7,6 +7,7 @@
 #include "flow/flow_run.h"
 #include "play/map_block.h"
 #include "play/scroll_axis.h"
+#include "play/shot.h"
 #include "play/stage_geom.h"
 #include "play/stage_lists.h"
 #include "records/stage_data.h"
@@ -55,7 +56,14 @@ void cChara::UnlinkAll() {
     RemoveLink(m_lpParent->m_vLinkedBy, LinkRef{this, 4});
     m_lpParent = nullptr;
   }
-  // Shot links are the shots' to clear; no shot outlives its list here.
+  // Only shots are linked here: kind 0 targets this character, kind 4 is
+  // owned by it.
+  for (const ChildRef& r : m_vChild) {
+    cShot* shot = static_cast<cShot*>(r.lpObj);
+    if (!shot) continue;
+    if (r.nKind == 0 && shot->m_lpTarget == this) shot->m_lpTarget = nullptr;
+    else if (r.nKind == 4 && shot->m_lpOwner == this) shot->m_lpOwner = nullptr;
+  }
   m_vChild.clear();
 }
 
@@ -336,12 +344,21 @@ void cChara::SetTilePos(int nCol, int nRow) {
   SetTileY(nRow);
 }
 
-double cChara::JumpSpeedForHeight(double h) const {
+namespace {
+
+// The take-off speed that rises h pixels under the stage's gravity (negative
+// is upward). A negative height (a damaged spring) has no real speed: it
+// jumps by nothing rather than turn every position into NaN.
+double JumpSpeedFor(double h) {
   const double g = StageData.m_dGravityStep;
-  // A negative height (a damaged spring) has no real speed: it jumps by
-  // nothing rather than turn every position into NaN.
   const double r = g * (g + 8 * h);
-  const double v = (-g - std::sqrt(r > 0 ? r : 0)) * 0.5;
+  return (-g - std::sqrt(r > 0 ? r : 0)) * 0.5;
+}
+
+}  // namespace
+
+double cChara::JumpSpeedForHeight(double h) const {
+  const double v = JumpSpeedFor(h);
   if (m_bStageChara) return v;
   // The hero's jump is tuned down a little for strong gravity.
   return v * (0.99 - StageData.m_dGravity * 0.025);
@@ -351,10 +368,13 @@ int HblToDot(int8_t h) { return h * 16; }
 
 double PercentPerFrame(int16_t p) { return p * 0.01 / StageData.m_dSubSteps2; }
 
-double JumpSpeedForHalfBlocks(const cChara& c, int8_t h) { return c.JumpSpeedForHeight(h * 16); }
+double JumpSpeedForHalfBlocks(const cChara&, int8_t h) { return JumpSpeedFor(h * 16); }
 
 int JumpRiseSteps(double v) {
-  return DtoI(StageData.m_dSubSteps - v / StageData.m_dGravityStep);
+  const double g = StageData.m_dGravityStep;
+  // Without gravity nothing comes down: the rise lasts the one frame.
+  if (g == 0) return StageData.m_nSubSteps;
+  return DtoI(StageData.m_dSubSteps - v / g);
 }
 
 int JumpRiseTenths(const cChara& c, int8_t h) {
@@ -415,7 +435,7 @@ namespace {
 void ShowGauge(cGauge& g, int value, int maxValue, int delta) {
   if (delta == 0 || maxValue <= 0) return;
   g.nFrames = 120;
-  g.nBar = value * 50 / maxValue;
+  g.nBar = static_cast<int>(static_cast<int64_t>(value) * 50 / maxValue);
   g.dChanged = static_cast<double>(delta) * 50 / maxValue;
   g.dStep = g.dChanged * (1.0 / 60);
 }

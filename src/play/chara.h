@@ -52,7 +52,8 @@ class cChara : public cStageObj {
   // Prepares the character for play from a definition at a start position.
   void Reset(const cCharaDef* lpDef, double dStartX, double dStartY, int16_t nLevel);
   // Removes every reference between this character and others: the slots and
-  // parents that point here, its own targets and parent with their back-links.
+  // parents that point here, its own targets and parent with their back-links,
+  // and the owner and target of the shots linked to it.
   void UnlinkAll();
   // The whole object, base part included (links are copied as pointers).
   virtual void CopyChara(const cChara& other);
@@ -94,6 +95,32 @@ class cChara : public cStageObj {
   void ShowSPGauge(int nDelta);
   // An impact (-20..20, lessened by the resistance) along (dx, dy).
   void ApplyImpact(int8_t nImpact, double dx, double dy);
+  // The knock-back of a body hit (the attacker's motion) and of a shot hit.
+  void ApplyBodyImpact(const cChara& attacker);
+  void ApplyShotImpact(const cShot& shot);
+
+  // Combat (combat.cpp). Invincibility counts movement sub-steps: a timer
+  // for every hit, and per attacker a period in which its body cannot hurt.
+  void StartInvincible();
+  void StartInvincibleFrom(int nSerial);
+  void TickInvincible();
+  int IsInvincible() const;
+  int IsInvincibleTo(int nSerial) const;
+  // Damage less defence (clamped to 0..999999), the hit effect and the
+  // knock-back: 1 when HP reached 0.
+  int TakeBodyDamage(cChara& attacker);
+  int TakeShotDamage(cShot& shot);
+  // The damage and impact triggers of both sides of a hit.
+  void TriggerBodyHitFlows(cChara& attacker);
+  void TriggerShotHitFlows(cShot& shot);
+  // The death: its flows take a first step, the score and the drop item;
+  // 1 when the stage ends (the character then stays linked and alive),
+  // else the links go, the dead flag is set and the death effect starts.
+  int Die();
+  // The animation runs a flow started: removed, paused, resumed.
+  void RemoveFlowAnimes(int nFlowSerial);
+  void PauseFlowAnimes(int nFlowSerial);
+  void ResumeFlowAnimes(int nFlowSerial);
 
   // Status, contacts and motion (movement sub-steps).
   void KnockbackStepY();
@@ -221,9 +248,16 @@ void SetCharaTarget(cChara& c, int nSlot, cChara* t, int nClearMode);
 // Units and jump formulas (N sub-steps per frame, g gravity per sub-step).
 int HblToDot(int8_t h);              // half blocks to pixels
 double PercentPerFrame(int16_t p);   // p x 0.01 / N^2
+// The half-block jumps of springs and jump commands use the stage
+// characters' speed whoever jumps: the hero's tuning does not apply.
 double JumpSpeedForHalfBlocks(const cChara& c, int8_t h);
-int JumpRiseSteps(double v);         // sub-steps to the top, plus one frame
+int JumpRiseSteps(double v);         // sub-steps to the top, plus one frame; N without gravity
 int JumpRiseTenths(const cChara& c, int8_t h);
+
+// The hero that items given at once go to (element 0 of the players); an
+// empty player list is reported as a bad index and gives null.
+class cHero;
+cHero* HeroTakingItems();
 
 // The scale of a definition as play uses it: 0 counts as 1.
 inline int CharaScale(const cCharaDef& d) { return d.m_nScale == 0 ? 1 : d.m_nScale; }

@@ -223,9 +223,12 @@ int cHero::Act(int bDeath) {
   if (m_nCountDown > 0) --m_nCountDown;
 
   if (StepFlows(bDeath)) return 1;
-  // Flow changes queued by item commands while the flows ran take effect
-  // with the item command set; until then the queue only empties.
-  m_vQueuedFlowChanges.clear();
+  // Flow changes that item commands queued while these flows ran.
+  if (!m_vQueuedFlowChanges.empty()) {
+    cVector<cFlowCmd> queued;
+    queued.swap(m_vQueuedFlowChanges);
+    for (cFlowCmd& cmd : queued) CmdChangeFlow(*this, cmd, 1);
+  }
   EndFlowChanges();
 
   ++m_nActCount;
@@ -314,6 +317,7 @@ void cHero::Jump(cJumpArgs& r) {
 
 int cHero::RunCmdList(cVector<cFlowCmd>& list) {
   constexpr int kItemArrange = 23;
+  ClearItemMesFlag();
   for (cFlowCmd& cmd : list) {
     if (cmd.m_nType != kItemArrange) {
       for (const std::vector<int>& e : m_lArrange) ApplyArrange(cmd, e, this);

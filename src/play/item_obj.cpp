@@ -1,7 +1,18 @@
 #include "play/item_obj.h"
 
+#include "draw/dd_blit.h"
+#include "draw/dd_surface.h"
+#include "flow/flow_loops.h"
+#include "play/play_draw.h"
 #include "play/scroll_axis.h"
+#include "play/sprite_source.h"
 #include "records/stage_data.h"
+
+namespace {
+
+constexpr int kMarkSheet = 43;  // 15 marks per column
+
+}  // namespace
 
 int cItemObj::InitFromData(int nSerial, const cItemDef& def, int bCarried) {
   m_Item = def;
@@ -12,9 +23,11 @@ int cItemObj::InitFromData(int nSerial, const cItemDef& def, int bCarried) {
              0, 1, 0);
   m_bScrollSync = 0;
   m_bCarried = bCarried;
+  m_bCondLatched = 0;
   if (bCarried) m_bActive = 1;
   else SetScale(m_Item.m_nScale, 1);
-  return 0;
+  // The commands run all at once when the item is taken: no loop is left.
+  return ExpandAllLoops(m_Item.m_vCmd);
 }
 
 void cItemObj::PlaceAtCell(int nCellX, int nCellY) {
@@ -36,4 +49,38 @@ void cItemObj::CopyFrom(const cItemObj& other) {
   cStageObj::CopyFrom(other);
   m_Item = other.m_Item;
   m_bCarried = other.m_bCarried;
+  m_bCondLatched = other.m_bCondLatched;
+}
+
+void cItemObj::Draw(DDSURFACEDATA* target, int bNoAdvance) {
+  if (m_Item.m_bTransparent) return;
+  const int frame = bNoAdvance ? m_Anim.GetValue() : m_Anim.Update();
+  cSpriteSrc src;
+  SetSpriteSource(src, 2, m_Item.m_nGraphicKind, m_Item.m_nGraphicNo, m_Item.m_nGraphicCell, this, frame);
+  const int x = m_rcScreen[0], y = m_rcScreen[1];
+  const int scale = m_Item.m_nScale < 1 ? 1 : m_Item.m_nScale;
+  if (src.lpSheet) {
+    if (src.bCellSize) {
+      // A sheet prepared at its own scale.
+      const int prepared = src.nCellSize;
+      if (prepared != scale)
+        DDStretchBlt(target, x, y, m_nSpriteW, m_nSpriteH, src.lpSheet, src.nSrcX, src.nSrcY, m_nBaseSpriteW * prepared,
+                     m_nBaseSpriteH * prepared, DDBLT_TRANS);
+      else
+        DDBlt(target, x, y, m_nSpriteW, m_nSpriteH, src.lpSheet, src.nSrcX, src.nSrcY, DDBLT_TRANS);
+    } else if (scale > 1) {
+      DDStretchBlt(target, x, y, m_nSpriteW, m_nSpriteH, src.lpSheet, src.nSrcX, src.nSrcY, 32, 32, DDBLT_TRANS);
+    } else {
+      DDBlt(target, x, y, 32, 32, src.lpSheet, src.nSrcX, src.nSrcY, DDBLT_TRANS);
+    }
+  }
+  if (m_Item.m_nBadgeShow == 1) {
+    const int m = m_Item.m_nBadgeNo;
+    const int mx = (m / 15) * 32, my = (m % 15) * 32;
+    if (scale > 1)
+      DDStretchBlt(target, x, y, m_nSpriteW, m_nSpriteH, &Surfaces[PlaySurfaces.nMarkSheet], mx, my, 32, 32,
+                   DDBLT_TRANS);
+    else
+      DDBlt(target, x, y, 32, 32, &Surfaces[kMarkSheet], mx, my, DDBLT_TRANS);
+  }
 }

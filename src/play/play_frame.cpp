@@ -13,6 +13,7 @@
 #include "core/window_messages.h"
 #include "flow/cond_eval.h"
 #include "play/scene_stage.h"
+#include "play/shot.h"
 #include "play/stage_lists.h"
 #include "play/tile_collision.h"
 #include "records/replay_data.h"
@@ -37,8 +38,9 @@ int cSceneStage::CheckCharaCond(cStageChara& c) {
 }
 
 int cSceneStage::CheckItemCond(cItemObj& item) {
-  int latch = 0;
-  return ::CheckItemCond(item.m_Item.m_vCond, item.m_Item.m_nCondJoin, item.m_Item.m_bCondLatch, latch) ? 1 : 0;
+  return ::CheckItemCond(item.m_Item.m_vCond, item.m_Item.m_nCondJoin, item.m_Item.m_bCondLatch, item.m_bCondLatched)
+             ? 1
+             : 0;
 }
 
 int cSceneStage::CheckBlockCond(cMapBlock& block, int bLatch) {
@@ -76,6 +78,12 @@ void cSceneStage::UpdateActivity() {
       item.m_bActive = 0;
       item.m_bOnScreen = 0;
     }
+  }
+  // Shots are always active; on screen decides the on-screen-only hits and
+  // keeps a visible shot from the area deletion.
+  for (cShot& s : m_lShot) {
+    s.m_bActive = 1;
+    s.m_bOnScreen = s.IsOnScreen();
   }
 }
 
@@ -158,7 +166,9 @@ void cSceneStage::StatePlay() {
     return;  // the frame ended inside the sub-step
   }
 
-  // 11
+  // 11: the attempt's first draw starts the drawing context from the seed
+  // (a stage start inside a draw reseeds it while that draw goes on).
+  if (m_nFrame == 1) m_RandDraw.seed = m_nSeed;
   Draw(1, 0, 1, 1);
 }
 

@@ -7,6 +7,8 @@ struct DDSURFACEDATA;
 struct PlayHooks {
   void (*drawRankingScreen)(DDSURFACEDATA* sd, int x, int y, const int* places, const int* stageKinds, int bTestPlay,
                             const int* values) = nullptr;
+  // The ranking table of `kind` with row `cursor` highlighted (-1 none).
+  void (*drawRankingTable)(DDSURFACEDATA* sd, int x, int y, int kind, int cursor) = nullptr;
 };
 
 extern PlayHooks gPlayHooks;

@@ -24,7 +24,9 @@
 #include "draw/dd_surface.h"
 #include "draw/dd_transition.h"
 #include "host/virtual_keys.h"
+#include "flow/flow_env.h"
 #include "play/play_hooks.h"
+#include "play/replay_play.h"
 #include "play/stage_lists.h"
 #include "records/option_data.h"
 #include "core/frame_timing.h"
@@ -182,7 +184,10 @@ void cSceneStage::Init() {
     LoadSwords();
     LoadEffectImages();
     ResetStageData();
-    UseLife(SaveData);
+    // In playback the game state read from the replay is the attempt's start
+    // as it was: no life is taken and nothing is reset, on the first loop as
+    // on every later one.
+    if (!Replaying()) UseLife(SaveData);
   } else {
     static const int kBacks[] = {55, 56, 57, 58, 59, 60, 61, 62};
     if (!DDLoadSurfaces(Surfaces, kBacks, 8)) {
@@ -191,20 +196,23 @@ void cSceneStage::Init() {
       return;
     }
   }
-  SetStage(restart ? 1 : 0, 1);
+  if (!Replaying()) ForgetLoadedReplay();
+  FlowEnv().nReplayVersion = Replaying() ? LoadedReplayVersion() : 0;
+  SetStage(restart || Replaying() ? 1 : 0, 1);
   MenuCursor.Reset();
   m_nSubState = 0;
 }
 
 void cSceneStage::ResetStageData() {
-  if (!Replaying() && SaveData.m_bCourse) {
-    if (SaveData.m_nCourseA >= 0 && SaveData.m_nCourseA < static_cast<int>(SaveData.m_vVars.size()))
+  if (!Replaying()) {
+    if (SaveData.m_bCourse && SaveData.m_nCourseA >= 0 &&
+        SaveData.m_nCourseA < static_cast<int>(SaveData.m_vVars.size()))
       SaveData.m_vVars.At(SaveData.m_nCourseA) = SaveData.m_nCourseB;
+    SaveData.m_nScore = 0;
+    SaveData.m_nLife = SaveData.m_nLifeStart;
+    SaveData.ResetStageCounters();
+    SaveData.m_bNextStart = 0;
   }
-  SaveData.m_nScore = 0;
-  SaveData.m_nLife = SaveData.m_nLifeStart;
-  SaveData.ResetStageCounters();
-  SaveData.m_bNextStart = 0;
   m_ScrollX.m_dPos = 0;
   m_ScrollY.m_dPos = 0;
   m_nSubState = 0;
@@ -219,10 +227,10 @@ void cSceneStage::ResetStageData() {
     ReplayData_Prev.Clear();
   }
   if (TestPlay()) SaveData.m_nStageNo = 1;
-  if (SceneMgr.m_bRanking) {
-    std::string name = StageData.m_strLoadPath;
-    RankingData.LoadFile(SceneMgr.m_nGenre, name, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);
-  }
+  // The same name the ranking views and the registration use.
+  if (SceneMgr.m_bRanking)
+    RankingData.LoadFile(SceneMgr.m_nGenre, SaveData.m_strStageFile, SaveData.m_bCourse, SaveData.m_nCourseA,
+                         SaveData.m_nCourseB);
 }
 
 int cSceneStage::UseLife(cSaveData& save) {

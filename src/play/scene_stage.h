@@ -39,6 +39,7 @@ class cFlowRun;
 class cFlowCmdRun;
 class cCharaDef;
 class cItemDef;
+class cEdShot;
 class cBlockDef;
 class cMapBlock;
 class cSaveData;
@@ -69,10 +70,13 @@ struct cScreenColor {
   void Reset() { *this = cScreenColor{}; }
 };
 
-// What a waiting command asks of the waiting loop.
+// What a waiting command asks of the waiting loop (SetPauseWait).
 struct cPauseWait {
-  int m_nKind = 0;
-  int m_nFrames = 0;
+  int m_nMode = 0;        // 1 a message window (its confirm sounds 12), 4 the extra-life notice
+  int m_nGuard = 0;       // passes during which no press counts
+  int m_nButtonWait = 0;  // non-zero: wait for a new press of button 1
+  int m_nFrames = 0;      // without button wait: frames to draw
+  int m_nSpare = 0;
 };
 
 // The summon parameters of block summons (shots and flows).
@@ -107,6 +111,14 @@ class cSceneStage : public cScene {
   void ResetStageData();
   // 1 when the pause key is down: sound 4, the state is saved.
   int CheckPauseKey();
+  // The wait record of the pause loop (pause_loop.h): the guard is 10 only
+  // for a button wait of mode 1 without noGuard.
+  void SetPauseWait(int nMode, int bButtonWait, int nFrames, int bNoGuard);
+  // The extra lives of a stage's total score, each with its notice.
+  void AddStageTotals();
+  // The file of a further part ("" and 0 when there is none).
+  int GetNextPartFile(std::string& name, int nPart);
+  int IsLastPart(int nPart);
 
   // --- one frame of play ---
   void CountPlayTime();
@@ -142,6 +154,12 @@ class cSceneStage : public cScene {
   void SpawnCharaAtCell(cList<cStageChara>& list, int x, int y, int& nSerial, const cCharaDef& def,
                         const cItemObj* lpCarried);
   void SpawnItemAtCell(cList<cItemObj>& list, int x, int y, int& nSerial, const cItemDef& def);
+  // Summons during play at a pixel position (the left and top of the summoned
+  // picture): the characters kept (none inside a wall), and the item.
+  int SpawnCharaAt(cList<cStageChara>& list, double x, double y, int nTeam, int nFacing, int nOwnerFacing,
+                   const cEdShot& shot, const cCharaDef& def, int& nSerial, cChara* lpOwner);
+  int SpawnItemAt(cList<cItemObj>& list, double x, double y, int nOwnerFacing, const cEdShot& shot,
+                  const cItemDef& def, int& nSerial);
   int SetBlockAt(double x, double y, const BlockSummon& params, const cBlockDef& block);
   int BlockHitsObjects(int nCell, int nCellX, int nCellY, const BlockSummon& params);
   // The hit schedule of N sub-steps with M hit checks per frame.
@@ -193,6 +211,8 @@ class cSceneStage : public cScene {
   void TickInvincible(cChara& chara);
   void ResetFollowFlags();
   void StepShots(int k);
+  // Erases a shot of m_lShot (team list, node; the shot unlinks): the next.
+  std::list<cShot>::iterator EraseShot(std::list<cShot>::iterator it);
   void EnterRanking();
   // The next scene after a cleared stage.
   int ClearStage();
@@ -201,6 +221,9 @@ class cSceneStage : public cScene {
   void EndStage();
   int PickUpItems(cHero& hero);
   int CheckHits();
+  // The common end of a defeated character: 2 for the hero, the result of its
+  // death for a living stage character (1 the stage ends), else 0.
+  int KillChara(cChara& chara);
   int CheckSolidCharas(cChara& chara);
   void CarryRider(cChara& chara);
 
@@ -214,6 +237,7 @@ class cSceneStage : public cScene {
   int m_nSavedState = 0;
   int m_nSavedSubState = 0;
   int m_nResult = 0;            // 1 clear the stage, 2 the hero dies
+  int m_bInHitCheck = 0;        // the hit pass is walking the lists: a vanished shot is only disabled
   cScrollAxis& m_ScrollX;       // the camera axes every stage object reads
   cScrollAxis& m_ScrollY;
   std::list<cShot> m_lShot;     // the shots in play, owned
@@ -250,7 +274,9 @@ class cSceneStage : public cScene {
   int m_bDeleteSolidCharas = 0;
   int m_bDeleteItems = 0;
   int m_nFrame = 0;
-  std::string m_strNextPart;
+  std::string m_strNextPart;     // explicit next-part name of the stage-clear command
+  int m_nNextPart = 0;          // next-part number of the stage-clear command
+  std::string m_strRankName;    // the name the ranking entries take
   int m_bRankPossible = 0;
   std::vector<int> m_vRankPlace;
   std::vector<int> m_vResult;

@@ -21,6 +21,7 @@
 #include "draw/dd_ddraw.h"
 #include "draw/dd_present.h"
 #include "flow/flow_env.h"
+#include "flow/flow_exec.h"
 #include "host/clock.h"
 #include "host/random.h"
 #include "ja_text.h"
@@ -90,6 +91,9 @@ cList<cStageChara>::iterator cSceneStage::RemoveChara(cList<cStageChara>::iterat
 }
 
 void cSceneStage::SetStage(int bLoadStage, int bFresh) {
+  // The stage build draws from the game's context even when it runs inside
+  // the play field's draw (the stage starts again after a death).
+  host::ScopedRandContext game(m_RandGame);
   try {
     BuildStage(bLoadStage, bFresh);
   } catch (const std::bad_alloc&) {
@@ -114,6 +118,7 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   if (bLoadStage) {
     if (Replaying() && !RestoreReplay()) PostMainWindow(WM_CLOSE, 0, 0);
     StageData.CopyRestorable(StageData_Org);
+    RefreshItemPaletteCopy();
   }
 
   // 4

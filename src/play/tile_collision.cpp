@@ -9,8 +9,11 @@
 #include "flow/flow_run.h"
 #include "play/chara.h"
 #include "play/hero.h"
+#include "play/item_obj.h"
 #include "play/map_block.h"
 #include "play/scroll_axis.h"
+#include "play/solid_chara.h"
+#include "play/stage_lists.h"
 #include "records/palette_data.h"
 #include "records/palette_ref.h"
 #include "records/stage_data.h"
@@ -355,7 +358,8 @@ int ApplySpecialBlock(cHero& h) {
   return 0;
 }
 
-int (*gApplyBlockItem)(cHero& hero, const cItemDef& item) = nullptr;
+// Item blocks hand their item over through the same path as every other item.
+int (*gApplyBlockItem)(cHero& hero, const cItemDef& item) = &GiveItemAtOnce;
 
 namespace {
 
@@ -401,5 +405,5 @@ int IsBlockedAt(cChara& c) {
   cMapBlock* cell = FindStrongCellInBox(c.m_nCellLeft, c.m_nCellTop, c.m_nCellRight,
                                         c.m_nCellBottom, c.m_nTeam);
   if (KindOf(cell, c) != 0) return 1;
-  return 0;
+  return HitsSolidChara(c, Charas);
 }

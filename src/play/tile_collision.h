@@ -32,8 +32,8 @@ void StickToGround(cChara& c);
 int ApplySpecialBlock(cHero& h);
 int CheckItemBlock(cHero& h);
 // How the item of an item block is given to the hero (1 stage cleared, 2 the
-// hero died, else 0); installed by the item code. Without it an item block
-// only runs its cooldown.
+// hero died, else 0): the item code's GiveItemAtOnce. Without it an item
+// block only runs its cooldown.
 extern int (*gApplyBlockItem)(cHero& hero, const cItemDef& item);
 // 1 when the body's corners touch a non-empty cell (or a solid character).
 int IsBlockedAt(cChara& c);

@@ -17,6 +17,9 @@ inline bool TriggerMarkEarly(const cSystemData& s) { return s.m_bOldTrigger744 !
 inline bool JumpAtOnce(const cSystemData& s) { return s.m_bOldJump != 0; }                // 748
 inline bool HeadBumpKeepsKnock(const cSystemData& s) { return s.m_bOldHeadBump != 0; }
 inline bool RangeKeepsRect(const cSystemData& s) { return s.m_bOldRange782 != 0; }
+// Read by the hit check.
+inline bool BodyHitFlowsAtOnce(const cSystemData& s) { return s.m_bOldBodyHitFlows != 0; }  // 763
+inline bool HarmlessShotsMiss(const cSystemData& s) { return s.m_bOldHitSound != 0; }      // 763
 
 // The flow code's compatibility switches, on for files older than the version.
 inline bool OldMoveTime(const cSystemData& s) { return s.m_bOldMoveTime != 0; }        // 695

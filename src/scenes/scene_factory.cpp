@@ -4,9 +4,12 @@
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
 #include "draw/dd_services.h"
+#include "app/name_dlg.h"
 #include "play/play_hooks.h"
+#include "play/replay_play.h"
 #include "play/scene_stage.h"
 #include "scenes/ranking_view.h"
+#include "records/ranking_data.h"
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -44,9 +47,15 @@ void InstallSceneFactory() {
   gSceneFactory.available = nullptr;
   gSceneFactory.asPlayScene = [](cScene* scene) { return static_cast<cSceneStage*>(scene); };
   gPlayHooks.drawRankingScreen = DrawRankingScreen;
+  gPlayHooks.drawRankingTable = [](DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
+    DrawRanking(RankingData, sd, x, y, kind, cursor);
+  };
   DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
+  gFileDlgActions.loadReplay = LoadReplayForPlayback;
+  gFileDlgActions.saveReplay = SaveAttemptReplay;
+  gPlaySceneRankName = [](cSceneStage* scene) { return &scene->m_strRankName; };
   // The replay save's first proposal: the stage in play with its course.
   gFileDlgActions.proposeReplayName = [] {
     return MakeReplayFileName(SaveData.m_strStageFile, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);

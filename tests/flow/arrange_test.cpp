@@ -51,6 +51,19 @@ TEST_F(Arrange, ValuesClampedToTheirRows) {
   ApplyArrange(shot, {11, 3, 0, 0, 1}, &c);
   EXPECT_EQ(ShotFormParam(*shot.m_pShot, 1), 0);
 
+  // Kinds outside the formation (0-5) and movement (0-9) tables: 0..0.
+  for (int kind : {-1, 6, 127}) {
+    ShotFormation(*shot.m_pShot) = static_cast<int8_t>(kind);
+    ShotMoveType(*shot.m_pShot) = static_cast<int8_t>(kind == 6 ? 10 : kind);
+    ApplyArrange(shot, {11, 2, 0, 0, 1}, &c);
+    ApplyArrange(shot, {11, 15, 0, 0, 1}, &c);
+    EXPECT_EQ(ShotFormParam(*shot.m_pShot, 0), 0) << kind;
+    EXPECT_EQ(ShotMoveParam(*shot.m_pShot, 0), 0) << kind;
+  }
+  ShotMoveType(*shot.m_pShot) = 8;  // wave: the third row is 0..359
+  ApplyArrange(shot, {11, 17, 0, 0, 3}, &c);
+  EXPECT_EQ(ShotMoveParam(*shot.m_pShot, 2), 80);
+
   // Common variable 0, another type, a row past the table: nothing.
   ShotPerRow(*shot.m_pShot) = 5;
   ApplyArrange(shot, {11, 5, 0, 0, 0}, &c);
@@ -93,6 +106,37 @@ TEST(ValueOp, Operators) {
     ApplyValueOp(t, k.v, k.op, k.lo, k.hi);
     EXPECT_EQ(t, k.stored) << k.t << " " << k.op << " " << k.v;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Arrange, ItemArrangementsWaitInPlayerOnesList) {
+  Players.clear();
+  cHero& hero = Players.emplace_back();
+  cCharaDef d;
+  d.m_nControl = 0;
+  hero.InitFromData(0, d, 15 * 32, 15 * 32);
+  SaveData.m_vVars[1] = 42;
+  // An item command's arrangement of the status command's random minimum
+  // (type 22 row 0), then the item's status command (item type 7).
+  cFlowCmd arrange = ArrangeCmd(22, 0, 0, 0, 1);
+  arrange.m_nSet = 1;
+  arrange.m_nType = 23;
+  EXPECT_EQ(CmdArrange(hero, arrange), 0);
+  ASSERT_EQ(hero.m_lArrange.size(), 1u);
+  cVector<cFlowCmd> list(1, Cmd(7, 0, 0, std::vector<int32_t>(18, 0)));
+  list[0].m_nSet = 1;
+  hero.RunCmdList(list);
+  EXPECT_EQ(list[0].m_vParam[8], 42);
+  EXPECT_TRUE(hero.m_lArrange.empty());
+  // The flow's own list is untouched by item arrangements, and an entry
+  // whose operand kind is outside 0-2 does nothing.
+  ApplyArrange(list[0], {22, 0, 0, 3, 1}, &hero);
+  ApplyArrange(list[0], {22, 0, 0, -1, 1}, &hero);
+  EXPECT_EQ(list[0].m_vParam[8], 42);
+  Players.clear();
 }
 
 }  // namespace

@@ -283,7 +283,10 @@ TEST_F(Hero, SpringThrowsTheHeroUp) {
   h.m_lpFloorBlock = &b;
   EXPECT_EQ(ApplySpecialBlock(h), 0);
   EXPECT_EQ(gMapSounds, (std::vector<uintptr_t>{10}));
-  EXPECT_DOUBLE_EQ(h.m_dSpeedY, h.JumpSpeedForHeight(64));
+  // A spring throws as high as it would throw a stage character: the hero's
+  // own tuning of its jumps does not apply.
+  EXPECT_DOUBLE_EQ(h.m_dSpeedY, JumpSpeedForHalfBlocks(h, 4));
+  EXPECT_NE(h.m_dSpeedY, h.JumpSpeedForHeight(64));
   EXPECT_EQ(h.m_bJumping, 1);
   EXPECT_EQ(h.m_bRiseOver, 1);
   EXPECT_EQ(h.m_bJumpReady, 0);
@@ -337,6 +340,7 @@ TEST_F(Hero, ItemBlockGivesOncePerSecondAndAgainOnAnotherBlock) {
   b2.m_nItemKind = 2;
   b2.m_nItemIndex = 1;
   gGiven = 0;
+  auto* const saved = gApplyBlockItem;
   gApplyBlockItem = [](cHero&, const cItemDef&) { return ++gGiven, 0; };
   cHero& h = MakeHero(3, 4);
   h.m_bFalling = 0;
@@ -352,7 +356,7 @@ TEST_F(Hero, ItemBlockGivesOncePerSecondAndAgainOnAnotherBlock) {
   h.KeepLandedCell();
   CheckItemBlock(h);  // ...and gives at once
   EXPECT_EQ(gGiven, 4);
-  gApplyBlockItem = nullptr;
+  gApplyBlockItem = saved;
 }
 
 TEST_F(Hero, ViewClampsHoldTheHeroOnScreen) {

@@ -229,12 +229,15 @@ cCharaDef Villager() {
   c.m_nInvincible = 1;
   c.m_nBodyPower = 0;
   cFlowCmd give = Cmd(kGetItem, {0, iKey});
+  // He speaks when UP is pressed next to him: his messages hold the game
+  // until they are confirmed, so walking past him does not stop the hero.
   c.m_vFlow = {
-      Flow(4, {Say(Sjis("ようこそ、メドウランドへ！")), Say("Hello! Arrows walk, Z jumps, X shoots, C swings."),
-               Cmd(kGameWait, {10}), Picture(1, 30), give}),
+      KeyFlow({3},
+              {Say(Sjis("ようこそ、メドウランドへ！")), Say("Hello! Arrows walk, Z jumps, X shoots, C swings."),
+               Cmd(kGameWait, {10}), Picture(1, 30), give},
+              false),
   };
-  c.m_vFlow[0].m_bStoreOther = 1;
-  c.m_vFlow[0].m_nOtherSlot = 1;
+  c.m_vFlow[0].m_vCond = {Cond(7, 0, 3)};  // the hero within 3 half blocks
   return c;
 }
 

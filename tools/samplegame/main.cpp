@@ -1,4 +1,4 @@
-// samplegame OUTDIR
+// samplegame [--heavy] OUTDIR
 //
 // Writes the bundled sample game, a small and complete project folder, from
 // code: data files through the player's own record classes, images, sounds and
@@ -43,11 +43,12 @@ bool WriteBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes) 
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: samplegame OUTDIR\n");
+  const bool heavy = argc == 3 && std::string(argv[1]) == "--heavy";
+  if (argc != 2 && !heavy) {
+    std::fprintf(stderr, "usage: samplegame [--heavy] OUTDIR\n");
     return 2;
   }
-  const fs::path out = argv[1];
+  const fs::path out = argv[argc - 1];
   std::error_code ec;
   // Only what the generator writes is replaced: a player run leaves its user
   // data and logs in the folder, and those stay.
@@ -73,7 +74,10 @@ int main(int argc, char** argv) {
   sample::WriteSystemData();
   sample::WriteWorldMap();
   sample::WriteCommonPalette();
-  sample::WriteStages();
+  if (heavy)
+    sample::WriteHeavyStage();
+  else
+    sample::WriteStages();
 
   // The machine settings: Direct3D in a window at the desktop's depth, no
   // start dialog, no frame-rate text, and the player's own captions (ranking

@@ -87,6 +87,7 @@ void WriteSystemData();
 void WriteWorldMap();
 void WriteCommonPalette();
 void WriteStages();
+void WriteHeavyStage();  // heavy.cpp: the benchmark's project, in place of WriteStages
 
 // Names shared between the writers.
 // Stage background images (640 x 480, tileable).

@@ -218,6 +218,10 @@ void WriteStage(const StagePlan& plan) {
 
 }  // namespace
 
+void WriteCombatStage();  // stage_combat.cpp
+void WriteCommandsStage();  // stage_commands.cpp
+void WriteGoalStage();  // stage_goal.cpp
+
 void WriteStages() {
   const StagePlan stages[] = {
       {"w01-1.stg4_816", "First steps: walk with the arrows, jump with Z.", 10, 0, 5, 0,
@@ -362,6 +366,9 @@ void WriteStages() {
   };
   WriteParallaxImages();
   for (const StagePlan& s : stages) WriteStage(s);
+  WriteCombatStage();
+  WriteCommandsStage();
+  WriteGoalStage();
 }
 
 }  // namespace sample

@@ -1,0 +1,139 @@
+// Fighting through the real player on the sample game's arena: the hero
+// rides the ferry over the pit, a gunner's arrows hurt it and it blinks while
+// invincible, and it shoots (X) and slashes (C) the gunner down, which hands
+// over the coin it carries and drops a heart. Positions and values are read from pixels.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/image_decode.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 60000;
+constexpr const char* kArena = "data/stg4/a01-1.stg4_816";
+
+constexpr uint32_t kHeroCap = 0xD83131;
+constexpr uint32_t kGunnerSteel = 0x878790;
+constexpr uint32_t kCoin = 0xFAE054;
+// The shades of the hero's HP bar in the status bar.
+constexpr uint32_t kHpGreens[] = {0x44BB44, 0x3FAC3F, 0x7AD07A, 0x96DA96, 0x5DC65D, 0x399D39};
+
+// The hero's shots and slashes: two shots from the ferry, a walk onto the
+// ground when the ferry is at its right end, three slashes at the gunner.
+constexpr const char* kAttack =
+    "150 b2\n151\n165 b2\n166\n240 right\n312\n315 b3\n316\n330 b3\n331\n345 b3\n346\n370 right\n390\n";
+
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
+  bool found() const { return count > 0; }
+};
+
+class Arena : public ::testing::Test {
+ protected:
+  TempDir dir_;
+
+  void SetUp() override {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir_.path(),
+                          std::filesystem::copy_options::recursive);
+  }
+
+  host::DecodedImage Shot(int frames, const std::string& input = "") {
+    const std::string in = dir_ / "input.txt";
+    std::ofstream(in) << input;
+    const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in, "--screenshot",
+                                  png, kArena});
+    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    host::DecodedImage img;
+    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
+    return img;
+  }
+
+  static uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
+    return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+  }
+  // Every pixel of one colour within rows [y0, y1) and columns [x0, x1).
+  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0, int x1 = 640) {
+    Box b;
+    for (int y = y0; y < y1 && y < img.height; ++y)
+      for (int x = x0; x < x1 && x < img.width; ++x)
+        if (Pixel(img, x, y) == rgb) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+          ++b.count;
+        }
+    return b;
+  }
+  // The hero's cap: the leftmost red of the play field's lower half (the
+  // gunner, to its right, wears the same red).
+  static Box Hero(const host::DecodedImage& img) { return Find(img, kHeroCap, 240, 480, 0, 300); }
+  static int HpBar(const host::DecodedImage& img) {
+    int n = 0;
+    for (int y = 3; y < 19; ++y)
+      for (int x = 318; x < 366; ++x)
+        for (uint32_t g : kHpGreens) n += Pixel(img, x, y) == g;
+    return n;
+  }
+  static int Differences(const host::DecodedImage& a, const host::DecodedImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
+    return n;
+  }
+};
+
+// Without a key the hero stands on the ferry, which carries it one and a half
+// cells to the right over the pit and holds it at the same height.
+TEST_F(Arena, TheFerryCarriesTheHero) {
+  const host::DecodedImage a = Shot(160), b = Shot(240);
+  const Box ha = Hero(a), hb = Hero(b);
+  ASSERT_TRUE(ha.found());
+  ASSERT_TRUE(hb.found());
+  EXPECT_GE(hb.left - ha.left, 40);
+  EXPECT_LE(hb.left - ha.left, 64);
+  EXPECT_NEAR(hb.top, ha.top, 2);  // it bobs as it stands
+}
+
+// The gunner's first fan reaches the hero on the ferry: the HP bar shortens,
+// and for a second afterwards the hero is drawn two frames in four.
+TEST_F(Arena, AnEnemyShotHurtsTheHeroWhoBlinks) {
+  const int full = HpBar(Shot(150));
+  EXPECT_GT(full, 0);
+  EXPECT_LT(HpBar(Shot(340)), full);
+  int shown = 0, hidden = 0;
+  for (int f = 320; f < 324; ++f) (Hero(Shot(f)).found() ? shown : hidden) += 1;
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(hidden, 0);
+}
+
+// Shots from the ferry and slashes on the ground defeat the gunner, which
+// the arrows had hurt the hero on the way: it leaves the field, the score
+// rises, the coin it carried is handed over at once (its picture pops up over
+// the hero), and the heart it drops at the hero's feet is picked up (the HP
+// bar grows back).
+TEST_F(Arena, ShootAndSlashTheGunnerDown) {
+  const host::DecodedImage before = Shot(200, kAttack);
+  EXPECT_TRUE(Find(before, kGunnerSteel, 300, 390).found());
+  const host::DecodedImage hurt = Shot(318, kAttack);
+  EXPECT_TRUE(Find(hurt, kGunnerSteel, 300, 390).found());
+  EXPECT_LT(HpBar(hurt), HpBar(before));
+  const host::DecodedImage down = Shot(350, kAttack);
+  EXPECT_FALSE(Find(down, kGunnerSteel, 300, 390).found());
+  // The score is the status bar's second item.
+  EXPECT_GT(Differences(before, down, 190, 3, 260, 19), 0);
+  // The coin's picture over the hero's head.
+  const Box hero = Find(down, kHeroCap, 240, 480);
+  ASSERT_TRUE(hero.found());
+  EXPECT_TRUE(Find(down, kCoin, hero.top - 40, hero.bottom + 1, hero.left - 16, hero.right + 16).found());
+  EXPECT_GT(HpBar(down), HpBar(hurt));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Flow commands through the real player on the sample game's workshop: the
+// sage's question in a message window that holds the game, the answer that
+// warps the hero onto the ledge, the switch whose stage variable opens the
+// door, and the keeper whose flow clears the stage. Found by pixels.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/image_decode.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 60000;
+constexpr const char* kWorkshop = "data/stg4/m01-1.stg4_816";
+
+constexpr uint32_t kHeroCap = 0xD83131;
+constexpr uint32_t kMesText = 0xFFFFFF;    // the message font
+constexpr uint32_t kMesFrame = 0xFAECB4;   // the window frame
+constexpr uint32_t kDoorCrate = 0xC67321;  // the door's panels
+constexpr uint32_t kClearBanner = 0x297029;
+
+// Walk left into the sage, confirm the question, then hold UP.
+constexpr const char* kAskSage = "200 left\n260\n320 b1\n330\n360 up\n400\n";
+constexpr const char* kWalkRight = "200 right\n";
+
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
+  bool found() const { return count > 0; }
+};
+
+class Workshop : public ::testing::Test {
+ protected:
+  TempDir dir_;
+
+  void SetUp() override {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir_.path(),
+                          std::filesystem::copy_options::recursive);
+  }
+
+  host::DecodedImage Shot(int frames, const std::string& input) {
+    const std::string in = dir_ / "input.txt";
+    std::ofstream(in) << input;
+    const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in,
+                                  "--screenshot", png, kWorkshop});
+    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    host::DecodedImage img;
+    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
+    return img;
+  }
+
+  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0, int x1 = 640) {
+    Box b;
+    for (int y = y0; y < y1 && y < img.height; ++y)
+      for (int x = x0; x < x1 && x < img.width; ++x)
+        if ((img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] &
+             0xFFFFFFu) == rgb) {
+          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+          ++b.count;
+        }
+    return b;
+  }
+};
+
+// The question stays on screen while the game waits for the confirm key:
+// 60 frames after the touch the window with its three lines of text is still
+// there in the screen's middle, and the hero has not moved on.
+TEST_F(Workshop, MessageWindowHoldsTheGame) {
+  const auto before = Shot(200, kAskSage);
+  EXPECT_FALSE(Find(before, kMesText, 24, 440).found());
+  const auto asked = Shot(300, kAskSage);
+  const Box text = Find(asked, kMesText, 24, 440);
+  const Box frame = Find(asked, kMesFrame, 24, 440);
+  ASSERT_TRUE(text.found() && frame.found());
+  EXPECT_GT(text.count, 100);
+  EXPECT_GE(text.left, frame.left);
+  EXPECT_LE(text.right, frame.right);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, 240, 20);  // centred
+  EXPECT_GE(frame.bottom - frame.top, 3 * 16);           // three lines
+  const Box hero = Find(asked, kHeroCap, 300, 400);
+  ASSERT_TRUE(hero.found());
+  EXPECT_EQ(hero.left, Find(Shot(280, kAskSage), kHeroCap, 300, 400).left);
+}
+
+// UP after the question gives the warp scroll: the hero stands on the ledge
+// (stage cell 7, 6), the window is gone.
+TEST_F(Workshop, AnswerWarpsTheHeroOntoTheLedge) {
+  const auto img = Shot(520, kAskSage);
+  const Box hero = Find(img, kHeroCap);
+  ASSERT_TRUE(hero.found());
+  EXPECT_LT(hero.top, 230);  // up on the ledge, not on the ground row (354)
+  EXPECT_GE(hero.left, 192);
+  EXPECT_LE(hero.right, 288);
+  EXPECT_FALSE(Find(img, kMesFrame, 24, 440).found());
+}
+
+// The switch sets S1; the door, whose flow waits for S1 = 1, vanishes and
+// the hero walks through to the keeper, whose flow clears the stage.
+TEST_F(Workshop, SwitchOpensTheDoorAndTheKeeperClearsTheStage) {
+  EXPECT_TRUE(Find(Shot(260, kWalkRight), kDoorCrate).found());
+  const auto opened = Shot(330, kWalkRight);
+  EXPECT_FALSE(Find(opened, kDoorCrate).found());
+  EXPECT_FALSE(Find(opened, kClearBanner, 190, 230, 256, 384).found());
+  const auto cleared = Shot(480, kWalkRight);
+  const Box banner = Find(cleared, kClearBanner, 190, 230, 256, 384);
+  EXPECT_GT(banner.count, 1000);
+  const Box hero = Find(cleared, kHeroCap, 300, 400);
+  ASSERT_TRUE(hero.found());
+  EXPECT_GT(hero.left, 480);  // beyond the door's column
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Replays through the real player on the sample game: F1 in play saves the
+// attempt through the file dialog, the title's replay mode loads it and plays
+// it back to the same picture; a damaged replay gives the system's message
+// and no playback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/image_decode.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 60000;
+
+void CopySampleGame(const TempDir& dir) {
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive);
+}
+
+host::DecodedImage Load(const std::string& path) {
+  host::DecodedImage img;
+  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
+  return img;
+}
+
+// The replay files of the folder.
+std::vector<std::string> Replays(const std::string& game) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(game + "/user_data/rpl4", ec))
+    if (e.path().extension() == ".rpl4_816") out.push_back(e.path().filename().string());
+  return out;
+}
+
+// Pixels that differ below the status bar.
+int PlayFieldDifference(const host::DecodedImage& a, const host::DecodedImage& b) {
+  int n = 0;
+  for (int y = 40; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x);
+      n += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
+    }
+  return n;
+}
+
+// Title: "stage file" is three rows down, "replay" four.
+const char* kToStageFile = "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n";
+const char* kToReplay = "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 b1\n37\n";
+
+// The hero walks right to the villager, whose first message the press of
+// frame 355 dismisses; the second one waits. F1 on frame 420 saves the
+// attempt under the proposed name. Played back from the title (four frames
+// later: one more row to walk down), frame 423 shows what the recording
+// showed when F1 was pressed.
+TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
+  TempDir dir;
+  CopySampleGame(dir);
+  std::ofstream(dir / "rec.txt") << kToStageFile << "200 right\n355 right b1\n375 right\n420 right f1\n421 right\n";
+  std::ofstream(dir / "rec-answers") << "type w01-1.stg4_816\nkey enter\nkey enter\n";
+  PlayerProcess rec(dir.path(), {"--headless", "--frames", "420", "--input", dir / "rec.txt", "--screenshot",
+                                 dir / "rec.png"},
+                    {"TW_DIALOG_SCRIPT=" + (dir / "rec-answers")});
+  ASSERT_EQ(rec.Wait(kTimeoutMs), 0) << rec.Stderr();
+  const std::vector<std::string> files = Replays(dir.path());
+  ASSERT_EQ(files.size(), 1u);
+  // The proposal: the stage's name without its part, then the date.
+  EXPECT_EQ(files[0].rfind("w01__", 0), 0u) << files[0];
+
+  // The villager's first message waits for a press in playback too: the
+  // viewer gives it on the same frame.
+  std::ofstream(dir / "play.txt") << kToReplay << "359 b1\n360\n";
+  std::ofstream(dir / "play-answers") << "type " << files[0] << "\nkey enter\n";
+  PlayerProcess play(dir.path(), {"--headless", "--frames", "423", "--input", dir / "play.txt", "--screenshot",
+                                  dir / "play.png"},
+                     {"TW_DIALOG_SCRIPT=" + (dir / "play-answers")});
+  ASSERT_EQ(play.Wait(kTimeoutMs), 0) << play.Stderr();
+  const host::DecodedImage a = Load(dir / "rec.png"), b = Load(dir / "play.png");
+  ASSERT_EQ(a.width, b.width);
+  EXPECT_EQ(PlayFieldDifference(a, b), 0);
+}
+
+// A cut replay: the system's message naming it, an orderly end, no play.
+TEST(ReplayE2E, DamagedReplayNeverPlays) {
+  TempDir dir;
+  CopySampleGame(dir);
+  std::filesystem::create_directories(dir / "user_data/rpl4");
+  std::ofstream(dir / "user_data/rpl4/cut.rpl4_816", std::ios::binary) << std::string("\x30\x03\x00\x00\x01\x02", 6);
+  std::ofstream(dir / "play.txt") << kToReplay;
+  std::ofstream(dir / "answers") << "type cut.rpl4_816\nkey enter\n";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "200", "--input", dir / "play.txt"},
+                  {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
+  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("cut.rpl4_816"), std::string::npos) << p.Stderr();
+}
+
+}  // namespace

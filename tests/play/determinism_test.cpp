@@ -1,0 +1,407 @@
+// Determinism: a replay reproduces its recording frame by frame. The real
+// scene and frame code run on a stage built in code; after every frame of
+// play (after its draw) a digest of the logic state is taken: counters, the
+// random contexts, the scene's state and results, the time, score and lives,
+// every character, item and shot, the variables, the toggled cells and the
+// camera. What is only shown (windows, effects, pictures, gauges) and the run
+// totals, which playback zeroes on purpose, are left out.
+#include <cstring>
+#include <iterator>
+#include <fstream>
+#include <sstream>
+
+#include "app/file_dlg.h"
+#include "flow/flow_exec.h"
+#include "flow/move_fields.h"
+#include "records/ed_move.h"
+#include "play/pause_loop.h"
+#include "play/replay_play.h"
+#include "play/shot.h"
+#include "records/stage_file.h"
+#include "scene_run_fixture.h"
+
+#ifndef TW_SOURCE_DIR
+#define TW_SOURCE_DIR "."
+#endif
+
+namespace {
+
+constexpr uint16_t kRight = 2, kLeft = 1;
+
+struct Digest {
+  std::vector<int64_t> v;
+  bool operator==(const Digest& o) const { return v == o.v; }
+  uint64_t Hash() const {
+    uint64_t h = 1469598103934665603ull;
+    for (int64_t x : v)
+      for (int i = 0; i < 8; ++i) {
+        h ^= static_cast<uint64_t>(x >> (8 * i)) & 0xFF;
+        h *= 1099511628211ull;
+      }
+    return h;
+  }
+};
+
+int64_t Bits(double d) {
+  int64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+void PutObj(Digest& d, const cStageObj& o) {
+  d.v.insert(d.v.end(), {o.m_nSerial, Bits(o.m_dX), Bits(o.m_dY), Bits(o.m_dSpeedX), Bits(o.m_dSpeedY)});
+}
+
+Digest Take(cSceneStage& s) {
+  Digest d;
+  d.v.insert(d.v.end(), {s.m_nFrame, s.m_nSubStepTotal, s.m_RandGame.seed, s.m_RandDraw.seed, s.m_nState, s.m_nResult,
+                         s.m_nTimeLimit, s.m_nPlayTime, SaveData.m_nScore, SaveData.m_nLife});
+  auto chara = [&d](const cChara& c) {
+    PutObj(d, c);
+    d.v.insert(d.v.end(), {c.m_nHP, c.m_nSP, c.m_bDead, c.m_bActive});
+  };
+  for (const cHero& h : Players) chara(h);
+  for (const cStageChara& c : Charas) chara(c);
+  for (const cItemObj& i : Items) PutObj(d, i);
+  for (const cShot& sh : s.m_lShot) PutObj(d, sh);
+  for (size_t i = 0; i < s.m_vStageVar.size(); ++i)
+    if (s.m_vStageVar[i]) d.v.insert(d.v.end(), {static_cast<int64_t>(i), s.m_vStageVar[i]});
+  for (size_t i = 0; i < SaveData.m_vVars.size(); ++i)
+    if (SaveData.m_vVars[i]) d.v.insert(d.v.end(), {-static_cast<int64_t>(i), SaveData.m_vVars[i]});
+  for (int c : s.m_vToggled) d.v.push_back(c);
+  d.v.insert(d.v.end(), {Bits(s.m_ScrollX.m_dPos), Bits(s.m_ScrollY.m_dPos)});
+  return d;
+}
+
+// The checker: every frame compared; the first differing frame (1 on), or
+// -1 when all agree; a different count fails at the first frame one side
+// lacks.
+int FirstDifference(const std::vector<Digest>& a, const std::vector<Digest>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (!(a[i] == b[i])) {
+      if (std::getenv("TW_DIGEST_DUMP")) {
+        for (size_t k = 0; k < std::max(a[i].v.size(), b[i].v.size()); ++k)
+          fprintf(stderr, "%zu: %lld %lld\n", k, k < a[i].v.size() ? (long long)a[i].v[k] : -999LL,
+                  k < b[i].v.size() ? (long long)b[i].v[k] : -999LL);
+      }
+      return static_cast<int>(i) + 1;
+    }
+  return a.size() == b.size() ? -1 : static_cast<int>(n) + 1;
+}
+
+using Script = std::function<ScriptedInput(long)>;
+
+// Walk right, jump the gap, walk on; some frames with nothing pressed.
+ScriptedInput Walk(long poll) {
+  if (poll < 40) return {};
+  if (poll >= 80 && poll < 95) return {kRight, 1};
+  if (poll >= 150 && poll < 170) return {kLeft, 0};
+  return {kRight, 0};
+}
+
+
+class Determinism : public SceneRun {
+ protected:
+  void SetUp() override {
+    SceneRun::SetUp();
+    SystemData.m_bReplay = 1;
+    // A wider floor with a gap, two characters whose appearance is decided
+    // by a random number every sub-step, and a time limit.
+    stage.m_nWidth = 40;
+    stage.m_nViewExtraX = 40 * 32;
+    stage.m_bTimeLimit = 1;
+    stage.m_nTimeLimit = 50;
+    stage.m_vPlacedBlocks.clear();
+    for (int x = 0; x < 40; ++x) {
+      if (x == 12 || x == 13) continue;
+      cBlockDef b;
+      b.Reset();
+      b.m_nGraphicNo = 1;
+      b.m_nHitKind = 1;
+      b.m_nX = static_cast<int16_t>(x);
+      b.m_nY = 11;
+      stage.m_vPlacedBlocks.push_back(b);
+    }
+    // The hero walks the way the arrows point: one straight move a frame
+    // while any direction is held.
+    cFlow walk;
+    walk.m_nTrigger = 0;
+    cKeyStep step;
+    step.m_vKey[9] = 1;
+    step.m_bAnyLength = 1;
+    walk.m_vKeyStep.push_back(step);
+    cFlowCmd move;
+    move.m_nType = static_cast<int8_t>(kCmdStraight);
+    move.m_nTime = 1;
+    NewEdMove(move.m_pMove);
+    MoveSpeed(*move.m_pMove) = 30;
+    MoveDirCode(*move.m_pMove) = 12;
+    walk.m_vCmd.push_back(move);
+    stage.m_vPlacedCharas.At(0).m_vFlow.push_back(walk);
+    for (int x : {8, 20}) {
+      cCharaDef c;
+      c.Reset();
+      c.m_nGraphicNo = 1;
+      c.m_nControl = 1;
+      c.m_nX = static_cast<int16_t>(x);
+      c.m_nY = 10;
+      c.m_nMaxHP = 5;
+      cCond cond;
+      cond.m_nKind = 4;
+      cond.m_nLeftKind = 1;
+      cond.m_nVar = 1;
+      cond.m_nRightKind = 1;
+      cond.m_nRandMin = 0;
+      cond.m_nRandMax = 3;
+      cond.m_nCompare = 2;
+      c.m_vCond.push_back(cond);
+      stage.m_vPlacedCharas.push_back(c);
+    }
+    gShellHooks.fileDialog = [](int mode, uintptr_t wParam) -> int {
+      if (mode != 2) return 0;
+      return gFileDlgActions.saveReplay(SavePath(static_cast<int>(wParam)), wParam ? 1 : 0);
+    };
+  }
+  static std::string SavePath(int previous) {
+    return previous ? "user_data\\rpl4\\prev.rpl4_816" : "user_data\\rpl4\\cur.rpl4_816";
+  }
+
+  // Runs frames and takes the digest of every frame of play.
+  std::vector<Digest> Run(int frames, const std::function<void(int)>& before = nullptr) {
+    std::vector<Digest> out;
+    for (int i = 1; i <= frames; ++i) {
+      if (before) before(i);
+      cSceneStage* s = Scene();
+      const int frame = s ? s->m_nFrame : -1;
+      const int state = s ? s->m_nState : -1;
+      Frame();
+      s = Scene();
+      if (s && state == 2 && s->m_nFrame == frame + 1) out.push_back(Take(*s));
+    }
+    return out;
+  }
+  // Plays the input until K frames of play are recorded; their digests.
+  std::vector<Digest> Record(const Script& input, int playFrames, int lives = 3) {
+    gRunInput = input;
+    Start(3, lives);
+    SaveData.m_bMultiPart = 0;
+    std::vector<Digest> out;
+    while (static_cast<int>(out.size()) < playFrames) {
+      std::vector<Digest> d = Run(1);
+      out.insert(out.end(), d.begin(), d.end());
+      if (gRunPolls > 100000) break;
+    }
+    return out;
+  }
+  // F1 (or F2) in the next frame: the real save path of the scene.
+  void SaveWith(int previous) {
+    host::SetVirtualKey(previous ? host::kVkF1 + 1 : host::kVkF1, true);
+    Frame();
+    host::SetVirtualKey(previous ? host::kVkF1 + 1 : host::kVkF1, false);
+  }
+  // As the title: the file action, then the play scene in replay mode. The
+  // digests of the first `loops` playback loops.
+  std::vector<std::vector<Digest>> Play(const std::string& path, int loops, int limit = 20000) {
+    SceneMgr.DeleteScenes();
+    gRunInput = nullptr;
+    EXPECT_EQ(gFileDlgActions.loadReplay(path), 1);
+    SceneMgr.m_nPlayMode = 4;
+    SceneMgr.m_nGenre = 3;
+    SceneMgr.m_nPrevScene = kSceneTitle;
+    SceneMgr.m_nScene = kSceneStage;
+    std::vector<std::vector<Digest>> out(1);
+    int last = 0;
+    for (int i = 0; i < limit; ++i) {
+      cSceneStage* s = Scene();
+      const int frame = s ? s->m_nFrame : -1;
+      const int state = s ? s->m_nState : -1;
+      Frame();
+      s = Scene();
+      if (!s) continue;
+      if (state == 2 && s->m_nFrame == frame + 1 && s->m_nFrame > last) {
+        out.back().push_back(Take(*s));
+        last = s->m_nFrame;
+      } else if (s->m_nFrame < last) {
+        if (static_cast<int>(out.size()) == loops) break;
+        out.emplace_back();
+        last = 0;
+      }
+    }
+    if (static_cast<int>(out.size()) == loops + 1) out.pop_back();
+    return out;
+  }
+};
+
+TEST_F(Determinism, RecordEqualsPlaybackOnEveryLoop) {
+  const std::vector<Digest> rec = Record(Walk, 200);
+  SaveWith(0);
+  ASSERT_TRUE(std::filesystem::exists("user_data/rpl4/cur.rpl4_816"));
+  const int recorded = static_cast<int>(ReplayData.m_vDirRun.size());
+  ASSERT_GT(recorded, 1);
+  const auto loops = Play(SavePath(0), 3);
+  ASSERT_EQ(loops.size(), 3u);
+  for (const auto& loop : loops) EXPECT_EQ(FirstDifference(rec, loop), -1);
+}
+
+// A pause of 30 menu frames in the recording, none in playback.
+TEST_F(Determinism, PauseMenuInRecordingOnly) {
+  host::SetVirtualKey(host::kVkSpace, false);
+  Script input = [](long poll) { return Walk(poll); };
+  gRunInput = input;
+  Start(3, 3);
+  SaveData.m_bMultiPart = 0;
+  std::vector<Digest> rec;
+  bool paused = false;
+  for (int i = 1; i <= 400 && rec.size() < 150; ++i) {
+    if (rec.size() == 60 && !paused && Scene()->m_nState == 2) host::SetVirtualKey(host::kVkSpace, true);
+    if (Scene() && Scene()->m_nState == 3) {
+      paused = true;
+      host::SetVirtualKey(host::kVkSpace, false);
+      // 30 menu frames, then button 2 goes back to play.
+      const long start = gRunPolls;
+      gRunInput = [start](long poll) { return ScriptedInput{0, static_cast<uint16_t>(poll - start == 30 ? 2 : 0)}; };
+      while (Scene()->m_nState == 3) Frame();
+      gRunInput = [](long poll) { return Walk(poll - 31); };
+      continue;
+    }
+    std::vector<Digest> d = Run(1);
+    rec.insert(rec.end(), d.begin(), d.end());
+  }
+  SaveWith(0);
+  const auto loops = Play(SavePath(0), 1);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(FirstDifference(rec, loops[0]), -1);
+}
+
+// Two attempts: the first dies when the time runs out; F1 saves the second,
+// F2 the first, and each plays back as recorded.
+TEST_F(Determinism, SecondAttemptAndThePreviousOne) {
+  stage.m_nTimeLimit = 2;
+  gRunInput = Walk;
+  Start(3, 3);
+  SaveData.m_bMultiPart = 0;
+  std::vector<Digest> first, second;
+  int attempt = 1;
+  for (int i = 0; i < 3000 && second.size() < 100; ++i) {
+    const int frame = Scene() ? Scene()->m_nFrame : 0;
+    std::vector<Digest> d = Run(1);
+    if (Scene()->m_nFrame < frame) attempt = 2;
+    (attempt == 1 ? first : second).insert((attempt == 1 ? first : second).end(), d.begin(), d.end());
+  }
+  ASSERT_EQ(attempt, 2);
+  SaveWith(0);
+  SaveWith(1);
+  const auto a2 = Play(SavePath(0), 1);
+  ASSERT_EQ(a2.size(), 1u);
+  EXPECT_EQ(FirstDifference(second, a2[0]), -1);
+  const auto a1 = Play(SavePath(1), 1);
+  ASSERT_EQ(a1.size(), 1u);
+  EXPECT_EQ(FirstDifference(first, a1[0]), -1);
+}
+
+// A replay built in code whose digests are committed: any change of logic,
+// floating-point contraction, libm or container order shows here.
+TEST_F(Determinism, GoldenDigests) {
+  Start(3, 3);
+  SaveData.m_bMultiPart = 0;
+  Frame();
+  ReplayData.Clear();
+  ReplayData.m_nSeed = 20261212;
+  for (int f = 1; f <= 240; ++f) {
+    const ScriptedInput in = Walk(f + 39);
+    ReplayData.Record(in.dir, in.button);
+  }
+  SaveData_Rpl = SaveData;
+  ASSERT_EQ(SaveReplayFile(ReplayData, "user_data\\rpl4\\golden.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
+  const auto loops = Play("user_data\\rpl4\\golden.rpl4_816", 1);
+  ASSERT_EQ(loops.size(), 1u);
+  ASSERT_EQ(loops[0].size(), 240u);
+  std::ostringstream got;
+  for (const Digest& d : loops[0]) got << std::hex << d.Hash() << "\n";
+  const std::string golden = std::string(TW_SOURCE_DIR) + "/tests/play/determinism_golden.txt";
+  if (std::getenv("TW_BLESS")) std::ofstream(golden) << got.str();
+  std::ifstream in(golden);
+  std::stringstream want;
+  want << in.rdbuf();
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const std::vector<std::string> a = lines(want.str()), b = lines(got.str());
+  ASSERT_EQ(a.size(), b.size()) << "the golden list has another length";
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "first differing frame " << i + 1;
+}
+
+// The checker fails where it must: the first step moved by one frame fails
+// at exactly that frame; a seed off by one fails.
+TEST_F(Determinism, BrokenOnPurpose) {
+  const std::vector<Digest> rec = Record(Walk, 120);
+  SaveWith(0);
+  // The first step right: the first frame whose direction word is right.
+  cReplayData moved = ReplayData;
+  int jump = 0;
+  for (size_t i = 0, frame = 0; i < moved.m_vDir.size(); frame += static_cast<size_t>(moved.m_vDirRun[i]), ++i) {
+    if (moved.m_vDir[i] != kRight || i == 0) continue;
+    jump = static_cast<int>(frame) + 1;
+    ++moved.m_vDirRun[i - 1];
+    --moved.m_vDirRun[i + 1 < moved.m_vDir.size() ? i + 1 : i];
+    break;
+  }
+  ASSERT_GT(jump, 1);
+  ASSERT_EQ(SaveReplayFile(moved, "user_data\\rpl4\\moved.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
+  const auto m = Play("user_data\\rpl4\\moved.rpl4_816", 1);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(FirstDifference(rec, m[0]), jump);
+
+  cReplayData seeded = ReplayData;
+  ++seeded.m_nSeed;
+  ASSERT_EQ(SaveReplayFile(seeded, "user_data\\rpl4\\seed.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
+  const auto s = Play("user_data\\rpl4\\seed.rpl4_816", 1);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_NE(FirstDifference(rec, s[0]), -1);
+}
+
+// Damaged files: a cut file, a run of 0, and counts that disagree are
+// refused with nothing changed and no playback.
+TEST_F(Determinism, DamagedReplayIsRefused) {
+  Record(Walk, 60);
+  SaveWith(0);
+  std::ifstream file("user_data/rpl4/cur.rpl4_816", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 100u);
+  struct Case {
+    const char* name;
+    std::function<void(cReplayData&)> change;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"cut", nullptr, true},
+      {"zero", [](cReplayData& r) { r.m_vDirRun.back() = 0; }, false},
+      {"count", [](cReplayData& r) { r.m_vBtnRun.push_back(3); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string("user_data/rpl4/") + c.name + ".rpl4_816";
+    if (c.cut) {
+      std::ofstream(path, std::ios::binary) << good.substr(0, good.size() - 7);
+    } else {
+      cReplayData r = ReplayData;
+      c.change(r);
+      ASSERT_EQ(SaveReplayFile(r, path.c_str(), StageData, StageData_Org, SaveData_Rpl), 1);
+    }
+    host::InvalidatePathCache();
+    const cReplayData before = ReplayData;
+    const int life = SaveData.m_nLife = 42;
+    const int width = StageData.m_nWidth;
+    EXPECT_EQ(LoadReplayForPlayback(std::string("user_data\\rpl4\\") + c.name + ".rpl4_816"), 0) << c.name;
+    EXPECT_EQ(ReplayData.m_vDirRun.size(), before.m_vDirRun.size());
+    EXPECT_EQ(ReplayData.m_nSeed, before.m_nSeed);
+    EXPECT_EQ(SaveData.m_nLife, life);
+    EXPECT_EQ(StageData.m_nWidth, width);
+  }
+}
+
+}  // namespace

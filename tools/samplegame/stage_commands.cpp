@@ -1,0 +1,257 @@
+// The workshop: a stage of flow commands a player sees. The sage to the left
+// asks a question and waits for the confirm key; then UP hands over a warp
+// scroll (the hero is carried up onto the ledge and a sign picture shows) and
+// DOWN a healing herb. To the right a switch sets a stage variable; the door
+// watches that variable and vanishes; the keeper behind it clears the stage.
+// Not on the world map: the end-to-end tests start it from the command line.
+#include <string>
+#include <vector>
+
+#include "cast.h"
+#include "defs.h"
+#include "flow/move_fields.h"
+#include "host/cp932.h"
+#include "records/stage_data.h"
+#include "sample.h"
+
+namespace sample {
+
+namespace {
+
+// The stage palette is the cast's, then the workshop's own entries.
+enum WorkshopChara { wSage = cCharaCount, wSwitch, wDoor, wKeeper, wCharaCount };
+enum WorkshopItem { wScroll = iItemCount, wHerb, wItemCount };
+
+constexpr int kDoorTeam = 4;
+constexpr int kSoundChime = 6;
+constexpr int kSoundDoor = 7;
+
+cFlowCmd Now(cFlowCmd c) {
+  c.m_nTime = 0;
+  return c;
+}
+
+cFlowCmd Code(const char* text, int set = 0) {
+  cFlowCmd c = Cmd(set == 0 ? kRunCode : ItemType(kRunCode), {}, set);
+  c.m_strText = text;
+  c.m_nTime = 0;
+  return c;
+}
+
+// A message for `tenths` at the screen's centre in a box; the game goes on.
+cFlowCmd Note(const std::string& text, int tenths) {
+  cFlowCmd c = Cmd(kMessage, {0, 0, 0, 0, 0, 1, 2, tenths, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  c.m_strText = text;
+  c.m_nTime = 0;
+  return c;
+}
+
+// Runs in the same frame as the next command: a touch flow starts again
+// at every frame of the touch, so what must happen once comes first.
+cFlowCmd Together(cFlowCmd c) {
+  c.m_bSimul = 1;
+  return c;
+}
+
+// Stage variable S`index` equals `value`.
+cCond StageVarIs(int index, int value) {
+  cCond c = Cond(2, 0, value);
+  c.m_nVar = static_cast<int16_t>(index);
+  return c;
+}
+
+// The flow runs while `keys` are held and its conditions hold.
+cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds) {
+  cFlow f = Flow(0, cmds);
+  f.m_vKeyStep = {HeldKeys(keys)};
+  f.m_bKeyHold = 1;
+  return f;
+}
+
+cCharaDef Friendly(const char* name, int graphic) {
+  cCharaDef c = Chara(name, graphic, 1, 3, 1, false);
+  c.m_nInvincible = 1;
+  c.m_nBodyPower = 0;
+  c.m_nScore = 0;
+  return c;
+}
+
+// Game texts are Shift-JIS in the files.
+std::string Sjis(const char* utf8) {
+  std::string out;
+  host::Utf8ToCp932(utf8, out);
+  return out;
+}
+
+// Asks once, on the first touch; the answer is a direction key.
+cCharaDef Sage() {
+  cCharaDef c = Friendly("Sage", 9);
+  c.m_vFlow = {
+      Flow(4, {Together(Code("S3 = 1")), Together(Code("S2 = 1")), Now(Say(Sjis("どちらにしますか？\n↑：ワープの巻物\n↓：薬草")))}),
+      KeyFlow({3}, {Code("S2 = 0"), Now(Cmd(kGetItem, {1, wScroll}))}),
+      KeyFlow({4}, {Code("S2 = 0"), Now(Cmd(kGetItem, {1, wHerb}))}),
+  };
+  c.m_vFlow[0].m_vCond = {StageVarIs(3, 0)};  // S3 = 0: not asked yet
+  c.m_vFlow[1].m_vCond = {StageVarIs(2, 1)};  // S2 = 1: waiting for the answer
+  c.m_vFlow[2].m_vCond = {StageVarIs(2, 1)};
+  return c;
+}
+
+// Pressed by a touch: the stage variable S1 tells the door.
+cCharaDef Switch() {
+  cCharaDef c = Friendly("Switch", 9);
+  c.m_vFlow = {
+      Flow(4, {Code("S1 = 1"), Now(Cmd(kPlaySound, {kSoundDoor})), Note(Sjis("カチッ！扉が開いた。"), 20)}),
+  };
+  c.m_vFlow[0].m_vCond = {StageVarIs(1, 0)};  // S1 = 0
+  return c;
+}
+
+// One crate panel of the door: a block-like character of the block sheet.
+// Once S1 is 1 the door's panels vanish together (their team).
+cCharaDef Door() {
+  cCharaDef c = Chara("Door", 18, 0, kDoorTeam, 1, true);
+  c.m_nGraphicKind = 0;
+  c.m_bBlockChara = 1;
+  c.m_nInvincible = 2;
+  c.m_nBodyPower = 0;
+  c.m_nScore = 0;
+  c.m_nActArea = 1;
+  c.m_vFlow = {Flow(0, {Now(Cmd(kVanish, {0, kDoorTeam, 1}))})};
+  c.m_vFlow[0].m_vCond = {StageVarIs(1, 1)};  // S1 = 1
+  return c;
+}
+
+cCharaDef Keeper() {
+  cCharaDef c = Friendly("Keeper", 9);
+  c.m_vFlow = {Flow(4, {Note(Sjis("よくできました！"), 30), Now(Cmd(kStageClear, {3}))})};
+  return c;
+}
+
+// Carries the hero onto the ledge (stage cell 7, 6) and shows the sign.
+cItemDef Scroll() {
+  cFlowCmd warp = Cmd(ItemType(kWarp), {}, 1);
+  MoveMode(*warp.m_pMove) = 5;
+  MovePosMode(*warp.m_pMove) = 1;
+  MoveTargetXBl(*warp.m_pMove) = 7;
+  MoveTargetYBl(*warp.m_pMove) = 6;
+  return Item("Warp scroll", 5, 0,
+              {warp, Picture(1, 20, 1), Cmd(ItemType(kPlaySound), {kSoundChime}, 1)});
+}
+
+cItemDef Herb() {
+  return Item("Herb", 2, 0, {Status(0, kStHP, 1, 5, 1), Cmd(ItemType(kRunCharaEffect), {13}, 1),
+                             Cmd(ItemType(kPlaySound), {2}, 1)});
+}
+
+int CharaOf(char ch) {
+  switch (ch) {
+    case 'P': return cHero;
+    case 'A': return wSage;
+    case 'X': return wSwitch;
+    case 'D': return wDoor;
+    case 'K': return wKeeper;
+    default: return cNone;
+  }
+}
+
+int BlockOf(char ch) {
+  switch (ch) {
+    case '#': return bGrass;
+    case '=': return bEarth;
+    case 'm': return bMetal;
+    case 'w': return bWood;
+    default: return bNone;
+  }
+}
+
+template <class T>
+void InheritCommon(cVector<T>& list, size_t count) {
+  for (size_t i = 1; i < count && i < list.size(); ++i) {
+    list[i].m_nInheritKind = 1;
+    list[i].m_nInheritIndex = static_cast<int16_t>(i);
+    for (auto& f : list[i].m_vInherit) f = 1;
+  }
+}
+
+}  // namespace
+
+void WriteCommandsStage() {
+  const std::vector<std::string> map = {
+      "                        ",
+      "              m         ",
+      "              m         ",
+      "              m         ",
+      "              m         ",
+      "              m         ",
+      "              m         ",
+      "      www     m         ",
+      "              m         ",
+      "              D         ",
+      "              D         ",
+      " A  P     X   D     K   ",
+      "########################",
+      "========================",
+      "========================",
+  };
+  std::vector<cBlockDef> blocks = CastBlocks();
+  std::vector<cCharaDef> charas = CastCharas();
+  std::vector<cItemDef> items = CastItems();
+  charas.resize(wCharaCount);
+  charas[wSage] = Sage();
+  charas[wSwitch] = Switch();
+  charas[wDoor] = Door();
+  charas[wKeeper] = Keeper();
+  items.resize(wItemCount);
+  items[wScroll] = Scroll();
+  items[wHerb] = Herb();
+
+  cStageData s;
+  s.SetDefaults();
+  s.m_strText = "The workshop: ask the sage, press the switch.";
+  s.m_nHeight = static_cast<int32_t>(map.size());
+  s.m_nWidth = static_cast<int32_t>(map[0].size());
+  s.m_nViewExtraX = s.m_nWidth * 32;
+  s.m_nViewExtraY = s.m_nHeight * 32;
+  s.m_nBgm = 5;
+  s.m_bBgmLoop = 1;
+  s.m_bTimeLimit = 0;
+  s.m_nTimeLimit = 200;
+  s.m_bIntroBanner = 1;
+  s.SetHitLevel(12);
+  s.m_nHitLevel = 12;
+  s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
+  s.m_vPalCharas.assign(charas.begin(), charas.end());
+  s.m_vPalItems.assign(items.begin(), items.end());
+  InheritCommon(s.m_vPalBlocks, blocks.size());
+  InheritCommon(s.m_vPalCharas, cCharaCount);
+  InheritCommon(s.m_vPalItems, iItemCount);
+  s.m_vBgLayers.resize(2);
+  s.m_vBgLayers[0].m_bFill = 1;
+  s.m_vBgLayers[0].m_nFillColor = 16;
+  s.m_vBgLayers[1].m_bFill = 0;
+  s.m_vBgLayers[1].m_strImage = kBackImages[2];
+  s.m_vBgLayers[1].m_dRateX = 0.25;
+  s.m_vBgLayers[1].m_dRateY = 0.1;
+  s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  s.m_vArea[1].Set(0, 0, 0, 0, 0, 0, 0, 0);
+  s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);
+  s.m_vNames.resize(kStageNames);
+  s.m_vNames[0].m_strName = "Hero";
+  s.m_vNames[1].m_strName = "Coins";
+
+  for (int y = 0; y < s.m_nHeight; ++y)
+    for (int x = 0; x < s.m_nWidth; ++x) {
+      const char ch = map[static_cast<size_t>(y)][static_cast<size_t>(x)];
+      if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
+      if (int c = CharaOf(ch)) {
+        cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
+        d.m_nDropItem = -1;
+        s.m_vPlacedCharas.push_back(d);
+      }
+    }
+  const std::string path = "data\\stg4\\m01-1.stg4_816";
+  if (!s.SaveToFile(path.c_str())) Fail(path);
+}
+
+}  // namespace sample

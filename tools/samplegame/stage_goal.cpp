@@ -1,0 +1,62 @@
+// The short walk: a few steps from the start to the flag that clears the
+// stage, for a quick clear and its results. Not on the world map: it is
+// started as a stage file.
+#include <string>
+#include <vector>
+
+#include "cast.h"
+#include "defs.h"
+#include "records/stage_data.h"
+#include "sample.h"
+
+namespace sample {
+
+void WriteGoalStage() {
+  std::vector<cBlockDef> blocks = CastBlocks();
+  std::vector<cCharaDef> charas = CastCharas();
+  std::vector<cItemDef> items = CastItems();
+  constexpr int kWidth = 20, kHeight = 15;
+
+  cStageData s;
+  s.SetDefaults();
+  s.m_strText = "The short walk: the flag is near.";
+  s.m_nWidth = kWidth;
+  s.m_nHeight = kHeight;
+  s.m_nViewExtraX = kWidth * 32;
+  s.m_nViewExtraY = kHeight * 32;
+  s.m_nBgm = 5;
+  s.m_bBgmLoop = 1;
+  s.m_bTimeLimit = 1;
+  s.m_nTimeLimit = 100;
+  s.m_bIntroBanner = 1;
+  s.m_bClearBanner = 1;
+  s.SetHitLevel(10);
+  s.m_nHitLevel = 10;
+  s.m_vRankKinds.assign(kStageRankKinds, 1);
+  s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
+  s.m_vPalCharas.assign(charas.begin(), charas.end());
+  s.m_vPalItems.assign(items.begin(), items.end());
+  s.m_vBgLayers.resize(2);
+  s.m_vBgLayers[0].m_bFill = 1;
+  s.m_vBgLayers[0].m_nFillColor = 16;
+  s.m_vBgLayers[1].m_bFill = 0;
+  s.m_vBgLayers[1].m_strImage = kBackImages[0];
+  s.m_vBgLayers[1].m_dRateX = 0.25;
+  s.m_vBgLayers[1].m_dRateY = 0.1;
+  s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  s.m_vArea[1].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);
+  s.m_vNames.resize(kStageNames);
+  s.m_vNames[0].m_strName = "Hero";
+
+  for (int x = 0; x < kWidth; ++x)
+    for (int y = 12; y < kHeight; ++y)
+      s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(y == 12 ? bGrass : bEarth)], y == 12 ? bGrass : bEarth, x, y));
+  cCharaDef hero = Placed(charas[static_cast<size_t>(cHero)], cHero, 1, 11);
+  hero.m_nDropItem = -1;
+  s.m_vPlacedCharas.push_back(hero);
+  s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(iGoalWorld)], iGoalWorld, 5, 11));
+  if (!s.SaveToFile("data\\stg4\\goal.stg4_816")) Fail("data\\stg4\\goal.stg4_816");
+}
+
+}  // namespace sample
