@@ -376,6 +376,43 @@ TEST_F(CharaFilterTest, MosaicAndBlurReachThePictureThroughTheScratchSurface) {
   }
 }
 
+// The raster effects of the sprite at (100, 100): the pixels follow the
+// effects' geometry (quarters pushed out by the spread, strips of
+// ceil(h / n) pushed both ways, the circle's half span floor(sqrt(r² - i²))
+// held below r).
+TEST_F(CharaFilterTest, RasterEffectsPlaceTheSpritesPixels) {
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) px.push_back(Texel(x, y));
+  DDSURFACEDATA& sheet = Make(8, 8, px, 1);
+  struct Point {
+    int x, y;
+    int tx, ty;  // the texel shown, or -1 for the green target
+  };
+  struct Case {
+    int kind;
+    int p[5];
+    std::vector<Point> points;
+  } cases[] = {
+      // Burst with spread 2: quarters of 4 x 4 at -2 and +6.
+      {1, {10, 2, 2, 0, 0}, {{100, 100, 2, 2}, {106, 98, 4, 0}, {98, 106, 0, 4}, {109, 109, 7, 7}, {103, 103, -1, 0}}},
+      // Rows of 2: the odd ones 3 pixels left, the even ones 3 right.
+      {2, {10, 3, 3, 4, 0}, {{97, 102, 0, 2}, {105, 100, 2, 0}, {110, 100, 7, 0}, {97, 100, -1, 0}, {104, 107, 7, 7}}},
+      // Columns of 2: the odd ones 3 pixels up, the even ones 3 down.
+      {3, {10, 3, 3, 4, 0}, {{102, 97, 2, 0}, {101, 105, 1, 2}, {107, 100, 7, 3}, {100, 100, -1, 0}}},
+      // A circle of radius 4 around (104, 104): row 0 spans 101 .. 106.
+      {10, {10, 4, 4, 1, 0}, {{101, 104, 1, 4}, {106, 104, 6, 4}, {100, 104, -1, 0}, {107, 104, -1, 0},
+                              {102, 107, 2, 7}, {101, 107, -1, 0}, {104, 101, 4, 1}, {104, 100, -1, 0}}},
+  };
+  for (const Case& k : cases) {
+    CharaFx db;
+    db.Build({{k.kind, {k.p[0], k.p[1], k.p[2], k.p[3], k.p[4]}}});
+    DDSURFACEDATA& t = Draw(sheet);
+    for (const Point& p : k.points)
+      EXPECT_EQ(Px(t, p.x, p.y), p.tx < 0 ? kGreen : Texel(p.tx, p.ty)) << k.kind << " at " << p.x << "," << p.y;
+  }
+}
+
 TEST_F(CharaFilterTest, AColourVariationReachesTheLens) {
   CharaFx db;
   db.Build({{12, {10, 10, 10, 0, 0}}});
