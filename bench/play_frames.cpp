@@ -125,7 +125,10 @@ int main() {
   std::sort(stages.begin(), stages.end());
   for (const fs::path& stage : stages) {
     const fs::path out = work / "report.txt";
-    const std::string cmd = "\"" + (build / "tumblewright").string() + "\" --project \"" + work.string() +
+    // The stage path is relative to the player's own folder: the run starts
+    // in the project, or the player would not find the stage and show the
+    // world map instead.
+    const std::string cmd = "cd \"" + work.string() + "\" && \"" + (build / "tumblewright").string() + "\" --project \"" + work.string() +
                             "\" --headless --frames 1200 --fps-report --input \"" + (work / "input.txt").string() +
                             "\" \"data/stg4/" + stage.string() + "\" > \"" + out.string() + "\" 2>/dev/null";
     const int rc = std::system(cmd.c_str());
