@@ -288,6 +288,11 @@ TEST_F(PlayDrawTest, RangeCirclesAndTheActivationLatch) {
       EXPECT_GT(ring, 2 * 3 * 80);
     }
     EXPECT_EQ(stray, 0);
+    // The variable test fails from now on (the hero is out of range too): a
+    // latched list still holds, another does not.
+    SaveData.m_vVars.At(1) = 5;
+    Frame();
+    EXPECT_EQ(Charas.front().m_bActive, keepTrue);
     SceneMgr.DeleteScenes();
     DDRelease();
     DDFreeContexts();
