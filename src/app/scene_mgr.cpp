@@ -54,6 +54,10 @@ uint64_t gLastCpuNs = 0;
 uint64_t gLastSleepCpuNs = 0;
 uint64_t gFirstProcessCpuNs = 0;
 uint64_t gLastProcessCpuNs = 0;
+// Wall time from the program's load (static initialisation) to its first
+// present: what a player waits for the first picture.
+const std::chrono::steady_clock::time_point gLoadTime = std::chrono::steady_clock::now();
+double gStartupMs = -1;
 
 // A frame's own work is the processor time its thread used from one present
 // to the next, without the waits: a loaded machine makes it neither longer
@@ -61,6 +65,8 @@ uint64_t gLastProcessCpuNs = 0;
 void RecordWork() {
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
   if (!gHaveLastPresent) gFirstProcessCpuNs = process;
+  if (gStartupMs < 0)
+    gStartupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLoadTime).count();
   if (gHaveLastPresent && cpu >= gLastCpuNs && sleepCpu >= gLastSleepCpuNs) {
     uint64_t work = cpu - gLastCpuNs, waits = sleepCpu - gLastSleepCpuNs;
     double ms = static_cast<double>(work > waits ? work - waits : 0) / 1e6;
@@ -309,9 +315,11 @@ std::string FrameStatsLine() {
   double process = gWorkCount ? static_cast<double>(gLastProcessCpuNs - gFirstProcessCpuNs) / 1e6 /
                                     static_cast<double>(gWorkCount)
                               : 0.0;
-  char buf[240];
-  std::snprintf(buf, sizeof buf, "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f",
-                PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process);
+  char buf[280];
+  std::snprintf(buf, sizeof buf,
+                "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f startup_ms %.1f",
+                PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process,
+                gStartupMs < 0 ? 0.0 : gStartupMs);
   return buf;
 }
 

@@ -44,14 +44,17 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   EXPECT_EQ(p.Stdout().rfind("frames 120 mean_ms ", 0), 0u) << p.Stdout();
   // The frame figures are processor time: the thread's own work, and the
   // whole process's beside it, which can only be as large or larger.
-  double mean = 0, p50 = 0, p99 = 0, max = 0, process = 0;
-  ASSERT_EQ(std::sscanf(p.Stdout().c_str(), "frames 120 mean_ms %lf p50_ms %lf p99_ms %lf max_ms %lf process_cpu_ms %lf",
-                        &mean, &p50, &p99, &max, &process),
-            5)
+  // The start-up is the wall time to the first picture.
+  double mean = 0, p50 = 0, p99 = 0, max = 0, process = 0, startup = 0;
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str(),
+                        "frames 120 mean_ms %lf p50_ms %lf p99_ms %lf max_ms %lf process_cpu_ms %lf startup_ms %lf",
+                        &mean, &p50, &p99, &max, &process, &startup),
+            6)
       << p.Stdout();
   EXPECT_GT(mean, 0.0);
   EXPECT_LE(p99, max);
   EXPECT_GE(process, mean);
+  EXPECT_GT(startup, 0.0);
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
