@@ -379,7 +379,7 @@ TEST_F(CharaFilterTest, MosaicAndBlurReachThePictureThroughTheScratchSurface) {
 // The raster effects of the sprite at (100, 100): the pixels follow the
 // effects' geometry (quarters pushed out by the spread, strips of
 // ceil(h / n) pushed both ways, the circle's half span floor(sqrt(r² - i²))
-// held below r).
+// held below r, the blink's hidden start, the card turn's squeeze).
 TEST_F(CharaFilterTest, RasterEffectsPlaceTheSpritesPixels) {
   std::vector<uint32_t> px;
   for (int y = 0; y < 8; ++y)
@@ -403,6 +403,11 @@ TEST_F(CharaFilterTest, RasterEffectsPlaceTheSpritesPixels) {
       // A circle of radius 4 around (104, 104): row 0 spans 101 .. 106.
       {10, {10, 4, 4, 1, 0}, {{101, 104, 1, 4}, {106, 104, 6, 4}, {100, 104, -1, 0}, {107, 104, -1, 0},
                               {102, 107, 2, 7}, {101, 107, -1, 0}, {104, 101, 4, 1}, {104, 100, -1, 0}}},
+      // A blink starts hidden.
+      {6, {10, 2, 0, 0, 0}, {{104, 104, -1, 0}, {107, 107, -1, 0}}},
+      // The card turn at counter 1: the first image squeezed to 6 columns
+      // at x + 1, each sampling texel floor((k + 0.5) x 8 / 6).
+      {9, {10, 1, 1, 0, 0}, {{101, 104, 0, 4}, {102, 104, 2, 4}, {106, 104, 7, 4}, {100, 104, -1, 0}, {107, 104, -1, 0}}},
   };
   for (const Case& k : cases) {
     CharaFx db;
