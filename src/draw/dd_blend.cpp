@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "draw/dd_depth16.h"
 #include "draw/dd_effect_pair.h"
+#include "draw/dd_lock.h"
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"
 #include "host/game_path.h"
@@ -96,11 +98,35 @@ uint8_t DDTintBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA*
     Quad(p, src, x, y, w, h, sx, sy, shade);
     return 1;
   }
-  const uint32_t c[3] = {pe.peRed, pe.peGreen, pe.peBlue};
+  const uint32_t c8[3] = {pe.peRed, pe.peGreen, pe.peBlue};
   float f = 0.0f;
   if (nLevel >= 2 && nLevel <= 4) f = static_cast<float>(64 >> (nLevel - 2)) * 0.003921569f;
+  const bool sixteen = DDIsDirect3D16();
+  // The tint colour at the texture's channel precision.
+  uint32_t c[3];
   float term[3];
-  for (int k = 0; k < 3; ++k) term[k] = (1.0f - f) * static_cast<float>(c[k]);
+  for (int k = 0; k < 3; ++k) {
+    c[k] = sixteen ? c8[k] * static_cast<uint32_t>(TexChannels[4 + k]) / 255 : c8[k];
+    term[k] = (1.0f - f) * static_cast<float>(c[k]);
+  }
+  if (sixteen) {
+    // On the words: the source in the texture layout; the full-screen back
+    // buffer takes R5G6B5 with green doubled and no alpha bit.
+    const bool back = DDIsPrimaryFullScreen(p.lpDst);
+    const int* out = back ? BackChannels : TexChannels;
+    Locked(p, src, x, y, w, h, sx, sy, [&](uint32_t& d, uint32_t s) {
+      if (bColorKey == 1 && DDIsTransparentTexel(s)) return;
+      const uint32_t sw = DDWord16(s, TexChannels);
+      uint32_t ch[3];
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t v = DDWordChannel(sw, TexChannels, k);
+        if (nLevel == 1) ch[k] = back && k == 1 ? v + c[k] : (v + c[k]) >> 1;
+        else ch[k] = static_cast<uint32_t>(static_cast<float>(v) * f + term[k]) << (back && k == 1 ? 1 : 0);
+      }
+      d = DDPixelOfWord16(DDWordOf(ch, out), out);
+    });
+    return 1;
+  }
   Locked(p, src, x, y, w, h, sx, sy, [&](uint32_t& d, uint32_t s) {
     if (bColorKey == 1 && ddpx::A(s) == 0) return;
     const uint32_t ch[3] = {ddpx::R(s), ddpx::G(s), ddpx::B(s)};
@@ -125,6 +151,23 @@ uint8_t DDHalfBltLevel(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACE
     shade.dwColorOp = D3DTOP_MODULATE;
     shade.dwAlphaOp = D3DTOP_MODULATE;
     Quad(p, src, x, y, w, h, sx, sy, shade);
+    return 1;
+  }
+  if (DDIsDirect3D16()) {
+    // On the words: the full-screen back buffer (R5G6B5) mixes its six-bit
+    // green with the source's five-bit green doubled.
+    const bool back = DDIsPrimaryFullScreen(p.lpDst);
+    const int* dl = back ? BackChannels : TexChannels;
+    Locked(p, src, x, y, w, h, sx, sy, [&](uint32_t& d, uint32_t s) {
+      if (bColorKey == 1 && DDIsTransparentTexel(s)) return;
+      const uint32_t sw = DDWord16(s, TexChannels), dw = DDWord16(d, dl);
+      uint32_t ch[3];
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t sv = DDWordChannel(sw, TexChannels, k), dv = DDWordChannel(dw, dl, k);
+        ch[k] = back && k == 1 ? (dv + 2 * sv) >> 1 : (sv + dv) >> 1;
+      }
+      d = DDPixelOfWord16(DDWordOf(ch, dl), dl);
+    });
     return 1;
   }
   Locked(p, src, x, y, w, h, sx, sy, [&](uint32_t& d, uint32_t s) {

@@ -104,6 +104,7 @@ bool DDCreateSurface(DDSURFACEDATA* sd, int nWidth, int nHeight, int bColorKey, 
   if (!DDCheckTextureSize(tw, th)) ReportLog("%s", ja::DrawTexMayFailBlank);
   if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
   auto tex = std::make_unique<cTexture>();
+  if (DDIsDirect3D16()) tex->m_nDepth16 = cTexture::kA1R5G5B5;
   if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
     dt->bRenderTarget = 1;
     if (!tex->Create(tw, th, lpDTCon->dwTexClear)) return false;
@@ -251,6 +252,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     }
     dt->bRenderTarget = 0;
     auto tex = std::make_unique<cTexture>();
+    if (sixteen) tex->m_nDepth16 = cTexture::kA1R5G5B5;
     if (!tex->Create(tw, th, 0)) {
       if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM) {
         ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(kCreateFailed), name.c_str());
@@ -264,7 +266,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
       const uint32_t* src = &image.pixels[static_cast<size_t>(y) * image.width];
       uint32_t* dst = tex->Row32(y);
       for (int x = 0; x < image.width; ++x)
-        dst[x] = keyed && src[x] == key ? 0u : sixteen ? DDReduceTexel16(src[x]) : src[x];
+        dst[x] = keyed && src[x] == key ? 0u : tex->ReduceValue(src[x]);
     }
     dt->lpTexture = std::move(tex);
     sd->nTexWidth = tw;

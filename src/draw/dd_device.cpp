@@ -4,6 +4,7 @@
 #include "draw/dd_batch.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_present.h"
 #include "draw/dd_services.h"
 #include "ja_text.h"
@@ -120,6 +121,8 @@ bool DDCreateBackBufferTexture() {
   auto tex = std::make_unique<cTexture>();
   if (!tex->Create(BackBuffer.nWidth, BackBuffer.nHeight, 0xFF000000u)) return false;
   tex->m_bNoAlpha = true;
+  if (DDIsDirect3D16())
+    tex->m_nDepth16 = lpDTCon->nBackFormat == D3DFMT_R5G6B5 ? cTexture::kR5G6B5 : cTexture::kA1R5G5B5;
   BackBuffer.lpDT->lpTexture = std::move(tex);
   return true;
 }

@@ -69,6 +69,8 @@ void BlendGlyph(DDSURFACEDATA* sd, int x, int y, const DDGLYPH& g, uint32_t argb
       uint32_t s = ddpx::Argb(ddpx::Mul(cov, ddpx::A(argb)), ddpx::R(argb), ddpx::G(argb), ddpx::B(argb));
       row[px] = ddpx::BlendOver(s, row[px]) | mask;
     }
+    t->Reduce(static_cast<int>(py), static_cast<int>(std::max<int64_t>(ox, 0)),
+              static_cast<int>(std::min<int64_t>(ox + g.nWidth, w)));
   }
 }
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/trig.h"
+#include "draw/dd_depth16.h"
 #include "draw/dd_effect_pair.h"
 #include "draw/dd_effect_walk.h"
+#include "draw/dd_lock.h"
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"
 
@@ -24,12 +26,20 @@ uint8_t DDLensBlt(DDSURFACEDATA* dst, int cx, int cy, int r, int d, DDSURFACEDAT
   if (!lpDTCon) return DDLensBltDirectDraw(dst, cx, cy, r, d, src, scx, scy, bColorKey, bClear);
   DDEFFECTPAIR p;
   if (!p.Open(dst, src)) return 0;
+  if (DDIsDirect3D16()) {
+    // At 16 bits the key flag decides; the full-screen back buffer takes the
+    // texel as R5G6B5.
+    const bool back = DDIsPrimaryFullScreen(p.lpDst);
+    DDLensWalk(p, cx, cy, r, d, scx, scy, [&](uint32_t& out, const uint32_t* c) {
+      if (c && !(bColorKey == 1 && DDIsTransparentTexel(*c))) out = DDCopyTexel16(*c, back) | p.dwMask;
+    });
+    return 1;
+  }
   DDLensWalk(p, cx, cy, r, d, scx, scy, [&](uint32_t& out, const uint32_t* c) {
     // In 32 bits a transparent pixel is never copied, whatever the key flag.
     if (c && ddpx::A(*c) != 0) out = *c | p.dwMask;
     else if (bClear && nScreenBpp == 32) out = p.dwMask;
   });
-  (void)bColorKey;
   return 1;
 }
 
@@ -154,17 +164,23 @@ uint8_t DDRotateBlt(DDSURFACEDATA* dst, int cx, int cy, int w, int h, int px, in
         pixel.Put(dr[xx], st.Row32(static_cast<int>(ty))[tx]);
       }
     }
+    // The blended rows hold what the destination's format can.
+    for (int64_t yy = y0; yy < y1; ++yy)
+      p.pDst->Reduce(static_cast<int>(yy), static_cast<int>(x0), static_cast<int>(x1));
     return 1;
   }
 
-  // The locked path.
+  // The locked path. At 16 bits the full-screen back buffer takes each
+  // texel as R5G6B5.
+  const bool sixteen = DDIsDirect3D16(), back = sixteen && DDIsPrimaryFullScreen(p.lpDst);
   DDRotateWalk(p, cx, cy, w, h, px, py, nAngle, [&](uint32_t& out, int64_t u, int64_t v) {
     int64_t tx = asw < 0 ? asx - 1 - u : asx + u;
     int64_t ty = ash < 0 ? asy - 1 - v : asy + v;
     if (!p.InSrc(tx, ty)) return;  // both bounds: a source origin left of or above the surface reads nothing
     uint32_t c = p.Src(tx, ty);
-    if (bColorKey == 1 && c == dwTransColor) return;
-    out = c | p.dwMask;
+    // The transparent colour compared at the pixel's width: the 16-bit word.
+    if (bColorKey == 1 && (sixteen ? DDWord16(c, TexChannels) == (dwTransColor & 0xFFFFu) : c == dwTransColor)) return;
+    out = (sixteen ? DDCopyTexel16(c, back) : c) | p.dwMask;
   });
   return 1;
 }

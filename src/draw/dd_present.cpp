@@ -52,7 +52,6 @@ int DDPresent(int nFrameRate, int, DDSURFACEDATA*) {
   DDWaitFrame(nFrameRate);
   DDEndScene();
   if (lpDTCon->bDeviceLost) return 0;
-  if (DDIsDirect3D16()) DDReduceToBackFormat(BackBuffer.Texture());
   const cTexture* tex = BackBuffer.Texture();
   if (!tex) return 0;
   // The window thread gets 0x00RRGGBB pixels of a 640 x 480 frame, written

@@ -77,6 +77,7 @@ void DrawRuns(cTexture& dst, int x0, int x1, int y0, int y1, const cTexture& src
       at = e;
     }
     gap(dr + (at - c0), c1 - at);
+    dst.Reduce(py, x0, x1);
   }
 }
 
@@ -110,6 +111,7 @@ void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, in
       uint32_t* dr = dst.Row32(py) + x0;
       if (under) std::fill(dr, dr + n, fill);
       DDShadeRow(dr, s->Row32(sy + (py - y)) + sx + (x0 - x), n, k);
+      dst.Reduce(py, x0, x1);
     }
     return;
   }
@@ -123,6 +125,7 @@ void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, in
     uint32_t* dr = dst.Row32(py) + x0;
     if (under) std::fill(dr, dr + n, fill);
     DDShadeRow(dr, texels.data(), n, k);
+    dst.Reduce(py, x0, x1);
   }
 }
 
@@ -175,6 +178,7 @@ void CopyTexels(cTexture& dst, int x, int y, int w, int h, const cTexture& src, 
       if (skip(t)) continue;
       dr[px] = t | mask;
     }
+    dst.Reduce(py, x0, x1);
   }
 }
 
@@ -196,7 +200,7 @@ void RasterClear(cTexture& dst, int x, int y, int w, int h, uint32_t value) {
   int x0, x1, y0, y1;
   if (w <= 0 || h <= 0) return;
   if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
-  value |= dst.WriteMask();
+  value = dst.ReduceValue(value | dst.WriteMask());
   for (int py = y0; py < y1; ++py) std::fill(dst.Row32(py) + x0, dst.Row32(py) + x1, value);
 }
 
@@ -212,5 +216,6 @@ void RasterFill(cTexture& dst, int x, int y, int w, int h, uint32_t argb) {
   for (int py = y0; py < y1; ++py) {
     uint32_t* dr = dst.Row32(py);
     for (int px = x0; px < x1; ++px) dr[px] = BlendOver(argb, dr[px]) | mask;
+    dst.Reduce(py, x0, x1);
   }
 }

@@ -1,6 +1,7 @@
 #include "draw/dd_texture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
@@ -57,4 +58,46 @@ const cTexelRuns* cTexture::OpaqueRuns() const {
   runs->vRowFirst.push_back(static_cast<uint32_t>(runs->vRuns.size()));
   m_pRuns = std::move(runs);
   return m_pRuns.get();
+}
+
+namespace {
+
+// Per-channel tables: the nearest value of the format, kept at 8 bits.
+struct ReduceTables {
+  uint8_t five[256];
+  uint8_t six[256];
+  ReduceTables() {
+    for (uint32_t v = 0; v < 256; ++v) {
+      five[v] = static_cast<uint8_t>((v * 31 + 127) / 255 * 255 / 31);
+      six[v] = static_cast<uint8_t>((v * 63 + 127) / 255 * 255 / 63);
+    }
+  }
+};
+
+const ReduceTables& Tables() {
+  static const ReduceTables t;
+  return t;
+}
+
+}  // namespace
+
+uint32_t cTexture::ReduceValue(uint32_t c) const {
+  if (m_nDepth16 == kFull) return c;
+  const ReduceTables& t = Tables();
+  const uint8_t* g = m_nDepth16 == kR5G6B5 ? t.six : t.five;
+  uint32_t a = m_bNoAlpha || m_nDepth16 == kR5G6B5 ? 255u : (c >> 24) >= 128 ? 255u : 0u;
+  return a << 24 | uint32_t{t.five[(c >> 16) & 0xFF]} << 16 | uint32_t{g[(c >> 8) & 0xFF]} << 8 | t.five[c & 0xFF];
+}
+
+void cTexture::Reduce(int y, int x0, int x1) {
+  if (m_nDepth16 == kFull || y < 0 || y >= m_nHeight) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, m_nWidth);
+  uint32_t* row = Row32(y);
+  for (int x = x0; x < x1; ++x) row[x] = ReduceValue(row[x]);
+}
+
+void cTexture::ReduceAll() {
+  if (m_nDepth16 == kFull) return;
+  for (int y = 0; y < m_nHeight; ++y) Reduce(y, 0, m_nWidth);
 }

@@ -31,6 +31,18 @@ class cTexture {
 
   // The back buffer's format has no alpha: every write stores alpha 255.
   bool m_bNoAlpha = false;
+
+  // A Direct3D picture of the 16-bit profile holds only the values its format
+  // can: five bits a channel and one alpha bit (A1R5G5B5), or a six-bit green
+  // (R5G6B5). A c-bit value v is kept as v * 255 / (2^c - 1). Every writer
+  // brings what it wrote to the format with Reduce.
+  enum : int { kFull = 0, kA1R5G5B5 = 1, kR5G6B5 = 2 };
+  int m_nDepth16 = kFull;
+  // Brings pixels x0 .. x1-1 of row y, or of every row, to the format.
+  void Reduce(int y, int x0, int x1);
+  void ReduceAll();
+  // One value at the format's precision.
+  uint32_t ReduceValue(uint32_t argb) const;
   uint32_t WriteMask() const { return m_bNoAlpha ? 0xFF000000u : 0u; }
 
   // Every writable access counts as a change of the picture.

@@ -45,6 +45,30 @@ TEST_F(DDrawEffectTest, ThirtyTwoBitTintHalvesTheDistanceEachLevel) {
   }
 }
 
+TEST_F(DDrawEffectTest, SixteenBitTintHalvesTheDistanceAtEightBitsEachLevel) {
+  // The source (20, 40, 4) and the colour (31, 0, 15) of an R5G6B5 display
+  // are brought to 0-255 (x * 255 / max), halved toward the colour once per
+  // level and written back as v * max / 255.
+  Start(16);
+  PALETTEENTRY pal[256] = {};
+  pal[9] = {31, 0, 15, 0};
+  struct Case {
+    int level;
+    uint32_t expect;
+  };
+  for (const Case& c : {Case{1, 0xCA69u}, Case{2, 0xE12Cu}, Case{3, 0xE88Du}, Case{4, 0xF04Eu}}) {
+    DDSURFACEDATA& src = One(20u << 11 | 40u << 5 | 4u);
+    DDSURFACEDATA& dst = One(0, 0);
+    ASSERT_EQ(DDTintBlt(&dst, 0, 0, 1, 1, &src, 0, 0, 1, pal, BlendTable, 9, c.level), 1);
+    EXPECT_EQ(dst.Texture()->Get(0, 0), c.expect) << c.level;
+  }
+  // The transparent colour is left out under the key flag.
+  DDSURFACEDATA& key = One(dwTransColor);
+  DDSURFACEDATA& dst = One(0x1234, 0);
+  DDTintBlt(&dst, 0, 0, 1, 1, &key, 0, 0, 1, pal, BlendTable, 9, 1);
+  EXPECT_EQ(dst.Texture()->Get(0, 0), 0x1234u);
+}
+
 TEST_F(DDrawEffectTest, EightBitTintAndHalfBlendLookUpTheTable) {
   Start(8);
   DDSURFACEDATA& src = One(5);

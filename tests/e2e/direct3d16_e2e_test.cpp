@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixtures/minimal_project.h"
@@ -50,6 +52,35 @@ TEST(Direct3DE2E, SixteenBitsShowTheTitleInFiveAndSixBitChannels) {
           << c.format << " at " << x << "," << y;
     }
   }
+}
+
+// The sample game's title, every pixel: at 16 bits each one is the 32-bit
+// run's pixel held in an A1R5G5B5 picture and shown through R5G6B5.
+TEST(Direct3DE2E, SixteenBitTitleIsTheThirtyTwoBitOneAtFiveAndSixBits) {
+  host::DecodedImage shots[2];
+  const int depths[2] = {32, 16};
+  for (int i = 0; i < 2; ++i) {
+    TempDir dir;
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "System.ini", std::ios::binary)
+        << "Direct3D=1\nWindowMode=0\nBpp=" << depths[i] << "\nShowFps=0\nExit\n";
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--screenshot", "s.png"});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << depths[i] << "\n" << p.Stderr();
+    ASSERT_TRUE(host::LoadImageFile(dir / "s.png", shots[i])) << depths[i];
+    ASSERT_EQ(shots[i].pixels.size(), 640u * 480u);
+  }
+  int differ = 0, wrong = 0;
+  for (size_t k = 0; k < shots[0].pixels.size(); ++k) {
+    const uint32_t px = shots[0].pixels[k];
+    const uint32_t r = Near(px >> 16 & 0xFF, 31), g = Near(Near(px >> 8 & 0xFF, 31), 63), b = Near(px & 0xFF, 31);
+    const uint32_t got = shots[1].pixels[k] & 0xFFFFFFu;
+    differ += got != (px & 0xFFFFFFu);
+    if (got != (r << 16 | g << 8 | b) && ++wrong <= 5)
+      ADD_FAILURE() << "pixel " << k % 640 << "," << k / 640 << std::hex << ": " << got << " from " << px;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(differ, 640 * 480 / 2) << "the two depths show the same picture";
 }
 
 }  // namespace

@@ -93,10 +93,15 @@ TEST_F(SampleGame, TheGeneratorWritesTheSameBytesEveryRun) {
   if (!fs::exists(tool)) GTEST_SKIP() << "samplegame not built";
   TempDir out;
   ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
-  // The build folder's copy may also hold what a player run left there.
+  // The build folder's copy may also hold what a player run left there, and
+  // its System.ini is the user's once written (an older build's stays).
   const std::vector<std::string> files = FilesBelow(out.path());
   EXPECT_GT(files.size(), 100u);
-  for (const std::string& f : files) EXPECT_EQ(ReadFile(out / f), ReadFile(kGame + "/" + f)) << f;
+  for (const std::string& f : files) {
+    if (f != "System.ini") {
+      EXPECT_EQ(ReadFile(out / f), ReadFile(kGame + "/" + f)) << f;
+    }
+  }
 }
 
 // Writing the game again (a rebuild) keeps the user's settings and saves.
@@ -105,6 +110,8 @@ TEST_F(SampleGame, WritingAgainKeepsSettingsAndSaves) {
   if (!fs::exists(tool)) GTEST_SKIP() << "samplegame not built";
   TempDir out;
   ASSERT_EQ(RunShell(tool + " " + out.path() + " > /dev/null 2>&1"), 0);
+  // The first writing: the player's own captions in the game's language.
+  EXPECT_NE(ReadFile(out / "System.ini").find("\nEnglish=1\n"), std::string::npos);
   const std::string ini = "Direct3D=1\nWindowMode=0\nEnglish=1\nExit\n";
   { std::ofstream(out / "System.ini", std::ios::binary) << ini; }
   fs::create_directories(out / "user_data");

@@ -22,7 +22,7 @@ void WriteSystemData() {
   // Menus in the game's own language, each label on the row it edits.
   const char* titleMenu[7] = {"New game", "Continue", "Challenge", "Free play", "Replay", "Options", "Quit"};
   for (int i = 0; i < 7; ++i) s.m_vTitleMenu.At(i) = cCmd(1, titleMenu[i]);
-  const char* worldMenu[4] = {"Save", "Auto save", "Back to the map", "Back to the title"};
+  const char* worldMenu[4] = {"Save", "Auto save", "To the map", "To the title"};
   for (int i = 0; i < 4; ++i) s.m_vWorldMenu.At(i) = cCmd(1, worldMenu[i]);
   const char* optionMenu[6] = {"Colours", "Music", "Volume", "Ranking", "Name", "Back"};
   for (int i = 0; i < 6; ++i) s.m_vOptionMenu.At(i) = cCmd(1, optionMenu[i]);
@@ -31,9 +31,13 @@ void WriteSystemData() {
   // Every other text the project sets, in the same language: the headers of
   // the stage select and the challenge, the ranking kinds and hints, and the
   // confirmations of the map, the world menu and the pause menu.
+  // Texts followed by a number carry their own blank; the ranking kinds are
+  // short enough for the ranking window's title line ("Ranking     Speed").
+  // Texts 0 and 3 line the challenge list's best results up under their
+  // header (both start in column 12 of the 32-pixel font).
   const char* texts[29] = {
-      "World",        "Stage",         "Score",           "High score",     "Total score",
-      "Score",        "Time left",     "Clear time",      "HP left",        "SP left",
+      "World ",       "Stage",         "Score ",          "  Best",         "Total ",
+      "Score",        "Time",          "Speed",           "HP",             "SP",
       "Play stage",   "Not now",       "Save",            "Not now",        "Auto save ON",
       "Auto save OFF", "Save once first!", "To the title", "Not now",       "Quit",
       "Continue",     "Retry",         "To the map",      "Retry",          "To the map",

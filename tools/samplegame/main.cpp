@@ -76,11 +76,12 @@ int main(int argc, char** argv) {
   sample::WriteStages();
 
   // The machine settings: Direct3D in a window at the desktop's depth, no
-  // start dialog, no frame-rate text. Written once: afterwards they are the
-  // user's (WindowMode, English, ...).
+  // start dialog, no frame-rate text, and the player's own captions (ranking
+  // title, dialogs, message boxes) in English like the game's texts. Written
+  // once: afterwards they are the user's (WindowMode, English, ...).
   static const char kIni[] =
       "Direct3D=1\nWindowMode=1\nBpp=0\nVSync=2\nD3D_FontCache=0\nDD_FontCache=1\nDD_VideoStretch=0\nShowFps=0\n"
-      "FreeStage=\nEnglish=0\nExit\n";
+      "FreeStage=\nEnglish=1\nExit\n";
   if (!fs::exists("System.ini", ec) && !sample::WriteBytes("System.ini", kIni, sizeof kIni - 1))
     sample::Fail("System.ini");
 
