@@ -22,8 +22,14 @@
 #include "draw/dd_blit.h"
 #include "draw/dd_create.h"
 #include "draw/dd_device.h"
+#include "draw/dd_present.h"
 #include "flow/move_fields.h"
+#include "play/picture.h"
+#include "play/scene_stage.h"
+#include "records/database.h"
 #include "records/ed_shot.h"
+#include "records/effect_params.h"
+#include "records/fx_def.h"
 #include "records/stage_data.h"
 
 namespace {
@@ -43,6 +49,49 @@ double FrameCopyMs() {
   }
   DDReleaseSurfaceData(&screen);
   DDRelease();
+  std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// Median milliseconds that one running screen effect and one full-screen
+// picture add to a frame of play, drawn by the play scene's own routines on
+// the Direct3D device the sample game runs with: the picture (640 x 480, with
+// keyed holes) above the objects, then a looping horizontal wave of the
+// editor's defaults over the whole field through the virtual back buffer,
+// which the present then copies.
+double PresentationMs() {
+  DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0);
+  LinkAliasSurfaces();
+  DDCreateSurface(&Surfaces[67], 640, 480, 1, 0, 0, 0, 0);
+  Database.m_vScrEffect.assign(2, cScrFxDef());
+  cScrFxDef& wave = Database.m_vScrEffect.At(1);
+  wave.m_nKind = 6;
+  const int params[5] = {10, 0, 640, 4, 8};
+  for (int i = 0; i < 5; ++i) wave.m_anParam[i] = params[i];
+  Database.m_vScrEffectRev = Database.m_vScrEffect;
+  SyncScrEffectSlots(Database, ScrEffectParams, ScrEffectParamsRev);
+  std::vector<double> ms;
+  {
+    cSceneStage scene;
+    scene.m_ScrFx.Start(1, 0, 1);
+    cPicture& pic = scene.m_Pictures.emplace_back();
+    DDCreateSurface(&pic.m_Surface, 640, 480, 1, 0, 0, 0, 0);
+    cTexture* t = pic.m_Surface.Texture();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) t->Row32(y)[x] = ((x / 40 + y / 40) & 1) ? 0xFF8040C0u : 0u;
+    pic.Set(1, 0, 0, 640, 480, 1, 1, 100, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 1000; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      DDSetVirtualBackBuffer(1);
+      scene.DrawPictures(&BackBuffer, 1, 0);
+      scene.DrawScreenEffect(0);
+      DDSetVirtualBackBuffer(0);
+      auto t1 = std::chrono::steady_clock::now();
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+  }
+  DDRelease();
+  DDFreeContexts();
   std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
   return ms[ms.size() / 2];
 }
@@ -152,6 +201,9 @@ int main() {
   WriteHeavyStage(work);
   const double copyMs = FrameCopyMs();
   std::printf("copy of one 640x480 frame: %.4f ms (median)\n", copyMs);
+  const double extraMs = PresentationMs();
+  std::printf("a screen effect (wave) and a full-screen picture add %.3f ms = %.1f %% of 16.7 ms\n", extraMs,
+              extraMs / 16.7 * 100.0);
 
   std::vector<fs::path> stages;
   for (const auto& e : fs::directory_iterator(work / "data" / "stg4")) stages.push_back(e.path().filename());
@@ -172,8 +224,8 @@ int main() {
       std::printf("%-16s  failed (exit %d)\n", stage.c_str(), rc);
       continue;
     }
-    std::printf("%-16s  p50 %.3f ms  = %.1f frame copies  = %.1f %% of 16.7 ms\n", stage.c_str(), p50,
-                copyMs > 0 ? p50 / copyMs : 0.0, p50 / 16.7 * 100.0);
+    std::printf("%-16s  p50 %.3f ms  = %.1f frame copies  = %.1f %% of 16.7 ms  (%.1f %% with the effect and picture)\n",
+                stage.c_str(), p50, copyMs > 0 ? p50 / copyMs : 0.0, p50 / 16.7 * 100.0, (p50 + extraMs) / 16.7 * 100.0);
   }
   fs::remove_all(work);
   return 0;

@@ -35,7 +35,10 @@ bool cSurfaceLock::Lock(DDSURFACEDATA* sd) {
 }
 
 void cSurfaceLock::Unlock() {
-  // The software picture is the memory itself: nothing to write back.
+  // The software picture is the memory itself: nothing to write back, but
+  // what was written through the lock is a change of the picture.
+  if (m_lpSD && m_pBits)
+    if (cTexture* tex = m_lpSD->Texture()) tex->Touch();
   m_lpSD = nullptr;
   m_pBits = nullptr;
 }

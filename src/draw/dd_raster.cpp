@@ -1,6 +1,7 @@
 #include "draw/dd_raster.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "draw/dd_pixel.h"
@@ -50,6 +51,36 @@ void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, i
   }
 }
 
+// An unscaled draw of a two-valued picture through its opaque runs: source
+// column c0 + i lands on pixel x0 + i. Transparent texels only add the
+// destination's write mask, as the texel loop does.
+void DrawRuns(cTexture& dst, int x0, int x1, int y0, int y1, const cTexture& src, int c0, int r0,
+              const cTexelRuns& runs) {
+  const int c1 = c0 + (x1 - x0);
+  const uint32_t mask = dst.WriteMask();
+  auto gap = [mask](uint32_t* d, int n) {
+    if (mask)
+      for (int j = 0; j < n; ++j) d[j] |= mask;
+  };
+  for (int py = y0; py < y1; ++py) {
+    const int row = r0 + (py - y0);
+    const uint32_t* sr = src.Row32(row);
+    uint32_t* dr = dst.Row32(py) + x0;  // pixel x0 + i shows source column c0 + i
+    int at = c0;
+    const auto* r = runs.vRuns.data() + runs.vRowFirst[static_cast<size_t>(row)];
+    const auto* end = runs.vRuns.data() + runs.vRowFirst[static_cast<size_t>(row) + 1];
+    for (; r != end && r->first < c1; ++r) {
+      const int b = std::max(r->first, c0), e = std::min(r->second, c1);
+      if (b >= e) continue;
+      gap(dr + (at - c0), b - at);
+      std::memcpy(dr + (b - c0), sr + b, static_cast<size_t>(e - b) * 4);
+      at = e;
+    }
+    gap(dr + (at - c0), c1 - at);
+    dst.Reduce(py, x0, x1);
+  }
+}
+
 // The quad of RasterQuad; with `under`, each row of the destination is first
 // set to that value (a keyed clear done row by row, while the row is hot).
 void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, int sx, int sy, int sw, int sh,
@@ -69,6 +100,13 @@ void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, in
   // Unscaled and inside the source: texel sx + k, no table.
   if (sw == w && sh == h && sx + (x0 - x) >= 0 && sx + (x1 - x) <= s->Width() && sy + (y0 - y) >= 0 &&
       sy + (y1 - y) <= s->Height()) {
+    // A picture of opaque and transparent texels only, drawn as it is: its
+    // opaque runs are copied, the transparent texels leave the pixels.
+    const cTexelRuns* runs = (k.bIdentity && !under) ? s->OpaqueRuns() : nullptr;
+    if (runs) {
+      DrawRuns(dst, x0, x1, y0, y1, *s, sx + (x0 - x), sy + (y0 - y), *runs);
+      return;
+    }
     for (int py = y0; py < y1; ++py) {
       uint32_t* dr = dst.Row32(py) + x0;
       if (under) std::fill(dr, dr + n, fill);

@@ -17,10 +17,48 @@ bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
   m_nWidth = nWidth;
   m_nHeight = nHeight;
   m_nPitch = nWidth;
+  ++m_nGeneration;
   return true;
 }
 
-void cTexture::Clear(uint32_t value) { std::fill(m_vWords.begin(), m_vWords.end(), value); }
+void cTexture::Clear(uint32_t value) {
+  ++m_nGeneration;
+  std::fill(m_vWords.begin(), m_vWords.end(), value);
+}
+
+const cTexelRuns* cTexture::OpaqueRuns() const {
+  if (m_nRunsGeneration == m_nGeneration) return m_pRuns.get();
+  if (m_nReadGeneration != m_nGeneration) {
+    m_nReadGeneration = m_nGeneration;
+    return nullptr;
+  }
+  m_nRunsGeneration = m_nGeneration;
+  m_pRuns.reset();
+  auto runs = std::make_shared<cTexelRuns>();
+  runs->vRowFirst.reserve(static_cast<size_t>(m_nHeight) + 1);
+  // More runs than one per eight texels gain nothing over the block scan.
+  const size_t limit = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight) / 8 + 1;
+  for (int y = 0; y < m_nHeight; ++y) {
+    runs->vRowFirst.push_back(static_cast<uint32_t>(runs->vRuns.size()));
+    const uint32_t* row = Row32(y);
+    int x = 0;
+    while (x < m_nWidth) {
+      const uint32_t a = row[x] >> 24;
+      if (a == 0) {
+        ++x;
+        continue;
+      }
+      if (a != 0xFF) return nullptr;
+      const int first = x;
+      while (x < m_nWidth && (row[x] >> 24) == 0xFF) ++x;
+      runs->vRuns.emplace_back(first, x);
+      if (runs->vRuns.size() > limit) return nullptr;
+    }
+  }
+  runs->vRowFirst.push_back(static_cast<uint32_t>(runs->vRuns.size()));
+  m_pRuns = std::move(runs);
+  return m_pRuns.get();
+}
 
 namespace {
 

@@ -6,7 +6,16 @@
 // 0x00RRGGBB at 24 and 32 bits). Bpp() says which.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// The runs of opaque texels of each row of a picture whose texels are all
+// either opaque (alpha 255) or fully transparent (alpha 0).
+struct cTexelRuns {
+  std::vector<uint32_t> vRowFirst;                // row y's runs are vRuns[vRowFirst[y] .. vRowFirst[y + 1])
+  std::vector<std::pair<int32_t, int32_t>> vRuns;  // [first, end) columns
+};
 
 class cTexture {
  public:
@@ -36,9 +45,26 @@ class cTexture {
   uint32_t ReduceValue(uint32_t argb) const;
   uint32_t WriteMask() const { return m_bNoAlpha ? 0xFF000000u : 0u; }
 
-  uint32_t* Row32(int y) { return m_vWords.data() + static_cast<size_t>(y) * m_nPitch; }
+  // Every writable access counts as a change of the picture.
+  uint32_t* Row32(int y) {
+    ++m_nGeneration;
+    return m_vWords.data() + static_cast<size_t>(y) * m_nPitch;
+  }
   const uint32_t* Row32(int y) const { return m_vWords.data() + static_cast<size_t>(y) * m_nPitch; }
-  uint32_t* Bits32() { return m_vWords.data(); }
+  uint32_t* Bits32() {
+    ++m_nGeneration;
+    return m_vWords.data();
+  }
+  // Marks the picture changed (after writes through a pointer kept from
+  // Bits32 or Row32).
+  void Touch() { ++m_nGeneration; }
+
+  // The opaque runs of a picture that is read again unchanged (backgrounds,
+  // sheets), so that a keyed copy touches only its opaque texels; null for a
+  // picture with partly transparent texels, one too fragmented to gain, and
+  // one changed since its previous read (pictures drawn into every frame
+  // never pay for the table).
+  const cTexelRuns* OpaqueRuns() const;
   uint32_t Get(int x, int y) const { return Row32(y)[x]; }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
 
@@ -50,4 +76,8 @@ class cTexture {
   int m_nHeight = 0;
   int m_nPitch = 0;
   std::vector<uint32_t> m_vWords;
+  uint64_t m_nGeneration = 0;
+  mutable uint64_t m_nReadGeneration = ~uint64_t{0};
+  mutable uint64_t m_nRunsGeneration = ~uint64_t{0};
+  mutable std::shared_ptr<const cTexelRuns> m_pRuns;
 };

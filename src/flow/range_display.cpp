@@ -4,10 +4,12 @@
 
 #include "app/main_window.h"
 #include "draw/dd_batch.h"
+#include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_fill.h"
 #include "flow/flow_run.h"
 #include "play/chara.h"
+#include "play/play_draw.h"
 #include "play/scene_stage.h"
 #include "play/stage_geom.h"
 #include "records/cond.h"
@@ -66,6 +68,14 @@ int DrawRangeCond(cChara& c, DDSURFACEDATA* target, const cCond& cond, int nCoun
     if (d64 < 0 || d64 > kMaxRangeRadius) return 0;
     const int cx = (c.m_rcScreen[0] + c.m_rcScreen[2]) / 2;
     const int cy = (c.m_rcScreen[1] + c.m_rcScreen[3]) / 2;
+    if (!lpDTCon && d >= 65) {
+      // DirectDraw draws a large circle small and stretches it.
+      DDSURFACEDATA* work = &Surfaces[PlaySurfaces.nEffectWork];
+      DDFillRectPal(work, 0, 0, 129, 129, 0);
+      DDDrawCircle(work, 64, 64, 64, pal);
+      DDStretchBlt(target, cx - d, cy - d, 2 * d, 2 * d, work, 0, 0, 129, 129, DDBLT_TRANS);
+      return 1;
+    }
     DDDrawCircle(target, cx, cy, d, pal);
     return 1;
   }
@@ -79,7 +89,8 @@ void DrawRangeConds(DDSURFACEDATA* target) {
   DDBeginFillBatch();
   for (auto& team : lpPlayScene->m_vTeamChara)
     for (cChara* c : team)
-      if (visible(c)) DrawKind7(*c, target, c->m_Def.m_vCond);
+      // Activation conditions latched for good are not shown any more.
+      if (visible(c) && !(c->m_Def.m_bCondLatch && c->m_bCondLatched)) DrawKind7(*c, target, c->m_Def.m_vCond);
   DDEndFillBatch();
   DDBeginFillBatch();
   for (auto& team : lpPlayScene->m_vTeamChara)

@@ -113,6 +113,8 @@ void cChara::Reset(const cCharaDef* lpDef, double dStartX, double dStartY, int16
   m_nViewRadius = std::min<int>(m_Def.m_nViewRange, 40) * 16;
   m_dFriction = m_Def.m_nStopEase * 0.01 / StageData.m_dSubSteps2;
   m_FxRun.Clear();
+  // A permanent character effect of the definition runs from the start.
+  if (m_Def.m_nStartFx != 0) m_FxRun.Start(m_Def.m_nStartFx, m_Def.m_nStartFxMode, m_Def.m_bStartFxLoop);
   m_nInvincible = 0;
   m_lInvincibleFrom.clear();
   SetAnimeSet(m_Def.m_nAnimeSet, 1);

@@ -123,6 +123,8 @@ class ColorModeScope {
 };
 
 DDSURFACEDATA* Scratch() { return &Surfaces[PlaySurfaces.nScratch]; }
+// The video work square of Direct3D, beside the scratch surface.
+DDSURFACEDATA* SecondWork() { return &Surfaces[69]; }
 
 // Where an effect reads the sprite: the sheet cell, or (scaled) a work copy
 // at the drawn size; the factor the moving value is multiplied by.
@@ -318,8 +320,27 @@ int FxLens(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
       DDBlt(work, 0, 0, r.w, r.h, sp->src.lpSheet, sp->src.nSrcX, sp->src.nSrcY, 0);
     }
     const int depth = DtoI(c.m_FxRun.m_dCur) * (r.scaled ? r.s : 1);
-    DDLensBlt(target, r.l + (r.w >> 1) + ox, r.t + (r.h >> 1) + oy, rad, depth, work, (r.w >> 1) + ox,
-              (r.h >> 1) + oy, 1, 0);
+    const int lx = r.l + (r.w >> 1) + ox, ly = r.t + (r.h >> 1) + oy;
+    const bool virtualBack = lpDTCon && lpDTCon->bVirtualBack;
+    if (lpDTCon && (sp->bColorMode || virtualBack)) {
+      // The lens lands in a second work square first, so that it reaches
+      // the picture through a blit: with the colour mode, or onto the
+      // virtual back buffer.
+      DDSURFACEDATA* lens = SecondWork();
+      DDFillRectPal(lens, 0, 0, std::min(4 * rad, lens->nWidth), std::min(4 * rad, lens->nHeight), 0);
+      const int clear = sp->bColorMode ? 1 : (bScreenWindow && nScreenBpp == 32 ? 1 : 0);
+      DDLensBlt(lens, rad, rad, rad, depth, work, (r.w >> 1) + ox, (r.h >> 1) + oy, 1, clear);
+      if (sp->bColorMode) {
+        DDBLTMODE mode;
+        mode.dwColor = sp->dwColor;
+        mode.dwColorOp = sp->dwColorOp;
+        DDBltMode(target, lx - rad, ly - rad, 2 * rad, 2 * rad, lens, 0, 0, DDBLT_TRANS, mode);
+      } else {
+        DDBlt(target, lx - rad, ly - rad, 2 * rad, 2 * rad, lens, 0, 0, DDBLT_TRANS);
+      }
+    } else {
+      DDLensBlt(target, lx, ly, rad, depth, work, (r.w >> 1) + ox, (r.h >> 1) + oy, 1, 0);
+    }
   }
   return Tick(c, n);
 }
@@ -341,17 +362,61 @@ int FxHalf(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
   return Tick(c, n);
 }
 
+// Direct3D filters the sprite into the system scratch surface (cleared to
+// transparent first) and blits the result, so that it reaches the picture
+// the way every sprite does. A scaled sprite is first drawn at its drawn
+// size into the video work square.
+template <class F>
+void FilterThroughWork(cChara& c, DDSURFACEDATA* target, const cCharaSprite& sp, bool bColorMode, F filter) {
+  const Rect r = RectOf(c);
+  DDSURFACEDATA* work = Scratch();
+  DDSURFACEDATA* from = sp.src.lpSheet;
+  int sx = sp.src.nSrcX, sy = sp.src.nSrcY, k = 1;
+  if (r.scaled) {
+    from = SecondWork();
+    DDFillRectPal(from, 0, 0, r.w, r.h, 0);
+    c.DrawScaledToWork(from, sp);
+    sx = sy = 0;
+    k = r.s;
+  }
+  DDFillRectPal(work, 0, 0, r.w, r.h, 0);
+  filter(work, r, from, sx, sy, k);
+  if (bColorMode && sp.bColorMode && !r.scaled) {
+    DDBLTMODE mode;
+    mode.dwColor = sp.dwColor;
+    mode.dwColorOp = sp.dwColorOp;
+    DDBltMode(target, r.l, r.t, r.w, r.h, work, 0, 0, DDBLT_TRANS, mode);
+  } else {
+    DDBlt(target, r.l, r.t, r.w, r.h, work, 0, 0, DDBLT_TRANS);
+  }
+}
+
 int FxMosaic(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
+  if (lpDTCon) {
+    if (Drawing(target, sp, d))
+      FilterThroughWork(c, target, *sp, true,
+                        [&](DDSURFACEDATA* work, const Rect& r, DDSURFACEDATA* from, int sx, int sy, int k) {
+                          DDMosaic(work, 0, 0, r.w, r.h, V(c) * k, from, sx, sy, 1);
+                        });
+    return Tick(c, n);
+  }
   return FxWith(c, target, sp, n, d, [&](const Rect& r, const Source& s) {
     DDMosaic(target, r.l, r.t, r.w, r.h, V(c) * s.k, s.sd, s.sx, s.sy, 1);
   });
 }
 
 int FxBlur(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
+  if (lpDTCon) {
+    if (Drawing(target, sp, d))
+      FilterThroughWork(c, target, *sp, false,
+                        [&](DDSURFACEDATA* work, const Rect& r, DDSURFACEDATA* from, int sx, int sy, int k) {
+                          DDBlur(work, 0, 0, r.w, r.h, V(c) * k, V(c) * k, from, sx, sy, 1);
+                        });
+    return Tick(c, n);
+  }
   return FxWith(c, target, sp, n, d, [&](const Rect& r, const Source& s) {
     // At 8 bits the blur is a tint toward colour 31.
-    if (!lpDTCon && nScreenBpp == 8)
-      DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, 31, V(c));
+    if (nScreenBpp == 8) DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, 31, V(c));
     else DDBlur(target, r.l, r.t, r.w, r.h, V(c) * s.k, V(c) * s.k, s.sd, s.sx, s.sy, 1);
   });
 }

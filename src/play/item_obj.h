@@ -34,9 +34,6 @@ class cItemObj : public cStageObj {
 
   cItemDef m_Item;
   int m_bCarried = 0;
-  // The appearance conditions held once: with keep-once-true they hold from
-  // then on, for the item's life.
-  int m_bCondLatched = 0;
 };
 
 // Gives an item to the hero: its picture message, its sound, then its command

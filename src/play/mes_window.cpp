@@ -359,7 +359,9 @@ int cMesWindow::Draw(DDSURFACEDATA* target, int bNoAdvance) {
         Render(m_lpSurface);
         m_lpSurface->bLost = 0;
       }
-      if (m_strText.empty()) break;
+      // An empty text, or a window whose surface could not be made, shows
+      // nothing at all.
+      if (m_strText.empty() || !m_lpSurface) break;
       if (m_bOpening) {
         m_dOpening += 1;
         const double s = m_dOpening * 0.1;

@@ -25,10 +25,13 @@
 #include "draw/dd_font.h"
 #include "draw/dd_frame.h"
 #include "draw/dd_present.h"
+#include "draw/dd_services.h"
 #include "draw/dd_transition.h"
 #include "draw/palette_cycle.h"
 #include "flow/range_display.h"
 #include "ja_text.h"
+#include "play/mes_window.h"
+#include "play/picture.h"
 #include "play/scene_stage.h"
 #include "play/shot.h"
 #include "play/sprite_source.h"
@@ -114,6 +117,20 @@ void SelectPlaySurfaces() {
   PlaySurfaces.nScratch = lpDTCon ? 70 : 68;
 }
 
+int RestorePlaySurfaces() {
+  for (cVector<DDSURFACEDATA>* family : {&SurfCharaExc, &SurfSword, &SurfEffect})
+    for (DDSURFACEDATA& sd : *family)
+      if (!RestoreSurface(sd)) return 0;
+  // The message pool comes back blank and marked: each window renders its
+  // text again before it shows it.
+  for (DDSURFACEDATA& sd : Off_Msg)
+    if (!RestoreSurface(sd)) return 0;
+  if (lpPlayScene)
+    for (cPicture& p : lpPlayScene->m_Pictures)
+      if (!RestoreSurface(p.m_Surface)) return 0;
+  return 1;
+}
+
 void ReleasePlayImages() {
   ReleaseFamily(SurfCharaExc, SurfCharaExcInfo);
   ReleaseFamily(SurfSword, SurfSwordInfo);
@@ -121,6 +138,9 @@ void ReleasePlayImages() {
 }
 
 void cSceneStage::LoadSpecialBitmaps() {
+  // The play images live outside the surface table: their walk joins the
+  // frame's restore after a loss of the DirectDraw display.
+  DDAddSurfaceOwner(RestorePlaySurfaces);
   ReleaseFamily(SurfCharaExc, SurfCharaExcInfo);
   const int n = static_cast<int>(Database.m_vBmpCharaExc.size());
   SurfCharaExc.resize(static_cast<size_t>(4 * std::max(n, 1)));

@@ -27,6 +27,10 @@ extern cVector<DDSURFACEINFO> SurfEffectInfo;
 
 // Releases the three families above.
 void ReleasePlayImages();
+// After a loss of the DirectDraw display: the three families and the pictures
+// reload from their files, the message pool comes back blank and marked
+// (bLost) for its windows. 0 when a reload failed.
+int RestorePlaySurfaces();
 
 // The surfaces of the play drawing for the current renderer: the mark sheet
 // (43 or 44), the effect work surface (67 or 68) and the scratch surface of

@@ -33,8 +33,7 @@ enum Turn { kNext, kEndFrame };
 // The appearance conditions; a keep-once-true latch holds for the object's
 // life. Only StatePlay's own draw may set a block's latch.
 int cSceneStage::CheckCharaCond(cStageChara& c) {
-  int latch = 0;
-  return ::CheckCharaCond(c, latch) ? 1 : 0;
+  return ::CheckCharaCond(c, c.m_bCondLatched) ? 1 : 0;
 }
 
 int cSceneStage::CheckItemCond(cItemObj& item) {

@@ -121,6 +121,7 @@ class cStageObj {
   uint8_t m_nBlockReact = 0;  // solid blocks: 0 pass, 1 stop, 2 kill
   int m_bActive = 0;
   int m_bOnScreen = 0;
+  int m_bCondLatched = 0;  // the appearance conditions held once (keep-once-true)
 
   static constexpr int kUnlimitedLife = 2147483647;
 

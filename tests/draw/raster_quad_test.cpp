@@ -142,3 +142,55 @@ TEST(RasterQuad, DrawingOnAClearedRectangleEqualsClearThenDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// A keyed picture in runs: opaque and transparent stretches of 1-40 texels.
+cTexture MakeRunTexture(int w, int h, uint32_t& seed) {
+  cTexture t;
+  t.Create(w, h);
+  for (int y = 0; y < h; ++y) {
+    int x = 0;
+    while (x < w) {
+      const int n = 1 + static_cast<int>(NextRandom(seed) >> 27) % 40;
+      const bool opaque = (NextRandom(seed) & 0x80000000u) != 0;
+      for (int k = 0; k < n && x < w; ++k, ++x) {
+        const uint32_t v = NextRandom(seed);
+        t.Row32(y)[x] = opaque ? v | 0xFF000000u : v & 0x00FFFFFFu;
+      }
+    }
+  }
+  return t;
+}
+
+// A picture read again unchanged is copied through its opaque runs: the
+// pixels are those of the pixel model whatever the rectangle, the clipping
+// and the destination's mask, and a change of the picture is seen at once.
+TEST(RasterQuad, PicturesReadAgainDrawTheSamePixelsThroughTheirRuns) {
+  uint32_t seed = 7;
+  const DDSHADE plain;
+  for (int mask = 0; mask < 2; ++mask) {
+    cTexture src = MakeRunTexture(97, 61, seed);
+    for (int round = 0; round < 40; ++round) {
+      cTexture got, want;
+      got.Create(120, 90);
+      got.m_bNoAlpha = mask != 0;
+      for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) got.Row32(y)[x] = NextRandom(seed) & (mask ? 0xFFFFFFFFu : 0x00FFFFFFu);
+      want = got;
+      const int w = 1 + static_cast<int>(NextRandom(seed) % 97), h = 1 + static_cast<int>(NextRandom(seed) % 61);
+      const int sx = static_cast<int>(NextRandom(seed) % static_cast<uint32_t>(98 - w));
+      const int sy = static_cast<int>(NextRandom(seed) % static_cast<uint32_t>(62 - h));
+      const int x = static_cast<int>(NextRandom(seed) % 150) - 30, y = static_cast<int>(NextRandom(seed) % 120) - 30;
+      RasterQuad(got, x, y, w, h, src, sx, sy, w, h, plain);
+      Reference(want, x, y, w, h, src, sx, sy, w, h, plain, nullptr);
+      for (int py = 0; py < 90; ++py)
+        for (int px = 0; px < 120; ++px)
+          ASSERT_EQ(got.Get(px, py), want.Get(px, py)) << "round " << round << " at " << px << "," << py;
+      if (round == 20) src.Row32(30)[50] = 0xFF123456u;  // a change between two reads
+    }
+    ASSERT_NE(src.OpaqueRuns(), nullptr);
+  }
+}
+
+}  // namespace

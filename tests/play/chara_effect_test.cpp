@@ -11,6 +11,9 @@
 #include "app/scene_mgr.h"
 #include "play/chara.h"
 #include "play/chara_effect.h"
+#include "draw/palette_cycle.h"
+#include "play/play_draw.h"
+#include "records/system_data.h"
 #include "records/database.h"
 #include "records/effect_params.h"
 #include "records/fx_def.h"
@@ -299,6 +302,188 @@ TEST_F(CharaDrawTest, GaugesSitOverTheSpriteAndShowTheLostPart) {
     DDReleaseSurfaceData(&Surfaces[49]);
   }
   SceneMgr.m_nFrameRate = rate;
+}
+
+}  // namespace
+
+namespace {
+
+// Direct3D draws the mosaic, the blur and a colour-varied lens through its
+// work surfaces (the system scratch surface 70, the video square 69) and a
+// blit; the pixels are those of the filters themselves.
+class CharaFilterTest : public CharaDrawTest {
+ protected:
+  void SetUp() override {
+    CharaDrawTest::SetUp();
+    ASSERT_TRUE(DDCreateSurface(&Surfaces[69], 1024, 1024, 1, 0, DTMEMORYTYPE_VIDEO_NORT, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&Surfaces[70], 1024, 1024, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+    SelectPlaySurfaces();
+  }
+  void TearDown() override {
+    DDReleaseSurfaceData(&Surfaces[69]);
+    DDReleaseSurfaceData(&Surfaces[70]);
+    CharaDrawTest::TearDown();
+  }
+  // An 8 x 8 sprite: transparent in its top-left 2 x 2 corner, elsewhere
+  // red 20x and green 20y.
+  static uint32_t Texel(int x, int y) {
+    if (x < 2 && y < 2) return 0;
+    return 0xFF000000u | static_cast<uint32_t>(20 * x) << 16 | static_cast<uint32_t>(20 * y) << 8;
+  }
+  // The sprite at (100, 100) of a green render target through effect 1.
+  DDSURFACEDATA& Draw(DDSURFACEDATA& sheet, const cCharaSprite* mode = nullptr) {
+    DDSURFACEDATA& target = Make(200, 200, std::vector<uint32_t>(200 * 200, kGreen));
+    cChara c;
+    c.m_nSpriteW = c.m_nSpriteH = c.m_nBaseSpriteW = c.m_nBaseSpriteH = 8;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(1, 0, 0);
+    cCharaSprite sp = mode ? *mode : cCharaSprite();
+    sp.src.lpSheet = &sheet;
+    EXPECT_EQ(CharaFxHandlerOf(c.m_FxRun.Kind())(c, &target, &sp, 1, 1), 0);
+    return target;
+  }
+  static constexpr uint32_t kGreen = 0xFF00FF00u;
+};
+
+TEST_F(CharaFilterTest, MosaicAndBlurReachThePictureThroughTheScratchSurface) {
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) px.push_back(Texel(x, y));
+  DDSURFACEDATA& sheet = Make(8, 8, px, 1);
+  {
+    // Blocks of 4 show their top-left texel; a transparent one leaves the
+    // whole block as it was.
+    CharaFx db;
+    db.Build({{15, {10, 4, 4, 0, 0}}});
+    DDSURFACEDATA& t = Draw(sheet);
+    EXPECT_EQ(Px(t, 101, 101), kGreen);
+    EXPECT_EQ(Px(t, 103, 102), kGreen);
+    EXPECT_EQ(Px(t, 105, 101), Texel(4, 0));
+    EXPECT_EQ(Px(t, 102, 106), Texel(0, 4));
+    EXPECT_EQ(Px(t, 107, 107), Texel(4, 4));
+    EXPECT_EQ(Px(t, 108, 108), kGreen);
+  }
+  {
+    // Radius 1: the 2 x 2 window up and to the left, transparent texels and
+    // the rows and columns outside the sprite left out.
+    CharaFx db;
+    db.Build({{16, {10, 1, 1, 0, 0}}});
+    DDSURFACEDATA& t = Draw(sheet);
+    EXPECT_EQ(Px(t, 103, 103), 0xFF323200u);  // (40 + 60 + 40 + 60) / 4 both ways
+    EXPECT_EQ(Px(t, 102, 100), Texel(2, 0));  // (1, 0) is transparent
+    EXPECT_EQ(Px(t, 100, 102), Texel(0, 2));
+    EXPECT_EQ(Px(t, 101, 101), kGreen);       // a transparent centre
+  }
+}
+
+// The raster effects of the sprite at (100, 100): the pixels follow the
+// effects' geometry (quarters pushed out by the spread, strips of
+// ceil(h / n) pushed both ways, the circle's half span floor(sqrt(r² - i²))
+// held below r, the blink's hidden start, the card turn's squeeze).
+TEST_F(CharaFilterTest, RasterEffectsPlaceTheSpritesPixels) {
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) px.push_back(Texel(x, y));
+  DDSURFACEDATA& sheet = Make(8, 8, px, 1);
+  struct Point {
+    int x, y;
+    int tx, ty;  // the texel shown, or -1 for the green target
+  };
+  struct Case {
+    int kind;
+    int p[5];
+    std::vector<Point> points;
+  } cases[] = {
+      // Burst with spread 2: quarters of 4 x 4 at -2 and +6.
+      {1, {10, 2, 2, 0, 0}, {{100, 100, 2, 2}, {106, 98, 4, 0}, {98, 106, 0, 4}, {109, 109, 7, 7}, {103, 103, -1, 0}}},
+      // Rows of 2: the odd ones 3 pixels left, the even ones 3 right.
+      {2, {10, 3, 3, 4, 0}, {{97, 102, 0, 2}, {105, 100, 2, 0}, {110, 100, 7, 0}, {97, 100, -1, 0}, {104, 107, 7, 7}}},
+      // Columns of 2: the odd ones 3 pixels up, the even ones 3 down.
+      {3, {10, 3, 3, 4, 0}, {{102, 97, 2, 0}, {101, 105, 1, 2}, {107, 100, 7, 3}, {100, 100, -1, 0}}},
+      // A circle of radius 4 around (104, 104): row 0 spans 101 .. 106.
+      {10, {10, 4, 4, 1, 0}, {{101, 104, 1, 4}, {106, 104, 6, 4}, {100, 104, -1, 0}, {107, 104, -1, 0},
+                              {102, 107, 2, 7}, {101, 107, -1, 0}, {104, 101, 4, 1}, {104, 100, -1, 0}}},
+      // A blink starts hidden.
+      {6, {10, 2, 0, 0, 0}, {{104, 104, -1, 0}, {107, 107, -1, 0}}},
+      // The card turn at counter 1: the first image squeezed to 6 columns
+      // at x + 1, each sampling texel floor((k + 0.5) x 8 / 6).
+      {9, {10, 1, 1, 0, 0}, {{101, 104, 0, 4}, {102, 104, 2, 4}, {106, 104, 7, 4}, {100, 104, -1, 0}, {107, 104, -1, 0}}},
+  };
+  for (const Case& k : cases) {
+    CharaFx db;
+    db.Build({{k.kind, {k.p[0], k.p[1], k.p[2], k.p[3], k.p[4]}}});
+    DDSURFACEDATA& t = Draw(sheet);
+    for (const Point& p : k.points)
+      EXPECT_EQ(Px(t, p.x, p.y), p.tx < 0 ? kGreen : Texel(p.tx, p.ty)) << k.kind << " at " << p.x << "," << p.y;
+  }
+}
+
+TEST_F(CharaFilterTest, AColourVariationReachesTheLens) {
+  CharaFx db;
+  db.Build({{12, {10, 10, 10, 0, 0}}});
+  DDSURFACEDATA& sheet = Make(8, 8, std::vector<uint32_t>(64, 0xFFFF0000u), 1);
+  EXPECT_EQ(Px(Draw(sheet), 104, 104), 0xFFFF0000u);
+  cCharaSprite varied;
+  varied.bColorMode = 1;
+  varied.dwColor = 0xFF400000u;
+  varied.dwColorOp = 10;  // the texel less the colour
+  DDSURFACEDATA& t = Draw(sheet, &varied);
+  EXPECT_EQ(Px(t, 104, 104), 0xFFBF0000u);
+  EXPECT_EQ(Px(t, 90, 90), kGreen);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour variation of an invincible character in Direct3D: record c of
+// the table the palette cycle keeps, only for c in 1-9 and only with the
+// system switch on; the picture number adds the anime set's offsets by their
+// own bytes.
+TEST_F(CharaDrawTest, ColourVariationsComeFromTheCycledTable) {
+  cVector<cAnimeSetDef> sets = Database.m_vAnimeSet;
+  const int blend = SystemData.m_bCharaBlend;
+  Database.m_vAnimeSet.assign(1, cAnimeSetDef());
+  cAnimeSetDef& set = Database.m_vAnimeSet.At(0);
+  set.m_nInvincibleOfs = 4;
+  set.m_nBlockCharaOfs = 8;
+  set.m_nFlightOfs = 16;
+  ResetPaletteCycle();
+  for (int k = 0; k < 3; ++k) CyclePaletteLevels(32);  // record 3 is (64, 0, 0), added
+  struct Case {
+    int blend, invincible, colour, block, flight;
+    int picture, mode;
+    uint32_t drawn;
+  } cases[] = {
+      {1, 1, 3, 0, 0, 11, 1, 0xFF604020u},  // 0x20 + 0x40 red
+      {1, 1, 0, 0, 0, 11, 0, 0xFF204020u},
+      {1, 1, 10, 1, 0, 19, 0, 0xFF204020u},
+      {1, 1, -1, 0, 1, 27, 0, 0xFF204020u},
+      {0, 1, 3, 0, 0, 11, 0, 0xFF204020u},
+      {1, 0, 3, 1, 1, 31, 0, 0xFF204020u},
+  };
+  DDSURFACEDATA& sheet = Make(8, 8, std::vector<uint32_t>(64, 0xFF204020u), 1);
+  for (const Case& k : cases) {
+    SystemData.m_bCharaBlend = k.blend;
+    cChara c;
+    c.m_Def.m_nGraphicCell = 7;
+    c.m_Def.m_nInvincible = static_cast<uint8_t>(k.invincible);
+    c.m_Def.m_nInvincibleColor = static_cast<int8_t>(k.colour);
+    c.m_Def.m_bBlockChara = static_cast<uint8_t>(k.block);
+    c.m_Def.m_nFlight = static_cast<uint8_t>(k.flight);
+    cCharaSprite sp;
+    EXPECT_EQ(c.GetPictureNumber(sp), k.picture) << k.colour;
+    EXPECT_EQ(sp.bColorMode, k.mode) << k.colour;
+    DDSURFACEDATA& target = Make(64, 64, {});
+    c.m_nSpriteW = c.m_nSpriteH = c.m_nBaseSpriteW = c.m_nBaseSpriteH = 8;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 10;
+    sp.src.lpSheet = &sheet;
+    CharaFxHandlerOf(0)(c, &target, &sp, 1, 1);
+    EXPECT_EQ(Px(target, 12, 12), k.drawn) << k.colour;
+  }
+  SystemData.m_bCharaBlend = blend;
+  Database.m_vAnimeSet = sets;
+  ResetPaletteCycle();
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "../draw/draw_fixture.h"
 #include "draw/dd_font.h"
 #include "draw/dd_glyph.h"
+#include "app/main_window.h"
+#include "core/window_messages.h"
 #include "play/hero.h"
 #include "play/mes_window.h"
 #include "play/stage_lists.h"
@@ -335,6 +337,36 @@ TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss
     EXPECT_TRUE(drawn);
   }
   lpPlayScene = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// A window whose surface cannot be made (here a text far larger than any
+// picture the device makes) keeps no surface, renders and draws nothing,
+// and asks the program to close in order.
+TEST_F(MesDrawTest, AWindowWithoutASurfaceDrawsNothingAndClosesTheProgram) {
+  MainQueue().BindToCurrentThread();
+  std::string text;
+  const std::string line(8000, 'a');
+  for (int i = 0; i < 200; ++i) text += line + "\n";
+  cMesWindowArgs a;
+  a.strText = text;
+  a.bBox = 1;  // a boxed window opens with a growing frame: not this one
+  cMesWindow w(a);
+  EXPECT_EQ(w.m_lpSurface, nullptr);
+  EXPECT_TRUE(Off_Msg.empty());
+  EXPECT_TRUE(MsgWinList.empty());
+  EXPECT_TRUE(MainQueue().HasPosted(WM_CLOSE));
+  FillAll(BackBuffer, 0xFF123456u);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(w.Draw(&BackBuffer, 0), 0);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(Px(BackBuffer, x, y), 0xFF123456u) << x << "," << y;
+  host::Message m;
+  while (MainQueue().Peek(m)) {
+  }
+  MainQueue().Unbind();
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 // shake, the zoom's windows, and the virtual back buffer around the effect.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../draw/ddraw_fixture.h"
 #include "../draw/draw_fixture.h"
 #include "draw/dd_present.h"
 #include "play/hero.h"
+#include "play/play_draw.h"
 #include "play/scene_stage.h"
 #include "play/scr_effect.h"
 #include "play/stage_lists.h"
@@ -106,6 +108,24 @@ TEST_F(ScrFxTest, EachKindEndsOnItsFrame) {
   m_scene->m_ScrFx.Start(4, 0, 0);
   for (int k = 0; k < 100; ++k) m_scene->DrawScreenEffect(1);
   EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 4);
+}
+
+// Data the editor would refuse (a time of 0, a split count of 0, a wave
+// without roughness) is held inside the listed ranges, and a lens whose
+// square is larger than its work surface stays inside it: each effect draws
+// and ends.
+TEST_F(ScrFxTest, DataOutsideTheEditorsRangesStillDrawsAndEnds) {
+  Build({{4, {0, 0, 640, 0, 0}},        // strips: ceil(480 / 0)
+         {2, {0, 4, 4, 0, 0}},          // shake: speed over a time of 0
+         {6, {10, 0, 64, 0, 0}},        // wave: slices of 0 rows
+         {12, {10, 100, 5, 320, 240}}}); // lens around (640, 480): r = 905
+  for (int n = 1; n <= 4; ++n) {
+    m_scene->m_ScrFx.Start(n, 0, 0);
+    EXPECT_GT(EndFrame(), 0) << n;
+  }
+  EXPECT_EQ(Database.m_vScrEffect.At(1).m_anParam[3], 2);
+  EXPECT_EQ(Database.m_vScrEffect.At(2).m_anParam[0], 1);
+  EXPECT_EQ(Database.m_vScrEffect.At(3).m_anParam[4], 1);
 }
 
 TEST_F(ScrFxTest, MoveSlidesToTheEndPointAndStaysThere) {
@@ -226,6 +246,127 @@ TEST_F(ScrFxDDrawTest, ShakeAt8BitsUncoversColour16) {
   Database.m_vScrEffectRev = rev;
   ScrEffectParams = params;
   ScrEffectParamsRev = paramsRev;
+}
+
+}  // namespace
+
+namespace {
+
+// Each renderer of a screen effect in the three pictures it can meet: the
+// Direct3D picture, the 8-bit DirectDraw picture of palette numbers and the
+// 32-bit DirectDraw one. The expected pixels follow the effects' geometry
+// (strip size ceil(480 / n), the circle's half span floor(sqrt(r² - i²)) held
+// below r, the zoom's window in the middle), not the renderers' own code.
+class ScrFxProfileTest : public drawtest::DDrawTest {
+ protected:
+  std::unique_ptr<cSceneStage> m_scene;
+  // Palette numbers 32-207 in blocks of 4 x 4 pixels.
+  static int Pattern(int x, int y) { return 32 + ((x / 4) * 7 + (y / 4) * 3) % 176; }
+  static uint32_t Colour(int pal) {
+    const uint32_t v = PalNumToRGB(static_cast<uint32_t>(pal));
+    return nScreenBpp == 8 ? v : v & 0xFFFFFFu;
+  }
+  static uint32_t Shown(int x, int y) {
+    const uint32_t v = Px(BackBuffer, x, y);
+    return nScreenBpp == 8 ? v : v & 0xFFFFFFu;
+  }
+  // profile 0: Direct3D at 32 bits; 8 and 32: DirectDraw at that depth.
+  void StartProfile(int profile) {
+    if (profile == 0) {
+      ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+      const std::vector<uint32_t> pal = drawtest::TestPalette();
+      for (int i = 0; i < 256; ++i)
+        PalEntry[i] = {static_cast<uint8_t>(pal[static_cast<size_t>(i)] >> 16),
+                       static_cast<uint8_t>(pal[static_cast<size_t>(i)] >> 8), static_cast<uint8_t>(pal[static_cast<size_t>(i)]),
+                       0};
+      ASSERT_TRUE(DDCreateSurface(&Surfaces[67], 640, 480, 1, 0, 0, 0, 0));
+    } else {
+      Start(profile);
+      ASSERT_TRUE(DDCreateSurface(&Surfaces[67], 640, 480, 1, 0, 0, 0, 0));
+      ASSERT_TRUE(DDCreateSurface(&Surfaces[68], 640, 480, 1, 0, 0, 0, 0));
+    }
+    SelectPlaySurfaces();
+    m_scene = std::make_unique<cSceneStage>();
+  }
+  void StopProfile() {
+    m_scene.reset();  // the scene gives the play surfaces back
+    DDReleaseSurfaceData(&Surfaces[67]);
+    DDReleaseSurfaceData(&Surfaces[68]);
+    DDRelease();
+    DDFreeContexts();
+  }
+  // One advancing frame of effect `def` over the pattern.
+  void OneFrame(int kind, std::initializer_list<int> p) {
+    cVector<cScrFxDef> defs = Database.m_vScrEffect, rev = Database.m_vScrEffectRev;
+    cVector<cScrEffectParam> params = ScrEffectParams, paramsRev = ScrEffectParamsRev;
+    Database.m_vScrEffect.assign(2, cScrFxDef());
+    Database.m_vScrEffect.At(1).m_nKind = static_cast<int8_t>(kind);
+    int i = 0;
+    for (int v : p) Database.m_vScrEffect.At(1).m_anParam[i++] = v;
+    Database.m_vScrEffectRev = Database.m_vScrEffect;
+    SyncScrEffectSlots(Database, ScrEffectParams, ScrEffectParamsRev);
+    cTexture* t = BackBuffer.Texture();
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) t->Row32(y)[x] = PalNumToRGB(static_cast<uint32_t>(Pattern(x, y)));
+    m_scene->m_ScrFx.Start(1, 0, 0);
+    m_scene->DrawScreenEffect(0);
+    m_scene->m_ScrFx.m_nNumber = 0;
+    Database.m_vScrEffect = defs;
+    Database.m_vScrEffectRev = rev;
+    ScrEffectParams = params;
+    ScrEffectParamsRev = paramsRev;
+  }
+};
+
+TEST_F(ScrFxProfileTest, RenderersDrawTheSameGeometryInEveryPicture) {
+  for (int profile : {0, 8, 32}) {
+    StartProfile(profile);
+    const auto at = [&](int x, int y) { return Shown(x, y); };
+    const auto pat = [&](int x, int y) { return Colour(Pattern(x, y)); };
+    const uint32_t bare = Colour(16);
+    SCOPED_TRACE(profile);
+
+    // Move from (7, 5): the first frame shows the picture at the start point.
+    OneFrame(1, {10, 7, 5, 640, 0});
+    EXPECT_EQ(at(6, 100), bare);
+    EXPECT_EQ(at(100, 4), bare);
+    EXPECT_EQ(at(27, 35), pat(20, 30));
+
+    // Strips of ceil(480 / 15) = 32 rows, the odd ones 6 pixels left, the
+    // even ones 6 pixels right.
+    OneFrame(4, {10, 6, 6, 15, 0});
+    EXPECT_EQ(at(100, 10), pat(94, 10));
+    EXPECT_EQ(at(100, 40), pat(106, 40));
+    EXPECT_EQ(at(3, 10), bare);
+    EXPECT_EQ(at(636, 40), bare);
+
+    // An iris of radius 100 around the screen's centre (no hero): row 0
+    // spans 99 pixels left of the centre and 98 right of it.
+    OneFrame(10, {10, 100, 100, 1, 0});
+    EXPECT_EQ(at(320 - 99, 240), pat(320 - 99, 240));
+    EXPECT_EQ(at(320 + 98, 240), pat(320 + 98, 240));
+    EXPECT_EQ(at(320 - 100, 240), bare);
+    EXPECT_EQ(at(320 + 99, 240), bare);
+    // Rows -99 .. 99 have spans; row -100 has none.
+    EXPECT_EQ(at(320, 240 - 99), pat(320, 240 - 99));
+    EXPECT_EQ(at(320, 240 + 99), pat(320, 240 + 99));
+    EXPECT_EQ(at(320, 240 - 100), bare);
+    EXPECT_EQ(at(320, 240 + 100), bare);
+
+    // Zoom 320: the whole picture at half size in the middle.
+    OneFrame(11, {10, 320, 320, 0, 0});
+    EXPECT_EQ(at(159, 200), bare);
+    EXPECT_EQ(at(480, 200), bare);
+    EXPECT_EQ(at(200, 119), bare);
+    EXPECT_EQ(at(170, 140), pat(20, 40));
+    EXPECT_EQ(at(479, 359), pat(638, 478));
+
+    // Mosaic 8: every 8 x 8 block shows its top-left pixel.
+    OneFrame(13, {10, 8, 8, 0, 0});
+    EXPECT_EQ(at(13, 21), pat(8, 16));
+    EXPECT_EQ(at(639, 479), pat(632, 472));
+    StopProfile();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+// The play field's drawing run frame by frame through the scene manager in
+// both renderer profiles, on a small stage built in code: the hero's hit-box
+// display and view mask in the picture, the range displays of the stage
+// characters (a large circle under DirectDraw, hidden once the activation
+// conditions are latched for good), and the play images, message windows and
+// pictures after a loss of the DirectDraw display.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_init.h"
+#include "app/key_state.h"
+#include "app/main_window.h"
+#include "app/menu_cursor.h"
+#include "app/scene_mgr.h"
+#include "app/shell_hooks.h"
+#include "audio/dsound.h"
+#include "core/exit_status.h"
+#include "core/frame_timing.h"
+#include "core/test_play_flag.h"
+#include "draw/dd_context.h"
+#include "draw/dd_create.h"
+#include "draw/dd_device.h"
+#include "draw/dd_fade.h"
+#include "draw/dd_palette.h"
+#include "draw/dd_present.h"
+#include "draw/dd_services.h"
+#include "host/game_path.h"
+#include "host/png_file.h"
+#include "play/hero.h"
+#include "play/mes_window.h"
+#include "play/picture.h"
+#include "play/play_draw.h"
+#include "play/scene_stage.h"
+#include "play/stage_lists.h"
+#include "records/database.h"
+#include "records/option_data.h"
+#include "records/save_data.h"
+#include "records/stage_data.h"
+#include "records/system_data.h"
+#include "scenes/scene_factory.h"
+
+namespace {
+
+void WriteImage(const std::string& path, int w, int h, uint32_t argb = 0xFF336699u) {
+  std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), argb);
+  ASSERT_TRUE(host::WritePng(path, px.data(), w, h));
+}
+
+class PlayDrawTest : public ::testing::Test {
+ protected:
+  std::filesystem::path m_old, m_dir;
+  cVector<cEffectDef> m_effects;
+  cStageData stage;
+
+  void SetUp() override {
+    m_old = std::filesystem::current_path();
+    char tmpl[] = "/tmp/tw_playdraw_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_dir = tmpl;
+    std::filesystem::current_path(m_dir);
+    std::filesystem::create_directories("bmp");
+    for (const char* f : {"Block", "Shot", "Item", "Item_Mini", "Mark", "Symbol"})
+      WriteImage(std::string("bmp/") + f + ".bmp", 128, 480);
+    WriteImage("bmp/Character1.bmp", 640, 480);
+    for (const char* f : {"Window", "Accessory"}) WriteImage(std::string("bmp/") + f + ".bmp", 128, 192);
+    WriteImage("bmp/StatusWindow.bmp", 640, 40);
+    WriteImage("bmp/Title.bmp", 640, 480);
+    WriteImage("bmp/Word.bmp", 256, 256);
+    WriteImage("bmp/Spark.bmp", 64, 32, 0xFFFFCC00u);
+    WriteImage("bmp/Sign.bmp", 40, 20, 0xFF00CCFFu);
+    host::InvalidatePathCache();
+    DDSetErrorBoxHandler([](const std::string&) {});
+    m_effects = Database.m_vEffect;
+    Database.m_vEffect.assign(2, cEffectDef());
+    Database.m_vEffect.At(1).m_strFile = "bmp\\Spark.bmp";
+    Database.m_vEffect.At(1).m_nWidth = 32;
+
+    SystemData = cSystemData();
+    SaveData = cSaveData();
+    OptionData = cOptionData();
+    SoundBuf.clear();
+    SoundBuf.resize(17);
+    SceneMgr = cSceneMgr();
+    SceneMgr.m_nFrameRate = 60;
+    SceneMgr.m_nFadeStep = 90;
+    MenuCursor.Reset();
+    KeyStates.At(0) = cKeyState();
+    bTestPlay = 0;
+    ResetFrameTiming();
+    ResetMainWindowState();
+    MainQueue().BindToCurrentThread();
+    MainQueue().SetHandler(MainWndProc);
+    gShellHooks = ShellHooks();
+    gShellHooks.present = [](int) { return 1; };
+    gShellHooks.pollInput = [] {};
+    gShellHooks.playSound = [](uintptr_t) {};
+    gShellHooks.music = [](uintptr_t, intptr_t) {};
+    InstallSceneFactory();
+
+    // 20 x 15 cells, a floor on row 11, the hero on (2, 10).
+    stage.SetDefaults();
+    stage.m_nWidth = 20;
+    stage.m_nHeight = 15;
+    stage.m_nViewExtraX = 20 * 32;
+    stage.m_nViewExtraY = 15 * 32;
+    stage.m_nFps = 60;
+    stage.m_nHitLevel = 1;
+    stage.m_bIntroBanner = 0;
+    stage.m_bIntroBanner2 = 0;
+    cCharaDef hero;
+    hero.Reset();
+    hero.m_nGraphicNo = 1;
+    hero.m_nControl = 0;
+    hero.m_nX = 2;
+    hero.m_nY = 10;
+    hero.m_nMaxHP = 10;
+    stage.m_vPlacedCharas.push_back(hero);
+    for (int x = 0; x < 20; ++x) {
+      cBlockDef b;
+      b.Reset();
+      b.m_nGraphicNo = 1;
+      b.m_nHitKind = 1;
+      b.m_nX = static_cast<int16_t>(x);
+      b.m_nY = 11;
+      stage.m_vPlacedBlocks.push_back(b);
+    }
+  }
+
+  void TearDown() override {
+    SceneMgr.DeleteScenes();
+    gSceneFactory = SceneFactory();
+    gShellHooks = ShellHooks();
+    MainQueue().Unbind();
+    ResetMainWindowState();
+    ResetExitStatus();
+    DDRelease();
+    DDFreeContexts();
+    for (auto& sd : Surfaces) sd.lpAlias = nullptr;
+    InitSurfaceTable();
+    DDSetErrorBoxHandler(nullptr);
+    Database.m_vEffect = m_effects;
+    std::filesystem::current_path(m_old);
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+    host::InvalidatePathCache();
+  }
+
+  // The device of a profile: 0 Direct3D (window, 32 bits), else DirectDraw
+  // full screen at that depth with the frame's restore installed. Palette
+  // colours 16 and 208-239 are made distinct.
+  void Device(int profile) {
+    if (profile == 0) {
+      ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+    } else {
+      ASSERT_TRUE(DDInit(0, nullptr, 640, 480, profile, 0, 0, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+      InstallRendererHooks(true);
+      gShellHooks.present = [](int) { return 1; };
+      gShellHooks.paceWithGate = nullptr;
+    }
+    LinkAliasSurfaces();
+    FadeAngles = DDFADEANGLES();
+    PalEntry[16] = {10, 20, 30, 0};
+    for (int i = 208; i < 240; ++i) PalEntry[i] = {static_cast<uint8_t>(i), 200, static_cast<uint8_t>(i - 200), 0};
+    std::copy(PalEntry, PalEntry + 256, PalEntry_Org);
+  }
+  void Start() {
+    StageData_Org = stage;
+    StageData = stage;
+    SaveData.NewGame();
+    SaveData.m_nLifeStart = 4;
+    SaveData.m_nLife = 3;
+    SaveData.m_nStageNo = 1;
+    SceneMgr.m_nGenre = 2;
+    SceneMgr.m_nPlayMode = 3;
+    SceneMgr.m_nPrevScene = kSceneTitle;
+    SceneMgr.m_nScene = kSceneStage;
+  }
+  static void Frame() { SceneMgr.Frame(); }
+  static int RunUntilPlay() {
+    for (int i = 1; i <= 20; ++i) {
+      Frame();
+      if (lpPlayScene && lpPlayScene->m_nState == 2) return i;
+    }
+    return -1;
+  }
+  static uint32_t Rgb(int x, int y) { return Px(x, y) & 0xFFFFFFu; }
+  static uint32_t Px(int x, int y) { return BackBuffer.Texture()->Get(x, y); }
+  static uint32_t Pal(int n) { return PalNumToRGB(static_cast<uint32_t>(n)) & 0xFFFFFFu; }
+  // A placed character at cell (x, y) whose activation list is a true
+  // variable test or a range display of a circle of `d` pixels in colour 1.
+  static cCharaDef Watcher(int x, int y, int d, int keepTrue) {
+    cCharaDef c;
+    c.Reset();
+    c.m_nGraphicNo = 1;
+    c.m_nControl = 1;
+    c.m_nX = static_cast<int16_t>(x);
+    c.m_nY = static_cast<int16_t>(y);
+    cCond always;
+    always.m_nKind = 1;  // C1 == 0
+    always.m_nVar = 1;
+    cCond range;
+    range.m_nKind = 7;
+    range.m_nLeftKind = 1;  // shown
+    range.m_nShape = 6;
+    range.m_nIndex = 1;     // colours 212-215
+    range.m_nValue = d / 16;
+    range.m_nRightVar = static_cast<int16_t>(d % 16);
+    c.m_vCond.push_back(always);
+    c.m_vCond.push_back(range);
+    c.m_nCondJoin = 1;  // any
+    c.m_bCondLatch = static_cast<uint8_t>(keepTrue);
+    return c;
+  }
+};
+
+// The hero's body shown filled in hit-box colour 2 (palette 216 on the first
+// frame of its shade cycle), and a square view of radius 64 around it: the
+// rest of the field in colour 16.
+TEST_F(PlayDrawTest, HitBoxesAndViewMaskAreInThePicture) {
+  for (int profile : {0, 32}) {
+    SCOPED_TRACE(profile);
+    Device(profile);
+    stage.m_vHitBoxShow[0] = 1;
+    stage.m_vHitBoxColor[0] = 2;
+    stage.m_vPlacedCharas.At(0).m_nViewKind = 3;
+    stage.m_vPlacedCharas.At(0).m_nViewRange = 4;
+    Start();
+    ASSERT_GT(RunUntilPlay(), 0);
+    const cHero& h = Players.front();
+    const int l = h.m_rcScreen[0] + h.m_nOffsetX, t = h.m_rcScreen[1] + h.m_nOffsetY;
+    int count = 0, minX = 1 << 20, minY = 1 << 20;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (Rgb(x, y) == Pal(216) || Rgb(x, y) == Pal(217)) {
+          ++count;
+          minX = std::min(minX, x);
+          minY = std::min(minY, y);
+        }
+    EXPECT_EQ(count, h.m_nWidth * h.m_nHeight);
+    EXPECT_EQ(minX, l);
+    EXPECT_EQ(minY, t);
+    // The floor under the hero (the block sheet's colour) shows inside the
+    // square and is covered beyond it.
+    const int cx = h.m_rcScreen[0] + (h.m_nSpriteW >> 1), floorY = h.m_rcScreen[1] + 40;
+    EXPECT_EQ(Rgb(cx + 40, floorY), 0x336699u);
+    EXPECT_EQ(Rgb(cx - 60, floorY), 0x336699u);
+    EXPECT_EQ(Rgb(cx + 100, floorY), Pal(16));
+    EXPECT_EQ(Rgb(cx + 70, floorY), Pal(16));
+    SceneMgr.DeleteScenes();
+    DDRelease();
+    DDFreeContexts();
+  }
+}
+
+// A circle of 80 pixels: DirectDraw draws it with radius 64 on the effect
+// work surface and stretches it to 160 x 160 around the character; once the
+// activation conditions have held under keep-once-true it is not shown.
+TEST_F(PlayDrawTest, RangeCirclesAndTheActivationLatch) {
+  for (int keepTrue : {0, 1}) {
+    SCOPED_TRACE(keepTrue);
+    Device(32);
+    stage.m_vPlacedCharas.resize(1);
+    stage.m_vPlacedCharas.push_back(Watcher(8, 6, 80, keepTrue));
+    Start();
+    ASSERT_GT(RunUntilPlay(), 0);
+    Frame();
+    ASSERT_EQ(Charas.size(), 1u);
+    const cStageChara& c = Charas.front();
+    const int cx = (c.m_rcScreen[0] + c.m_rcScreen[2]) / 2, cy = (c.m_rcScreen[1] + c.m_rcScreen[3]) / 2;
+    int ring = 0, stray = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint32_t v = Rgb(x, y);
+        if (v < Pal(212) || v > Pal(215) || (v & 0xFF00) != 200 << 8) continue;
+        const double r = std::hypot(x - cx, y - cy);
+        if (r >= 77 && r <= 82) ++ring;
+        else ++stray;
+      }
+    if (keepTrue) {
+      EXPECT_EQ(ring, 0);
+    } else {
+      EXPECT_GT(ring, 2 * 3 * 80);
+    }
+    EXPECT_EQ(stray, 0);
+    // The variable test fails from now on (the hero is out of range too): a
+    // latched list still holds, another does not.
+    SaveData.m_vVars.At(1) = 5;
+    Frame();
+    EXPECT_EQ(Charas.front().m_bActive, keepTrue);
+    SceneMgr.DeleteScenes();
+    DDRelease();
+    DDFreeContexts();
+  }
+}
+
+// A loss of the DirectDraw display during a stage: the same frame's restore
+// reloads the effect images and the picture and gives the message pool back
+// blank, and the window renders its text again before it shows it.
+TEST_F(PlayDrawTest, PlaySurfacesComeBackAfterALossOfTheDisplay) {
+  Device(32);
+  Start();
+  ASSERT_GT(RunUntilPlay(), 0);
+  ASSERT_EQ(SurfEffect.size(), 2u);
+  cSceneStage& scene = *lpPlayScene;
+  cMesWindowArgs a;
+  a.strText = "Hello";
+  a.nPosMode = 7;
+  a.nCellX = 5;
+  a.nCellY = 5;
+  a.bScreenFixed = 1;
+  scene.m_MesWindows.emplace_back(a);
+  cPicture& pic = scene.m_Pictures.emplace_back();
+  ASSERT_EQ(DDCreateSurfaceFromFile(&pic.m_Surface, "bmp\\Sign.bmp", 1, nScreenBpp, 0, 0, 0, 0, 0, 0, 0), DDSURF_OK);
+  // Screen-fixed at (100, 100).
+  pic.Set(1, scene.m_ScrollX.m_dPos + 100, scene.m_ScrollY.m_dPos + 100, 40, 20, 1, 1, 100, 0, 0, 0, 0, 0);
+  Frame();
+  auto lost = [] {
+    int n = 0;
+    for (const DDRAWDATA* dd : DDrawList) n += dd->bSurfaceLost;
+    return n;
+  };
+  ASSERT_EQ(lost(), 0);
+  const uint32_t picPixel = Rgb(110, 110);
+  EXPECT_EQ(picPixel, 0x00CCFFu);
+
+  MarkDeviceLost();
+  Frame();
+  EXPECT_FALSE(DDIsDeviceLost());
+  EXPECT_EQ(lost(), 0);
+  EXPECT_EQ(SurfEffect.At(0).Texture()->Get(5, 5), 0xFFCC00u);
+  EXPECT_EQ(pic.m_Surface.Texture()->Get(5, 5), 0x00CCFFu);
+  EXPECT_EQ(Rgb(110, 110), picPixel);
+  ASSERT_EQ(Off_Msg.size(), 1u);
+  EXPECT_EQ(Off_Msg.front().bLost, 0);  // rendered again by its window's draw
+}
+
+}  // namespace
