@@ -93,11 +93,13 @@ TEST_F(FlowYard, SlimePatrolsBetweenTwoWalls) {
 }
 
 // The bird runs one circle of three half blocks every 4 s: after a whole
-// turn it is back where it was, half a turn later about two radii away.
+// turn it is back where it was, half a turn later about two radii away. It
+// flies above y = 300; below, an effect near the hero shows the same
+// orange.
 TEST_F(FlowYard, BirdCircles) {
-  const Box a = Find(Shot(190), kBird);
-  const Box half = Find(Shot(310), kBird);
-  const Box whole = Find(Shot(430), kBird);
+  const Box a = Find(Shot(190), kBird, 24, 300);
+  const Box half = Find(Shot(310), kBird, 24, 300);
+  const Box whole = Find(Shot(430), kBird, 24, 300);
   ASSERT_TRUE(a.found() && half.found() && whole.found());
   EXPECT_EQ(whole.left, a.left);
   EXPECT_EQ(whole.top, a.top);

@@ -53,15 +53,14 @@ int PlayFieldDifference(const host::DecodedImage& a, const host::DecodedImage& b
 const char* kToStageFile = "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n";
 const char* kToReplay = "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 b1\n37\n";
 
-// The hero walks right to the villager, whose first message the press of
-// frame 355 dismisses; the second one waits. F1 on frame 420 saves the
+// The hero walks right and jumps; F1 on frame 419, the run's last, saves the
 // attempt under the proposed name. Played back from the title (four frames
-// later: one more row to walk down), frame 423 shows what the recording
-// showed when F1 was pressed.
+// later: one more row to walk down), the frame that shows what the recording
+// showed when F1 was pressed is its 423rd.
 TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
   TempDir dir;
   CopySampleGame(dir);
-  std::ofstream(dir / "rec.txt") << kToStageFile << "200 right\n355 right b1\n375 right\n420 right f1\n421 right\n";
+  std::ofstream(dir / "rec.txt") << kToStageFile << "200 right\n355 right b1\n375 right\n419 right f1\n420 right\n";
   std::ofstream(dir / "rec-answers") << "type w01-1.stg4_816\nkey enter\nkey enter\n";
   PlayerProcess rec(dir.path(), {"--headless", "--frames", "420", "--input", dir / "rec.txt", "--screenshot",
                                  dir / "rec.png"},
@@ -72,9 +71,7 @@ TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
   // The proposal: the stage's name without its part, then the date.
   EXPECT_EQ(files[0].rfind("w01__", 0), 0u) << files[0];
 
-  // The villager's first message waits for a press in playback too: the
-  // viewer gives it on the same frame.
-  std::ofstream(dir / "play.txt") << kToReplay << "359 b1\n360\n";
+  std::ofstream(dir / "play.txt") << kToReplay;
   std::ofstream(dir / "play-answers") << "type " << files[0] << "\nkey enter\n";
   PlayerProcess play(dir.path(), {"--headless", "--frames", "423", "--input", dir / "play.txt", "--screenshot",
                                   dir / "play.png"},
