@@ -147,7 +147,9 @@ void cSceneStage::StatePlay() {
   hero->ResetTriggerMarks();
   for (cStageChara& c : Charas)
     if (!c.m_bDead) c.ResetTriggerMarks();
-  ResetFollowFlags();
+  // The screen-follow switches are not cleared here: a warp's fixed-screen
+  // switch must hold on the frames after the warp, until a flow turns it
+  // back.
 
   // 10
   for (int k = 1; k <= StageData.m_nSubSteps; ++k) {

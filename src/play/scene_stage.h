@@ -209,7 +209,6 @@ class cSceneStage : public cScene {
   // The hero dies: 1 when its death clears the stage.
   int KillHero(cHero& hero);
   void TickInvincible(cChara& chara);
-  void ResetFollowFlags();
   void StepShots(int k);
   // Erases a shot of m_lShot (team list, node; the shot unlinks): the next.
   std::list<cShot>::iterator EraseShot(std::list<cShot>::iterator it);

@@ -151,25 +151,30 @@ bool XDesktop::StartWindowManager() {
   m_twmrc = path;
   std::ofstream(m_twmrc) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
                             "IconFont \"fixed\"\nIconManagerFont \"fixed\"\nRandomPlacement\n";
-  m_wm = Spawn({"twm", "-f", m_twmrc}, -1, m_display);
   // A window manager holds the root's substructure redirection: asking for
-  // it fails with BadAccess once the manager runs.
+  // it fails with BadAccess once the manager runs. The probe itself holds
+  // the redirection for a moment, and a twm that starts in that moment
+  // believes another manager runs and gives up: it is started again.
   ::Display* d = Dpy(m_conn);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    gOtherRedirect = false;
-    XErrorHandler old = XSetErrorHandler(OnProbeError);
-    XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
-    XSync(d, False);
-    XSelectInput(d, DefaultRootWindow(d), NoEventMask);
-    XSync(d, False);
-    XSetErrorHandler(old);
-    if (gOtherRedirect) return true;
-    if (waitpid(m_wm, nullptr, WNOHANG) == m_wm) {
-      m_wm = -1;
-      break;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    m_wm = Spawn({"twm", "-f", m_twmrc}, -1, m_display);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      gOtherRedirect = false;
+      XErrorHandler old = XSetErrorHandler(OnProbeError);
+      XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+      XSync(d, False);
+      XSelectInput(d, DefaultRootWindow(d), NoEventMask);
+      XSync(d, False);
+      XSetErrorHandler(old);
+      if (gOtherRedirect) return true;
+      if (waitpid(m_wm, nullptr, WNOHANG) == m_wm) {
+        m_wm = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (m_wm > 0) break;  // running but never took the screen: no retry
   }
   m_error = "the window manager (twm) did not start";
   return false;
