@@ -153,21 +153,35 @@ class MesDrawTest : public drawtest::DrawTest {
   }
 };
 
+// The window is its text's size in the message font + 2 each way. Drawn
+// from the glyph caches, the font measures in its own cells (16 wide);
+// without caches the size comes from the glyph advances (6 and 12 here).
 TEST_F(MesDrawTest, TextWindowsAreTheMeasuredSizePlusTwo) {
   const int lh = Font16.m_nLineHeight;
-  ASSERT_GT(lh, 0);
+  ASSERT_EQ(lh, 16);
   struct Case {
+    int cacheMode;
     const char* text;
     int w, h;
-  } cases[] = {{"ab", 14, lh + 2}, {"ab\n\ncdef", 26, 3 * lh + 2}, {"\x82\xA0", 14, lh + 2}};
+  } cases[] = {
+      {0, "ab", 14, 18},        {0, "ab\n\ncdef", 26, 50},  {0, "\x82\xA0" "a", 20, 18},
+      {1, "ab", 34, 18},        {1, "ab\n\ncdef", 66, 50},  {1, "\x82\xA0" "a", 34, 18},
+  };
   for (const Case& c : cases) {
+    if (Font16.m_nCacheMode != c.cacheMode) {
+      Font16.Destroy();
+      FontInfos[1].nCacheMode = c.cacheMode;
+      ASSERT_TRUE(Font16.Create(FontInfos[1]));
+      ASSERT_EQ(Font16.HasCaches(), c.cacheMode == 1);
+    }
     cMesWindowArgs a;
     a.strText = c.text;
     cMesWindow w(a);
-    EXPECT_EQ(w.m_nWidth, c.w) << c.text;
-    EXPECT_EQ(w.m_nHeight, c.h) << c.text;
+    EXPECT_EQ(w.m_nWidth, c.w) << c.cacheMode << " " << c.text;
+    EXPECT_EQ(w.m_nHeight, c.h) << c.cacheMode << " " << c.text;
     ASSERT_NE(w.m_lpSurface, nullptr);
     EXPECT_EQ(w.m_lpSurface->nWidth, c.w);
+    EXPECT_EQ(w.m_lpSurface->nHeight, c.h);
     w.ReleaseSurface();
   }
   cMesWindowArgs icon;
