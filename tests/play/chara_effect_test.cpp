@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "../draw/ddraw_fixture.h"
 #include "../draw/draw_fixture.h"
+#include "draw/dd_blend.h"
+#include "draw/dd_palette.h"
 #include "app/scene_mgr.h"
 #include "play/chara.h"
 #include "play/chara_effect.h"
@@ -609,6 +612,119 @@ TEST_F(CharaDrawTest, ColourVariationsComeFromTheCycledTable) {
   SystemData.m_bCharaBlend = blend;
   Database.m_vAnimeSet = sets;
   ResetPaletteCycle();
+}
+
+}  // namespace
+
+namespace {
+
+// The DirectDraw pictures of palette numbers (8 bits) and of colours (32
+// bits): the waves are the same keyed blits (keyed on the transparent
+// colour); the tint halves the distance to the colour once per level, or at
+// 8 bits looks each step up in the blend table (so does the blur there, as a
+// tint toward colour 31); the translucency is the even mix of the sprite and
+// the picture, at 8 bits the table's entry.
+class CharaDDrawTest : public drawtest::DDrawTest {
+ protected:
+  static uint32_t Shown(uint32_t v) { return nScreenBpp == 8 ? v : v & 0xFFFFFFu; }
+  static uint32_t Pal(int n) { return Shown(PalNumToRGB(static_cast<uint32_t>(n))); }
+  // Palette number 32 + x + 8y, transparent in the top-left 2 x 2 corner.
+  static uint32_t Texel(int x, int y) {
+    return x < 2 && y < 2 ? dwTransColor : PalNumToRGB(static_cast<uint32_t>(32 + x + 8 * y));
+  }
+  static void Fill(DDSURFACEDATA& sd, uint32_t v) {
+    for (int y = 0; y < sd.nHeight; ++y)
+      for (int x = 0; x < sd.nWidth; ++x) sd.Texture()->Row32(y)[x] = v;
+  }
+  static uint32_t At(const DDSURFACEDATA& sd, int x, int y) { return Shown(Px(sd, x, y)); }
+  // The 8 x 8 sprite at (100, 100) of `target` through effect 1 (one frame).
+  static void DrawOnce(int kind, DDSURFACEDATA& sheet, DDSURFACEDATA& target) {
+    cChara c;
+    c.m_nSpriteW = c.m_nSpriteH = c.m_nBaseSpriteW = c.m_nBaseSpriteH = 8;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(1, 0, 0);
+    cCharaSprite sp;
+    sp.src.lpSheet = &sheet;
+    EXPECT_EQ(CharaFxHandlerOf(kind)(c, &target, &sp, 0, 1), 0);
+  }
+};
+
+TEST_F(CharaDDrawTest, WavesTintAndTranslucencyInThePalettedAndTheColourPicture) {
+  std::vector<uint8_t> savedTable(BlendTable, BlendTable + kBlendTableSize);
+  // The table's even mix of a and b is (a + b) >> 1.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) BlendTable[a * 256 + b] = static_cast<uint8_t>((a + b) >> 1);
+  for (int bpp : {8, 32}) {
+    SCOPED_TRACE(bpp);
+    Start(bpp);
+    {
+      DDSURFACEDATA sheet, target;
+      ASSERT_TRUE(DDCreateSurface(&sheet, 8, 8, 1, 0, 0, 0, 0));
+      ASSERT_TRUE(DDCreateSurface(&target, 200, 200, 0, 0, 0, 0, 0));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sheet.Texture()->Row32(y)[x] = Texel(x, y);
+
+      // Waves of amplitude 4, two waves in slices of one line: lines 0-3
+      // move by +4, 0, -4, 0, into the back buffer only.
+      for (int kind : {4, 5}) {
+        CharaFx db;
+        db.Build({{kind, {10, 4, 4, 2, 1}}});
+        Fill(BackBuffer, PalNumToRGB(20));
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(kind, sheet, target);
+        // (along the line, across it) -> the picture's pixel
+        auto px = [&](int along, int line) {
+          return kind == 4 ? At(BackBuffer, 100 + along, 100 + line) : At(BackBuffer, 100 + line, 100 + along);
+        };
+        auto tex = [&](int along, int line) { return Shown(kind == 4 ? Texel(along, line) : Texel(line, along)); };
+        EXPECT_EQ(px(6, 0), tex(2, 0)) << kind;
+        EXPECT_EQ(px(5, 0), Pal(20)) << kind;  // the transparent texel 1 of line 0
+        EXPECT_EQ(px(11, 0), tex(7, 0)) << kind;
+        EXPECT_EQ(px(2, 1), tex(2, 1)) << kind;
+        EXPECT_EQ(px(-4, 2), tex(0, 2)) << kind;
+        EXPECT_EQ(px(4, 2), Pal(20)) << kind;
+        EXPECT_EQ(px(0, 3), tex(0, 3)) << kind;
+        EXPECT_EQ(px(4, 4), tex(0, 4)) << kind;
+        EXPECT_EQ(At(target, 104, 104), Pal(200)) << kind;
+      }
+
+      // Tint toward colour 40 = (40, 215, 20) at level 2, texel (4, 4) of
+      // colour 68 = (68, 187, 34): red 68 -> 54 -> 47, green 187 -> 201 ->
+      // 208, blue 34 -> 27 -> 23; at 8 bits 68 -> 54 -> 47 through the table.
+      {
+        CharaFx db;
+        db.Build({{13, {10, 2, 2, 40, 0}}});
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(13, sheet, target);
+        EXPECT_EQ(At(target, 104, 104), bpp == 8 ? 47u : 0x2FD017u);
+        EXPECT_EQ(At(target, 100, 100), Pal(200));
+      }
+      // Translucency over colour 200 = (200, 55, 100): (134, 121, 67); at 8
+      // bits the table's entry (68 + 200) >> 1 = 134.
+      {
+        CharaFx db;
+        db.Build({{14, {10, 9999, 0, 0, 0}}});
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(14, sheet, target);
+        EXPECT_EQ(At(target, 104, 104), bpp == 8 ? 134u : 0x867943u);
+        EXPECT_EQ(At(target, 100, 100), Pal(200));
+      }
+      // At 8 bits the blur is a tint toward colour 31: 68 -> 49 -> 40.
+      if (bpp == 8) {
+        CharaFx db;
+        db.Build({{16, {10, 2, 2, 0, 0}}});
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(16, sheet, target);
+        EXPECT_EQ(At(target, 104, 104), 40u);
+        EXPECT_EQ(At(target, 100, 100), Pal(200));
+      }
+      DDReleaseSurfaceData(&sheet);
+      DDReleaseSurfaceData(&target);
+    }
+    DDRelease();
+    DDFreeContexts();
+  }
+  std::copy(savedTable.begin(), savedTable.end(), BlendTable);
 }
 
 }  // namespace
