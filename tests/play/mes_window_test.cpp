@@ -3,6 +3,7 @@
 // the icon pop-ups and the opening of a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -272,6 +273,48 @@ TEST_F(MesDrawTest, AWindowWithoutBoxShowsItsTextFromTheTenthFrame) {
   w.ReleaseSurface();
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(MsgWinList.empty());
+}
+
+// A boxed window opens as a growing box: on frame k of 1-9 the box is
+// (trunc(0.1k w), trunc(0.1k h)) large, centred on the window; from frame
+// 10 the window's own picture shows. The window is "abcdefgh" in the cached
+// font (8 x 16 + 2 by 16 + 2) in the middle of the screen, at (255, 231);
+// the skin is red.
+TEST_F(MesDrawTest, ABoxedWindowOpensAsAGrowingBox) {
+  Font16.Destroy();
+  FontInfos[1].nCacheMode = 1;
+  ASSERT_TRUE(Font16.Create(FontInfos[1]));
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[45], 256, 64, 0, 0, 0, 0, 0));
+  Surfaces[45].Texture()->Clear(0xFFFF0000u);
+  cMesWindowArgs a;
+  a.strText = "abcdefgh";
+  a.bBox = 1;
+  a.nDurationMode = 0;
+  cMesWindow w(a);
+  ASSERT_EQ(w.m_nWidth, 130);
+  ASSERT_EQ(w.m_nHeight, 18);
+  struct Box {
+    int x, y, w, h;
+  } boxes[] = {{313, 239, 13, 1},  {307, 238, 26, 3},  {300, 237, 39, 5},  {294, 236, 52, 7},   {287, 235, 65, 9},
+               {281, 234, 78, 10}, {274, 233, 91, 12}, {268, 232, 104, 14}, {261, 231, 117, 16},
+               // Frame 10: the picture, its box at (1, 1) inside the window.
+               {256, 232, 128, 16}};
+  int k = 1;
+  for (const Box& b : boxes) {
+    FillAll(BackBuffer, 0xFF000000u);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    int l = 1 << 20, t = 1 << 20, r = -1, btm = -1;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (Px(BackBuffer, x, y) == 0xFFFF0000u) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), btm = std::max(btm, y);
+    EXPECT_EQ(l, b.x) << "frame " << k;
+    EXPECT_EQ(t, b.y) << "frame " << k;
+    EXPECT_EQ(r - l + 1, b.w) << "frame " << k;
+    EXPECT_EQ(btm - t + 1, b.h) << "frame " << k;
+    ++k;
+  }
+  w.ReleaseSurface();
+  DDReleaseSurfaceData(&Surfaces[45]);
 }
 
 TEST_F(MesDrawTest, TheExtraLifeNoticeRisesAboveTheHeroEvenInAWait) {
