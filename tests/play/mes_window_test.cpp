@@ -232,6 +232,43 @@ TEST_F(MesDrawTest, PositionAndClamp) {
   }
 }
 
+// Windows over a character take trunc(position - scroll) once, then the
+// sprite's size and offset: a hero at (300.3, 300.3) under a scroll of
+// (100.5, 100.5) is at 199 on the screen (200 if each were cut apart).
+TEST_F(MesDrawTest, WindowsOverACharacterCutThePositionLessTheScroll) {
+  cHero& hero = Players.emplace_back();
+  hero.m_nSerial = 1;
+  hero.m_dX = hero.m_dY = 300.3;
+  hero.m_nSpriteW = hero.m_nSpriteH = 32;
+  hero.m_nOffsetX = 2;
+  hero.m_nOffsetY = 3;
+  PlayScrollX().m_dPos = PlayScrollY().m_dPos = 100.5;
+  struct Case {
+    int mode, x, y;
+  } cases[] = {
+      {4, 199 + 16 - 8 - 2, 199 - 3 - 16 + 5},       // above
+      {5, 199 + 16 - 8 - 2, 199 + 32 - 3 + 1 + 5},   // below
+      {6, 199 + 16 - 8 - 2, 199 + 16 - 8 - 3 + 5},   // centred
+  };
+  for (const Case& c : cases) {
+    cMesWindowArgs a;
+    a.nKind = 3;
+    a.nDurationMode = 2;
+    a.nCountdown = 31;
+    a.nPosMode = c.mode;
+    a.nCharaSerial = 1;
+    a.nOffsetY = 5;
+    cMesWindow w(a);
+    FillAll(BackBuffer, 0);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    int l = -1, t = -1;
+    ASSERT_TRUE(RedBox(BackBuffer, l, t)) << c.mode;
+    EXPECT_EQ(l, c.x) << c.mode;
+    EXPECT_EQ(t, c.y) << c.mode;
+  }
+  Players.clear();
+}
+
 TEST_F(MesDrawTest, IconsRiseOnePixelEveryFourFrames) {
   cMesWindowArgs a;
   a.nKind = 3;
