@@ -410,9 +410,9 @@ TEST_F(ScrFxProfileTest, RenderersDrawTheSameGeometryInEveryPicture) {
 
 namespace {
 
-// The waves, the rotation and the lens in the three pictures, on a pattern
-// whose every pixel differs from its neighbours. Each point names the pixel
-// of the picture it must show, or none for colour 16:
+// The waves, the strip columns, the rotation and the lens in the three
+// pictures, on a pattern whose every pixel differs from its neighbours. Each
+// point names the pixel of the picture it must show, or none for colour 16:
 // - waves: slice k of e lines moves by trunc(A sin((k + 1) e 360 / n x c
 //   degrees)), n = 480 rows or 640 columns;
 // - rotation by 90 degrees about (320, 240): Direct3D samples the quad at
@@ -421,7 +421,7 @@ namespace {
 // - lens of radius trunc(sqrt(2) x 320) = 452 and depth d around the centre
 //   moved by (p3, p4): E = trunc(sqrt(r^2 + d^2)), offset (i, j) reads
 //   (trunc(i d / z + 0.5), trunc(j d / z + 0.5)), z = sqrt(E^2 - i^2 - j^2).
-TEST_F(ScrFxProfileTest, WavesRotationAndLensMapEachPixelToItsSource) {
+TEST_F(ScrFxProfileTest, WavesStripsRotationAndLensMapEachPixelToItsSource) {
   struct Point {
     int x, y;
     int sx, sy;  // sx < 0: colour 16
@@ -444,6 +444,12 @@ TEST_F(ScrFxProfileTest, WavesRotationAndLensMapEachPixelToItsSource) {
       {"columns", 7, {10, 30, 30, 4, 10},
        {{5, 10, -1, 0}, {5, 11, 5, 0}, {9, 100, 9, 89}, {55, 100, 55, 79}, {95, 100, 95, 121},
         {95, 458, 95, 479}, {95, 459, -1, 0}, {155, 0, 155, 0}, {159, 479, 159, 479}},
+       {}, {}},
+      // Columns of ceil(640 / 20) = 32: the odd ones 6 pixels up, the even
+      // ones 6 pixels down.
+      {"strip columns", 5, {10, 6, 6, 20, 0},
+       {{10, 5, -1, 0}, {10, 6, 10, 0}, {31, 100, 31, 94}, {32, 100, 32, 106}, {63, 473, 63, 479},
+        {63, 474, -1, 0}, {639, 473, 639, 479}, {639, 474, -1, 0}},
        {}, {}},
       {"rotation", 9, {10, 90, 90, 0, 0},
        {},
