@@ -461,10 +461,11 @@ TEST_F(ScrFxProfileTest, WavesStripsRotationAndLensMapEachPixelToItsSource) {
        {{320, 240, 320, 240}, {420, 240, 342, 240}, {0, 0, 183, 137}, {639, 479, 457, 342}, {120, 340, 272, 265},
         {370, 90, 332, 206}},
        {}, {}},
-      // Depth 0 around (360, 220): every pixel of the screen lies inside the
-      // disc (r = 509) and reads the centre.
-      {"flat lens", 12, {10, 0, 0, 40, -20},
-       {{0, 0, 360, 220}, {639, 479, 360, 220}, {360, 220, 360, 220}, {10, 470, 360, 220}},
+      // Depth 0 around (0, 200): the radius comes from the moved centre,
+      // trunc(sqrt(2) x 640) = 905, so every pixel of the screen lies inside
+      // the disc and reads the centre.
+      {"flat lens", 12, {10, 0, 0, -320, -40},
+       {{0, 0, 0, 200}, {639, 479, 0, 200}, {600, 200, 0, 200}, {320, 240, 0, 200}, {639, 0, 0, 200}},
        {}, {}},
   };
   m_block = 1;
