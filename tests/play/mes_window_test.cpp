@@ -154,9 +154,10 @@ class MesDrawTest : public drawtest::DrawTest {
   }
 };
 
-// The window is its text's size in the message font + 2 each way. Drawn
-// from the glyph caches, the font measures in its own cells (16 wide);
-// without caches the size comes from the glyph advances (6 and 12 here).
+// The window is its text's size in the message font + 2 each way, measured
+// in the font's own cells (16 wide) with or without glyph caches, because
+// the text is drawn in those cells either way (the glyph advances, 6 and 12
+// here, would cut it off).
 TEST_F(MesDrawTest, TextWindowsAreTheMeasuredSizePlusTwo) {
   const int lh = Font16.m_nLineHeight;
   ASSERT_EQ(lh, 16);
@@ -165,7 +166,7 @@ TEST_F(MesDrawTest, TextWindowsAreTheMeasuredSizePlusTwo) {
     const char* text;
     int w, h;
   } cases[] = {
-      {0, "ab", 14, 18},        {0, "ab\n\ncdef", 26, 50},  {0, "\x82\xA0" "a", 20, 18},
+      {0, "ab", 34, 18},        {0, "ab\n\ncdef", 66, 50},  {0, "\x82\xA0" "a", 34, 18},
       {1, "ab", 34, 18},        {1, "ab\n\ncdef", 66, 50},  {1, "\x82\xA0" "a", 34, 18},
   };
   for (const Case& c : cases) {
@@ -401,7 +402,7 @@ TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss
   b.bNoOpening = 1;
   cMesWindow second(b);
   EXPECT_EQ(first.m_strText, "1");
-  EXPECT_EQ(first.m_nWidth, 8);
+  EXPECT_EQ(first.m_nWidth, 18);
   DDSURFACEDATA* other = second.m_lpSurface;
   SaveData.m_vVars.At(5) = 12345;
   scene.m_nFrame = 1;  // not a multiple of the period
@@ -410,10 +411,10 @@ TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss
   scene.m_nFrame = 4;
   first.Draw(&BackBuffer, 0);
   EXPECT_EQ(first.m_strText, "12345");
-  EXPECT_EQ(first.m_nWidth, 32);
+  EXPECT_EQ(first.m_nWidth, 82);
   ASSERT_NE(first.m_lpSurface, nullptr);
   EXPECT_EQ(first.m_lpSurface, &Off_Msg.front());
-  EXPECT_EQ(first.m_lpSurface->nWidth, 32);
+  EXPECT_EQ(first.m_lpSurface->nWidth, 82);
   EXPECT_EQ(second.m_lpSurface, other);
   EXPECT_EQ(Off_Msg.size(), 2u);
   EXPECT_EQ(MsgWinList.size(), 2u);
