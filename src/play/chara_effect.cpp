@@ -347,7 +347,9 @@ int FxLens(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
 
 int FxTint(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   return FxWith(c, target, sp, n, d, [&](const Rect& r, const Source& s) {
-    DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, c.m_FxRun.Param(3), V(c));
+    // A scaled sprite takes the level times the scale, as every moving
+    // value of the family does.
+    DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, c.m_FxRun.Param(3), V(c) * s.k);
   });
 }
 
@@ -416,7 +418,8 @@ int FxBlur(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
   }
   return FxWith(c, target, sp, n, d, [&](const Rect& r, const Source& s) {
     // At 8 bits the blur is a tint toward colour 31.
-    if (nScreenBpp == 8) DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, 31, V(c));
+    if (nScreenBpp == 8)
+      DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, 31, V(c) * s.k);
     else DDBlur(target, r.l, r.t, r.w, r.h, V(c) * s.k, V(c) * s.k, s.sd, s.sx, s.sy, 1);
   });
 }

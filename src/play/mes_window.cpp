@@ -119,10 +119,12 @@ void ExpandMesVars(std::string& text) {
   }
 }
 
+// The window is measured as the font draws its text: a font of fixed cells
+// draws every character in a cell whether or not its glyph caches exist, so
+// measuring by glyph advances without caches made the box narrower than
+// its text and cut the text off at the right.
 void MeasureMesText(int& nWidth, int& nHeight, const std::string& text) {
-  SIZE s{};
-  if (Font16.HasCaches()) s = Font16.MeasureText(text.c_str());
-  else Font16.GetTextSize(&s, nullptr, text.c_str());
+  const SIZE s = Font16.MeasureText(text.c_str());
   nWidth = static_cast<int>(s.cx) + 2;
   nHeight = static_cast<int>(s.cy) + 2;
 }

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "../draw/ddraw_fixture.h"
 #include "../draw/draw_fixture.h"
+#include "draw/dd_blend.h"
+#include "draw/dd_palette.h"
 #include "app/scene_mgr.h"
 #include "play/chara.h"
 #include "play/chara_effect.h"
@@ -432,6 +435,131 @@ TEST_F(CharaFilterTest, AColourVariationReachesTheLens) {
   EXPECT_EQ(Px(t, 90, 90), kGreen);
 }
 
+// The waves are drawn into the back buffer, never into the given target.
+// Line k (row for kind 4, column for kind 5) of the slice size e moves by
+// trunc(A sin((phase + (k + 1) e 360 / n) c degrees)); with c = 2 waves over
+// n = 8 lines in slices of 1 the angles are 90, 180, 270, 360, ... on the
+// first frame (+A, 0, -A, 0, ...) and 2 degrees more once the phase has
+// grown by one. Scaled by 2, the amplitude and the slice double over the
+// sprite drawn at 16 x 16, which gives the same angles.
+TEST_F(CharaFilterTest, WavesLandOnTheBackBufferWhateverTheTarget) {
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) px.push_back(Texel(x, y));
+  DDSURFACEDATA& sheet = Make(8, 8, px, 1);
+  constexpr uint32_t kBlue = 0xFF0000FFu;
+  struct Frame {
+    int advance;
+    int shift[4];  // lines 0-3 (4-7 repeat them)
+  };
+  struct Case {
+    int kind, scale;
+    std::vector<Frame> frames;
+  } cases[] = {
+      // 4 x sin(92°) = 3.9976 and 4 x sin(182°) = -0.14 truncate to 3 and 0;
+      // a frame drawn without advancing keeps the phase.
+      {4, 1, {{0, {4, 0, -4, 0}}, {1, {3, 0, -3, 0}}, {0, {3, 0, -3, 0}}, {0, {3, 0, -3, 0}}}},
+      {5, 1, {{0, {4, 0, -4, 0}}, {0, {3, 0, -3, 0}}}},
+      {4, 2, {{0, {8, 0, -8, 0}}, {0, {7, 0, -7, 0}}}},
+      {5, 2, {{0, {8, 0, -8, 0}}}},
+  };
+  for (const Case& k : cases) {
+    CharaFx db;
+    db.Build({{k.kind, {10, 4, 4, 2, 1}}});
+    DDSURFACEDATA& target = Make(200, 200, std::vector<uint32_t>(200 * 200, kGreen));
+    cChara c;
+    c.m_Def.m_nScale = static_cast<uint8_t>(k.scale);
+    c.m_nSpriteW = c.m_nSpriteH = 8 * k.scale;
+    c.m_nBaseSpriteW = c.m_nBaseSpriteH = 8;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(1, 0, 0);
+    cCharaSprite sp;
+    sp.src.lpSheet = &sheet;
+    const int size = 8 * k.scale;
+    for (const Frame& f : k.frames) {
+      FillAll(BackBuffer, kBlue);
+      EXPECT_EQ(CharaFxHandlerOf(k.kind)(c, &target, &sp, f.advance, 1), 0);
+      for (int line = 0; line < size; ++line) {
+        const int shift = f.shift[(line / k.scale) % 4];
+        for (int along = -10; along < size + 10; ++along) {
+          // Where the pixel lands and the texel it shows.
+          const int at = along - shift;
+          uint32_t want = kBlue;
+          if (at >= 0 && at < size) {
+            const int tx = (k.kind == 4 ? at : line) / k.scale, ty = (k.kind == 4 ? line : at) / k.scale;
+            const uint32_t t = Texel(tx, ty);
+            if (t) want = t;
+          }
+          const int x = 100 + (k.kind == 4 ? along : line), y = 100 + (k.kind == 4 ? line : along);
+          ASSERT_EQ(Px(BackBuffer, x, y), want)
+              << "kind " << k.kind << " scale " << k.scale << " phase " << c.m_FxRun.m_nPhase << " at " << x << "," << y;
+        }
+      }
+    }
+    for (int y = 90; y < 130; ++y)
+      for (int x = 90; x < 130; ++x) ASSERT_EQ(Px(target, x, y), kGreen) << x << "," << y;
+  }
+}
+
+// The colour change and the translucency. Drawn straight from the sheet
+// they are one quad: the tint mixes texel x A / 255 with the colour x
+// (1 - A / 255), A = 128, 80, 48, 16 for levels 1-4; the translucency draws
+// the texel with alpha 127 over the picture. From the scaled copy (a
+// system-memory surface) they work on the pixels, the level times the
+// scale: level 2 takes trunc(s f + (1 - f) c) with f = 64 / 255 in single
+// precision, and the translucency is the even mix (s + d) >> 1.
+TEST_F(CharaFilterTest, TintAndTranslucencyMixTheSpriteWithTheColourOrThePicture) {
+  const PALETTEENTRY saved = PalEntry[40];
+  PalEntry[40] = {0, 0, 255, 0};
+  constexpr uint32_t kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+  // White left half, black right half, a transparent top-left corner.
+  std::vector<uint32_t> bw;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) bw.push_back(x < 2 && y < 2 ? 0u : x < 4 ? kWhite : kBlack);
+  DDSURFACEDATA& bwSheet = Make(8, 8, bw, 1);
+  std::vector<uint32_t> orange(64, 0xFFC86400u);  // (200, 100, 0)
+  orange[0] = 0;
+  DDSURFACEDATA& orangeSheet = Make(8, 8, orange, 1);
+  struct Case {
+    int kind, level, scale;
+    DDSURFACEDATA* sheet;
+    uint32_t left, right;  // the pixels drawn from texels (2, 4) and (6, 4)
+  } cases[] = {
+      {13, 1, 1, &bwSheet, 0xFF8080FFu, 0xFF00007Fu},
+      {13, 2, 1, &bwSheet, 0xFF5050FFu, 0xFF0000AFu},
+      {13, 4, 1, &bwSheet, 0xFF1010FFu, 0xFF0000EFu},
+      {14, 0, 1, &bwSheet, 0xFF7F7FFFu, 0xFF000080u},
+      // Scaled by 2, level 1 is taken twice: (200, 100, 0) toward blue at
+      // level 2 gives (50, 25, 191).
+      {13, 1, 2, &orangeSheet, 0xFF3219BFu, 0xFF3219BFu},
+      {14, 0, 2, &bwSheet, 0xFF7F7FFFu, 0xFF00007Fu},
+  };
+  for (const Case& k : cases) {
+    CharaFx db;
+    if (k.kind == 13) db.Build({{13, {10, k.level, k.level, 40, 0}}});
+    else db.Build({{14, {10, 9999, 0, 0, 0}}});
+    DDSURFACEDATA& target = Make(200, 200, std::vector<uint32_t>(200 * 200, kBlue));
+    cChara c;
+    c.m_Def.m_nScale = static_cast<uint8_t>(k.scale);
+    c.m_nSpriteW = c.m_nSpriteH = 8 * k.scale;
+    c.m_nBaseSpriteW = c.m_nBaseSpriteH = 8;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(1, 0, 0);
+    cCharaSprite sp;
+    sp.src.lpSheet = k.sheet;
+    EXPECT_EQ(CharaFxHandlerOf(k.kind)(c, &target, &sp, 1, 1), 0);
+    const int s = k.scale;
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << " level " << k.level << " scale " << s);
+    // The colours (the picture's alpha byte is not shown).
+    EXPECT_EQ(Px(target, 100 + 2 * s, 100 + 4 * s) & 0xFFFFFFu, k.left & 0xFFFFFFu);
+    EXPECT_EQ(Px(target, 100 + 6 * s, 100 + 4 * s) & 0xFFFFFFu, k.right & 0xFFFFFFu);
+    EXPECT_EQ(Px(target, 100, 100), kBlue);  // the transparent corner
+    EXPECT_EQ(Px(target, 100 + 8 * s, 100), kBlue);
+    EXPECT_EQ(Px(target, 99, 104), kBlue);
+  }
+  PalEntry[40] = saved;
+}
+
 }  // namespace
 
 namespace {
@@ -484,6 +612,119 @@ TEST_F(CharaDrawTest, ColourVariationsComeFromTheCycledTable) {
   SystemData.m_bCharaBlend = blend;
   Database.m_vAnimeSet = sets;
   ResetPaletteCycle();
+}
+
+}  // namespace
+
+namespace {
+
+// The DirectDraw pictures of palette numbers (8 bits) and of colours (32
+// bits): the waves are the same keyed blits (keyed on the transparent
+// colour); the tint halves the distance to the colour once per level, or at
+// 8 bits looks each step up in the blend table (so does the blur there, as a
+// tint toward colour 31); the translucency is the even mix of the sprite and
+// the picture, at 8 bits the table's entry.
+class CharaDDrawTest : public drawtest::DDrawTest {
+ protected:
+  static uint32_t Shown(uint32_t v) { return nScreenBpp == 8 ? v : v & 0xFFFFFFu; }
+  static uint32_t Pal(int n) { return Shown(PalNumToRGB(static_cast<uint32_t>(n))); }
+  // Palette number 32 + x + 8y, transparent in the top-left 2 x 2 corner.
+  static uint32_t Texel(int x, int y) {
+    return x < 2 && y < 2 ? dwTransColor : PalNumToRGB(static_cast<uint32_t>(32 + x + 8 * y));
+  }
+  static void Fill(DDSURFACEDATA& sd, uint32_t v) {
+    for (int y = 0; y < sd.nHeight; ++y)
+      for (int x = 0; x < sd.nWidth; ++x) sd.Texture()->Row32(y)[x] = v;
+  }
+  static uint32_t At(const DDSURFACEDATA& sd, int x, int y) { return Shown(Px(sd, x, y)); }
+  // The 8 x 8 sprite at (100, 100) of `target` through effect 1 (one frame).
+  static void DrawOnce(int kind, DDSURFACEDATA& sheet, DDSURFACEDATA& target) {
+    cChara c;
+    c.m_nSpriteW = c.m_nSpriteH = c.m_nBaseSpriteW = c.m_nBaseSpriteH = 8;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(1, 0, 0);
+    cCharaSprite sp;
+    sp.src.lpSheet = &sheet;
+    EXPECT_EQ(CharaFxHandlerOf(kind)(c, &target, &sp, 0, 1), 0);
+  }
+};
+
+TEST_F(CharaDDrawTest, WavesTintAndTranslucencyInThePalettedAndTheColourPicture) {
+  std::vector<uint8_t> savedTable(BlendTable, BlendTable + kBlendTableSize);
+  // The table's even mix of a and b is (a + b) >> 1.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) BlendTable[a * 256 + b] = static_cast<uint8_t>((a + b) >> 1);
+  for (int bpp : {8, 32}) {
+    SCOPED_TRACE(bpp);
+    Start(bpp);
+    {
+      DDSURFACEDATA sheet, target;
+      ASSERT_TRUE(DDCreateSurface(&sheet, 8, 8, 1, 0, 0, 0, 0));
+      ASSERT_TRUE(DDCreateSurface(&target, 200, 200, 0, 0, 0, 0, 0));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sheet.Texture()->Row32(y)[x] = Texel(x, y);
+
+      // Waves of amplitude 4, two waves in slices of one line: lines 0-3
+      // move by +4, 0, -4, 0, into the back buffer only.
+      for (int kind : {4, 5}) {
+        CharaFx db;
+        db.Build({{kind, {10, 4, 4, 2, 1}}});
+        Fill(BackBuffer, PalNumToRGB(20));
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(kind, sheet, target);
+        // (along the line, across it) -> the picture's pixel
+        auto px = [&](int along, int line) {
+          return kind == 4 ? At(BackBuffer, 100 + along, 100 + line) : At(BackBuffer, 100 + line, 100 + along);
+        };
+        auto tex = [&](int along, int line) { return Shown(kind == 4 ? Texel(along, line) : Texel(line, along)); };
+        EXPECT_EQ(px(6, 0), tex(2, 0)) << kind;
+        EXPECT_EQ(px(5, 0), Pal(20)) << kind;  // the transparent texel 1 of line 0
+        EXPECT_EQ(px(11, 0), tex(7, 0)) << kind;
+        EXPECT_EQ(px(2, 1), tex(2, 1)) << kind;
+        EXPECT_EQ(px(-4, 2), tex(0, 2)) << kind;
+        EXPECT_EQ(px(4, 2), Pal(20)) << kind;
+        EXPECT_EQ(px(0, 3), tex(0, 3)) << kind;
+        EXPECT_EQ(px(4, 4), tex(0, 4)) << kind;
+        EXPECT_EQ(At(target, 104, 104), Pal(200)) << kind;
+      }
+
+      // Tint toward colour 40 = (40, 215, 20) at level 2, texel (4, 4) of
+      // colour 68 = (68, 187, 34): red 68 -> 54 -> 47, green 187 -> 201 ->
+      // 208, blue 34 -> 27 -> 23; at 8 bits 68 -> 54 -> 47 through the table.
+      {
+        CharaFx db;
+        db.Build({{13, {10, 2, 2, 40, 0}}});
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(13, sheet, target);
+        EXPECT_EQ(At(target, 104, 104), bpp == 8 ? 47u : 0x2FD017u);
+        EXPECT_EQ(At(target, 100, 100), Pal(200));
+      }
+      // Translucency over colour 200 = (200, 55, 100): (134, 121, 67); at 8
+      // bits the table's entry (68 + 200) >> 1 = 134.
+      {
+        CharaFx db;
+        db.Build({{14, {10, 9999, 0, 0, 0}}});
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(14, sheet, target);
+        EXPECT_EQ(At(target, 104, 104), bpp == 8 ? 134u : 0x867943u);
+        EXPECT_EQ(At(target, 100, 100), Pal(200));
+      }
+      // At 8 bits the blur is a tint toward colour 31: 68 -> 49 -> 40.
+      if (bpp == 8) {
+        CharaFx db;
+        db.Build({{16, {10, 2, 2, 0, 0}}});
+        Fill(target, PalNumToRGB(200));
+        DrawOnce(16, sheet, target);
+        EXPECT_EQ(At(target, 104, 104), 40u);
+        EXPECT_EQ(At(target, 100, 100), Pal(200));
+      }
+      DDReleaseSurfaceData(&sheet);
+      DDReleaseSurfaceData(&target);
+    }
+    DDRelease();
+    DDFreeContexts();
+  }
+  std::copy(savedTable.begin(), savedTable.end(), BlendTable);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the icon pop-ups and the opening of a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -153,21 +154,36 @@ class MesDrawTest : public drawtest::DrawTest {
   }
 };
 
+// The window is its text's size in the message font + 2 each way, measured
+// in the font's own cells (16 wide) with or without glyph caches, because
+// the text is drawn in those cells either way (the glyph advances, 6 and 12
+// here, would cut it off).
 TEST_F(MesDrawTest, TextWindowsAreTheMeasuredSizePlusTwo) {
   const int lh = Font16.m_nLineHeight;
-  ASSERT_GT(lh, 0);
+  ASSERT_EQ(lh, 16);
   struct Case {
+    int cacheMode;
     const char* text;
     int w, h;
-  } cases[] = {{"ab", 14, lh + 2}, {"ab\n\ncdef", 26, 3 * lh + 2}, {"\x82\xA0", 14, lh + 2}};
+  } cases[] = {
+      {0, "ab", 34, 18},        {0, "ab\n\ncdef", 66, 50},  {0, "\x82\xA0" "a", 34, 18},
+      {1, "ab", 34, 18},        {1, "ab\n\ncdef", 66, 50},  {1, "\x82\xA0" "a", 34, 18},
+  };
   for (const Case& c : cases) {
+    if (Font16.m_nCacheMode != c.cacheMode) {
+      Font16.Destroy();
+      FontInfos[1].nCacheMode = c.cacheMode;
+      ASSERT_TRUE(Font16.Create(FontInfos[1]));
+      ASSERT_EQ(Font16.HasCaches(), c.cacheMode == 1);
+    }
     cMesWindowArgs a;
     a.strText = c.text;
     cMesWindow w(a);
-    EXPECT_EQ(w.m_nWidth, c.w) << c.text;
-    EXPECT_EQ(w.m_nHeight, c.h) << c.text;
+    EXPECT_EQ(w.m_nWidth, c.w) << c.cacheMode << " " << c.text;
+    EXPECT_EQ(w.m_nHeight, c.h) << c.cacheMode << " " << c.text;
     ASSERT_NE(w.m_lpSurface, nullptr);
     EXPECT_EQ(w.m_lpSurface->nWidth, c.w);
+    EXPECT_EQ(w.m_lpSurface->nHeight, c.h);
     w.ReleaseSurface();
   }
   cMesWindowArgs icon;
@@ -217,6 +233,43 @@ TEST_F(MesDrawTest, PositionAndClamp) {
   }
 }
 
+// Windows over a character take trunc(position - scroll) once, then the
+// sprite's size and offset: a hero at (300.3, 300.3) under a scroll of
+// (100.5, 100.5) is at 199 on the screen (200 if each were cut apart).
+TEST_F(MesDrawTest, WindowsOverACharacterCutThePositionLessTheScroll) {
+  cHero& hero = Players.emplace_back();
+  hero.m_nSerial = 1;
+  hero.m_dX = hero.m_dY = 300.3;
+  hero.m_nSpriteW = hero.m_nSpriteH = 32;
+  hero.m_nOffsetX = 2;
+  hero.m_nOffsetY = 3;
+  PlayScrollX().m_dPos = PlayScrollY().m_dPos = 100.5;
+  struct Case {
+    int mode, x, y;
+  } cases[] = {
+      {4, 199 + 16 - 8 - 2, 199 - 3 - 16 + 5},       // above
+      {5, 199 + 16 - 8 - 2, 199 + 32 - 3 + 1 + 5},   // below
+      {6, 199 + 16 - 8 - 2, 199 + 16 - 8 - 3 + 5},   // centred
+  };
+  for (const Case& c : cases) {
+    cMesWindowArgs a;
+    a.nKind = 3;
+    a.nDurationMode = 2;
+    a.nCountdown = 31;
+    a.nPosMode = c.mode;
+    a.nCharaSerial = 1;
+    a.nOffsetY = 5;
+    cMesWindow w(a);
+    FillAll(BackBuffer, 0);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    int l = -1, t = -1;
+    ASSERT_TRUE(RedBox(BackBuffer, l, t)) << c.mode;
+    EXPECT_EQ(l, c.x) << c.mode;
+    EXPECT_EQ(t, c.y) << c.mode;
+  }
+  Players.clear();
+}
+
 TEST_F(MesDrawTest, IconsRiseOnePixelEveryFourFrames) {
   cMesWindowArgs a;
   a.nKind = 3;
@@ -258,6 +311,48 @@ TEST_F(MesDrawTest, AWindowWithoutBoxShowsItsTextFromTheTenthFrame) {
   w.ReleaseSurface();
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(MsgWinList.empty());
+}
+
+// A boxed window opens as a growing box: on frame k of 1-9 the box is
+// (trunc(0.1k w), trunc(0.1k h)) large, centred on the window; from frame
+// 10 the window's own picture shows. The window is "abcdefgh" in the cached
+// font (8 x 16 + 2 by 16 + 2) in the middle of the screen, at (255, 231);
+// the skin is red.
+TEST_F(MesDrawTest, ABoxedWindowOpensAsAGrowingBox) {
+  Font16.Destroy();
+  FontInfos[1].nCacheMode = 1;
+  ASSERT_TRUE(Font16.Create(FontInfos[1]));
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[45], 256, 64, 0, 0, 0, 0, 0));
+  Surfaces[45].Texture()->Clear(0xFFFF0000u);
+  cMesWindowArgs a;
+  a.strText = "abcdefgh";
+  a.bBox = 1;
+  a.nDurationMode = 0;
+  cMesWindow w(a);
+  ASSERT_EQ(w.m_nWidth, 130);
+  ASSERT_EQ(w.m_nHeight, 18);
+  struct Box {
+    int x, y, w, h;
+  } boxes[] = {{313, 239, 13, 1},  {307, 238, 26, 3},  {300, 237, 39, 5},  {294, 236, 52, 7},   {287, 235, 65, 9},
+               {281, 234, 78, 10}, {274, 233, 91, 12}, {268, 232, 104, 14}, {261, 231, 117, 16},
+               // Frame 10: the picture, its box at (1, 1) inside the window.
+               {256, 232, 128, 16}};
+  int k = 1;
+  for (const Box& b : boxes) {
+    FillAll(BackBuffer, 0xFF000000u);
+    ASSERT_EQ(w.Draw(&BackBuffer, 0), 0);
+    int l = 1 << 20, t = 1 << 20, r = -1, btm = -1;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (Px(BackBuffer, x, y) == 0xFFFF0000u) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), btm = std::max(btm, y);
+    EXPECT_EQ(l, b.x) << "frame " << k;
+    EXPECT_EQ(t, b.y) << "frame " << k;
+    EXPECT_EQ(r - l + 1, b.w) << "frame " << k;
+    EXPECT_EQ(btm - t + 1, b.h) << "frame " << k;
+    ++k;
+  }
+  w.ReleaseSurface();
+  DDReleaseSurfaceData(&Surfaces[45]);
 }
 
 TEST_F(MesDrawTest, TheExtraLifeNoticeRisesAboveTheHeroEvenInAWait) {
@@ -307,7 +402,7 @@ TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss
   b.bNoOpening = 1;
   cMesWindow second(b);
   EXPECT_EQ(first.m_strText, "1");
-  EXPECT_EQ(first.m_nWidth, 8);
+  EXPECT_EQ(first.m_nWidth, 18);
   DDSURFACEDATA* other = second.m_lpSurface;
   SaveData.m_vVars.At(5) = 12345;
   scene.m_nFrame = 1;  // not a multiple of the period
@@ -316,10 +411,10 @@ TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss
   scene.m_nFrame = 4;
   first.Draw(&BackBuffer, 0);
   EXPECT_EQ(first.m_strText, "12345");
-  EXPECT_EQ(first.m_nWidth, 32);
+  EXPECT_EQ(first.m_nWidth, 82);
   ASSERT_NE(first.m_lpSurface, nullptr);
   EXPECT_EQ(first.m_lpSurface, &Off_Msg.front());
-  EXPECT_EQ(first.m_lpSurface->nWidth, 32);
+  EXPECT_EQ(first.m_lpSurface->nWidth, 82);
   EXPECT_EQ(second.m_lpSurface, other);
   EXPECT_EQ(Off_Msg.size(), 2u);
   EXPECT_EQ(MsgWinList.size(), 2u);

@@ -14,6 +14,7 @@
 #include "play/scene_stage.h"
 #include "play/scr_effect.h"
 #include "play/stage_lists.h"
+#include "records/stage_data.h"
 #include "records/database.h"
 #include "records/effect_params.h"
 #include "records/fx_def.h"
@@ -185,6 +186,41 @@ TEST_F(ScrFxTest, ZoomShowsTheWindowAroundTheHeroOrShrinksThePicture) {
   EXPECT_EQ(Px(BackBuffer, 480, 360), bare);
 }
 
+// The blink draws the background layers over the finished picture while its
+// flag is 0, hiding what the play field drew; the flag flips once the counter
+// has reached the interval, and the counter moves only in advancing frames.
+// With interval 2: hidden three frames, shown two, hidden two, shown two, ...
+// It ends on frame 67 like the other kinds timed by p0 alone.
+TEST_F(ScrFxTest, BlinkHidesThePlayFieldBehindTheBackgroundsInTurns) {
+  const cVector<cBgLayer> layers = StageData.m_vBgLayers;
+  StageData.m_vBgLayers.assign(1, cBgLayer());
+  StageData.m_vBgLayers.At(0).m_bFill = 1;
+  StageData.m_vBgLayers.At(0).m_nFillColor = 40;
+  Build({{8, {10, 2, 0, 0, 0}}});
+  m_scene->m_ScrFx.Start(1, 0, 0);
+  const uint32_t back = PalNumToRGB(40);
+  std::vector<int> hidden;
+  for (int k = 0; k < 10; ++k) {
+    FillAll(BackBuffer, kWhite);
+    m_scene->DrawScreenEffect(0);
+    const uint32_t v = Px(BackBuffer, 300, 200);
+    ASSERT_TRUE(v == back || v == kWhite) << k;
+    EXPECT_EQ(Px(BackBuffer, 0, 0), v);
+    hidden.push_back(v == back ? 1 : 0);
+    // Frozen frames in between change nothing.
+    if (k == 4)
+      for (int f = 0; f < 5; ++f) m_scene->DrawScreenEffect(1);
+  }
+  EXPECT_EQ(hidden, (std::vector<int>{1, 1, 1, 0, 0, 1, 1, 0, 0, 1}));
+  int frame = 10;
+  while (m_scene->m_ScrFx.m_nNumber && frame < 200) {
+    m_scene->DrawScreenEffect(0);
+    ++frame;
+  }
+  EXPECT_EQ(frame, 67);
+  StageData.m_vBgLayers = layers;
+}
+
 TEST_F(ScrFxTest, TheVirtualBufferGoesOffWithTheEffectAndKindZeroLosesNoFrame) {
   Build({{13, {1, 7, 7, 0, 0}}, {0, {0, 0, 0, 0, 0}}});
   m_scene->m_ScrFx.Start(1, 0, 0);
@@ -260,8 +296,9 @@ namespace {
 class ScrFxProfileTest : public drawtest::DDrawTest {
  protected:
   std::unique_ptr<cSceneStage> m_scene;
-  // Palette numbers 32-207 in blocks of 4 x 4 pixels.
-  static int Pattern(int x, int y) { return 32 + ((x / 4) * 7 + (y / 4) * 3) % 176; }
+  // Palette numbers 32-207 in blocks of m_block x m_block pixels.
+  int m_block = 4;
+  int Pattern(int x, int y) const { return 32 + ((x / m_block) * 7 + (y / m_block) * 3) % 176; }
   static uint32_t Colour(int pal) {
     const uint32_t v = PalNumToRGB(static_cast<uint32_t>(pal));
     return nScreenBpp == 8 ? v : v & 0xFFFFFFu;
@@ -365,6 +402,85 @@ TEST_F(ScrFxProfileTest, RenderersDrawTheSameGeometryInEveryPicture) {
     OneFrame(13, {10, 8, 8, 0, 0});
     EXPECT_EQ(at(13, 21), pat(8, 16));
     EXPECT_EQ(at(639, 479), pat(632, 472));
+    StopProfile();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The waves, the strip columns, the rotation and the lens in the three
+// pictures, on a pattern whose every pixel differs from its neighbours. Each
+// point names the pixel of the picture it must show, or none for colour 16:
+// - waves: slice k of e lines moves by trunc(A sin((k + 1) e 360 / n x c
+//   degrees)), n = 480 rows or 640 columns;
+// - rotation by 90 degrees about (320, 240): Direct3D samples the quad at
+//   pixel centres, (x, y) <- (y + 80, 559 - x); the other pictures turn the
+//   offsets back in fixed point, (x, y) <- (y + 80, 560 - x);
+// - lens of radius trunc(sqrt(2) x 320) = 452 and depth d around the centre
+//   moved by (p3, p4): E = trunc(sqrt(r^2 + d^2)), offset (i, j) reads
+//   (trunc(i d / z + 0.5), trunc(j d / z + 0.5)), z = sqrt(E^2 - i^2 - j^2).
+TEST_F(ScrFxProfileTest, WavesStripsRotationAndLensMapEachPixelToItsSource) {
+  struct Point {
+    int x, y;
+    int sx, sy;  // sx < 0: colour 16
+  };
+  struct Case {
+    const char* what;
+    int kind;
+    int p[5];
+    std::vector<Point> points;
+    std::vector<Point> d3d, ddraw;  // where the renderers differ
+  } cases[] = {
+      // Rows in slices of 8, step 6 degrees x 4 waves: slice 0 moves 16,
+      // slice 3 39, slice 7 -8, slice 14 not at all.
+      {"rows", 6, {10, 40, 40, 4, 8},
+       {{15, 3, -1, 0}, {16, 3, 0, 3}, {100, 7, 84, 7}, {100, 30, 61, 30}, {100, 60, 108, 60},
+        {631, 60, 639, 60}, {632, 60, -1, 0}, {0, 115, 0, 115}, {639, 119, 639, 119}},
+       {}, {}},
+      // Columns in slices of 10, step 5.625 degrees x 4 waves: slice 0 moves
+      // 11, slice 5 21, slice 9 -21, slice 15 not at all.
+      {"columns", 7, {10, 30, 30, 4, 10},
+       {{5, 10, -1, 0}, {5, 11, 5, 0}, {9, 100, 9, 89}, {55, 100, 55, 79}, {95, 100, 95, 121},
+        {95, 458, 95, 479}, {95, 459, -1, 0}, {155, 0, 155, 0}, {159, 479, 159, 479}},
+       {}, {}},
+      // Columns of ceil(640 / 20) = 32: the odd ones 6 pixels up, the even
+      // ones 6 pixels down.
+      {"strip columns", 5, {10, 6, 6, 20, 0},
+       {{10, 5, -1, 0}, {10, 6, 10, 0}, {31, 100, 31, 94}, {32, 100, 32, 106}, {63, 473, 63, 479},
+        {63, 474, -1, 0}, {639, 473, 639, 479}, {639, 474, -1, 0}},
+       {}, {}},
+      {"rotation", 9, {10, 90, 90, 0, 0},
+       {},
+       {{100, 0, 80, 459}, {300, 200, 280, 259}, {80, 100, 180, 479}, {559, 100, 180, 0}, {79, 100, -1, 0},
+        {560, 100, -1, 0}},
+       {{100, 0, 80, 460}, {300, 200, 280, 260}, {81, 100, 180, 479}, {560, 100, 180, 0}, {80, 100, -1, 0},
+        {561, 100, -1, 0}}},
+      {"lens", 12, {10, 100, 100, 0, 0},
+       {{320, 240, 320, 240}, {420, 240, 342, 240}, {0, 0, 183, 137}, {639, 479, 457, 342}, {120, 340, 272, 265},
+        {370, 90, 332, 206}},
+       {}, {}},
+      // Depth 0 around (0, 200): the radius comes from the moved centre,
+      // trunc(sqrt(2) x 640) = 905, so every pixel of the screen lies inside
+      // the disc and reads the centre.
+      {"flat lens", 12, {10, 0, 0, -320, -40},
+       {{0, 0, 0, 200}, {639, 479, 0, 200}, {600, 200, 0, 200}, {320, 240, 0, 200}, {639, 0, 0, 200}},
+       {}, {}},
+  };
+  m_block = 1;
+  for (int profile : {0, 8, 32}) {
+    StartProfile(profile);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << "profile " << profile << ", " << k.what);
+      OneFrame(k.kind, {k.p[0], k.p[1], k.p[2], k.p[3], k.p[4]});
+      std::vector<Point> points = k.points;
+      const std::vector<Point>& own = profile == 0 ? k.d3d : k.ddraw;
+      points.insert(points.end(), own.begin(), own.end());
+      for (const Point& pt : points)
+        EXPECT_EQ(Shown(pt.x, pt.y), pt.sx < 0 ? Colour(16) : Colour(Pattern(pt.sx, pt.sy)))
+            << "at " << pt.x << "," << pt.y;
+    }
     StopProfile();
   }
 }
