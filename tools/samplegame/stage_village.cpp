@@ -328,8 +328,10 @@ void WriteMillbrook(const char* file, const char* text, int back, const std::vec
   s.m_vBgLayers[1].m_strImage = kBackImages[back];
   s.m_vBgLayers[1].m_dRateX = 0.25;
   s.m_vBgLayers[1].m_dRateY = 0.1;
-  s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
-  s.m_vArea[1].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  // Characters far from the screen stay: the machines on the far side of
+  // the mill must be there when the hero arrives. Only a fall removes one.
+  s.m_vArea[0].Set(0, 0, 0, 1, 0, 0, 0, 2);
+  s.m_vArea[1].Set(0, 0, 0, 1, 0, 0, 0, 2);
   s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);
   s.m_vNames.resize(kStageNames);
   s.m_vNames[0].m_strName = "Hero";
@@ -371,7 +373,7 @@ void WriteVillageStages() {
                      "                                     bbbbbbbbbbbbb",
                      "                           1 1 1     bbbbbbbbbbbbb",
                      " P  A                  X             bbbbbbbbbbbbb",
-                     "##########MMM        ######%%%%%####jbbbbbbbbbbbbb",
+                     "##########MMM        ######%%%%%####Lbbbbbbbbbbbbb",
                      "==========         j ======    j=====bbbbbbbbbbbbb",
                      "==================================================",
                  });
