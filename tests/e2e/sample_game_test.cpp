@@ -67,7 +67,8 @@ TEST_F(SampleGame, HoldsEveryDataFileAndAPristineDefaultCopy) {
                         "database/Bmp_CharaExc.dat", "database/SwordType.dat", "database/Effect.dat",
                         "database/CharaEffect.dat", "database/ScrEffect.dat", "database/Picture.dat",
                         "database/Sound.dat", "database/Bgm.dat", "stg4/w01-1.stg4_816", "stg4/w02-1.stg4_816",
-                        "stg4/w02-2.stg4_816", "stg4/w03-1.stg4_816", "stg4/c01-1.stg4_816", "stg4/c01-2.stg4_816"})
+                        "stg4/w02-2.stg4_816", "stg4/w03-1.stg4_816", "stg4/w04-1.stg4_816", "stg4/w04-2.stg4_816",
+                        "stg4/c01-1.stg4_816", "stg4/c01-2.stg4_816"})
     EXPECT_TRUE(have.count(f)) << f;
   EXPECT_EQ(FilesBelow(kGame + "/default"), data);
   for (const std::string& f : data) EXPECT_EQ(ReadFile(kGame + "/default/" + f), ReadFile(kGame + "/data/" + f)) << f;
@@ -339,7 +340,7 @@ TEST_F(SampleGame, WorldMapNamesStagesThatExist) {
       course = course || e.m_bCourse;
       EXPECT_TRUE(fs::exists("data/stg4/" + e.m_strStageFile)) << e.m_strStageFile;
     }
-  EXPECT_GE(worlds, 3);
+  EXPECT_GE(worlds, 4);
   EXPECT_TRUE(course);
 }
 

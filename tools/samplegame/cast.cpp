@@ -5,7 +5,6 @@
 
 #include "defs.h"
 #include "flow/move_fields.h"
-#include "host/cp932.h"
 
 namespace sample {
 
@@ -46,21 +45,6 @@ std::vector<cBlockDef> CastBlocks() {
 }
 
 namespace {
-
-// Game texts are Shift-JIS in the files.
-std::string Sjis(const char* utf8) {
-  std::string out;
-  host::Utf8ToCp932(utf8, out);
-  return out;
-}
-
-// A flow started while keys are held (repeat mode).
-cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds, bool repeat = true) {
-  cFlow f = Flow(0, cmds);
-  f.m_vKeyStep = {HeldKeys(keys)};
-  f.m_bKeyHold = repeat ? 1 : 0;
-  return f;
-}
 
 cCharaDef Hero() {
   cCharaDef c = Chara("Hero", 1, 0, 0, 10, false);
@@ -187,6 +171,8 @@ cCharaDef Turret() {
   return c;
 }
 
+constexpr int kPictureEnding = 3;
+
 cCharaDef Golem() {
   cCharaDef c = Chara("Golem", 8, 1, 1, 30, false);
   c.m_nScale = 2;
@@ -212,11 +198,20 @@ cCharaDef Golem() {
   guarded.m_pCondList.Create();
   guarded.m_pCondList->m_bEnable = 1;
   guarded.m_pCondList->m_vCond = {Cond(4, 3, 10, kStHP)};
+  // The end of the game: the ending picture, and under it a word of thanks
+  // that holds the game for four seconds before the world is cleared.
+  cFlowCmd ending = Picture(kPictureEnding, 60);
+  ending.m_nTime = 0;
+  cFlowCmd farewell = Say("The golem crumbles and the valley is safe.\nThank you for playing Meadow Run!");
+  farewell.m_vParam[4] = 160;  // below the picture
+  farewell.m_vParam[6] = 2;    // for a time ...
+  farewell.m_vParam[7] = 40;   // ... of four seconds
   c.m_vFlow = {
       Flow(21, {Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2})}),
       Flow(0, {stomp, Cmd(kWait), rain, summon, Cmd(kLoop, {2, 0}), warp, Cmd(kWait)}),
       Flow(1, {Cmd(kRunScrEffect, {3}), guarded}),
-      Flow(3, {Cmd(kRunScrEffect, {10}), summonBlock, summonItem, Status(kSystem, kSysScore, 1, 5000), Cmd(kStageClear, {3})}),
+      Flow(3, {Cmd(kRunScrEffect, {10}), summonBlock, summonItem, Status(kSystem, kSysScore, 1, 5000), ending, farewell,
+               Cmd(kStageClear, {3})}),
   };
   c.m_vFlow[1].m_nAttackGroup = 1;
   c.m_vFlow[1].m_vCond = {Cond(2, 0), Cond(1, 1)};

@@ -117,6 +117,10 @@ void WriteDatabase() {
   boss.m_strName = "Boss";
   boss.m_strFile = "bmp\\picture\\Boss.bmp";
   db.m_vPicture.push_back(boss);
+  cPictureDef ending;
+  ending.m_strName = "Ending";
+  ending.m_strFile = "bmp\\picture\\Ending.bmp";
+  db.m_vPicture.push_back(ending);
 
   db.m_vSound.resize(1);
   for (int i = 0; i < kDataSoundCount; ++i) {

@@ -162,12 +162,18 @@ void WriteWorldMap() {
   road.m_nStageNo = kNeverCleared;
   road.m_bPassable = 1;
   point(25, 11, "Crossing", {road});
-  cWorldEntry castle = world(2, 3, "Castle: the golem", "w03-1.stg4_816");
-  castle.m_nNeedFlag = 2;
+  // The third world, Millbrook: the mill, then the village.
+  cWorldEntry mill = world(4, 3, "Millbrook: the mill", "w04-1.stg4_816");
+  mill.m_nNeedFlag = 2;
+  point(27, 14, "Millbrook", {mill, wall});
+  // The fourth and last: the golem's castle. Its clear is the end of the
+  // game; the map then starts the next lap.
+  cWorldEntry castle = world(2, 4, "Castle: the golem", "w03-1.stg4_816");
+  castle.m_nNeedFlag = 3;
   castle.m_nClearAction = WORLD_CLEAR_NEXT_LAP;
   point(28, 17, "Castle", {castle, wall});
   // The hard course of the hills, for players with a good total.
-  cWorldEntry course = world(3, 4, "Hills: hard course", "w02-1.stg4_816");
+  cWorldEntry course = world(3, 5, "Hills: hard course", "w02-1.stg4_816");
   course.m_bCourse = 1;
   course.m_nCourseA = 1;
   course.m_nCourseB = 2;

@@ -1,6 +1,7 @@
 #include "defs.h"
 
 #include "flow/move_fields.h"
+#include "host/cp932.h"
 
 namespace sample {
 
@@ -88,6 +89,42 @@ cCond Cond(int kind, int compare, int value, int index) {
   return c;
 }
 
+cCond StageVarIs(int index, int value) {
+  cCond c = Cond(2, 0, value);
+  c.m_nVar = static_cast<int16_t>(index);
+  return c;
+}
+
+cFlowCmd Now(cFlowCmd c) {
+  c.m_nTime = 0;
+  return c;
+}
+
+cFlowCmd Together(cFlowCmd c) {
+  c.m_bSimul = 1;
+  return c;
+}
+
+cFlowCmd Code(const char* text, int set) {
+  cFlowCmd c = Cmd(OfSet(kRunCode, set), {}, set);
+  c.m_strText = text;
+  c.m_nTime = 0;
+  return c;
+}
+
+cFlowCmd Note(const std::string& text, int tenths) {
+  cFlowCmd c = Cmd(kMessage, {0, 0, 0, 0, 0, 1, 2, tenths, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+  c.m_strText = text;
+  c.m_nTime = 0;
+  return c;
+}
+
+std::string Sjis(const char* utf8) {
+  std::string out;
+  host::Utf8ToCp932(utf8, out);
+  return out;
+}
+
 cFlow Flow(int trigger, std::initializer_list<cFlowCmd> cmds) {
   cFlow f;
   f.Clear();
@@ -104,6 +141,13 @@ cKeyStep HeldKeys(std::initializer_list<int> keys) {
   for (int key : keys) k.m_vKey[static_cast<size_t>(key)] = 1;
   k.m_bAnyLength = 1;
   return k;
+}
+
+cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds, bool repeat) {
+  cFlow f = Flow(0, cmds);
+  f.m_vKeyStep = {HeldKeys(keys)};
+  f.m_bKeyHold = repeat ? 1 : 0;
+  return f;
 }
 
 cBlockDef Block(const char* name, int graphic, int hit, int special, int value) {
@@ -130,6 +174,14 @@ cCharaDef Chara(const char* name, int graphic, int animeSet, int team, int hp, b
   c.m_nFlight = flying ? 1 : 0;
   c.m_nBodyPower = 1;
   c.m_nScore = 100;
+  return c;
+}
+
+cCharaDef Friendly(const char* name, int graphic) {
+  cCharaDef c = Chara(name, graphic, 1, 3, 1, false);
+  c.m_nInvincible = 1;
+  c.m_nBodyPower = 0;
+  c.m_nScore = 0;
   return c;
 }
 

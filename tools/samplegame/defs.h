@@ -52,16 +52,33 @@ enum { kStHP = 1, kStSP = 2, kSysTime = 0, kSysScore = 3, kSysLives = 4 };
 constexpr int kSystem = 5;
 
 cCond Cond(int kind, int compare, int value = 0, int index = 0);
+// Stage variable S`index` equals `value`.
+cCond StageVarIs(int index, int value);
+// A command that ends in the frame it starts.
+cFlowCmd Now(cFlowCmd c);
+// Runs in the same frame as the next command: a touch flow starts again at
+// every frame of the touch, so what must happen once comes first.
+cFlowCmd Together(cFlowCmd c);
+// An expression of the flow language, run at once.
+cFlowCmd Code(const char* text, int set = 0);
+// A message for `tenths` at the screen's centre in a box; the game goes on.
+cFlowCmd Note(const std::string& text, int tenths);
+// Game texts are Shift-JIS in the files.
+std::string Sjis(const char* utf8);
 
 // A flow on a trigger; with keys, it starts while they are held.
 cFlow Flow(int trigger, std::initializer_list<cFlowCmd> cmds);
 // Key step: `keys` lists the events (0-9 directions, 10-18 buttons) to hold.
 cKeyStep HeldKeys(std::initializer_list<int> keys);
+// A flow started while keys are held; `repeat` starts it again while they stay held.
+cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds, bool repeat = true);
 
 // A block of the block sheet.
 cBlockDef Block(const char* name, int graphic, int hit, int special = 0, int value = 0);
 // A character of the first character sheet.
 cCharaDef Chara(const char* name, int graphic, int animeSet, int team, int hp, bool flying);
+// A harmless, invincible character of the friendly team.
+cCharaDef Friendly(const char* name, int graphic);
 cItemDef Item(const char* name, int graphic, int sound, std::initializer_list<cFlowCmd> cmds);
 
 // A copy of palette entry `index` (stage palette) placed on cell (x, y),

@@ -135,6 +135,24 @@ void DrawBlock(Canvas& c, int n, int x, int y) {
       c.Disc(x + 16, y + 10, 8, Shade(kYellow, 12));
       break;
     case 20: c.Fill(x, y, 32, 32, Shade(kYellow, 9)); Speckle(c, x, y, 32, 32, kOrange, 10, 50, 20); break;  // sand
+    case 21:  // button, up
+    case 22:  // button, pressed
+      c.Fill(x + 2, y + 24, 28, 8, Shade(kGrey, 7));
+      c.Fill(x + 6, y + (n == 21 ? 12 : 20), 20, n == 21 ? 12 : 4, Shade(kRed, n == 21 ? 9 : 5));
+      c.Outline(x, y, 32, 32);
+      break;
+    case 23:  // lever, off and on
+    case 24:
+      c.Fill(x + 6, y + 24, 20, 8, Shade(kGrey, 6));
+      c.Line(x + 16, y + 26, n == 23 ? x + 6 : x + 26, y + 6, Shade(kBrown, 6));
+      c.Disc(n == 23 ? x + 6 : x + 26, y + 6, 4, Shade(n == 23 ? kRed : kGreen, 10));
+      c.Outline(x, y, 32, 32);
+      break;
+    case 25:  // board of a platform: planks on a striped beam
+      c.Fill(x, y, 32, 12, Shade(kBrown, 10));
+      c.Line(x, y + 6, x + 31, y + 6, Shade(kBrown, 7));
+      for (int i = 0; i < 32; ++i) c.Fill(x + i, y + 12, 1, 6, Shade(((i / 4) % 2) ? kYellow : kGrey, ((i / 4) % 2) ? 11 : 3));
+      break;
     default: {
       int ramp = n % 12;
       Tile(c, x, y, ramp, 8);
@@ -686,6 +704,18 @@ void Images() {
     c.Gradient(0, 0, 320, 120, kPurple, 3, 8);
     c.Text(24, 44, "THE GOLEM AWAKES", kWhite, 2);
     Save("bmp\\picture\\Boss.bmp", c);
+  }
+  {
+    // The ending: the golem's castle behind, a word of thanks in front.
+    Canvas c(384, 200, Shade(kNavy, 3));
+    c.Gradient(0, 0, 384, 200, kNavy, 2, 7);
+    for (int k = 0; k < 24; ++k) c.Set((k * 89) % 384, (k * 37) % 90, Shade(kYellow, 14));
+    c.Fill(40, 120, 300, 80, Shade(kPurple, 4));
+    for (int x = 40; x < 340; x += 30) c.Fill(x, 108, 16, 12, Shade(kPurple, 4));
+    c.Frame(0, 0, 384, 200, kWhite);
+    c.Text(192 - Canvas::TextWidth("THE END", 4) / 2, 28, "THE END", kWhite, 4);
+    c.Text(192 - Canvas::TextWidth("THANKS FOR PLAYING", 2) / 2, 150, "THANKS FOR PLAYING", Shade(kYellow, 13), 2);
+    Save("bmp\\picture\\Ending.bmp", c);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "cast.h"
 #include "defs.h"
 #include "flow/move_fields.h"
-#include "host/cp932.h"
 #include "records/stage_data.h"
 #include "sample.h"
 
@@ -25,63 +24,6 @@ enum WorkshopItem { wScroll = iItemCount, wHerb, wItemCount };
 constexpr int kDoorTeam = 4;
 constexpr int kSoundChime = 6;
 constexpr int kSoundDoor = 7;
-
-cFlowCmd Now(cFlowCmd c) {
-  c.m_nTime = 0;
-  return c;
-}
-
-cFlowCmd Code(const char* text, int set = 0) {
-  cFlowCmd c = Cmd(set == 0 ? kRunCode : ItemType(kRunCode), {}, set);
-  c.m_strText = text;
-  c.m_nTime = 0;
-  return c;
-}
-
-// A message for `tenths` at the screen's centre in a box; the game goes on.
-cFlowCmd Note(const std::string& text, int tenths) {
-  cFlowCmd c = Cmd(kMessage, {0, 0, 0, 0, 0, 1, 2, tenths, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
-  c.m_strText = text;
-  c.m_nTime = 0;
-  return c;
-}
-
-// Runs in the same frame as the next command: a touch flow starts again
-// at every frame of the touch, so what must happen once comes first.
-cFlowCmd Together(cFlowCmd c) {
-  c.m_bSimul = 1;
-  return c;
-}
-
-// Stage variable S`index` equals `value`.
-cCond StageVarIs(int index, int value) {
-  cCond c = Cond(2, 0, value);
-  c.m_nVar = static_cast<int16_t>(index);
-  return c;
-}
-
-// The flow runs while `keys` are held and its conditions hold.
-cFlow KeyFlow(std::initializer_list<int> keys, std::initializer_list<cFlowCmd> cmds) {
-  cFlow f = Flow(0, cmds);
-  f.m_vKeyStep = {HeldKeys(keys)};
-  f.m_bKeyHold = 1;
-  return f;
-}
-
-cCharaDef Friendly(const char* name, int graphic) {
-  cCharaDef c = Chara(name, graphic, 1, 3, 1, false);
-  c.m_nInvincible = 1;
-  c.m_nBodyPower = 0;
-  c.m_nScore = 0;
-  return c;
-}
-
-// Game texts are Shift-JIS in the files.
-std::string Sjis(const char* utf8) {
-  std::string out;
-  host::Utf8ToCp932(utf8, out);
-  return out;
-}
 
 // Asks once, on the first touch; the answer is a direction key.
 cCharaDef Sage() {

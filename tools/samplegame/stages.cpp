@@ -1,5 +1,6 @@
 // The stages: a first stage to learn the controls, a two-part stage with
-// most of the cast, the boss stage and the challenge pair. Maps are drawn as
+// most of the cast, the boss stage and the challenge pair (Millbrook, the
+// third world, is stage_village.cpp). Maps are drawn as
 // text, one character per cell.
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,7 @@ void WriteStage(const StagePlan& plan) {
 void WriteCombatStage();  // stage_combat.cpp
 void WriteCommandsStage();  // stage_commands.cpp
 void WriteGoalStage();  // stage_goal.cpp
+void WriteVillageStages();  // stage_village.cpp
 
 void WriteStages() {
   const StagePlan stages[] = {
@@ -369,6 +371,7 @@ void WriteStages() {
   WriteCombatStage();
   WriteCommandsStage();
   WriteGoalStage();
+  WriteVillageStages();
 }
 
 }  // namespace sample
