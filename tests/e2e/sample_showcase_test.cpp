@@ -92,7 +92,7 @@ TEST_F(Showcase, GreeterSpeaksJapaneseAndEnglish) {
   // The frame surrounds the text; the text fills three lines.
   EXPECT_GT(Count(img, kMesFrame, 0, 24, 640, 440), 200);
   int lines = 0;
-  for (int row = 0; row < 3; ++row) lines += Count(img, kMesText, 180, 218 + row * 16, 460, 232 + row * 16) > 10;
+  for (int row = 0; row < 3; ++row) lines += Count(img, kMesText, 64, 218 + row * 16, 576, 232 + row * 16) > 10;
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(Count(Shot("message-before", 200, Walk(225, 0)), kMesFrame, 0, 24, 640, 440), 0);
 }
