@@ -365,43 +365,69 @@ TEST_F(Determinism, BrokenOnPurpose) {
   EXPECT_NE(FirstDifference(rec, s[0]), -1);
 }
 
-// Damaged files: a cut file, a run of 0, and counts that disagree are
-// refused with nothing changed and no playback.
+// Damaged files: cut files, runs of 0 or less, and word counts that differ
+// from their run counts are refused, by the reader and by the title's action,
+// with the recorder, the stage and the game state unchanged and no playback.
 TEST_F(Determinism, DamagedReplayIsRefused) {
   Record(Walk, 60);
   SaveWith(0);
   std::ifstream file("user_data/rpl4/cur.rpl4_816", std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_GT(good.size(), 100u);
+  ASSERT_GT(ReplayData.m_vBtnRun.size(), 0u);
   struct Case {
     const char* name;
     std::function<void(cReplayData&)> change;
-    bool cut;
+    size_t cut;  // bytes cut from the end of the good file
   };
   const Case cases[] = {
-      {"cut", nullptr, true},
-      {"zero", [](cReplayData& r) { r.m_vDirRun.back() = 0; }, false},
-      {"count", [](cReplayData& r) { r.m_vBtnRun.push_back(3); }, false},
+      {"cut-end", nullptr, 7},
+      {"cut-half", nullptr, good.size() / 2},
+      {"dir-run-zero", [](cReplayData& r) { r.m_vDirRun.back() = 0; }, 0},
+      {"btn-run-zero", [](cReplayData& r) { r.m_vBtnRun.front() = 0; }, 0},
+      {"dir-run-negative", [](cReplayData& r) { r.m_vDirRun.front() = -3; }, 0},
+      {"dir-words-more", [](cReplayData& r) { r.m_vDir.push_back(kRight); }, 0},
+      {"dir-runs-more", [](cReplayData& r) { r.m_vDirRun.push_back(3); }, 0},
+      {"btn-runs-more", [](cReplayData& r) { r.m_vBtnRun.push_back(3); }, 0},
+      {"btn-words-fewer", [](cReplayData& r) { r.m_vBtn.pop_back(); }, 0},
   };
+  // Everything a load could touch, as bytes: the recorder, the stage in play
+  // with both headers, and the game state.
+  auto state = [] {
+    std::string out;
+    for (cStageData* header : {&StageData, &StageData_Org}) {
+      EXPECT_EQ(SaveReplayFile(ReplayData, "user_data\\rpl4\\state.bin", StageData, *header, SaveData), 1);
+      std::ifstream in("user_data/rpl4/state.bin", std::ios::binary);
+      out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out + std::to_string(ReplayData.m_nFileVersion);
+  };
+  SaveData.m_nLife = 42;
+  StageData.m_nWidth = 33;
+  ForgetLoadedReplay();
   for (const Case& c : cases) {
     const std::string path = std::string("user_data/rpl4/") + c.name + ".rpl4_816";
     if (c.cut) {
-      std::ofstream(path, std::ios::binary) << good.substr(0, good.size() - 7);
+      std::ofstream(path, std::ios::binary) << good.substr(0, good.size() - c.cut);
     } else {
       cReplayData r = ReplayData;
       c.change(r);
       ASSERT_EQ(SaveReplayFile(r, path.c_str(), StageData, StageData_Org, SaveData_Rpl), 1);
     }
     host::InvalidatePathCache();
-    const cReplayData before = ReplayData;
-    const int life = SaveData.m_nLife = 42;
-    const int width = StageData.m_nWidth;
-    EXPECT_EQ(LoadReplayForPlayback(std::string("user_data\\rpl4\\") + c.name + ".rpl4_816"), 0) << c.name;
-    EXPECT_EQ(ReplayData.m_vDirRun.size(), before.m_vDirRun.size());
-    EXPECT_EQ(ReplayData.m_nSeed, before.m_nSeed);
-    EXPECT_EQ(SaveData.m_nLife, life);
-    EXPECT_EQ(StageData.m_nWidth, width);
+    const std::string before = state();
+    const std::string name = std::string("user_data\\rpl4\\") + c.name + ".rpl4_816";
+    EXPECT_EQ(LoadReplayFile(ReplayData, name.c_str(), StageData, &StageData_Org, SaveData), 0) << c.name;
+    EXPECT_EQ(state(), before) << c.name;
+    EXPECT_EQ(gFileDlgActions.loadReplay(name), 0) << c.name;
+    EXPECT_EQ(state(), before) << c.name;
+    EXPECT_EQ(LoadedReplayVersion(), 0) << c.name;
+    EXPECT_EQ(SaveData.m_nLife, 42);
+    EXPECT_EQ(StageData.m_nWidth, 33);
   }
+  // The good file itself loads: the refusals above are the damage's.
+  EXPECT_EQ(gFileDlgActions.loadReplay("user_data\\rpl4\\cur.rpl4_816"), 1);
+  EXPECT_NE(LoadedReplayVersion(), 0);
 }
 
 }  // namespace
