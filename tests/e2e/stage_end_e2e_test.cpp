@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -60,6 +62,51 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   for (int y = 100; y < 380; y += 4)
     for (int x = 200; x < 440; x += 4) changed += Pixel(a, x, y) != Pixel(b, x, y);
   EXPECT_GT(changed, 3000);
+}
+
+// A new story: the map's cursor enters world 1 and the hero, right held from
+// frame 330 on, walks into the pit. Three lives, two of them in reserve:
+// the first two deaths open the continue menu, whose "Retry" (button 1)
+// starts the stage again; the third is game over, and button 1 there goes
+// back to the title.
+TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(dir / "input.txt") << "20 b1\n21\n60 right\n61\n80 right\n81\n100 right\n101\n130 b1\n131\n"
+                                      "160 up\n161\n180 b1\n181\n330 right\n660 right b1\n661 right\n"
+                                      "1120 right b1\n1121 right\n1600 b1\n1601\n";
+  // The continue menu after the first and the second death, the game-over
+  // banner after the third, the title after it.
+  const int frames[] = {650, 1110, 1590, 1700};
+  std::vector<host::DecodedImage> shots;
+  for (int f : frames) {
+    const std::string png = dir / ("at" + std::to_string(f) + ".png");
+    PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(f), "--input", dir / "input.txt",
+                                 "--screenshot", png});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    shots.push_back(Load(png));
+  }
+  PlayerProcess fresh(dir.path(), {"--headless", "--frames", "19", "--screenshot", dir / "title.png"});
+  ASSERT_EQ(fresh.Wait(kTimeoutMs), 0) << fresh.Stderr();
+  const host::DecodedImage title = Load(dir / "title.png");
+
+  auto differ = [](const host::DecodedImage& a, const host::DecodedImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
+    return n;
+  };
+  // The same continue menu twice (window at 232-408, 272-304), one life
+  // fewer in the status bar's last item the second time.
+  EXPECT_EQ(differ(shots[0], shots[1], 232, 270, 410, 306), 0);
+  EXPECT_GT(differ(shots[0], shots[1], 560, 3, 600, 19), 0);
+  // The game-over banner (144 x 32 at 248, 224) where the menu had sky.
+  EXPECT_GT(differ(shots[1], shots[2], 248, 224, 392, 256), 1000);
+  EXPECT_EQ(differ(shots[1], shots[2], 0, 0, 640, 20), 0);  // no life left to lose
+  // Back on the title, exactly as a fresh start shows it.
+  ASSERT_EQ(shots[3].width, title.width);
+  EXPECT_EQ(differ(shots[3], title, 0, 0, title.width, title.height), 0);
 }
 
 }  // namespace
