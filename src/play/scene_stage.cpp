@@ -73,8 +73,12 @@ cHero* PlayHero() { return Players.empty() ? nullptr : &Players.front(); }
 int PlayRankingMode() { return OptionData.m_nRankMode; }
 
 void DrawPlayRanking(int x, int y) {
-  const int kinds[5] = {1, 1, 1, 1, 1};
   if (!gPlayHooks.drawRankingScreen) return;
+  // The box shows the kinds the stage itself ranks (the game mode narrows
+  // them further outside a test play).
+  int kinds[5] = {0, 0, 0, 0, 0};
+  for (int k = 0; k < 5; ++k)
+    kinds[k] = k < static_cast<int>(StageData.m_vRankKinds.size()) && StageData.m_vRankKinds.At(k) != 0;
   gPlayHooks.drawRankingScreen(&BackBuffer, x, y, lpPlayScene ? lpPlayScene->m_vRankPlace.data() : nullptr, kinds,
                     bTestPlay.load(std::memory_order_acquire), lpPlayScene ? lpPlayScene->m_vResult.data() : nullptr);
 }

@@ -94,7 +94,11 @@ void DrawRankingScreen(DDSURFACEDATA* sd, int x, int y, const int* places, const
     nameChars = std::max(nameChars, SjisCharCount(GameText(kKindNameText + k).c_str()));
     valueChars = std::max(valueChars, k == kTimeKind ? 8 : GetDigitNum(values[k]));
   }
-  SceneWindow(kFont16, sd, x, y, 16 * (valueChars + nameChars + 3), 16 * shown);
+  // Long kind names or values widen the box; it then moves left so that it
+  // ends at the surface's right edge instead of running past it.
+  const int width = 16 * (valueChars + nameChars + 3);
+  if (sd->nWidth > 0 && x + width > sd->nWidth) x = std::max(0, sd->nWidth - width);
+  SceneWindow(kFont16, sd, x, y, width, 16 * shown);
   for (int i = 0; i < shown; ++i) {
     const int k = shownKinds[i];
     const int row = y + 16 * i;

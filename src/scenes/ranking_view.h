@@ -18,6 +18,7 @@ void TimeToStr(std::string& out, int nTime);
 
 // The result box after a stage: one row per kind shown (the stage's own flag
 // of the kind and, outside a test play, the game mode's), with its value;
-// a ranking sign on the row of every kind whose place is not -1.
+// a ranking sign on the row of every kind whose place is not -1. A box that
+// would pass the surface's right edge is moved left to end there.
 void DrawRankingScreen(DDSURFACEDATA* sd, int x, int y, const int* places, const int* stageKinds, int bTestPlay,
                        const int* values);

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -21,6 +24,11 @@ host::DecodedImage Load(const std::string& path) {
   host::DecodedImage img;
   EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
   return img;
+}
+
+// "F KEY\nG\n": KEY held on frame F, released on frame G.
+std::string Press(int f, const char* key, int g) {
+  return std::to_string(f) + " " + key + "\n" + std::to_string(g) + "\n";
 }
 
 uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
@@ -60,6 +68,80 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   for (int y = 100; y < 380; y += 4)
     for (int x = 200; x < 440; x += 4) changed += Pixel(a, x, y) != Pixel(b, x, y);
   EXPECT_GT(changed, 3000);
+}
+
+// A new story, saved at once to slot 1 from the world menu; then the map's
+// cursor enters world 1 and the hero, right held, walks into the pit. Three
+// lives, two of them in reserve: the first two deaths open the continue
+// menu, whose "Retry" (button 1) starts the stage again; the third is game
+// over, and button 1 there goes back to the title. The title's "Continue"
+// loads slot 1 and the same happens again, frame for frame.
+TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  // From the map into world 1 and right into the pit; retries on the two
+  // continue menus; button 1 on game over. `at` is the map's first frame.
+  auto round = [](int at) {
+    std::string out;
+    const int keys[][2] = {{30, 0}, {50, 0}, {70, 0}, {100, 1}, {130, 2}, {150, 1}};
+    const char* names[] = {"right", "b1", "up"};
+    for (const auto& k : keys) out += Press(at + k[0], names[k[1]], at + k[0] + 1);
+    out += std::to_string(at + 300) + " right\n";
+    out += std::to_string(at + 630) + " right b1\n" + std::to_string(at + 631) + " right\n";
+    out += std::to_string(at + 1090) + " right b1\n" + std::to_string(at + 1091) + " right\n";
+    out += Press(at + 1570, "b1", at + 1571);
+    return out;
+  };
+  // New game; world menu (button 2), "Save", slot 1, "Save" (one row up),
+  // back twice to the map; later the title's "Continue" (one row down) and
+  // slot 1.
+  std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n"
+                                      "160 b2\n161\n190 b2\n191\n"
+                                   << round(230) << "1920 down\n1921\n1940 b1\n1941\n1960 b1\n1961\n" << round(2000);
+  // The map after the save; the continue menus after the first and second
+  // death; game over; the title; the map of the continued story; its game
+  // over and the title again.
+  const int frames[] = {230, 850, 1310, 1790, 1900, 2010, 3560, 3670};
+  std::map<int, host::DecodedImage> at;
+  for (int f : frames) {
+    const std::string png = dir / ("at" + std::to_string(f) + ".png");
+    PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(f), "--input", dir / "input.txt",
+                                 "--screenshot", png});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    at[f] = Load(png);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "user_data/story/Story01.dat"));
+  PlayerProcess fresh(dir.path(), {"--headless", "--frames", "19", "--screenshot", dir / "title.png"});
+  ASSERT_EQ(fresh.Wait(kTimeoutMs), 0) << fresh.Stderr();
+  const host::DecodedImage title = Load(dir / "title.png");
+
+  auto differ = [](const host::DecodedImage& a, const host::DecodedImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
+    return n;
+  };
+  auto whole = [&differ](const host::DecodedImage& a, const host::DecodedImage& b) {
+    return a.width == b.width && a.height == b.height ? differ(a, b, 0, 0, a.width, a.height) : -1;
+  };
+  // The same continue menu twice (window at 232-408, 272-304), one life
+  // fewer in the status bar's last item the second time.
+  EXPECT_EQ(differ(at[850], at[1310], 232, 270, 410, 306), 0);
+  EXPECT_GT(differ(at[850], at[1310], 560, 3, 600, 19), 0);
+  // The game-over banner (144 x 32 at 248, 224) where the menu had sky; no
+  // life left to lose.
+  EXPECT_GT(differ(at[1310], at[1790], 248, 224, 392, 256), 1000);
+  EXPECT_EQ(differ(at[1310], at[1790], 0, 0, 640, 20), 0);
+  // Back on the title, exactly as a fresh start shows it.
+  EXPECT_EQ(whole(at[1900], title), 0);
+  // The continued story starts on the map as it was saved, and plays the
+  // same way to the same game over.
+  EXPECT_EQ(whole(at[2010], at[230]), 0);
+  EXPECT_EQ(whole(at[3560], at[1790]), 0);
+  // The title again, its pointer on "Continue" (the left column only).
+  EXPECT_GT(differ(at[3670], title, 180, 240, 212, 310), 0);
+  EXPECT_EQ(differ(at[3670], title, 212, 0, 640, 480) + differ(at[3670], title, 0, 0, 180, 480), 0);
 }
 
 }  // namespace

@@ -2,20 +2,29 @@
 // scene and frame code run on a stage built in code; after every frame of
 // play (after its draw) a digest of the logic state is taken: counters, the
 // random contexts, the scene's state and results, the time, score and lives,
-// every character, item and shot, the variables, the toggled cells and the
-// camera. What is only shown (windows, effects, pictures, gauges) and the run
-// totals, which playback zeroes on purpose, are left out.
+// every character (with its flow runs), item and shot, the variables, the
+// latched and the toggled cells and the camera. What is only shown (windows,
+// effects, pictures, gauges) and the run totals, which playback zeroes on
+// purpose, are left out.
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <iterator>
 #include <fstream>
 #include <sstream>
 
 #include "app/file_dlg.h"
+#include "core/thread.h"
+#include "records/database.h"
 #include "flow/flow_exec.h"
+#include "flow/flow_run.h"
 #include "flow/move_fields.h"
 #include "records/ed_move.h"
+#include "records/ed_shot.h"
+#include "records/item_def.h"
 #include "play/pause_loop.h"
 #include "play/replay_play.h"
+#include "play/map_block.h"
 #include "play/shot.h"
 #include "records/stage_file.h"
 #include "scene_run_fixture.h"
@@ -59,6 +68,7 @@ Digest Take(cSceneStage& s) {
   auto chara = [&d](const cChara& c) {
     PutObj(d, c);
     d.v.insert(d.v.end(), {c.m_nHP, c.m_nSP, c.m_bDead, c.m_bActive});
+    for (const cFlowRun& r : c.m_vFlowRun) d.v.insert(d.v.end(), {r.m_bRunning, r.m_nCurrent, r.m_nFrames});
   };
   for (const cHero& h : Players) chara(h);
   for (const cStageChara& c : Charas) chara(c);
@@ -68,6 +78,9 @@ Digest Take(cSceneStage& s) {
     if (s.m_vStageVar[i]) d.v.insert(d.v.end(), {static_cast<int64_t>(i), s.m_vStageVar[i]});
   for (size_t i = 0; i < SaveData.m_vVars.size(); ++i)
     if (SaveData.m_vVars[i]) d.v.insert(d.v.end(), {-static_cast<int64_t>(i), SaveData.m_vVars[i]});
+  // Cells whose appearance condition has latched.
+  for (size_t i = 0; i < MapBlocks.size(); ++i)
+    if (MapBlocks[i].m_bCondLatched) d.v.insert(d.v.end(), {static_cast<int64_t>(i), MapBlocks[i].m_bCondLatched});
   for (int c : s.m_vToggled) d.v.push_back(c);
   d.v.insert(d.v.end(), {Bits(s.m_ScrollX.m_dPos), Bits(s.m_ScrollY.m_dPos)});
   return d;
@@ -101,13 +114,108 @@ ScriptedInput Walk(long poll) {
 }
 
 
+cFlowCmd Cmd(int type, int time = 0, int simul = 0, std::vector<int32_t> params = {}) {
+  cFlowCmd c;
+  c.m_nType = static_cast<int8_t>(type);
+  c.m_nTime = static_cast<int16_t>(time);
+  c.m_bSimul = static_cast<int8_t>(simul);
+  c.m_vParam.assign(params.begin(), params.end());
+  return c;
+}
+cFlowCmd Code(const char* text, int simul = 1) {
+  cFlowCmd c = Cmd(kCmdCode, 0, simul);
+  c.m_strText = text;
+  return c;
+}
+// Common variable `var` compared with a constant (compare kind 0 is ==).
+cCond VarIs(int var, int value) {
+  cCond c;
+  c.m_nKind = 4;
+  c.m_nLeftKind = 1;
+  c.m_nVar = static_cast<int16_t>(var);
+  c.m_nRightKind = 0;
+  c.m_nValue = value;
+  c.m_nCompare = 0;
+  return c;
+}
+// Common variable `var` at least a random number of 0-3.
+cCond VarAtLeastRandom(int var) {
+  cCond c = VarIs(var, 0);
+  c.m_nRightKind = 1;
+  c.m_nRandMin = 0;
+  c.m_nRandMax = 3;
+  c.m_nCompare = 2;
+  return c;
+}
+cFlow FlowOf(int trigger, std::vector<cCond> conds, std::vector<cFlowCmd> cmds) {
+  cFlow f;
+  f.m_nTrigger = static_cast<int8_t>(trigger);
+  f.m_vCond.assign(conds.begin(), conds.end());
+  f.m_vCmd.assign(cmds.begin(), cmds.end());
+  return f;
+}
+cCharaDef Placed(int x, int y, std::vector<cFlow> flows) {
+  cCharaDef c;
+  c.Reset();
+  c.m_nGraphicNo = 1;
+  c.m_nControl = 1;
+  c.m_nX = static_cast<int16_t>(x);
+  c.m_nY = static_cast<int16_t>(y);
+  c.m_nMaxHP = 5;
+  c.m_vFlow.assign(flows.begin(), flows.end());
+  return c;
+}
+
+// The button of the waiting loops' polls: wait number (1 on, counted over
+// the test) and pass within it (1 on).
+std::function<uint16_t(int, int)> gWaitButton;
+int gWaitNo = 0, gWaitPass = 0;
+bool gInWait = false;
+
 class Determinism : public SceneRun {
  protected:
+  cVector<cPictureDef> savedPictures;
+
   void SetUp() override {
     SceneRun::SetUp();
     SystemData.m_bReplay = 1;
-    // A wider floor with a gap, two characters whose appearance is decided
-    // by a random number every sub-step, and a time limit.
+    // A defeated character stays for its death display.
+    SystemData.m_bKeepDefeated = 1;
+    // The waiting loops poll through the same hook; their polls take the
+    // wait's own input and leave the play script's poll count alone. Two
+    // waits count as one unless a poll of play comes between them. By
+    // default a fresh press on pass 15 of every wait.
+    gWaitButton = [](int, int pass) { return static_cast<uint16_t>(pass == 15 ? 1 : 0); };
+    gWaitNo = gWaitPass = 0;
+    gInWait = false;
+    gShellHooks.pollInput = [] {
+      ScriptedInput in;
+      if (thPause.IsNested()) {
+        if (!gInWait) {
+          gInWait = true;
+          ++gWaitNo;
+          gWaitPass = 0;
+        }
+        in.button = gWaitButton(gWaitNo, ++gWaitPass);
+      } else {
+        gInWait = false;
+        ++gRunPolls;
+        if (gRunInput) in = gRunInput(gRunPolls);
+      }
+      cKeyState& k = KeyStates.At(0);
+      k.m_wDir = in.dir;
+      k.m_wButton = in.button;
+      k.m_nDirNum = GetDirNum(k);
+    };
+    savedPictures = Database.m_vPicture;
+    Database.m_vPicture.resize(2);
+    Database.m_vPicture[1].m_strFile = "bmp\\Title.bmp";
+    // Eight sub-steps a frame, shots tested against characters on six of
+    // them (a schedule with gaps); a wider floor with a gap, two characters
+    // whose appearance is decided by a random number every sub-step, and a
+    // time limit.
+    stage.SetHitLevel(8);
+    stage.m_nHitChecks = 6;
     stage.m_nWidth = 40;
     stage.m_nViewExtraX = 40 * 32;
     stage.m_bTimeLimit = 1;
@@ -158,10 +266,116 @@ class Determinism : public SceneRun {
       c.m_vCond.push_back(cond);
       stage.m_vPlacedCharas.push_back(c);
     }
+    // The waits and the flows around them, on three characters by the start:
+    // - the first keeps a random sum in C9 (rand() in an expression), fires
+    //   spread shots and, once (C5), shows a message that waits for the
+    //   button, then a game wait, then sets C6;
+    // - the second, on C6, sets its own HP to 0 and is defeated;
+    // - the third, on C6 in the same sub-step, shows a picture that waits
+    //   for the button with no guard; on a random condition it counts C10,
+    //   and it adds random numbers to C17 by a status operation.
+    cFlowCmd message = Cmd(kCmdMessage, 0, 0, std::vector<int32_t>(18, 0));
+    message.m_vParam[8] = 1;  // duration 0: until the button
+    message.m_strText = "Wait";
+    cFlowCmd gameWait = Cmd(kCmdGameWait, 0, 0, {2});
+    cFlowCmd picture = Cmd(kCmdPicture, 0, 0, std::vector<int32_t>(15, 0));
+    picture.m_vParam[0] = 1;
+    picture.m_vParam[7] = 100;
+    picture.m_vParam[10] = 1;  // mode 0 and wait: until the button
+    // Every half second it also fires a fan of three shots upwards, spread
+    // at random by up to 20 degrees; they end after four blocks.
+    cFlowCmd fan = Cmd(kCmdShot, 1);
+    NewEdShot(fan.m_pShot);
+    cEdShot& shot = *fan.m_pShot;
+    ShotFormation(shot) = 2;
+    ShotPerRow(shot) = 3;
+    ShotFormParam(shot, 0) = 15;
+    ShotDirCode(shot) = 6;
+    ShotSpread(shot) = 20;
+    ShotSpeed(shot) = 40;
+    ShotGraphic(shot) = 1;
+    ShotSameTeam(shot) = 1;
+    ShotRangeOn(shot) = 1;
+    ShotRange(shot) = 8;
+    // Once it toggles the cell two rows above itself to a solid block of the
+    // stage palette (entry 1: entry 0 is the empty block, which a stage file
+    // stores as passable).
+    cBlockDef solid;
+    solid.Reset();
+    solid.m_nGraphicNo = 1;
+    stage.m_vPalBlocks.push_back(solid);
+    cFlowCmd toggle = Cmd(kCmdSummonBlock, 1);
+    NewEdShot(toggle.m_pShot);
+    cEdShot& summon = *toggle.m_pShot;
+    ShotPerRow(summon) = 1;
+    SummonPalette(summon) = 1;
+    SummonIndex(summon) = static_cast<int16_t>(stage.m_vPalBlocks.size() - 1);
+    SummonBlockMode(summon) = 2;
+    summon.m_nOffsetY = -64;
+    stage.m_vPlacedCharas.push_back(Placed(
+        4, 10,
+        {FlowOf(kTrigAlways, {}, {Code("C9 = C9 + rand(0, 2)", 0)}),
+         FlowOf(kTrigAlways, {VarIs(16, 0)}, {Code("C16 = 1"), Cmd(kCmdWait, 4), toggle}),
+         FlowOf(kTrigAlways, {}, {Cmd(kCmdWait, 5), fan}),
+         FlowOf(kTrigAlways, {VarIs(5, 0)},
+                {Code("C5 = 1"), Cmd(kCmdWait, 3), message, Cmd(kCmdWait, 3), gameWait, Cmd(kCmdWait, 3),
+                 Code("C6 = 1", 0)})}));
+    // Adds a random 1-6 to C17 (a status operation with a random operand).
+    cFlowCmd addRandom = Cmd(kCmdStatus, 0, 0, std::vector<int32_t>(18, 0));
+    addRandom.m_vParam[0] = 1;
+    addRandom.m_vParam[2] = 17;
+    addRandom.m_vParam[5] = 1;
+    addRandom.m_vParam[6] = 1;
+    addRandom.m_vParam[8] = 6;
+    addRandom.m_vParam[9] = 1;
+    stage.m_vPlacedCharas.push_back(Placed(5, 10, {FlowOf(kTrigAlways, {VarIs(6, 1)}, {Code("my.hp = 0", 0)})}));
+    stage.m_vPlacedCharas.push_back(
+        Placed(6, 10,
+               {FlowOf(kTrigAlways, {VarIs(6, 1), VarIs(7, 0)}, {Code("C7 = 1"), picture}),
+                FlowOf(kTrigAlways, {VarAtLeastRandom(11)}, {Code("C10 = C10 + 1", 0)}),
+                FlowOf(kTrigAlways, {}, {Cmd(kCmdWait, 2), addRandom})}));
+    // Items on the way: each taken adds a random amount to C14.
+    for (int x : {10, 15, 24}) {
+      cItemDef item;
+      item.Reset();
+      item.m_nGraphicNo = 1;
+      item.m_nX = static_cast<int16_t>(x);
+      item.m_nY = 10;
+      cFlowCmd add = Code("C14 = C14 + rand(1, 5)", 0);
+      add.m_nSet = 1;
+      add.m_nType = static_cast<int8_t>(kCmdCode - 15);
+      item.m_vCmd.push_back(add);
+      stage.m_vPlacedItems.push_back(item);
+    }
+    // A block in the air shown on a random condition that, once true, stays
+    // true; the condition is tested where the block is drawn.
+    cBlockDef chance;
+    chance.Reset();
+    chance.m_nGraphicNo = 1;
+    chance.m_nX = 16;
+    chance.m_nY = 7;
+    chance.m_vCond.push_back(VarAtLeastRandom(15));
+    chance.m_bCondLatch = 1;
+    stage.m_vPlacedBlocks.push_back(chance);
+    // A key sequence on the hero: right, then the jump button.
+    cFlow sequence = FlowOf(kTrigAlways, {}, {Code("C12 = C12 + 1", 0)});
+    sequence.m_vKeyStep.resize(2);
+    sequence.m_vKeyStep[0].m_vKey[2] = 1;
+    sequence.m_vKeyStep[0].m_bAnyLength = 1;
+    sequence.m_vKeyStep[1].m_vKey[11] = 1;
+    sequence.m_vKeyStep[1].m_bAnyLength = 1;
+    stage.m_vPlacedCharas.At(0).m_vFlow.push_back(sequence);
+    // Before every start the hero draws S3 at random (trigger 21, whose
+    // flows run only their simultaneous commands, at once).
+    stage.m_vPlacedCharas.At(0).m_vFlow.push_back(FlowOf(21, {}, {Code("S3 = rand(1, 100)")}));
     gShellHooks.fileDialog = [](int mode, uintptr_t wParam) -> int {
       if (mode != 2) return 0;
       return gFileDlgActions.saveReplay(SavePath(static_cast<int>(wParam)), wParam ? 1 : 0);
     };
+  }
+  void TearDown() override {
+    Database.m_vPicture = savedPictures;
+    SceneRun::TearDown();
   }
   static std::string SavePath(int previous) {
     return previous ? "user_data\\rpl4\\prev.rpl4_816" : "user_data\\rpl4\\cur.rpl4_816";
@@ -301,6 +515,45 @@ TEST_F(Determinism, SecondAttemptAndThePreviousOne) {
   EXPECT_EQ(FirstDifference(first, a1[0]), -1);
 }
 
+// Wait lengths: the message that waits for the button ends on pass 11 in the
+// recording (right after its guard) and on pass 200 in playback. The picture
+// that waits with no guard comes in the sub-step where a character was just
+// defeated (kept for its death display, no death effect): in the recording
+// the button is already down on its first pass and held, then pressed anew;
+// in playback a fresh press ends it. The digests are equal all the same.
+TEST_F(Determinism, WaitLengthsAndAButtonHeldIntoAWait) {
+  constexpr int kMessage = 1, kPicture = 3;
+  std::map<int, int> passes;
+  gWaitButton = [&passes](int wait, int pass) -> uint16_t {
+    passes[wait] = pass;
+    if (wait == kMessage) return pass == 11;
+    if (wait == kPicture) return pass <= 4 || pass == 9;
+    return 0;
+  };
+  const std::vector<Digest> rec = Record(Walk, 120);
+  ASSERT_EQ(gWaitNo, 3) << "the message, the game wait and the picture";
+  EXPECT_EQ(passes[kMessage], 11);
+  EXPECT_EQ(passes[2], 13);  // 12 frames drawn, ended on the next pass
+  EXPECT_EQ(passes[kPicture], 9);
+  EXPECT_EQ(SaveData.m_vVars.At(7), 1);
+  EXPECT_EQ(std::count_if(Charas.begin(), Charas.end(), [](const cStageChara& c) { return c.m_Def.m_nX == 5 && !c.m_bDead; }), 0);
+  SaveWith(0);
+
+  passes.clear();
+  gWaitNo = 0;
+  gWaitButton = [&passes](int wait, int pass) -> uint16_t {
+    passes[wait] = pass;
+    if (wait == kMessage) return pass == 200;
+    if (wait == kPicture) return pass == 3;
+    return 0;
+  };
+  const auto loops = Play(SavePath(0), 1);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_EQ(passes[kMessage], 200);
+  EXPECT_EQ(passes[kPicture], 3);
+  EXPECT_EQ(FirstDifference(rec, loops[0]), -1);
+}
+
 // A replay built in code whose digests are committed: any change of logic,
 // floating-point contraction, libm or container order shows here.
 TEST_F(Determinism, GoldenDigests) {
@@ -365,43 +618,69 @@ TEST_F(Determinism, BrokenOnPurpose) {
   EXPECT_NE(FirstDifference(rec, s[0]), -1);
 }
 
-// Damaged files: a cut file, a run of 0, and counts that disagree are
-// refused with nothing changed and no playback.
+// Damaged files: cut files, runs of 0 or less, and word counts that differ
+// from their run counts are refused, by the reader and by the title's action,
+// with the recorder, the stage and the game state unchanged and no playback.
 TEST_F(Determinism, DamagedReplayIsRefused) {
   Record(Walk, 60);
   SaveWith(0);
   std::ifstream file("user_data/rpl4/cur.rpl4_816", std::ios::binary);
   const std::string good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ASSERT_GT(good.size(), 100u);
+  ASSERT_GT(ReplayData.m_vBtnRun.size(), 0u);
   struct Case {
     const char* name;
     std::function<void(cReplayData&)> change;
-    bool cut;
+    size_t cut;  // bytes cut from the end of the good file
   };
   const Case cases[] = {
-      {"cut", nullptr, true},
-      {"zero", [](cReplayData& r) { r.m_vDirRun.back() = 0; }, false},
-      {"count", [](cReplayData& r) { r.m_vBtnRun.push_back(3); }, false},
+      {"cut-end", nullptr, 7},
+      {"cut-half", nullptr, good.size() / 2},
+      {"dir-run-zero", [](cReplayData& r) { r.m_vDirRun.back() = 0; }, 0},
+      {"btn-run-zero", [](cReplayData& r) { r.m_vBtnRun.front() = 0; }, 0},
+      {"dir-run-negative", [](cReplayData& r) { r.m_vDirRun.front() = -3; }, 0},
+      {"dir-words-more", [](cReplayData& r) { r.m_vDir.push_back(kRight); }, 0},
+      {"dir-runs-more", [](cReplayData& r) { r.m_vDirRun.push_back(3); }, 0},
+      {"btn-runs-more", [](cReplayData& r) { r.m_vBtnRun.push_back(3); }, 0},
+      {"btn-words-fewer", [](cReplayData& r) { r.m_vBtn.pop_back(); }, 0},
   };
+  // Everything a load could touch, as bytes: the recorder, the stage in play
+  // with both headers, and the game state.
+  auto state = [] {
+    std::string out;
+    for (cStageData* header : {&StageData, &StageData_Org}) {
+      EXPECT_EQ(SaveReplayFile(ReplayData, "user_data\\rpl4\\state.bin", StageData, *header, SaveData), 1);
+      std::ifstream in("user_data/rpl4/state.bin", std::ios::binary);
+      out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out + std::to_string(ReplayData.m_nFileVersion);
+  };
+  SaveData.m_nLife = 42;
+  StageData.m_nWidth = 33;
+  ForgetLoadedReplay();
   for (const Case& c : cases) {
     const std::string path = std::string("user_data/rpl4/") + c.name + ".rpl4_816";
     if (c.cut) {
-      std::ofstream(path, std::ios::binary) << good.substr(0, good.size() - 7);
+      std::ofstream(path, std::ios::binary) << good.substr(0, good.size() - c.cut);
     } else {
       cReplayData r = ReplayData;
       c.change(r);
       ASSERT_EQ(SaveReplayFile(r, path.c_str(), StageData, StageData_Org, SaveData_Rpl), 1);
     }
     host::InvalidatePathCache();
-    const cReplayData before = ReplayData;
-    const int life = SaveData.m_nLife = 42;
-    const int width = StageData.m_nWidth;
-    EXPECT_EQ(LoadReplayForPlayback(std::string("user_data\\rpl4\\") + c.name + ".rpl4_816"), 0) << c.name;
-    EXPECT_EQ(ReplayData.m_vDirRun.size(), before.m_vDirRun.size());
-    EXPECT_EQ(ReplayData.m_nSeed, before.m_nSeed);
-    EXPECT_EQ(SaveData.m_nLife, life);
-    EXPECT_EQ(StageData.m_nWidth, width);
+    const std::string before = state();
+    const std::string name = std::string("user_data\\rpl4\\") + c.name + ".rpl4_816";
+    EXPECT_EQ(LoadReplayFile(ReplayData, name.c_str(), StageData, &StageData_Org, SaveData), 0) << c.name;
+    EXPECT_EQ(state(), before) << c.name;
+    EXPECT_EQ(gFileDlgActions.loadReplay(name), 0) << c.name;
+    EXPECT_EQ(state(), before) << c.name;
+    EXPECT_EQ(LoadedReplayVersion(), 0) << c.name;
+    EXPECT_EQ(SaveData.m_nLife, 42);
+    EXPECT_EQ(StageData.m_nWidth, 33);
   }
+  // The good file itself loads: the refusals above are the damage's.
+  EXPECT_EQ(gFileDlgActions.loadReplay("user_data\\rpl4\\cur.rpl4_816"), 1);
+  EXPECT_NE(LoadedReplayVersion(), 0);
 }
 
 }  // namespace

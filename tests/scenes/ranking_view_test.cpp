@@ -182,6 +182,24 @@ TEST_F(RankViewTest, ResultBoxMarksTheRowsOfTheKindsThatRanked) {
   const int none[5] = {0, 0, 0, 0, 0};
   DrawRankingScreen(&BackBuffer, 10, 100, places, none, 1, values);
   EXPECT_TRUE(gRec.drawn.empty());
+
+  // Where the clear screen puts it (336, 224), long kind names would carry
+  // the box past the right edge: it ends at the edge instead, its rows and
+  // signs with it.
+  ASSERT_EQ(BackBuffer.nWidth, 640);
+  SystemData.m_vTexts.At(7) = "Remaining time";
+  gRec.drawn.clear();
+  BackBuffer.Texture()->Clear(0xFF000000u);
+  DrawRankingScreen(&BackBuffer, 336, 224, places, stageKinds, 0, values);
+  const scenetest::Drawn& wide = gRec.drawn.at(0);
+  EXPECT_EQ((std::vector<int>{wide.x, wide.w}), (std::vector<int>{640 - 16 * 25, 16 * 25}));
+  EXPECT_EQ(gRec.drawn.at(1).x, 640 - 16 * 25 + 16);
+  EXPECT_EQ(BackBuffer.Texture()->Get(640 - 16 * 25 + 2, 224 + 16 + 2), 0xFF00FF00u);
+  // A box that fits stays where it was asked to be.
+  SystemData.m_vTexts.At(7) = "abcd";
+  gRec.drawn.clear();
+  DrawRankingScreen(&BackBuffer, 336, 224, places, stageKinds, 0, values);
+  EXPECT_EQ(gRec.drawn.at(0).x, 336);
   DDReleaseSurface(sheet);
 }
 
