@@ -196,4 +196,31 @@ cItemDef Item(const char* name, int graphic, int sound, std::initializer_list<cF
   return i;
 }
 
+void StageHeader(cStageData& s, const char* text, int width, int height, int bgm, int timeLimit, int hitLevel,
+                 bool introBanner) {
+  s.SetDefaults();
+  s.m_strText = text;
+  s.m_nWidth = width;
+  s.m_nHeight = height;
+  s.m_nViewExtraX = width * 32;
+  s.m_nViewExtraY = height * 32;
+  s.m_nBgm = bgm;
+  s.m_bBgmLoop = 1;
+  s.m_bTimeLimit = timeLimit > 0 ? 1 : 0;
+  s.m_nTimeLimit = timeLimit > 0 ? timeLimit : 200;
+  s.m_bIntroBanner = introBanner ? 1 : 0;
+  s.SetHitLevel(hitLevel);
+  s.m_nHitLevel = hitLevel;
+}
+
+void PlainBackdrop(cStageData& s, const char* image) {
+  s.m_vBgLayers.resize(2);
+  s.m_vBgLayers[0].m_bFill = 1;
+  s.m_vBgLayers[0].m_nFillColor = 16;
+  s.m_vBgLayers[1].m_bFill = 0;
+  s.m_vBgLayers[1].m_strImage = image;
+  s.m_vBgLayers[1].m_dRateX = 0.25;
+  s.m_vBgLayers[1].m_dRateY = 0.1;
+}
+
 }  // namespace sample

@@ -1,12 +1,14 @@
 #pragma once
 // Builders for the definitions of the common palette and the stages: blocks,
 // characters, items, their flows and commands.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
 #include "records/block_def.h"
 #include "records/chara_def.h"
 #include "records/item_def.h"
+#include "records/stage_data.h"
 
 namespace sample {
 
@@ -93,5 +95,26 @@ T Placed(const T& entry, int index, int x, int y) {
   for (auto& f : d.m_vInherit) f = 1;
   return d;
 }
+
+// The first `count` entries of a stage palette (the ones the stage shares
+// with the common palette) inherit everything from their common twins; the
+// placed objects inherit in turn from the stage palette.
+template <class T>
+void InheritCommon(cVector<T>& list, size_t count = static_cast<size_t>(-1)) {
+  for (size_t i = 1; i < count && i < list.size(); ++i) {
+    list[i].m_nInheritKind = 1;
+    list[i].m_nInheritIndex = static_cast<int16_t>(i);
+    for (auto& f : list[i].m_vInherit) f = 1;
+  }
+}
+
+// What every stage of the game sets alike: its size (the view covers the
+// whole map), its looping music, a time limit in seconds (0: none), the
+// start banner and the hit level.
+void StageHeader(cStageData& s, const char* text, int width, int height, int bgm, int timeLimit, int hitLevel,
+                 bool introBanner = true);
+// The colour fill behind one far background image (kBackImages) that moves
+// at a quarter of the camera's pace across and a tenth up and down.
+void PlainBackdrop(cStageData& s, const char* image);
 
 }  // namespace sample

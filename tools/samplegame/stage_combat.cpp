@@ -138,14 +138,6 @@ int ItemOf(char ch) {
   }
 }
 
-template <class T>
-void InheritCommon(cVector<T>& list, size_t count) {
-  for (size_t i = 1; i < count && i < list.size(); ++i) {
-    list[i].m_nInheritKind = 1;
-    list[i].m_nInheritIndex = static_cast<int16_t>(i);
-    for (auto& f : list[i].m_vInherit) f = 1;
-  }
-}
 
 }  // namespace
 
@@ -180,19 +172,8 @@ void WriteCombatStage() {
   charas[aFerry] = Platform("Ferry", kDirRight, kDirLeft, 10);
 
   cStageData s;
-  s.SetDefaults();
-  s.m_strText = "The arena: X shoots, C slashes.";
-  s.m_nHeight = static_cast<int32_t>(map.size());
-  s.m_nWidth = static_cast<int32_t>(map[0].size());
-  s.m_nViewExtraX = s.m_nWidth * 32;
-  s.m_nViewExtraY = s.m_nHeight * 32;
-  s.m_nBgm = 5;
-  s.m_bBgmLoop = 1;
-  s.m_bTimeLimit = 0;
-  s.m_nTimeLimit = 200;
-  s.m_bIntroBanner = 1;
-  s.SetHitLevel(12);
-  s.m_nHitLevel = 12;
+  StageHeader(s, "The arena: X shoots, C slashes.", static_cast<int>(map[0].size()), static_cast<int>(map.size()), 5, 0,
+              12);
   // A second of blinking invincibility after every hit on the hero.
   s.m_nHeroInv = 60;
   s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
@@ -201,13 +182,7 @@ void WriteCombatStage() {
   InheritCommon(s.m_vPalBlocks, blocks.size());
   InheritCommon(s.m_vPalCharas, cCharaCount);
   InheritCommon(s.m_vPalItems, items.size());
-  s.m_vBgLayers.resize(2);
-  s.m_vBgLayers[0].m_bFill = 1;
-  s.m_vBgLayers[0].m_nFillColor = 16;
-  s.m_vBgLayers[1].m_bFill = 0;
-  s.m_vBgLayers[1].m_strImage = kBackImages[3];
-  s.m_vBgLayers[1].m_dRateX = 0.25;
-  s.m_vBgLayers[1].m_dRateY = 0.1;
+  PlainBackdrop(s, kBackImages[3]);
   s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
   s.m_vArea[1].Set(0, 0, 0, 0, 0, 0, 0, 0);
   s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);

@@ -342,15 +342,6 @@ int ItemOf(char ch) {
   return iNone;
 }
 
-// The entries the cast shares inherit everything from the common palette.
-template <class T>
-void InheritCommon(cVector<T>& list, size_t count) {
-  for (size_t i = 1; i < count && i < list.size(); ++i) {
-    list[i].m_nInheritKind = 1;
-    list[i].m_nInheritIndex = static_cast<int16_t>(i);
-    for (auto& f : list[i].m_vInherit) f = 1;
-  }
-}
 
 void WriteMillbrook(const char* file, const char* text, int back, const std::vector<std::string>& map) {
   const std::vector<cBlockDef> blocks = Blocks();
@@ -358,32 +349,14 @@ void WriteMillbrook(const char* file, const char* text, int back, const std::vec
   const std::vector<cItemDef> items = Items();
 
   cStageData s;
-  s.SetDefaults();
-  s.m_strText = text;
-  s.m_nHeight = static_cast<int32_t>(map.size());
-  s.m_nWidth = static_cast<int32_t>(map[0].size());
-  s.m_nViewExtraX = s.m_nWidth * 32;
-  s.m_nViewExtraY = s.m_nHeight * 32;
-  s.m_nBgm = 5;
-  s.m_bBgmLoop = 1;
-  s.m_bTimeLimit = 0;
-  s.m_nTimeLimit = 200;
-  s.m_bIntroBanner = 1;
-  s.SetHitLevel(12);
-  s.m_nHitLevel = 12;
+  StageHeader(s, text, static_cast<int>(map[0].size()), static_cast<int>(map.size()), 5, 0, 12);
   s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
   s.m_vPalCharas.assign(charas.begin(), charas.end());
   s.m_vPalItems.assign(items.begin(), items.end());
   InheritCommon(s.m_vPalBlocks, bBlockCount);
   InheritCommon(s.m_vPalCharas, cCharaCount);
   InheritCommon(s.m_vPalItems, iItemCount);
-  s.m_vBgLayers.resize(2);
-  s.m_vBgLayers[0].m_bFill = 1;
-  s.m_vBgLayers[0].m_nFillColor = 16;
-  s.m_vBgLayers[1].m_bFill = 0;
-  s.m_vBgLayers[1].m_strImage = kBackImages[back];
-  s.m_vBgLayers[1].m_dRateX = 0.25;
-  s.m_vBgLayers[1].m_dRateY = 0.1;
+  PlainBackdrop(s, kBackImages[back]);
   // Characters far from the screen stay: the machines on the far side of
   // the mill must be there when the hero arrives. Only a fall removes one.
   s.m_vArea[0].Set(0, 0, 0, 1, 0, 0, 0, 2);

@@ -69,14 +69,6 @@ int ItemOf(char ch) {
   return iNone;
 }
 
-template <class T>
-void InheritCommon(cVector<T>& list) {
-  for (size_t i = 1; i < list.size(); ++i) {
-    list[i].m_nInheritKind = 1;
-    list[i].m_nInheritIndex = static_cast<int16_t>(i);
-    for (auto& f : list[i].m_vInherit) f = 1;
-  }
-}
 
 struct StagePlan {
   const char* file;
@@ -145,39 +137,20 @@ void WriteStage(const StagePlan& plan) {
   const std::vector<cCharaDef> charas = CastCharas();
   const std::vector<cItemDef> items = CastItems();
 
-  cStageData s;
-  s.SetDefaults();
-  s.m_strText = plan.text;
-  s.m_nHeight = static_cast<int32_t>(plan.map.size());
   // Rows may be ragged: a missing cell is empty.
   size_t width = 0;
   for (const std::string& row : plan.map) width = std::max(width, row.size());
-  s.m_nWidth = static_cast<int32_t>(width);
-  s.m_nViewExtraX = s.m_nWidth * 32;
-  s.m_nViewExtraY = s.m_nHeight * 32;
-  s.m_nBgm = plan.bgm;
-  s.m_bBgmLoop = 1;
-  s.m_bTimeLimit = plan.timeLimit > 0 ? 1 : 0;
-  s.m_nTimeLimit = plan.timeLimit > 0 ? plan.timeLimit : 200;
-  s.m_bIntroBanner = 1;
-  s.SetHitLevel(plan.hitLevel);
-  s.m_nHitLevel = plan.hitLevel;
-  // The stage palette is the common palette again, each entry inheriting
-  // everything from its common twin; the placed objects inherit in turn from
-  // the stage palette.
+  cStageData s;
+  StageHeader(s, plan.text, static_cast<int>(width), static_cast<int>(plan.map.size()), plan.bgm, plan.timeLimit,
+              plan.hitLevel);
+  // The stage palette is the common palette again.
   s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
   s.m_vPalCharas.assign(charas.begin(), charas.end());
   s.m_vPalItems.assign(items.begin(), items.end());
   InheritCommon(s.m_vPalBlocks);
   InheritCommon(s.m_vPalCharas);
   InheritCommon(s.m_vPalItems);
-  s.m_vBgLayers.resize(2);
-  s.m_vBgLayers[0].m_bFill = 1;
-  s.m_vBgLayers[0].m_nFillColor = 16;
-  s.m_vBgLayers[1].m_bFill = 0;
-  s.m_vBgLayers[1].m_strImage = kBackImages[plan.back];
-  s.m_vBgLayers[1].m_dRateX = 0.25;
-  s.m_vBgLayers[1].m_dRateY = 0.1;
+  PlainBackdrop(s, kBackImages[plan.back]);
   if (plan.allLayers) {
     // Rates below 1 lag behind the camera; the clouds and birds drift by
     // themselves; the grass is drawn in front of everything.
