@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "app/app_options.h"
 #include "core/ini_setting.h"
@@ -231,6 +232,7 @@ void cSceneStage::Draw(int bPlay, int bFreeze, int bTimeSound, int bHint) {
   host::RandContext scratch;
   host::ScopedRandContext rand(bPlay && !bFreeze ? m_RandDraw : scratch);
   m_bDrawLatch = bPlay && !bFreeze;
+  std::optional<host::ScopedRandContext> attemptOver;
 
   if (Surfaces[kShotCells].bLost || Surfaces[kShotCellsMirror].bLost) {
     BuildShotCellSheets();
@@ -254,7 +256,19 @@ void cSceneStage::Draw(int bPlay, int bFreeze, int bTimeSound, int bHint) {
     // The life loss inside DrawHero rebuilds every list: each pass below
     // starts afresh.
     if (cHero* hero = HeroOrNull())
-      if (layers == 1 || std::min<int>(hero->m_Def.m_nZ, 7) == l) DrawHero(bFreeze);
+      if (layers == 1 || std::min<int>(hero->m_Def.m_nZ, 7) == l) {
+        const int state = m_nState;
+        DrawHero(bFreeze);
+        // The attempt ended here, and a retry has already set up the next
+        // one: the rest of the picture is a still. The next attempt must
+        // start as its replay starts, with nothing stepped, drawn from the
+        // drawing context or latched before its first frame of play.
+        if (!bFreeze && m_nState != state) {
+          bFreeze = 1;
+          m_bDrawLatch = 0;
+          attemptOver.emplace(scratch);
+        }
+      }
 
     DDBeginBatch(1);
     DDSetTextureOrder(&Surfaces[43]);

@@ -2,10 +2,11 @@
 // scene and frame code run on a stage built in code; after every frame of
 // play (after its draw) a digest of the logic state is taken: counters, the
 // random contexts, the scene's state and results, the time, score and lives,
-// every character (with its flow runs), item and shot, the variables, the
-// latched and the toggled cells and the camera. What is only shown (windows,
-// effects, pictures, gauges) and the run totals, which playback zeroes on
-// purpose, are left out.
+// every character (with its flow runs and its character effect's number
+// and value), item and shot, the variables, the latched and the toggled
+// cells and the camera. What is only shown (windows, effects, pictures,
+// gauges) and the run totals, which playback zeroes on purpose, are left
+// out.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -15,7 +16,11 @@
 
 #include "app/file_dlg.h"
 #include "core/thread.h"
+#include "draw/anim_seq_db.h"
 #include "records/database.h"
+#include "records/effect_def.h"
+#include "records/effect_params.h"
+#include "records/fx_def.h"
 #include "flow/flow_exec.h"
 #include "flow/flow_run.h"
 #include "flow/move_fields.h"
@@ -67,7 +72,7 @@ Digest Take(cSceneStage& s) {
                          s.m_nTimeLimit, s.m_nPlayTime, SaveData.m_nScore, SaveData.m_nLife});
   auto chara = [&d](const cChara& c) {
     PutObj(d, c);
-    d.v.insert(d.v.end(), {c.m_nHP, c.m_nSP, c.m_bDead, c.m_bActive});
+    d.v.insert(d.v.end(), {c.m_nHP, c.m_nSP, c.m_bDead, c.m_bActive, c.m_FxRun.m_nEffect, Bits(c.m_FxRun.m_dCur)});
     for (const cFlowRun& r : c.m_vFlowRun) d.v.insert(d.v.end(), {r.m_bRunning, r.m_nCurrent, r.m_nFrames});
   };
   for (const cHero& h : Players) chara(h);
@@ -175,6 +180,9 @@ bool gInWait = false;
 class Determinism : public SceneRun {
  protected:
   cVector<cPictureDef> savedPictures;
+  cVector<cEffectDef> savedEffects;
+  cVector<cCharaFxDef> savedCharaFx, savedCharaFxRev;
+  cVector<cCharaEffectParam> savedFxParams, savedFxParamsRev;
 
   void SetUp() override {
     SceneRun::SetUp();
@@ -210,6 +218,31 @@ class Determinism : public SceneRun {
     savedPictures = Database.m_vPicture;
     Database.m_vPicture.resize(2);
     Database.m_vPicture[1].m_strFile = "bmp\\Title.bmp";
+    // Hit effect 1 grows with the attacker's scale, and so does its jitter.
+    savedEffects = Database.m_vEffect;
+    Database.m_vEffect.assign(2, cEffectDef());
+    Database.m_vEffect[1].m_nWidth = 16;
+    Database.m_vEffect[1].m_nHeight = 16;
+    Database.m_vEffect[1].m_bScaleWithChara = 1;
+    Database.m_vEffect[1].m_vFrame.resize(1);
+    Database.m_vEffect[1].m_vFrame[0].m_nTime = 2;
+    BuildEffectSeqs(AnimSeqEffect);
+    // Character effects, prepared as at start-up: 1 a zoom from 32 to 64 in
+    // a second, 2 a burst from 0 to 32 in half a second.
+    savedCharaFx = Database.m_vCharaEffect;
+    savedCharaFxRev = Database.m_vCharaEffectRev;
+    savedFxParams = CharaEffectParams;
+    savedFxParamsRev = CharaEffectParamsRev;
+    Database.m_vCharaEffect.assign(3, cCharaFxDef());
+    Database.m_vCharaEffect[1].m_nKind = 11;
+    Database.m_vCharaEffect[1].m_anParam[0] = 10;
+    Database.m_vCharaEffect[1].m_anParam[1] = 32;
+    Database.m_vCharaEffect[1].m_anParam[2] = 64;
+    Database.m_vCharaEffect[2].m_nKind = 1;
+    Database.m_vCharaEffect[2].m_anParam[0] = 5;
+    Database.m_vCharaEffect[2].m_anParam[2] = 32;
+    Database.m_vCharaEffectRev = Database.m_vCharaEffect;
+    SyncCharaEffectSlots(Database, CharaEffectParams, CharaEffectParamsRev);
     // Eight sub-steps a frame, shots tested against characters on six of
     // them (a schedule with gaps); a wider floor with a gap, two characters
     // whose appearance is decided by a random number every sub-step, and a
@@ -297,6 +330,10 @@ class Determinism : public SceneRun {
     ShotSameTeam(shot) = 1;
     ShotRangeOn(shot) = 1;
     ShotRange(shot) = 8;
+    // Its shots hurt by 1 and show hit effect 1 at twice its size.
+    ShotPower(shot) = 1;
+    ShotEffect(shot) = 1;
+    ShotScale(shot) = 2;
     // Once it toggles the cell two rows above itself to a solid block of the
     // stage palette (entry 1: entry 0 is the empty block, which a stage file
     // stores as passable).
@@ -334,6 +371,28 @@ class Determinism : public SceneRun {
                {FlowOf(kTrigAlways, {VarIs(6, 1), VarIs(7, 0)}, {Code("C7 = 1"), picture}),
                 FlowOf(kTrigAlways, {VarAtLeastRandom(11)}, {Code("C10 = C10 + 1", 0)}),
                 FlowOf(kTrigAlways, {}, {Cmd(kCmdWait, 2), addRandom})}));
+    // Above the shooter two flying characters of different teams overlap:
+    // the fan hits the one of team 2, whose body hurts the other, each hit
+    // with a hit effect jittered by the game's random numbers. Both run a
+    // character effect from the start: the target a zoom there and back
+    // for ever, the other a burst that ends.
+    stage.m_nCharaInv = 2;
+    stage.m_nCharaPerAttackerInv = 3;
+    cCharaDef target = Placed(4, 7, {});
+    target.m_nTeam = 2;
+    target.m_nFlight = 1;
+    target.m_nMaxHP = 9999;
+    target.m_nBodyPower = 1;
+    target.m_nHitFx = 1;
+    target.m_nStartFx = 1;
+    target.m_nStartFxMode = 2;
+    stage.m_vPlacedCharas.push_back(target);
+    cCharaDef hurt = Placed(4, 7, {});
+    hurt.m_nFlight = 1;
+    hurt.m_nMaxHP = 9999;
+    hurt.m_nStartFx = 2;
+    hurt.m_bStartFxLoop = 0;
+    stage.m_vPlacedCharas.push_back(hurt);
     // Items on the way: each taken adds a random amount to C14.
     for (int x : {10, 15, 24}) {
       cItemDef item;
@@ -375,6 +434,12 @@ class Determinism : public SceneRun {
   }
   void TearDown() override {
     Database.m_vPicture = savedPictures;
+    Database.m_vEffect = savedEffects;
+    BuildEffectSeqs(AnimSeqEffect);
+    Database.m_vCharaEffect = savedCharaFx;
+    Database.m_vCharaEffectRev = savedCharaFxRev;
+    CharaEffectParams = savedFxParams;
+    CharaEffectParamsRev = savedFxParamsRev;
     SceneRun::TearDown();
   }
   static std::string SavePath(int previous) {
@@ -449,6 +514,12 @@ class Determinism : public SceneRun {
 
 TEST_F(Determinism, RecordEqualsPlaybackOnEveryLoop) {
   const std::vector<Digest> rec = Record(Walk, 200);
+  // Shots and a body met characters of another team, with hit effects.
+  for (const cStageChara& c : Charas)
+    if (c.m_Def.m_nY == 7) {
+      EXPECT_LT(c.m_nHP, 9999) << "team " << c.m_nTeam;
+    }
+  EXPECT_FALSE(Scene()->m_Effects.empty());
   SaveWith(0);
   ASSERT_TRUE(std::filesystem::exists("user_data/rpl4/cur.rpl4_816"));
   const int recorded = static_cast<int>(ReplayData.m_vDirRun.size());
