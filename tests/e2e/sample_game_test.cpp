@@ -382,4 +382,20 @@ TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
 }
 
+// The benchmark's heavy project plays its stage past the start of its flows
+// (the wave, the overlay picture, the first message window come at about
+// frame 90) without an error box, for every frame asked: a picture or image
+// that fails to load would end the run early with an error.
+TEST(HeavyGame, PlaysItsStageWithoutAnErrorToTheLastFrame) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/heavy-game";
+  if (!fs::exists(game + "/data/stg4/heavy.stg4_816")) GTEST_SKIP() << "the heavy project was not built";
+  TempDir dir;
+  fs::copy(game, dir.path(), fs::copy_options::recursive);
+  e2e::PlayerProcess p(dir.path(), {"--project", ".", "--headless", "--frames", "150", "--fps-report",
+                                    "data/stg4/heavy.stg4_816"});
+  ASSERT_EQ(p.Wait(120000), 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
+  EXPECT_EQ(p.Stdout().rfind("frames 150 ", 0), 0u) << p.Stdout();
+}
+
 }  // namespace

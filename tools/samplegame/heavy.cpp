@@ -2,8 +2,8 @@
 // stage loads the frame as much as a busy game would: 240 characters of two
 // teams filling one screen and firing pairs of shots that fly through them
 // (about 500 shots in flight), eight background layers with transparency and
-// drift, a wave over the whole picture that never ends, and message windows
-// coming and going. Shots and bodies are harmless, so the scene stays as busy
+// drift, a wave over the whole picture that never ends, a full-screen picture
+// above it all that stays, and message windows coming and going. Shots and bodies are harmless, so the scene stays as busy
 // for as long as it runs. The benchmark script plays it headless.
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,8 @@
 #include "defs.h"
 #include "flow/move_fields.h"
 #include "host/cp932.h"
+#include "records/database.h"
+#include "records/project_paths.h"
 #include "records/stage_data.h"
 #include "sample.h"
 
@@ -65,6 +67,55 @@ void WriteLayerImages() {
     if (!WriteBmp(HostPath(kLayerFiles[i]), *all[i])) Fail(kLayerFiles[i]);
 }
 
+cFlowCmd Now(cFlowCmd c) {
+  c.m_nTime = 0;
+  return c;
+}
+
+// The overlay picture: 640 x 480 and mostly colour 0, so the play field shows
+// through it, yet the whole screen is blitted with the transparent colour every
+// frame: a border, corner marks, a dotted lattice on the cell grid and a
+// caption.
+const char* const kOverlayFile = "bmp\\picture\\HeavyOverlay.bmp";
+
+// Adds the overlay to the pictures the database wrote and saves that list
+// again; returns its picture number. The sample game's database stays as it
+// is.
+int WriteOverlayPicture() {
+  Canvas c(640, 480);
+  const uint8_t edge = Shade(kTeal, 12), mark = Shade(kYellow, 14), dot = Shade(kGrey, 12);
+  c.Frame(0, 0, 640, 480, edge);
+  c.Frame(3, 3, 634, 474, edge);
+  for (int y = 32; y < 480; y += 32)
+    for (int x = 32; x < 640; x += 32) {
+      c.Set(x, y, dot);
+      c.Set(x - 1, y, dot);
+      c.Set(x, y - 1, dot);
+    }
+  const int corners[4][4] = {{8, 8, 1, 1}, {631, 8, -1, 1}, {8, 471, 1, -1}, {631, 471, -1, -1}};
+  for (const auto& k : corners) {
+    c.Line(k[0], k[1], k[0] + k[2] * 40, k[1], mark);
+    c.Line(k[0], k[1], k[0], k[1] + k[3] * 40, mark);
+  }
+  const std::string caption = "HEAVY BENCH";
+  c.Text(640 - 12 - Canvas::TextWidth(caption, 2), 16, caption, mark, 2);
+  c.Outline(0, 0, 640, 480);
+  if (!WriteBmp(HostPath(kOverlayFile), c)) Fail(kOverlayFile);
+
+  cPictureDef def;
+  def.m_strName = "Overlay";
+  def.m_strFile = kOverlayFile;
+  Database.m_vPicture.push_back(def);
+  if (!SaveDefFile(DatabasePath(7), Database.m_vPicture)) Fail(DatabasePath(7));
+  return static_cast<int>(Database.m_vPicture.size()) - 1;
+}
+
+// The overlay from the screen's top left, fixed there, above the play field,
+// until the stage ends; the game goes on.
+cFlowCmd Overlay(int picture) {
+  return Now(Cmd(kShowPicture, {picture, 0, 0, 0, 0, 0, 1, 100, 1, 0, 0, 1, 0, 0, 0}));
+}
+
 std::string Sjis(const char* utf8) {
   std::string out;
   host::Utf8ToCp932(utf8, out);
@@ -77,10 +128,6 @@ cFlowCmd Wait(int frames) {
   return c;
 }
 
-cFlowCmd Now(cFlowCmd c) {
-  c.m_nTime = 0;
-  return c;
-}
 
 // A message window at the screen's centre for `tenths`; the game goes on.
 cFlowCmd Note(const std::string& text, int tenths) {
@@ -120,10 +167,11 @@ cCharaDef Shooter(const char* name, int graphic, int team, int dir, int delay) {
   return c;
 }
 
-// Starts the endless wave once (stage variable S1 marks it) and then opens a
-// message window every two seconds that stays three: the herald's and the
-// crier's windows overlap in time, so one or two are always open.
-cCharaDef Herald() {
+// Starts the endless wave and shows the overlay once (stage variable S1 marks
+// it) and then opens a message window every two seconds that stays three: the
+// herald's and the crier's windows overlap in time, so one or two are always
+// open.
+cCharaDef Herald(int overlay) {
   cCharaDef c = Chara("Herald", 9, 1, 3, 999, true);
   c.m_nInvincible = 1;
   c.m_nBodyPower = 0;
@@ -134,13 +182,13 @@ cCharaDef Herald() {
   cFlowCmd wave = Now(Cmd(kRunScrEffect, {6, 0, 1}));
   cCond notYet = Cond(2, 0, 0);
   notYet.m_nVar = 1;
-  c.m_vFlow = {Flow(0, {mark, wave}), Flow(0, {Note(Sjis("にぎやかな広場です。"), 30), Wait(120)})};
+  c.m_vFlow = {Flow(0, {mark, wave, Overlay(overlay)}), Flow(0, {Note(Sjis("にぎやかな広場です。"), 30), Wait(120)})};
   c.m_vFlow[0].m_vCond = {notYet};
   return c;
 }
 
 cCharaDef Crier() {
-  cCharaDef c = Herald();
+  cCharaDef c = Herald(0);
   c.m_strName = "Crier";
   c.m_vFlow = {Flow(0, {Wait(60), Note(Sjis("弾が飛び交っています！"), 30), Wait(60)})};
   return c;
@@ -150,6 +198,7 @@ cCharaDef Crier() {
 
 void WriteHeavyStage() {
   WriteLayerImages();
+  const int overlay = WriteOverlayPicture();
   std::vector<cBlockDef> blocks = CastBlocks();
   std::vector<cCharaDef> charas = CastCharas();
   std::vector<cItemDef> items = CastItems();
@@ -158,7 +207,7 @@ void WriteHeavyStage() {
   charas[hRedRight] = Shooter("Red", 3, 1, 1, 30);
   charas[hBlueLeft] = Shooter("Blue", 6, 2, 0, 60);
   charas[hBlueRight] = Shooter("Blue", 6, 2, 1, 15);
-  charas[hHerald] = Herald();
+  charas[hHerald] = Herald(overlay);
   charas[hCrier] = Crier();
 
   cStageData s;
