@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/sysreport.h"
+#include "core/exit_status.h"
 #include "core/ini_setting.h"
 #include "core/log.h"
 #include "core/message_box.h"
@@ -242,6 +243,7 @@ int CmdPicture(cChara& c, cFlowCmd& cmd) {
     // Posted, not sent: the window thread's shutdown waits for this thread.
     ReportLog(ja::PictureLoadFailed, def.m_strFile.c_str());
     ErrBoxf(ja::PictureLoadFailed, def.m_strFile.c_str());
+    SetErrorExit();
     PostMainWindow(WM_CLOSE, 0, 0);
     for (auto it = scene->m_Pictures.begin(); it != scene->m_Pictures.end(); ++it) {
       if (&*it != &pic) continue;

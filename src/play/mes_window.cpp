@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "core/dtoi.h"
+#include "core/exit_status.h"
 #include "core/window_messages.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_create.h"
@@ -216,6 +217,7 @@ int cMesWindow::AllocSurface(int nIndex) {
     // The pair leaves the pool again; the window keeps no surface, renders
     // and draws nothing, and the program closes in order.
     DDRemoveSurfaceList(Off_Msg, MsgWinList, &*it);
+    SetErrorExit();
     PostMainWindow(WM_CLOSE, 0, 0);
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/scene_mgr.h"
+#include "core/exit_status.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
 #include "draw/dd_surface.h"
@@ -35,7 +36,10 @@ bool BeginLoopFrame() {
     return false;
   }
   WaitFrame();
-  if (!SceneMgr.RestoreSurfaces()) PostMainWindow(WM_CLOSE, 0, 0);
+  if (!SceneMgr.RestoreSurfaces()) {
+    SetErrorExit();
+    PostMainWindow(WM_CLOSE, 0, 0);
+  }
   return true;
 }
 

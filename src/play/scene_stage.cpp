@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
 #include "app/scene_mgr.h"
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/test_play_flag.h"
@@ -179,6 +180,7 @@ void cSceneStage::Init() {
   if (!restart) {
     const std::vector<int> rows = PlaySurfaceRows();
     if (!DDLoadSurfaces(Surfaces, rows.data(), static_cast<int>(rows.size()))) {
+      SetErrorExit();
       PostMainWindow(WM_CLOSE, 0, 0);
       m_bFailed = 1;
       return;

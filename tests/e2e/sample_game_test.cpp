@@ -398,4 +398,17 @@ TEST(HeavyGame, PlaysItsStageWithoutAnErrorToTheLastFrame) {
   EXPECT_EQ(p.Stdout().rfind("frames 150 ", 0), 0u) << p.Stdout();
 }
 
+// A picture the flows show but the project lacks: the error box names the
+// file and the run ends in order with the error status.
+TEST(HeavyGame, AMissingPictureEndsTheRunWithTheErrorStatus) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/heavy-game";
+  if (!fs::exists(game + "/data/stg4/heavy.stg4_816")) GTEST_SKIP() << "the heavy project was not built";
+  TempDir dir;
+  fs::copy(game, dir.path(), fs::copy_options::recursive);
+  ASSERT_TRUE(fs::remove(dir.path() + "/bmp/picture/HeavyOverlay.bmp"));
+  e2e::PlayerProcess p(dir.path(), {"--project", ".", "--headless", "--frames", "150", "data/stg4/heavy.stg4_816"});
+  EXPECT_EQ(p.Wait(120000), 1) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("HeavyOverlay.bmp"), std::string::npos) << p.Stderr();
+}
+
 }  // namespace

@@ -67,11 +67,6 @@ void WriteLayerImages() {
     if (!WriteBmp(HostPath(kLayerFiles[i]), *all[i])) Fail(kLayerFiles[i]);
 }
 
-cFlowCmd Now(cFlowCmd c) {
-  c.m_nTime = 0;
-  return c;
-}
-
 // The overlay picture: 640 x 480 and mostly colour 0, so the play field shows
 // through it, yet the whole screen is blitted with the transparent colour every
 // frame: a border, corner marks, a dotted lattice on the cell grid and a
@@ -128,14 +123,6 @@ cFlowCmd Wait(int frames) {
   return c;
 }
 
-
-// A message window at the screen's centre for `tenths`; the game goes on.
-cFlowCmd Note(const std::string& text, int tenths) {
-  cFlowCmd c = Cmd(kMessage, {0, 0, 0, 0, 0, 1, 2, tenths, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
-  c.m_strText = text;
-  c.m_nTime = 0;
-  return c;
-}
 
 // Two harmless shots a volley in the facing direction, through characters
 // and blocks, gone after 1.7 s.
@@ -211,19 +198,7 @@ void WriteHeavyStage() {
   charas[hCrier] = Crier();
 
   cStageData s;
-  s.SetDefaults();
-  s.m_strText = "The heavy stage.";
-  s.m_nWidth = kWidth;
-  s.m_nHeight = kHeight;
-  s.m_nViewExtraX = kWidth * 32;
-  s.m_nViewExtraY = kHeight * 32;
-  s.m_nBgm = 5;
-  s.m_bBgmLoop = 1;
-  s.m_bTimeLimit = 0;
-  s.m_nTimeLimit = 200;
-  s.m_bIntroBanner = 0;
-  s.SetHitLevel(12);
-  s.m_nHitLevel = 12;
+  StageHeader(s, "The heavy stage.", kWidth, kHeight, 5, 0, 12, false);
   // The stage palette is its own (no inheritance): the placed objects
   // inherit from it.
   s.m_vPalBlocks.assign(blocks.begin(), blocks.end());
