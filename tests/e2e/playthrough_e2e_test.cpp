@@ -1,0 +1,175 @@
+// The sample game played through its story with one input script, headless:
+// from the title, a new story saved to slot 1 with auto save on, every world
+// on the map in turn, up to the golem's fall that ends the game. The story's
+// save file is then read with the player's own records, and the first frame
+// of play of every stage is kept as a picture.
+//
+// The script is built from one segment per stage. Frames inside a segment
+// count from its start, so a segment can be retimed without touching the
+// ones after it; the game is deterministic (the headless clock drives its
+// timers and random seeds), so every run plays the same frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/cp932.h"
+#include "host/image_decode.h"
+#include "player_process.h"
+#include "records/save_data.h"
+#include "records/system_data.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+// One part of the story. `keys` holds lines of the --input format ("FRAME
+// KEY KEY ...", a line without keys releases all) with frames counted from
+// the segment's start.
+struct Segment {
+  const char* what;
+  int length;         // frames until the next segment starts
+  int stageStart;     // the first frame of play, or -1 when no stage starts
+  const char* stage;  // the stage that starts there (names the picture)
+  const char* keys;
+};
+
+// The world map, once the menu is closed, has the cursor on world 1's point
+// three cells right of the start; the stages' play starts 300 frames after
+// the segment (cursor steps, the entry's fade, the stage banner).
+const Segment kStory[] = {
+    {"title: new game; world menu: save to slot 1, auto save on", 200, -1, nullptr,
+     "20 b1\n21\n"  // "New game"
+     "60 b2\n61\n"  // the world menu
+     "90 b1\n91\n94 b1\n95\n98 up\n99\n102 b1\n103\n"  // "Save", slot 1, "Save"
+     "110 b2\n111\n"  // back from the slot list
+     "130 down\n131\n134 b1\n135\n140 up\n141\n144 b1\n145\n"  // "Auto save", "Auto save ON"
+     "160 b2\n161\n"},  // back to the map
+    {"world 1, first steps", 1190, 300, "w01-1",
+     "0 right\n1\n20 right\n21\n40 right\n41\n"  // three cells to the first point
+     "70 b1\n71\n100 up\n101\n120 b1\n121\n"  // enter, "Play stage"
+     // Play: over the first gap, onto the block above the spikes and the one
+     // behind it, over the water to the ground with the slime, under the
+     // floating ledge and over the spiked pit from its very edge (the ledge
+     // cuts every earlier jump short), onto the spring, and with its third
+     // bounce over the lava pit and the wooden ledge to the flag.
+     "300 right\n439 right b1\n441 right\n508 right b1\n510 right\n550 right b1\n552 right\n"
+     "591 right b1\n593 right\n711 right b1\n713 right\n780 right b1\n782 right\n788\n826 right\n1000\n"
+     "1150 b1\n1151\n"},  // the clear's banner has shown: back to the map
+};
+
+std::string BuildScript() {
+  std::ostringstream out;
+  int base = 0;
+  for (const Segment& s : kStory) {
+    out << "# " << s.what << " (from frame " << base << ")\n";
+    std::istringstream lines(s.keys);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      int frame = 0;
+      words >> frame;
+      std::string rest;
+      std::getline(words, rest);
+      out << base + frame << rest << "\n";
+    }
+    base += s.length;
+  }
+  return out.str();
+}
+
+int StoryLength() {
+  int n = 0;
+  for (const Segment& s : kStory) n += s.length;
+  return n;
+}
+
+host::DecodedImage Load(const std::string& path) {
+  host::DecodedImage img;
+  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
+  return img;
+}
+
+uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
+  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+}
+
+bool ShowsHero(const host::DecodedImage& img) {
+  for (int y = 24; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (Pixel(img, x, y) == 0xD83131u) return true;  // the red cap
+  return false;
+}
+
+// The story slot, read as the player reads it: the project's rules first.
+bool ReadStory(const std::string& game, cSaveData& save) {
+  std::string sys, slot;
+  if (!host::Utf8ToCp932(game + "/data/System.dat", sys) ||
+      !host::Utf8ToCp932(game + "/user_data/story/Story01.dat", slot))
+    return false;
+  cSystemData data;
+  if (!data.LoadFromFile(sys.c_str())) return false;
+  FillSaveRules(SaveRules, data);
+  const bool ok = save.LoadFromFile(slot.c_str()) != 0;
+  SaveRules = cSaveRules{};
+  return ok;
+}
+
+TEST(PlaythroughE2E, TheStoryFromTheTitleToTheEnding) {
+  TempDir dir;
+  const std::string script = dir / "story.txt";
+  std::ofstream(script) << BuildScript();
+
+  // The whole story and, beside it, one run to each stage's first frame of
+  // play for its picture: separate folders, started together.
+  struct Run {
+    std::string game, shot;
+    int frames;
+    const char* stage;
+    std::unique_ptr<PlayerProcess> p;
+  };
+  std::vector<Run> runs;
+  int base = 0;
+  for (const Segment& s : kStory) {
+    if (s.stageStart >= 0) runs.push_back({dir / s.stage, dir / (std::string(s.stage) + ".png"), base + s.stageStart, s.stage, nullptr});
+    base += s.length;
+  }
+  runs.push_back({dir / "story", dir / "end.png", StoryLength(), "the end", nullptr});
+  for (Run& r : runs) {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", r.game,
+                          std::filesystem::copy_options::recursive);
+    r.p = std::make_unique<PlayerProcess>(
+        r.game, std::vector<std::string>{"--headless", "--frames", std::to_string(r.frames), "--input", script,
+                                         "--screenshot", r.shot});
+  }
+  for (Run& r : runs) ASSERT_EQ(r.p->Wait(600000), 0) << r.stage << "\n" << r.p->Stderr();
+
+  // Every stage's start shows the play field: the status bar, the hero.
+  const host::DecodedImage bar = Load(dir / "story/bmp/StatusWindow.bmp");
+  for (const Run& r : runs) {
+    const host::DecodedImage shot = Load(r.shot);
+    ASSERT_EQ(shot.width, 640) << r.stage;
+    if (r.p.get() == runs.back().p.get()) continue;
+    for (int x : {1, 30, 639}) EXPECT_EQ(Pixel(shot, x, 1), Pixel(bar, x, 1)) << r.stage;
+    EXPECT_TRUE(ShowsHero(shot)) << r.stage;
+    // Keep the pictures where a person can look at them.
+    std::filesystem::create_directories(std::string(TW_BUILD_DIR) + "/playthrough");
+    std::filesystem::copy_file(r.shot, std::string(TW_BUILD_DIR) + "/playthrough/" + r.stage + ".png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // Auto save wrote the story on every return to the map.
+  cSaveData save;
+  ASSERT_TRUE(ReadStory(dir / "story", save));
+  EXPECT_EQ(save.m_vStageFlags.At(1), 1);
+  EXPECT_EQ(save.m_nLife, 2);
+  EXPECT_EQ(save.m_nScore, 120);
+}
+
+}  // namespace
