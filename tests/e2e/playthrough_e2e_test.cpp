@@ -62,6 +62,22 @@ const Segment kStory[] = {
      "300 right\n439 right b1\n441 right\n508 right b1\n510 right\n550 right b1\n552 right\n"
      "591 right b1\n593 right\n711 right b1\n713 right\n780 right b1\n782 right\n788\n826 right\n1000\n"
      "1150 b1\n1151\n"},  // the clear's banner has shown: back to the map
+    {"world 2, the hills", 1610, 400, "w02-1",
+     "0 right\n1\n20 right\n21\n40 up\n41\n60 up\n61\n80 up\n81\n"  // along the road to the hills
+     "100 right\n101\n120 right\n121\n140 right\n141\n170 b1\n171\n200 up\n201\n220 b1\n221\n"
+     // Play: over the water, up the hill, across the spiked gap onto the ice
+     // and up its step, over the pits between the islands (the slime and
+     // the giant are taken on the way, two hits), then off the last island
+     // into the door that floats past its edge: the first part is cleared.
+     "400 right\n475 right b1\n477 right\n574 right b1\n576 right\n710 right b1\n712 right\n762 right b1\n"
+     "764 right\n836 right b1\n838 right\n940 right b1\n942 right\n1192 right b1\n1194 right\n1500\n"
+     "1600 b1\n1601\n"},  // on to the second part
+    {"world 2, the cave", 990, 166, "w02-2",
+     // From the ledge by the ladder over the spike floor from stone to stone
+     // up to the flag.
+     "166 right\n227 right b1\n229 right\n319 right b1\n321 right\n376 right b1\n378 right\n434 right b1\n"
+     "436 right\n517 right b1\n519 right\n669 right b1\n671 right\n790\n"
+     "940 b1\n941\n"},  // the world is cleared: back to the map
 };
 
 std::string BuildScript() {
@@ -168,8 +184,9 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleToTheEnding) {
   cSaveData save;
   ASSERT_TRUE(ReadStory(dir / "story", save));
   EXPECT_EQ(save.m_vStageFlags.At(1), 1);
-  EXPECT_EQ(save.m_nLife, 2);
-  EXPECT_EQ(save.m_nScore, 120);
+  EXPECT_EQ(save.m_vStageFlags.At(2), 1);
+  EXPECT_EQ(save.m_nLife, 3);
+  EXPECT_EQ(save.m_nScore, 0);
 }
 
 }  // namespace
