@@ -3,14 +3,16 @@
 // button that raises a bridge, a lift up a wall and a lever that opens a
 // gate. The village (w04-2) is a stage of messages and choices: a greeter, a
 // shopkeeper who asks and acts on the answer, a juggler who shows every
-// character effect, a weather stone that plays every screen effect and a
-// notice board with a picture. Everything on the hero's way is fixed in time,
+// character effect, a weather stone that plays every screen effect, a
+// notice board with a picture, a fireworks maker with a gift, and a hen and
+// a swallow going about their day. Everything on the hero's way is fixed in time,
 // so a recorded walk through both parts plays the same every time.
 #include <string>
 #include <vector>
 
 #include "cast.h"
 #include "defs.h"
+#include "flow/move_fields.h"
 #include "records/stage_data.h"
 #include "sample.h"
 
@@ -22,7 +24,7 @@ namespace {
 enum VillageBlock { vBridge = bBlockCount, vBlockCount };
 enum VillageChara {
   vBoard = cCharaCount, vLift, vButton, vLever, vGate, vMiller,  // the mill
-  vGreeter, vShopkeeper, vJuggler, vStone, vBoard2,              // the village
+  vGreeter, vShopkeeper, vJuggler, vStone, vBoard2, vHen, vSwallow, vFireworks,  // the village
   vCharaCount
 };
 enum VillageItem { vTonic = iItemCount, vItemCount };
@@ -179,6 +181,10 @@ cCharaDef Juggler() {
     show.m_vCmd.push_back(Cmd(kRunCharaEffect, {k}));
     show.m_vCmd.back().m_nTime = 15;
   }
+  // The bow: a spin of his arms, sparkles, a hop, and he turns to the crowd.
+  cFlowCmd hop = Cmd(kJump, {0, 40, 3, 30, 2});
+  for (cFlowCmd& cmd : std::vector<cFlowCmd>{Cmd(kRunAnime, {1}), Effect(2), hop, Cmd(kFacing, {1}), Cmd(kFacing, {1})})
+    show.m_vCmd.push_back(cmd);
   show.m_vCmd.push_back(Code("S3 = 0"));
   show.m_vCond.push_back(StageVarIs(3, 0));
   c.m_vFlow = {show};
@@ -195,6 +201,11 @@ cCharaDef Stone() {
     show.m_vCmd.push_back(Cmd(kRunScrEffect, {k}));
     show.m_vCmd.back().m_nTime = 20;
   }
+  // The weather clears: a warm light, the far hills hidden and shown again,
+  // and a moment of calm.
+  for (cFlowCmd& cmd : std::vector<cFlowCmd>{Tint(255, 220, 160, 40, 20), Cmd(kChangeBackground, {2, 2}), Pause(5),
+                                             Cmd(kChangeBackground, {2, 2}), Now(Cmd(kGameWait, {5}))})
+    show.m_vCmd.push_back(cmd);
   show.m_vCmd.push_back(Code("S4 = 0"));
   show.m_vCond.push_back(StageVarIs(4, 0));
   c.m_vFlow = {show};
@@ -208,8 +219,47 @@ cCharaDef NoticeBoard() {
   return c;
 }
 
+// Walks to and fro on the upper boards.
+cCharaDef Hen() {
+  cCharaDef c = Friendly("Hen", 5);
+  c.m_nAnimeSet = 1;
+  c.m_vFlow = {Shuttle(kDirRight, kDirLeft, 8, 15, 10)};
+  return c;
+}
+
+// Circles over the square.
+cCharaDef Swallow() {
+  cCharaDef c = Friendly("Swallow", 5);
+  c.m_nFlight = 1;
+  c.m_nAnimeSet = 2;
+  c.m_nActArea = 1;
+  cFlowCmd circle = Move(kCircle, 2, 20, 40);
+  MoveTimingMode(*circle.m_pMove) = 0;
+  CircleRadius(*circle.m_pMove) = 2;
+  CircleStartAngle(*circle.m_pMove) = 0;
+  CircleEndAngle(*circle.m_pMove) = 360;
+  c.m_vFlow = {Flow(0, {circle})};
+  return c;
+}
+
+// Asked with UP: a swing of his torch, a spark, and a coin for the hero, once.
+cCharaDef Fireworks() {
+  cCharaDef c = Friendly("Fireworks maker", 9);
+  cFlowCmd torch = Cmd(kSword);
+  SwordType(*torch.m_pShot) = 1;
+  ShotPower(*torch.m_pShot) = 0;
+  torch.m_nTime = 3;
+  cFlowCmd gift = Cmd(kSummonItem);
+  SummonPalette(*gift.m_pShot) = 0;
+  SummonIndex(*gift.m_pShot) = iCoin;
+  cFlow show = OnUp({Together(Code("S6 = 1")), Note("A coin for the road!", 15), torch, Effect(1), gift});
+  show.m_vCond.push_back(StageVarIs(6, 0));
+  c.m_vFlow = {show};
+  return c;
+}
+
 cItemDef Tonic() {
-  return Item("Tonic", 6, 0, {Status(0, kStHP, 1, 5, 1), Cmd(ItemType(kRunCharaEffect), {13}, 1),
+  return Item("Tonic", 6, 0, {Status(0, kStHP, 1, 5, 1), Cmd(ItemType(kRunCharaEffect), {13}, 1), Effect(2, 1),
                               Cmd(ItemType(kPlaySound), {kSoundHeal}, 1)});
 }
 
@@ -237,6 +287,9 @@ std::vector<cCharaDef> Charas() {
   v[vJuggler] = Juggler();
   v[vStone] = Stone();
   v[vBoard2] = NoticeBoard();
+  v[vHen] = Hen();
+  v[vSwallow] = Swallow();
+  v[vFireworks] = Fireworks();
   return v;
 }
 
@@ -274,6 +327,9 @@ int CharaOf(char ch) {
     case 'E': return vJuggler;
     case 'R': return vStone;
     case 'B': return vBoard2;
+    case 'H': return vHen;
+    case 'Y': return vSwallow;
+    case 'F': return vFireworks;
     default: return cNone;
   }
 }
@@ -328,8 +384,10 @@ void WriteMillbrook(const char* file, const char* text, int back, const std::vec
   s.m_vBgLayers[1].m_strImage = kBackImages[back];
   s.m_vBgLayers[1].m_dRateX = 0.25;
   s.m_vBgLayers[1].m_dRateY = 0.1;
-  s.m_vArea[0].Set(1, 1, 0, 1, 10, 10, 0, 2);
-  s.m_vArea[1].Set(1, 1, 0, 1, 10, 10, 0, 2);
+  // Characters far from the screen stay: the machines on the far side of
+  // the mill must be there when the hero arrives. Only a fall removes one.
+  s.m_vArea[0].Set(0, 0, 0, 1, 0, 0, 0, 2);
+  s.m_vArea[1].Set(0, 0, 0, 1, 0, 0, 0, 2);
   s.m_vArea[2].Set(0, 0, 0, 1, 0, 0, 0, 2);
   s.m_vNames.resize(kStageNames);
   s.m_vNames[0].m_strName = "Hero";
@@ -371,7 +429,7 @@ void WriteVillageStages() {
                      "                                     bbbbbbbbbbbbb",
                      "                           1 1 1     bbbbbbbbbbbbb",
                      " P  A                  X             bbbbbbbbbbbbb",
-                     "##########MMM        ######%%%%%####jbbbbbbbbbbbbb",
+                     "##########MMM        ######%%%%%####Lbbbbbbbbbbbbb",
                      "==========         j ======    j=====bbbbbbbbbbbbb",
                      "==================================================",
                  });
@@ -383,12 +441,12 @@ void WriteVillageStages() {
                      "                                            ",
                      "                                            ",
                      "                                            ",
-                     "                                            ",
+                     "                    Y                       ",
                      "            1 1 1                           ",
-                     "           wwwwwww          1 1 1           ",
+                     "           wwwwwww         H1 1 1           ",
                      "                           wwwwwww          ",
                      "                                            ",
-                     " P   J     K     E     R     B      2     G ",
+                     " P   J     K     E     R     B    F 2     G ",
                      "############################################",
                      "============================================",
                      "============================================",

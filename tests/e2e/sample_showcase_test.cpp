@@ -1,0 +1,154 @@
+// The sample game's village, played by the real player headless: the
+// greeter's message window in Japanese and English, the notice board's
+// picture, the juggler's character effects and the weather stone's screen
+// effects, each caught in a screenshot. The pictures are kept in
+// <build>/showcase for a person to look at; each is checked here by a few
+// pixel facts against the same moment of a walk that asks for nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/image_decode.h"
+#include "player_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::PlayerProcess;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 120000;
+constexpr const char* kVillage = "data/stg4/w04-2.stg4_816";
+
+constexpr uint32_t kMesText = 0xFFFFFF;   // the message font
+constexpr uint32_t kMesFrame = 0xFAECB4;  // the window frame
+constexpr uint32_t kBackFill = 0x0E1228;  // colour 16, what a moved screen uncovers
+
+// The hero walks right from frame 200 and stops in front of a villager
+// (`stopAt`), then holds UP for a few frames (`up`, 0 for none).
+std::string Walk(int stopAt, int up) {
+  std::string s = "200 right\n" + std::to_string(stopAt) + "\n";
+  if (up) s += std::to_string(up) + " up\n" + std::to_string(up + 6) + "\n";
+  return s;
+}
+
+// Stops in front of each: frames of walking from the start.
+constexpr int kAtJuggler = 360, kAtStone = 424, kAtBoard = 488;
+// The shows start the frame after UP; the juggler changes every 90 frames,
+// the stone every 120, each effect lasting about 60. The pictures are taken
+// 35 frames in: at 30 the spins have turned whole turns and look still.
+constexpr int kUpJuggler = 365, kUpStone = 430, kUpBoard = 495;
+
+class Showcase : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  const std::string out_ = std::string(TW_BUILD_DIR) + "/showcase";
+
+  void SetUp() override {
+    fs::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir_.path(), fs::copy_options::recursive);
+    fs::create_directories(out_);
+  }
+
+  // Plays to `frames` with `input`; the screenshot goes to showcase/`name`.png.
+  host::DecodedImage Shot(const std::string& name, int frames, const std::string& input) {
+    const std::string in = dir_ / "input.txt";
+    std::ofstream(in) << input;
+    const std::string png = out_ + "/" + name + ".png";
+    fs::remove(png);
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in, "--screenshot", png,
+                                  kVillage});
+    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    host::DecodedImage img;
+    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
+    return img;
+  }
+
+  static uint32_t At(const host::DecodedImage& img, int x, int y) {
+    return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+  }
+  static int Count(const host::DecodedImage& img, uint32_t rgb, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(img, x, y) == rgb;
+    return n;
+  }
+  // Pixels of the rectangle that differ between two pictures.
+  static int Changed(const host::DecodedImage& a, const host::DecodedImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += At(a, x, y) != At(b, x, y);
+    return n;
+  }
+};
+
+// The greeter's window: a box in the screen's middle with three lines, the
+// first in Japanese (double-byte glyphs), the others in English.
+TEST_F(Showcase, GreeterSpeaksJapaneseAndEnglish) {
+  const auto img = Shot("message", 240, Walk(225, 0));
+  ASSERT_EQ(img.width, 640);
+  // The frame surrounds the text; the text fills three lines.
+  EXPECT_GT(Count(img, kMesFrame, 0, 24, 640, 440), 200);
+  int lines = 0;
+  for (int row = 0; row < 3; ++row) lines += Count(img, kMesText, 180, 218 + row * 16, 460, 232 + row * 16) > 10;
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(Count(Shot("message-before", 200, Walk(225, 0)), kMesFrame, 0, 24, 640, 440), 0);
+}
+
+// The notice board's poster: 256 x 160 in the screen's middle, framed.
+TEST_F(Showcase, NoticeBoardShowsItsPicture) {
+  const auto plain = Shot("picture-none", kUpBoard + 40, Walk(kAtBoard, 0));
+  const auto img = Shot("picture", kUpBoard + 40, Walk(kAtBoard, kUpBoard));
+  const uint32_t frame = At(img, 192, 160);
+  EXPECT_EQ(At(img, 447, 319), frame);
+  EXPECT_EQ(At(img, 320, 160), frame);
+  const uint32_t paper = At(img, 200, 300);
+  EXPECT_NE(paper, frame);
+  EXPECT_GT(Count(img, paper, 193, 161, 447, 319), 20000);
+  EXPECT_GT(Changed(img, plain, 192, 160, 448, 320), 30000);
+}
+
+// The juggler's show: each character effect changes his own cell only.
+TEST_F(Showcase, JugglerShowsCharacterEffects) {
+  const int start = kUpJuggler + 1;
+  const auto plain = Shot("chara-none", start + 6 * 90 + 35, Walk(kAtJuggler, 0));
+  struct Case {
+    const char* name;
+    int kind;
+  } cases[] = {{"chara-07-spin", 7}, {"chara-11-zoom", 11}, {"chara-13-tint", 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int frame = start + (c.kind - 1) * 90 + 35;
+    const auto still = c.kind == 7 ? plain : Shot(std::string(c.name) + "-none", frame, Walk(kAtJuggler, 0));
+    const auto img = Shot(c.name, frame, Walk(kAtJuggler, kUpJuggler));
+    // Around the juggler (he stands right of the hero on the ground row).
+    EXPECT_GT(Changed(img, still, 300, 320, 420, 390), 40);
+    // The ground far from him is untouched.
+    EXPECT_EQ(Changed(img, still, 0, 400, 640, 480), 0);
+  }
+}
+
+// The weather stone's show: every screen-effect kind in turn, each changing
+// the play field below the notes.
+TEST_F(Showcase, WeatherStoneShowsEveryScreenEffect) {
+  const int start = kUpStone + 1;
+  const char* names[14] = {"",        "01-slide", "02-shake-x", "03-shake-y", "04-blinds-x", "05-blinds-y", "06-wave-x",
+                           "07-wave-y", "08-blink", "09-spin",   "10-iris",    "11-zoom",     "12-lens",     "13-mosaic"};
+  for (int kind = 1; kind <= 13; ++kind) {
+    SCOPED_TRACE(names[kind]);
+    // The blink is caught on one of its dark frames.
+    const int frame = start + (kind - 1) * 120 + (kind == 8 ? 25 : 35);
+    const auto still = Shot(std::string("screen-") + names[kind] + "-none", frame, Walk(kAtStone, 0));
+    const auto img = Shot(std::string("screen-") + names[kind], frame, Walk(kAtStone, kUpStone));
+    EXPECT_GT(Changed(img, still, 0, 300, 640, 480), 500);
+    if (kind == 1) {
+      // The slide uncovers the left of the screen.
+      EXPECT_EQ(At(img, 2, 300), kBackFill);
+      EXPECT_EQ(At(img, 2, 470), kBackFill);
+    }
+  }
+}
+
+}  // namespace
