@@ -78,6 +78,24 @@ const Segment kStory[] = {
      "166 right\n227 right b1\n229 right\n319 right b1\n321 right\n376 right b1\n378 right\n434 right b1\n"
      "436 right\n517 right b1\n519 right\n669 right b1\n671 right\n790\n"
      "940 b1\n941\n"},  // the world is cleared: back to the map
+    {"world 3, the mill", 1660, 460, "w04-1",
+     "0 right\n1\n20 right\n21\n40 right\n41\n60 right\n61\n80 right\n81\n100 right\n101\n120 right\n121\n"
+     "140 right\n141\n160 down\n161\n180 down\n181\n200 down\n201\n"  // past the crossing, down to the mill
+     "240 b1\n241\n270 up\n271\n290 b1\n291\n"
+     // Play: the boards have left the bank, so down into the pit, onto the
+     // spring and up the far bank; over the button (the bridge rises), and
+     // across it. A wait on the stones before the lift, until it is down,
+     // then onto it: it carries the hero up the wall, past the lever (the
+     // gate opens) to the door.
+     "460 right\n608 right b1\n610 right\n783 right b1\n785 right\n830\n1085 right\n1500\n"
+     "1650 b1\n1651\n"},  // on to the village
+    {"world 3, the village", 940, 166, "w04-2",
+     // Past the greeter's welcome to the shopkeeper: UP asks him, button 1
+     // takes his question, DOWN declines the tonic ("Come again!"). Then on
+     // past the juggler, the weather stone and the fireworks maker to the
+     // flag.
+     "166 right\n275\n280 up\n281\n300 b1\n301\n330 down\n331\n350 right\n750\n"
+     "900 b1\n901\n"},  // the world is cleared: back to the map
 };
 
 std::string BuildScript() {
@@ -185,6 +203,7 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleToTheEnding) {
   ASSERT_TRUE(ReadStory(dir / "story", save));
   EXPECT_EQ(save.m_vStageFlags.At(1), 1);
   EXPECT_EQ(save.m_vStageFlags.At(2), 1);
+  EXPECT_EQ(save.m_vStageFlags.At(3), 1);
   EXPECT_EQ(save.m_nLife, 3);
   EXPECT_EQ(save.m_nScore, 0);
 }
