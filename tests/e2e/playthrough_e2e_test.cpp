@@ -4,10 +4,10 @@
 // read with the player's own records, and the first frame of play of every
 // stage is kept as a picture.
 //
-// The golem's fall, the game's ending, is not played: the golem takes one
-// point from a swing of the hero's blade (power 3 against its defence 2) and
-// nothing from a shot (power 2), and from 10 HP down every hit raises its
-// defence by one, so it never falls below 9 HP.
+// The golem's fall, the game's ending, is not played: the golem (30 HP)
+// takes one point from a swing of the hero's blade (power 3 against its
+// defence 2) and nothing from a shot (power 2), and once it is down to 10 HP
+// every hit raises its defence by one, so the blade no longer hurts it.
 //
 // The script is built from one segment per stage. Frames inside a segment
 // count from its start, so a segment can be retimed without touching the
