@@ -1,0 +1,255 @@
+// The sample game played through its story with one input script, headless:
+// from the title, a new story saved to slot 1 with auto save on, every world
+// on the map in turn, into the golem's castle. The story's save file is then
+// read with the player's own records, and the first frame of play of every
+// stage is kept as a picture.
+//
+// The golem's fall, the game's ending, is not played: the golem (30 HP)
+// takes one point from a swing of the hero's blade (power 3 against its
+// defence 2) and nothing from a shot (power 2), and once it is down to 10 HP
+// every hit raises its defence by one, so the blade no longer hurts it.
+//
+// The script is built from one segment per stage. Frames inside a segment
+// count from its start, so a segment can be retimed without touching the
+// ones after it; the game is deterministic (the headless clock drives its
+// timers and random seeds), so every run plays the same frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/cp932.h"
+#include "host/image_decode.h"
+#include "player_process.h"
+#include "records/save_data.h"
+#include "records/system_data.h"
+#include "records/world_map.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::TempDir;
+
+// Generous: sanitizer builds run the player many times slower.
+constexpr int kTimeoutMs = 600000;
+
+// One part of the story. `keys` holds lines of the --input format ("FRAME
+// KEY KEY ...", a line without keys releases all) with frames counted from
+// the segment's start.
+struct Segment {
+  const char* what;
+  int length;         // frames until the next segment starts
+  int stageStart;     // the first frame of play, or -1 when no stage starts
+  const char* stage;  // the stage that starts there (names the picture)
+  const char* keys;
+};
+
+// The world map, once the menu is closed, has the cursor on world 1's point
+// three cells right of the start; the stages' play starts 300 frames after
+// the segment (cursor steps, the entry's fade, the stage banner).
+const Segment kStory[] = {
+    {"title: new game; world menu: save to slot 1, auto save on", 200, -1, nullptr,
+     "20 b1\n21\n"  // "New game"
+     "60 b2\n61\n"  // the world menu
+     "90 b1\n91\n94 b1\n95\n98 up\n99\n102 b1\n103\n"  // "Save", slot 1, "Save"
+     "110 b2\n111\n"  // back from the slot list
+     "130 down\n131\n134 b1\n135\n140 up\n141\n144 b1\n145\n"  // "Auto save", "Auto save ON"
+     "160 b2\n161\n"},  // back to the map
+    {"world 1, first steps", 1190, 300, "w01-1",
+     "0 right\n1\n20 right\n21\n40 right\n41\n"  // three cells to the first point
+     "70 b1\n71\n100 up\n101\n120 b1\n121\n"  // enter, "Play stage"
+     // Play: over the first gap, onto the block above the spikes and the one
+     // behind it, over the water to the ground with the slime, under the
+     // floating ledge and over the spiked pit from its very edge (the ledge
+     // cuts every earlier jump short), onto the spring, and with its third
+     // bounce over the lava pit and the wooden ledge to the flag.
+     "300 right\n439 right b1\n441 right\n508 right b1\n510 right\n550 right b1\n552 right\n"
+     "591 right b1\n593 right\n711 right b1\n713 right\n780 right b1\n782 right\n788\n826 right\n1000\n"
+     "1150 b1\n1151\n"},  // the clear's banner has shown: back to the map
+    {"world 2, the hills", 1610, 400, "w02-1",
+     "0 right\n1\n20 right\n21\n40 up\n41\n60 up\n61\n80 up\n81\n"  // along the road to the hills
+     "100 right\n101\n120 right\n121\n140 right\n141\n170 b1\n171\n200 up\n201\n220 b1\n221\n"
+     // Play: over the water, up the hill, across the spiked gap onto the ice
+     // and up its step, over the pits between the islands (the slime and
+     // the giant are taken on the way, two hits), then off the last island
+     // into the door that floats past its edge: the first part is cleared.
+     "400 right\n475 right b1\n477 right\n574 right b1\n576 right\n710 right b1\n712 right\n762 right b1\n"
+     "764 right\n836 right b1\n838 right\n940 right b1\n942 right\n1192 right b1\n1194 right\n1500\n"
+     "1600 b1\n1601\n"},  // on to the second part
+    {"world 2, the cave", 990, 166, "w02-2",
+     // From the ledge by the ladder over the spike floor from stone to stone
+     // up to the flag.
+     "166 right\n227 right b1\n229 right\n319 right b1\n321 right\n376 right b1\n378 right\n434 right b1\n"
+     "436 right\n517 right b1\n519 right\n669 right b1\n671 right\n790\n"
+     "940 b1\n941\n"},  // the world is cleared: back to the map
+    {"world 3, the mill", 1660, 460, "w04-1",
+     "0 right\n1\n20 right\n21\n40 right\n41\n60 right\n61\n80 right\n81\n100 right\n101\n120 right\n121\n"
+     "140 right\n141\n160 down\n161\n180 down\n181\n200 down\n201\n"  // past the crossing, down to the mill
+     "240 b1\n241\n270 up\n271\n290 b1\n291\n"
+     // Play: the boards have left the bank, so down into the pit, onto the
+     // spring and up the far bank; over the button (the bridge rises), and
+     // across it. A wait on the stones before the lift, until it is down,
+     // then onto it: it carries the hero up the wall, past the lever (the
+     // gate opens) to the door.
+     "460 right\n608 right b1\n610 right\n783 right b1\n785 right\n830\n1085 right\n1500\n"
+     "1650 b1\n1651\n"},  // on to the village
+    {"world 3, the village", 940, 166, "w04-2",
+     // Past the greeter's welcome to the shopkeeper: UP asks him, button 1
+     // takes his question, DOWN declines the tonic ("Come again!"). Then on
+     // past the juggler, the weather stone and the fireworks maker to the
+     // flag.
+     "166 right\n275\n280 up\n281\n300 b1\n301\n330 down\n331\n350 right\n750\n"
+     "900 b1\n901\n"},  // the world is cleared: back to the map
+    // The last world: the castle's first frame of play ends the story here
+    // (see the top of the file).
+    {"world 4, the castle", 360, 331, "w03-1",
+     "0 right\n1\n20 down\n21\n40 down\n41\n60 down\n61\n"  // down the road to the castle
+     "90 b1\n91\n120 up\n121\n140 b1\n141\n"},
+};
+
+std::string BuildScript() {
+  std::ostringstream out;
+  int base = 0;
+  for (const Segment& s : kStory) {
+    out << "# " << s.what << " (from frame " << base << ")\n";
+    std::istringstream lines(s.keys);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      int frame = 0;
+      words >> frame;
+      std::string rest;
+      std::getline(words, rest);
+      out << base + frame << rest << "\n";
+    }
+    base += s.length;
+  }
+  return out.str();
+}
+
+int StoryLength() {
+  int n = 0;
+  for (const Segment& s : kStory) n += s.length;
+  return n;
+}
+
+host::DecodedImage Load(const std::string& path) {
+  host::DecodedImage img;
+  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
+  return img;
+}
+
+uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
+  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+}
+
+bool ShowsHero(const host::DecodedImage& img) {
+  for (int y = 24; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (Pixel(img, x, y) == 0xD83131u) return true;  // the red cap
+  return false;
+}
+
+// The story slot, read as the player reads it: the project's rules and
+// world map first (a map cell off the map would be put back to the start).
+bool ReadStory(const std::string& game, cSaveData& save) {
+  std::string sys, map, slot;
+  if (!host::Utf8ToCp932(game + "/data/System.dat", sys) || !host::Utf8ToCp932(game + "/data/WorldMap.dat", map) ||
+      !host::Utf8ToCp932(game + "/user_data/story/Story01.dat", slot))
+    return false;
+  cSystemData data;
+  if (!data.LoadFromFile(sys.c_str()) || !WorldMapData.LoadFromFile(map.c_str())) return false;
+  FillSaveRules(SaveRules, data);
+  const bool ok = save.LoadFromFile(slot.c_str()) != 0;
+  SaveRules = cSaveRules{};
+  WorldMapData.SetDefaults();
+  return ok;
+}
+
+TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
+  TempDir dir;
+  const std::string script = dir / "story.txt";
+  std::ofstream(script) << BuildScript();
+
+  // The whole story and, beside it, one run of the same script to each
+  // stage's first frame of play for its picture: separate folders, started
+  // together.
+  struct Run {
+    std::string name, game;
+    int frames;
+    std::unique_ptr<PlayerProcess> p;
+  };
+  std::vector<Run> runs;
+  int base = 0;
+  for (const Segment& s : kStory) {
+    if (s.stageStart >= 0) runs.push_back({s.stage, dir / s.stage, base + s.stageStart, nullptr});
+    base += s.length;
+  }
+  runs.push_back({"story", dir / "story", StoryLength(), nullptr});
+  for (Run& r : runs) {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", r.game,
+                          std::filesystem::copy_options::recursive);
+    r.p = std::make_unique<PlayerProcess>(
+        r.game, std::vector<std::string>{"--headless", "--frames", std::to_string(r.frames), "--input", script,
+                                         "--screenshot", dir / (r.name + ".png")});
+  }
+  for (Run& r : runs) ASSERT_EQ(r.p->Wait(kTimeoutMs), 0) << r.name << "\n" << r.p->Stderr();
+
+  // Every stage's start shows the play field (the status bar, the hero), and
+  // each its own: no two pictures are nearly alike (three stages share the
+  // meadow backdrop, so few pixels differ there). They are kept in
+  // <build>/playthrough for a person to look at.
+  const host::DecodedImage bar = Load(dir / "story/bmp/StatusWindow.bmp");
+  const std::string keep = std::string(TW_BUILD_DIR) + "/playthrough";
+  std::filesystem::create_directories(keep);
+  std::vector<host::DecodedImage> shots;
+  for (size_t i = 0; i + 1 < runs.size(); ++i) {
+    const std::string png = dir / (runs[i].name + ".png");
+    shots.push_back(Load(png));
+    const host::DecodedImage& shot = shots.back();
+    ASSERT_EQ(shot.width, 640) << runs[i].name;
+    ASSERT_EQ(shot.height, 480) << runs[i].name;
+    for (int x : {1, 30, 639}) EXPECT_EQ(Pixel(shot, x, 1), Pixel(bar, x, 1)) << runs[i].name;
+    EXPECT_TRUE(ShowsHero(shot)) << runs[i].name;
+    std::filesystem::copy_file(png, keep + "/" + runs[i].name + ".png",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  for (size_t a = 0; a < shots.size(); ++a)
+    for (size_t b = a + 1; b < shots.size(); ++b) {
+      int differ = 0;
+      for (int y = 24; y < 480; y += 4)
+        for (int x = 0; x < 640; x += 4) differ += Pixel(shots[a], x, y) != Pixel(shots[b], x, y);
+      EXPECT_GT(differ, 500) << runs[a].name << " and " << runs[b].name;
+    }
+
+  // Auto save wrote the story on every return to the map: three worlds
+  // cleared, the fourth not, the first lap; the two lives in hand at the
+  // start and one more won in the cave, none lost. The score of a story is its worlds' best
+  // results and their total (the stage score itself starts at 0 in each).
+  cSaveData save;
+  ASSERT_TRUE(ReadStory(dir / "story", save));
+  EXPECT_EQ(save.m_vStageFlags.At(1), 1);
+  EXPECT_EQ(save.m_vStageFlags.At(2), 1);
+  EXPECT_EQ(save.m_vStageFlags.At(3), 1);
+  EXPECT_EQ(save.m_vStageFlags.At(4), 0);
+  EXPECT_EQ(save.m_nLap, 0);
+  EXPECT_EQ(save.m_nLife, 3);
+  EXPECT_EQ(save.m_nScore, 0);
+  // The best result of every world, and their total.
+  ASSERT_EQ(save.m_vScores.size(), 3u);
+  const std::pair<const char*, int> results[] = {{"w01.", 120}, {"w02.", 0}, {"w04.", 10}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(save.m_vScores.At(i).m_strBase, results[i].first);
+    EXPECT_EQ(save.m_vScores.At(i).m_nBest, results[i].second) << results[i].first;
+  }
+  EXPECT_EQ(save.m_nResultTotal, 130);
+  // The cursor where the third world was left: Millbrook.
+  EXPECT_EQ(save.m_nMapX, 27);
+  EXPECT_EQ(save.m_nMapY, 14);
+}
+
+}  // namespace
