@@ -174,10 +174,10 @@ cCharaDef Turret() {
 constexpr int kPictureEnding = 3;
 
 cCharaDef Golem() {
-  cCharaDef c = Chara("Golem", 8, 1, 1, 30, false);
+  cCharaDef c = Chara("Golem", 8, 1, 1, 20, false);
   c.m_nScale = 2;
   c.m_nScore = 5000;
-  c.m_nDefence = 2;
+  c.m_nDefence = 1;
   c.m_nStartFx = 11;
   cFlowCmd stomp = Cmd(kJump, {0, 60, 4, 30, 2});
   cFlowCmd rain = Shot(40, 20, 2, 9, 5);
@@ -194,7 +194,9 @@ cCharaDef Golem() {
   SummonIndex(*summonItem.m_pShot) = iHeart;
   cFlowCmd warp = Cmd(kWarp);
   MoveMode(*warp.m_pMove) = 1;
-  cFlowCmd guarded = Status(0, 11, 1, 1);  // harder once hurt
+  // Harder once hurt: from 10 HP down its defence is 2, so shots no
+  // longer hurt it and the blade takes one HP a blow.
+  cFlowCmd guarded = Status(0, 11, 0, 2);
   guarded.m_pCondList.Create();
   guarded.m_pCondList->m_bEnable = 1;
   guarded.m_pCondList->m_vCond = {Cond(4, 3, 10, kStHP)};
