@@ -110,11 +110,14 @@ int FirstDifference(const std::vector<Digest>& a, const std::vector<Digest>& b) 
 
 using Script = std::function<ScriptedInput(long)>;
 
-// Walk right, jump the gap, walk on; some frames with nothing pressed.
+// Stand still, walk right (4 px a frame) past the first item, hop once on
+// flat ground, jump the gap, take the second item, step back a little, walk
+// on to the third.
 ScriptedInput Walk(long poll) {
   if (poll < 40) return {};
-  if (poll >= 80 && poll < 95) return {kRight, 1};
-  if (poll >= 150 && poll < 170) return {kLeft, 0};
+  if (poll >= 44 && poll < 50) return {kRight, 1};
+  if (poll >= 104 && poll < 118) return {kRight, 1};
+  if (poll >= 160 && poll < 175) return {kLeft, 0};
   return {kRight, 0};
 }
 
@@ -167,6 +170,7 @@ cCharaDef Placed(int x, int y, std::vector<cFlow> flows) {
   c.m_nX = static_cast<int16_t>(x);
   c.m_nY = static_cast<int16_t>(y);
   c.m_nMaxHP = 5;
+  c.m_nDropItem = -1;
   c.m_vFlow.assign(flows.begin(), flows.end());
   return c;
 }
@@ -265,9 +269,12 @@ class Determinism : public SceneRun {
       stage.m_vPlacedBlocks.push_back(b);
     }
     // The hero walks the way the arrows point: one straight move a frame
-    // while any direction is held.
+    // while any direction is held (the flow starts again on every frame the
+    // keys hold, not only when they go down).
     cFlow walk;
     walk.m_nTrigger = 0;
+    walk.m_bKeyHold = 1;
+    walk.m_bKeyHold = 1;
     cKeyStep step;
     step.m_vKey[9] = 1;
     step.m_bAnyLength = 1;
@@ -276,10 +283,22 @@ class Determinism : public SceneRun {
     move.m_nType = static_cast<int8_t>(kCmdStraight);
     move.m_nTime = 1;
     NewEdMove(move.m_pMove);
-    MoveSpeed(*move.m_pMove) = 30;
+    MoveSpeed(*move.m_pMove) = 40;
     MoveDirCode(*move.m_pMove) = 12;
     walk.m_vCmd.push_back(move);
     stage.m_vPlacedCharas.At(0).m_vFlow.push_back(walk);
+    // Button 1 jumps, higher while it is held: up to three and a half blocks.
+    cFlowCmd jump = Cmd(kCmdJump, 10);
+    jump.m_vParam.assign(static_cast<size_t>(std::max(5, jump.TableParamCount())), 0);
+    jump.m_vParam[1] = 80;
+    jump.m_vParam[2] = 7;
+    jump.m_vParam[3] = 40;
+    jump.m_vParam[4] = 2;
+    cFlow hop = FlowOf(kTrigAlways, {}, {jump});
+    hop.m_vKeyStep.resize(1);
+    hop.m_vKeyStep[0].m_vKey[11] = 1;
+    hop.m_vKeyStep[0].m_bAnyLength = 1;
+    stage.m_vPlacedCharas.At(0).m_vFlow.push_back(hop);
     for (int x : {8, 20}) {
       cCharaDef c;
       c.Reset();
@@ -288,6 +307,7 @@ class Determinism : public SceneRun {
       c.m_nX = static_cast<int16_t>(x);
       c.m_nY = 10;
       c.m_nMaxHP = 5;
+      c.m_nDropItem = -1;
       cCond cond;
       cond.m_nKind = 4;
       cond.m_nLeftKind = 1;
@@ -365,7 +385,9 @@ class Determinism : public SceneRun {
     addRandom.m_vParam[6] = 1;
     addRandom.m_vParam[8] = 6;
     addRandom.m_vParam[9] = 1;
+    // The one defeated carries the fourth item, which it drops.
     stage.m_vPlacedCharas.push_back(Placed(5, 10, {FlowOf(kTrigAlways, {VarIs(6, 1)}, {Code("my.hp = 0", 0)})}));
+    stage.m_vPlacedCharas.back().m_nDropItem = 3;
     stage.m_vPlacedCharas.push_back(
         Placed(6, 10,
                {FlowOf(kTrigAlways, {VarIs(6, 1), VarIs(7, 0)}, {Code("C7 = 1"), picture}),
@@ -393,8 +415,9 @@ class Determinism : public SceneRun {
     hurt.m_nStartFx = 2;
     hurt.m_bStartFxLoop = 0;
     stage.m_vPlacedCharas.push_back(hurt);
-    // Items on the way: each taken adds a random amount to C14.
-    for (int x : {10, 15, 24}) {
+    // Items on the way: each taken adds a random amount to C14. The fourth
+    // is carried (below).
+    for (int x : {10, 15, 24, 5}) {
       cItemDef item;
       item.Reset();
       item.m_nGraphicNo = 1;
@@ -461,7 +484,8 @@ class Determinism : public SceneRun {
     return out;
   }
   // Plays the input until K frames of play are recorded; their digests.
-  std::vector<Digest> Record(const Script& input, int playFrames, int lives = 3) {
+  std::vector<Digest> Record(const Script& input, int playFrames, int lives = 3,
+                             const std::function<void()>& after = nullptr) {
     gRunInput = input;
     Start(3, lives);
     SaveData.m_bMultiPart = 0;
@@ -469,6 +493,7 @@ class Determinism : public SceneRun {
     while (static_cast<int>(out.size()) < playFrames) {
       std::vector<Digest> d = Run(1);
       out.insert(out.end(), d.begin(), d.end());
+      if (after) after();
       if (gRunPolls > 100000) break;
     }
     return out;
@@ -513,13 +538,21 @@ class Determinism : public SceneRun {
 };
 
 TEST_F(Determinism, RecordEqualsPlaybackOnEveryLoop) {
-  const std::vector<Digest> rec = Record(Walk, 200);
+  bool effects = false;
+  const std::vector<Digest> rec = Record(Walk, 260, 3, [&effects] { effects |= lpPlayScene && !lpPlayScene->m_Effects.empty(); });
   // Shots and a body met characters of another team, with hit effects.
   for (const cStageChara& c : Charas)
     if (c.m_Def.m_nY == 7) {
       EXPECT_LT(c.m_nHP, 9999) << "team " << c.m_nTeam;
     }
-  EXPECT_FALSE(Scene()->m_Effects.empty());
+  EXPECT_TRUE(effects);
+  // The hero crossed the stage: over the gap alive, every item taken (the
+  // last lies beyond the gap, one was dropped by the defeated character),
+  // the key sequence matched on both jumps.
+  EXPECT_EQ(SaveData.m_nLife, 3);
+  EXPECT_TRUE(Items.empty());
+  EXPECT_GT(SaveData.m_vVars.At(14), 3);
+  EXPECT_EQ(SaveData.m_vVars.At(12), 2);
   SaveWith(0);
   ASSERT_TRUE(std::filesystem::exists("user_data/rpl4/cur.rpl4_816"));
   const int recorded = static_cast<int>(ReplayData.m_vDirRun.size());
