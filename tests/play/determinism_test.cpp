@@ -593,30 +593,102 @@ TEST_F(Determinism, PauseMenuInRecordingOnly) {
   EXPECT_EQ(FirstDifference(rec, loops[0]), -1);
 }
 
-// Two attempts: the first dies when the time runs out; F1 saves the second,
-// F2 the first, and each plays back as recorded.
+// Two attempts, each replay equal to its own recording: F1 saves the second,
+// F2 the first. The first attempt ends by running out of time, or by the
+// pause menu's retry; or it clears part 1 of a multi-part stage and the
+// second is part 2, entered through the clear (which empties both
+// recorders: F2 then has nothing to save).
 TEST_F(Determinism, SecondAttemptAndThePreviousOne) {
-  stage.m_nTimeLimit = 2;
-  gRunInput = Walk;
-  Start(3, 3);
-  SaveData.m_bMultiPart = 0;
-  std::vector<Digest> first, second;
-  int attempt = 1;
-  for (int i = 0; i < 3000 && second.size() < 100; ++i) {
-    const int frame = Scene() ? Scene()->m_nFrame : 0;
-    std::vector<Digest> d = Run(1);
-    if (Scene()->m_nFrame < frame) attempt = 2;
-    (attempt == 1 ? first : second).insert((attempt == 1 ? first : second).end(), d.begin(), d.end());
+  enum End { kTimeOut, kPauseRetry, kNextPart };
+  for (const End end : {kTimeOut, kPauseRetry, kNextPart}) {
+    SCOPED_TRACE(end == kTimeOut ? "time out" : end == kPauseRetry ? "pause retry" : "next part");
+    std::filesystem::remove("user_data/rpl4/cur.rpl4_816");
+    std::filesystem::remove("user_data/rpl4/prev.rpl4_816");
+    cStageData part1 = stage;
+    if (end == kTimeOut) part1.m_nTimeLimit = 2;
+    if (end == kNextPart) {
+      // Part 2 is the fixture's stage as it is; part 1 adds a character that
+      // clears it (on to the next part) after a while.
+      ASSERT_EQ(stage.SaveToFile("data/stg4/t01-2.stg4_816"), 1);
+      host::InvalidatePathCache();
+      part1.m_bClearBanner = 0;
+      part1.m_vPlacedCharas.push_back(
+          Placed(1, 10, {FlowOf(kTrigAlways, {}, {Cmd(kCmdWait, 10), Cmd(kCmdStageClear, 0, 0, std::vector<int32_t>(8, 0))})}));
+    }
+    std::swap(stage, part1);
+    gRunPolls = 0;
+    gWaitNo = 0;
+    gRunInput = Walk;
+    Start(3, 3);
+    std::swap(stage, part1);
+    SaveData.m_bMultiPart = end == kNextPart ? 1 : 0;
+    SaveData.m_nPartNo = 1;  // as the title's stage-file mode starts it
+    host::SetVirtualKey(host::kVkSpace, false);
+    std::vector<Digest> first, second;
+    int attempt = 1, part = 1;
+    bool cleared = false;
+    for (int i = 0; i < 3000 && second.size() < 100; ++i) {
+      cSceneStage* s = Scene();
+      const int frame = s ? s->m_nFrame : 0;
+      if (s && attempt == 1 && end == kPauseRetry) {
+        if (s->m_nState == 2 && first.size() == 60) host::SetVirtualKey(host::kVkSpace, true);
+        if (s->m_nState == 3) {
+          // The menu opens on "resume": down once, then button 1 on "retry".
+          host::SetVirtualKey(host::kVkSpace, false);
+          const long at = gRunPolls;
+          gRunInput = [at](long poll) {
+            if (poll - at == 3) return ScriptedInput{kDirDown, 0};
+            if (poll - at == 6) return ScriptedInput{0, 1};
+            if (poll - at < 6) return ScriptedInput{};
+            return Walk(poll - at - 6);
+          };
+          while (Scene()->m_nState == 3) Frame();
+          ASSERT_EQ(Scene()->m_nFrame, 0) << "the retry starts the stage again";
+        }
+      }
+      if (s && end == kNextPart && s->m_nState == 4 && !cleared) {
+        // The clear screen: button 1, pressed anew, leaves it; part 2 is
+        // walked as part 1 was.
+        cleared = true;
+        const long at = gRunPolls;
+        gRunInput = [at](long poll) {
+          if (lpPlayScene && lpPlayScene->m_nState == 4) return ScriptedInput{0, static_cast<uint16_t>(poll % 2)};
+          return Walk(poll - at);
+        };
+      }
+      std::vector<Digest> d = Run(1);
+      s = Scene();
+      if (!s) continue;
+      if (s->m_nFrame < frame) {
+        attempt = 2;
+        part = SaveData.m_nPartNo;
+      }
+      std::vector<Digest>& into = attempt == 1 ? first : second;
+      into.insert(into.end(), d.begin(), d.end());
+    }
+    ASSERT_EQ(attempt, 2);
+    ASSERT_EQ(second.size(), 100u);
+    EXPECT_EQ(part, end == kNextPart ? 2 : 1);
+    if (end == kPauseRetry) {
+      EXPECT_EQ(first.size(), 60u);
+    }
+    SaveWith(0);
+    SaveWith(1);
+    // The first loop starts from the saved game state, later ones from the
+    // replay's snapshot: both as recorded.
+    const auto a2 = Play(SavePath(0), 2);
+    ASSERT_EQ(a2.size(), 2u);
+    for (const auto& loop : a2) EXPECT_EQ(FirstDifference(second, loop), -1);
+    if (end == kNextPart) {
+      EXPECT_EQ(SaveData.m_nPartNo, 2);
+      EXPECT_FALSE(std::filesystem::exists("user_data/rpl4/prev.rpl4_816"));
+    } else {
+      const auto a1 = Play(SavePath(1), 1);
+      ASSERT_EQ(a1.size(), 1u);
+      EXPECT_EQ(FirstDifference(first, a1[0]), -1);
+    }
+    SceneMgr.DeleteScenes();
   }
-  ASSERT_EQ(attempt, 2);
-  SaveWith(0);
-  SaveWith(1);
-  const auto a2 = Play(SavePath(0), 1);
-  ASSERT_EQ(a2.size(), 1u);
-  EXPECT_EQ(FirstDifference(second, a2[0]), -1);
-  const auto a1 = Play(SavePath(1), 1);
-  ASSERT_EQ(a1.size(), 1u);
-  EXPECT_EQ(FirstDifference(first, a1[0]), -1);
 }
 
 // Wait lengths: the message that waits for the button ends on pass 11 in the
