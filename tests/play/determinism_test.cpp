@@ -765,28 +765,37 @@ TEST_F(Determinism, GoldenDigests) {
   for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "first differing frame " << i + 1;
 }
 
-// The checker fails where it must: the first step moved by one frame fails
-// at exactly that frame; a seed off by one fails.
+// The checker fails where it must: the first step right, or the first jump
+// press, moved one frame later fails at exactly that frame; a seed off by
+// one fails.
 TEST_F(Determinism, BrokenOnPurpose) {
   const std::vector<Digest> rec = Record(Walk, 120);
   SaveWith(0);
-  // The first step right: the first frame whose direction word is right.
-  cReplayData moved = ReplayData;
-  int jump = 0;
-  for (size_t i = 0, frame = 0; i < moved.m_vDir.size(); frame += static_cast<size_t>(moved.m_vDirRun[i]), ++i) {
-    if (moved.m_vDir[i] != kRight || i == 0) continue;
-    jump = static_cast<int>(frame) + 1;
-    ++moved.m_vDirRun[i - 1];
-    --moved.m_vDirRun[i + 1 < moved.m_vDir.size() ? i + 1 : i];
-    break;
+  // Playback loads into the recorder: every change starts from this copy.
+  const cReplayData recorded = ReplayData;
+  // Moves the first run of `words` whose word has a bit of `mask` one frame
+  // later (the run before it grows, it shrinks); the frame it began on.
+  auto moveFirst = [](cVector<uint16_t>& words, cVector<int32_t>& runs, uint16_t mask) {
+    for (size_t i = 1, frame = static_cast<size_t>(runs[0]); i < words.size(); frame += static_cast<size_t>(runs[i]), ++i) {
+      if (!(words[i] & mask) || runs[i] < 2) continue;
+      ++runs[i - 1];
+      --runs[i];
+      return static_cast<int>(frame) + 1;
+    }
+    return 0;
+  };
+  for (const bool button : {false, true}) {
+    SCOPED_TRACE(button ? "jump press" : "step right");
+    cReplayData moved = recorded;
+    const int at = button ? moveFirst(moved.m_vBtn, moved.m_vBtnRun, 1) : moveFirst(moved.m_vDir, moved.m_vDirRun, kRight);
+    ASSERT_GT(at, 1);
+    ASSERT_EQ(SaveReplayFile(moved, "user_data\\rpl4\\moved.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
+    const auto m = Play("user_data\\rpl4\\moved.rpl4_816", 1);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(FirstDifference(rec, m[0]), at);
   }
-  ASSERT_GT(jump, 1);
-  ASSERT_EQ(SaveReplayFile(moved, "user_data\\rpl4\\moved.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
-  const auto m = Play("user_data\\rpl4\\moved.rpl4_816", 1);
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(FirstDifference(rec, m[0]), jump);
 
-  cReplayData seeded = ReplayData;
+  cReplayData seeded = recorded;
   ++seeded.m_nSeed;
   ASSERT_EQ(SaveReplayFile(seeded, "user_data\\rpl4\\seed.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
   const auto s = Play("user_data\\rpl4\\seed.rpl4_816", 1);
