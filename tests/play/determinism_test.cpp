@@ -110,11 +110,14 @@ int FirstDifference(const std::vector<Digest>& a, const std::vector<Digest>& b) 
 
 using Script = std::function<ScriptedInput(long)>;
 
-// Walk right, jump the gap, walk on; some frames with nothing pressed.
+// Stand still, walk right (4 px a frame) past the first item, hop once on
+// flat ground, jump the gap, take the second item, step back a little, walk
+// on to the third.
 ScriptedInput Walk(long poll) {
   if (poll < 40) return {};
-  if (poll >= 80 && poll < 95) return {kRight, 1};
-  if (poll >= 150 && poll < 170) return {kLeft, 0};
+  if (poll >= 44 && poll < 50) return {kRight, 1};
+  if (poll >= 104 && poll < 118) return {kRight, 1};
+  if (poll >= 160 && poll < 175) return {kLeft, 0};
   return {kRight, 0};
 }
 
@@ -167,6 +170,7 @@ cCharaDef Placed(int x, int y, std::vector<cFlow> flows) {
   c.m_nX = static_cast<int16_t>(x);
   c.m_nY = static_cast<int16_t>(y);
   c.m_nMaxHP = 5;
+  c.m_nDropItem = -1;
   c.m_vFlow.assign(flows.begin(), flows.end());
   return c;
 }
@@ -265,9 +269,12 @@ class Determinism : public SceneRun {
       stage.m_vPlacedBlocks.push_back(b);
     }
     // The hero walks the way the arrows point: one straight move a frame
-    // while any direction is held.
+    // while any direction is held (the flow starts again on every frame the
+    // keys hold, not only when they go down).
     cFlow walk;
     walk.m_nTrigger = 0;
+    walk.m_bKeyHold = 1;
+    walk.m_bKeyHold = 1;
     cKeyStep step;
     step.m_vKey[9] = 1;
     step.m_bAnyLength = 1;
@@ -276,10 +283,22 @@ class Determinism : public SceneRun {
     move.m_nType = static_cast<int8_t>(kCmdStraight);
     move.m_nTime = 1;
     NewEdMove(move.m_pMove);
-    MoveSpeed(*move.m_pMove) = 30;
+    MoveSpeed(*move.m_pMove) = 40;
     MoveDirCode(*move.m_pMove) = 12;
     walk.m_vCmd.push_back(move);
     stage.m_vPlacedCharas.At(0).m_vFlow.push_back(walk);
+    // Button 1 jumps, higher while it is held: up to three and a half blocks.
+    cFlowCmd jump = Cmd(kCmdJump, 10);
+    jump.m_vParam.assign(static_cast<size_t>(std::max(5, jump.TableParamCount())), 0);
+    jump.m_vParam[1] = 80;
+    jump.m_vParam[2] = 7;
+    jump.m_vParam[3] = 40;
+    jump.m_vParam[4] = 2;
+    cFlow hop = FlowOf(kTrigAlways, {}, {jump});
+    hop.m_vKeyStep.resize(1);
+    hop.m_vKeyStep[0].m_vKey[11] = 1;
+    hop.m_vKeyStep[0].m_bAnyLength = 1;
+    stage.m_vPlacedCharas.At(0).m_vFlow.push_back(hop);
     for (int x : {8, 20}) {
       cCharaDef c;
       c.Reset();
@@ -288,6 +307,7 @@ class Determinism : public SceneRun {
       c.m_nX = static_cast<int16_t>(x);
       c.m_nY = 10;
       c.m_nMaxHP = 5;
+      c.m_nDropItem = -1;
       cCond cond;
       cond.m_nKind = 4;
       cond.m_nLeftKind = 1;
@@ -365,7 +385,9 @@ class Determinism : public SceneRun {
     addRandom.m_vParam[6] = 1;
     addRandom.m_vParam[8] = 6;
     addRandom.m_vParam[9] = 1;
+    // The one defeated carries the fourth item, which it drops.
     stage.m_vPlacedCharas.push_back(Placed(5, 10, {FlowOf(kTrigAlways, {VarIs(6, 1)}, {Code("my.hp = 0", 0)})}));
+    stage.m_vPlacedCharas.back().m_nDropItem = 3;
     stage.m_vPlacedCharas.push_back(
         Placed(6, 10,
                {FlowOf(kTrigAlways, {VarIs(6, 1), VarIs(7, 0)}, {Code("C7 = 1"), picture}),
@@ -393,8 +415,9 @@ class Determinism : public SceneRun {
     hurt.m_nStartFx = 2;
     hurt.m_bStartFxLoop = 0;
     stage.m_vPlacedCharas.push_back(hurt);
-    // Items on the way: each taken adds a random amount to C14.
-    for (int x : {10, 15, 24}) {
+    // Items on the way: each taken adds a random amount to C14. The fourth
+    // is carried (below).
+    for (int x : {10, 15, 24, 5}) {
       cItemDef item;
       item.Reset();
       item.m_nGraphicNo = 1;
@@ -461,7 +484,8 @@ class Determinism : public SceneRun {
     return out;
   }
   // Plays the input until K frames of play are recorded; their digests.
-  std::vector<Digest> Record(const Script& input, int playFrames, int lives = 3) {
+  std::vector<Digest> Record(const Script& input, int playFrames, int lives = 3,
+                             const std::function<void()>& after = nullptr) {
     gRunInput = input;
     Start(3, lives);
     SaveData.m_bMultiPart = 0;
@@ -469,6 +493,7 @@ class Determinism : public SceneRun {
     while (static_cast<int>(out.size()) < playFrames) {
       std::vector<Digest> d = Run(1);
       out.insert(out.end(), d.begin(), d.end());
+      if (after) after();
       if (gRunPolls > 100000) break;
     }
     return out;
@@ -513,13 +538,21 @@ class Determinism : public SceneRun {
 };
 
 TEST_F(Determinism, RecordEqualsPlaybackOnEveryLoop) {
-  const std::vector<Digest> rec = Record(Walk, 200);
+  bool effects = false;
+  const std::vector<Digest> rec = Record(Walk, 260, 3, [&effects] { effects |= lpPlayScene && !lpPlayScene->m_Effects.empty(); });
   // Shots and a body met characters of another team, with hit effects.
   for (const cStageChara& c : Charas)
     if (c.m_Def.m_nY == 7) {
       EXPECT_LT(c.m_nHP, 9999) << "team " << c.m_nTeam;
     }
-  EXPECT_FALSE(Scene()->m_Effects.empty());
+  EXPECT_TRUE(effects);
+  // The hero crossed the stage: over the gap alive, every item taken (the
+  // last lies beyond the gap, one was dropped by the defeated character),
+  // the key sequence matched on both jumps.
+  EXPECT_EQ(SaveData.m_nLife, 3);
+  EXPECT_TRUE(Items.empty());
+  EXPECT_GT(SaveData.m_vVars.At(14), 3);
+  EXPECT_EQ(SaveData.m_vVars.At(12), 2);
   SaveWith(0);
   ASSERT_TRUE(std::filesystem::exists("user_data/rpl4/cur.rpl4_816"));
   const int recorded = static_cast<int>(ReplayData.m_vDirRun.size());
@@ -560,30 +593,102 @@ TEST_F(Determinism, PauseMenuInRecordingOnly) {
   EXPECT_EQ(FirstDifference(rec, loops[0]), -1);
 }
 
-// Two attempts: the first dies when the time runs out; F1 saves the second,
-// F2 the first, and each plays back as recorded.
+// Two attempts, each replay equal to its own recording: F1 saves the second,
+// F2 the first. The first attempt ends by running out of time, or by the
+// pause menu's retry; or it clears part 1 of a multi-part stage and the
+// second is part 2, entered through the clear (which empties both
+// recorders: F2 then has nothing to save).
 TEST_F(Determinism, SecondAttemptAndThePreviousOne) {
-  stage.m_nTimeLimit = 2;
-  gRunInput = Walk;
-  Start(3, 3);
-  SaveData.m_bMultiPart = 0;
-  std::vector<Digest> first, second;
-  int attempt = 1;
-  for (int i = 0; i < 3000 && second.size() < 100; ++i) {
-    const int frame = Scene() ? Scene()->m_nFrame : 0;
-    std::vector<Digest> d = Run(1);
-    if (Scene()->m_nFrame < frame) attempt = 2;
-    (attempt == 1 ? first : second).insert((attempt == 1 ? first : second).end(), d.begin(), d.end());
+  enum End { kTimeOut, kPauseRetry, kNextPart };
+  for (const End end : {kTimeOut, kPauseRetry, kNextPart}) {
+    SCOPED_TRACE(end == kTimeOut ? "time out" : end == kPauseRetry ? "pause retry" : "next part");
+    std::filesystem::remove("user_data/rpl4/cur.rpl4_816");
+    std::filesystem::remove("user_data/rpl4/prev.rpl4_816");
+    cStageData part1 = stage;
+    if (end == kTimeOut) part1.m_nTimeLimit = 2;
+    if (end == kNextPart) {
+      // Part 2 is the fixture's stage as it is; part 1 adds a character that
+      // clears it (on to the next part) after a while.
+      ASSERT_EQ(stage.SaveToFile("data/stg4/t01-2.stg4_816"), 1);
+      host::InvalidatePathCache();
+      part1.m_bClearBanner = 0;
+      part1.m_vPlacedCharas.push_back(
+          Placed(1, 10, {FlowOf(kTrigAlways, {}, {Cmd(kCmdWait, 10), Cmd(kCmdStageClear, 0, 0, std::vector<int32_t>(8, 0))})}));
+    }
+    std::swap(stage, part1);
+    gRunPolls = 0;
+    gWaitNo = 0;
+    gRunInput = Walk;
+    Start(3, 3);
+    std::swap(stage, part1);
+    SaveData.m_bMultiPart = end == kNextPart ? 1 : 0;
+    SaveData.m_nPartNo = 1;  // as the title's stage-file mode starts it
+    host::SetVirtualKey(host::kVkSpace, false);
+    std::vector<Digest> first, second;
+    int attempt = 1, part = 1;
+    bool cleared = false;
+    for (int i = 0; i < 3000 && second.size() < 100; ++i) {
+      cSceneStage* s = Scene();
+      const int frame = s ? s->m_nFrame : 0;
+      if (s && attempt == 1 && end == kPauseRetry) {
+        if (s->m_nState == 2 && first.size() == 60) host::SetVirtualKey(host::kVkSpace, true);
+        if (s->m_nState == 3) {
+          // The menu opens on "resume": down once, then button 1 on "retry".
+          host::SetVirtualKey(host::kVkSpace, false);
+          const long at = gRunPolls;
+          gRunInput = [at](long poll) {
+            if (poll - at == 3) return ScriptedInput{kDirDown, 0};
+            if (poll - at == 6) return ScriptedInput{0, 1};
+            if (poll - at < 6) return ScriptedInput{};
+            return Walk(poll - at - 6);
+          };
+          while (Scene()->m_nState == 3) Frame();
+          ASSERT_EQ(Scene()->m_nFrame, 0) << "the retry starts the stage again";
+        }
+      }
+      if (s && end == kNextPart && s->m_nState == 4 && !cleared) {
+        // The clear screen: button 1, pressed anew, leaves it; part 2 is
+        // walked as part 1 was.
+        cleared = true;
+        const long at = gRunPolls;
+        gRunInput = [at](long poll) {
+          if (lpPlayScene && lpPlayScene->m_nState == 4) return ScriptedInput{0, static_cast<uint16_t>(poll % 2)};
+          return Walk(poll - at);
+        };
+      }
+      std::vector<Digest> d = Run(1);
+      s = Scene();
+      if (!s) continue;
+      if (s->m_nFrame < frame) {
+        attempt = 2;
+        part = SaveData.m_nPartNo;
+      }
+      std::vector<Digest>& into = attempt == 1 ? first : second;
+      into.insert(into.end(), d.begin(), d.end());
+    }
+    ASSERT_EQ(attempt, 2);
+    ASSERT_EQ(second.size(), 100u);
+    EXPECT_EQ(part, end == kNextPart ? 2 : 1);
+    if (end == kPauseRetry) {
+      EXPECT_EQ(first.size(), 60u);
+    }
+    SaveWith(0);
+    SaveWith(1);
+    // The first loop starts from the saved game state, later ones from the
+    // replay's snapshot: both as recorded.
+    const auto a2 = Play(SavePath(0), 2);
+    ASSERT_EQ(a2.size(), 2u);
+    for (const auto& loop : a2) EXPECT_EQ(FirstDifference(second, loop), -1);
+    if (end == kNextPart) {
+      EXPECT_EQ(SaveData.m_nPartNo, 2);
+      EXPECT_FALSE(std::filesystem::exists("user_data/rpl4/prev.rpl4_816"));
+    } else {
+      const auto a1 = Play(SavePath(1), 1);
+      ASSERT_EQ(a1.size(), 1u);
+      EXPECT_EQ(FirstDifference(first, a1[0]), -1);
+    }
+    SceneMgr.DeleteScenes();
   }
-  ASSERT_EQ(attempt, 2);
-  SaveWith(0);
-  SaveWith(1);
-  const auto a2 = Play(SavePath(0), 1);
-  ASSERT_EQ(a2.size(), 1u);
-  EXPECT_EQ(FirstDifference(second, a2[0]), -1);
-  const auto a1 = Play(SavePath(1), 1);
-  ASSERT_EQ(a1.size(), 1u);
-  EXPECT_EQ(FirstDifference(first, a1[0]), -1);
 }
 
 // Wait lengths: the message that waits for the button ends on pass 11 in the
@@ -660,28 +765,37 @@ TEST_F(Determinism, GoldenDigests) {
   for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "first differing frame " << i + 1;
 }
 
-// The checker fails where it must: the first step moved by one frame fails
-// at exactly that frame; a seed off by one fails.
+// The checker fails where it must: the first step right, or the first jump
+// press, moved one frame later fails at exactly that frame; a seed off by
+// one fails.
 TEST_F(Determinism, BrokenOnPurpose) {
   const std::vector<Digest> rec = Record(Walk, 120);
   SaveWith(0);
-  // The first step right: the first frame whose direction word is right.
-  cReplayData moved = ReplayData;
-  int jump = 0;
-  for (size_t i = 0, frame = 0; i < moved.m_vDir.size(); frame += static_cast<size_t>(moved.m_vDirRun[i]), ++i) {
-    if (moved.m_vDir[i] != kRight || i == 0) continue;
-    jump = static_cast<int>(frame) + 1;
-    ++moved.m_vDirRun[i - 1];
-    --moved.m_vDirRun[i + 1 < moved.m_vDir.size() ? i + 1 : i];
-    break;
+  // Playback loads into the recorder: every change starts from this copy.
+  const cReplayData recorded = ReplayData;
+  // Moves the first run of `words` whose word has a bit of `mask` one frame
+  // later (the run before it grows, it shrinks); the frame it began on.
+  auto moveFirst = [](cVector<uint16_t>& words, cVector<int32_t>& runs, uint16_t mask) {
+    for (size_t i = 1, frame = static_cast<size_t>(runs[0]); i < words.size(); frame += static_cast<size_t>(runs[i]), ++i) {
+      if (!(words[i] & mask) || runs[i] < 2) continue;
+      ++runs[i - 1];
+      --runs[i];
+      return static_cast<int>(frame) + 1;
+    }
+    return 0;
+  };
+  for (const bool button : {false, true}) {
+    SCOPED_TRACE(button ? "jump press" : "step right");
+    cReplayData moved = recorded;
+    const int at = button ? moveFirst(moved.m_vBtn, moved.m_vBtnRun, 1) : moveFirst(moved.m_vDir, moved.m_vDirRun, kRight);
+    ASSERT_GT(at, 1);
+    ASSERT_EQ(SaveReplayFile(moved, "user_data\\rpl4\\moved.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
+    const auto m = Play("user_data\\rpl4\\moved.rpl4_816", 1);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(FirstDifference(rec, m[0]), at);
   }
-  ASSERT_GT(jump, 1);
-  ASSERT_EQ(SaveReplayFile(moved, "user_data\\rpl4\\moved.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
-  const auto m = Play("user_data\\rpl4\\moved.rpl4_816", 1);
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(FirstDifference(rec, m[0]), jump);
 
-  cReplayData seeded = ReplayData;
+  cReplayData seeded = recorded;
   ++seeded.m_nSeed;
   ASSERT_EQ(SaveReplayFile(seeded, "user_data\\rpl4\\seed.rpl4_816", StageData, StageData_Org, SaveData_Rpl), 1);
   const auto s = Play("user_data\\rpl4\\seed.rpl4_816", 1);
