@@ -1,13 +1,11 @@
 // The sample game played through its story with one input script, headless:
 // from the title, a new story saved to slot 1 with auto save on, every world
-// on the map in turn, into the golem's castle. The story's save file is then
-// read with the player's own records, and the first frame of play of every
-// stage is kept as a picture.
-//
-// The golem's fall, the game's ending, is not played: the golem (30 HP)
-// takes one point from a swing of the hero's blade (power 3 against its
-// defence 2) and nothing from a shot (power 2), and once it is down to 10 HP
-// every hit raises its defence by one, so the blade no longer hurts it.
+// on the map in turn, into the golem's castle, where the hero's blade brings
+// the golem down; its fall shows the ending and clears the last world, and
+// the story goes back to the map for its next lap. The story's save file is
+// then read with the player's own records, and the first frame of play of
+// every stage, the fight, the ending and the map after it are kept as
+// pictures.
 //
 // The script is built from one segment per stage. Frames inside a segment
 // count from its start, so a segment can be retimed without touching the
@@ -37,6 +35,13 @@ using e2e::TempDir;
 // Generous: sanitizer builds run the player many times slower.
 constexpr int kTimeoutMs = 600000;
 
+// Keys pressed for one frame every `every` frames from `from` until `to`,
+// after a segment's own lines.
+struct Repeat {
+  int from = 0, to = 0, every = 1;
+  const char* keys = nullptr;
+};
+
 // One part of the story. `keys` holds lines of the --input format ("FRAME
 // KEY KEY ...", a line without keys releases all) with frames counted from
 // the segment's start.
@@ -46,6 +51,7 @@ struct Segment {
   int stageStart;     // the first frame of play, or -1 when no stage starts
   const char* stage;  // the stage that starts there (names the picture)
   const char* keys;
+  Repeat repeat = {};
 };
 
 // The world map, once the menu is closed, has the cursor on world 1's point
@@ -104,11 +110,20 @@ const Segment kStory[] = {
      // flag.
      "166 right\n275\n280 up\n281\n300 b1\n301\n330 down\n331\n350 right\n750\n"
      "900 b1\n901\n"},  // the world is cleared: back to the map
-    // The last world: the castle's first frame of play ends the story here
-    // (see the top of the file).
-    {"world 4, the castle", 360, 331, "w03-1",
+    // The last world: down the road to the castle, into the golem's hall.
+    {"world 4, the castle", 1700, 331, "w03-1",
      "0 right\n1\n20 down\n21\n40 down\n41\n60 down\n61\n"  // down the road to the castle
-     "90 b1\n91\n120 up\n121\n140 b1\n141\n"},
+     "90 b1\n91\n120 up\n121\n140 b1\n141\n"
+     // Play: on to the golem, which tramples the hero as it wakes (five
+     // hits); a stop past it, a few steps back so the hero faces it at its
+     // side, and the blade swung there until the golem falls (about frame
+     // 1385). The hero ends with 5 of 10 HP.
+     "331 right\n621\n861 left\n886\n",
+     {888, 1460, 6, "b3"}},
+    // The golem's fall ends the story: the ending picture and the word of
+    // thanks over the castle, the clear, and back to the map for the next
+    // lap.
+    {"the ending", 600, -1, nullptr, "50 b1\n51\n150 b1\n151\n250 b1\n251\n350 b1\n351\n"},
 };
 
 std::string BuildScript() {
@@ -126,6 +141,9 @@ std::string BuildScript() {
       std::getline(words, rest);
       out << base + frame << rest << "\n";
     }
+    if (s.repeat.keys)
+      for (int f = s.repeat.from; f < s.repeat.to; f += s.repeat.every)
+        out << base + f << " " << s.repeat.keys << "\n" << base + f + 1 << "\n";
     base += s.length;
   }
   return out.str();
@@ -145,6 +163,13 @@ host::DecodedImage Load(const std::string& path) {
 
 uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
   return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+}
+
+int GolemPixels(const host::DecodedImage& img) {
+  int n = 0;
+  for (int y = 24; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) n += Pixel(img, x, y) == 0x875631u;  // its stone body
+  return n;
 }
 
 bool ShowsHero(const host::DecodedImage& img) {
@@ -189,6 +214,11 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
     if (s.stageStart >= 0) runs.push_back({s.stage, dir / s.stage, base + s.stageStart, nullptr});
     base += s.length;
   }
+  // In the middle of the fight, the golem beside the hero.
+  const int castle = StoryLength() - kStory[std::size(kStory) - 1].length - kStory[std::size(kStory) - 2].length;
+  runs.push_back({"w03-1-fight", dir / "w03-1-fight", castle + 1100, nullptr});
+  // After its fall, the ending over the castle.
+  runs.push_back({"w03-1-ending", dir / "w03-1-ending", castle + 1700, nullptr});
   runs.push_back({"story", dir / "story", StoryLength(), nullptr});
   for (Run& r : runs) {
     std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", r.game,
@@ -207,7 +237,8 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   const std::string keep = std::string(TW_BUILD_DIR) + "/playthrough";
   std::filesystem::create_directories(keep);
   std::vector<host::DecodedImage> shots;
-  for (size_t i = 0; i + 1 < runs.size(); ++i) {
+  // The last two runs are the ending and the whole story.
+  for (size_t i = 0; i + 2 < runs.size(); ++i) {
     const std::string png = dir / (runs[i].name + ".png");
     shots.push_back(Load(png));
     const host::DecodedImage& shot = shots.back();
@@ -226,29 +257,45 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
       EXPECT_GT(differ, 500) << runs[a].name << " and " << runs[b].name;
     }
 
-  // Auto save wrote the story on every return to the map: three worlds
-  // cleared, the fourth not, the first lap; the two lives in hand at the
-  // start and one more won in the cave, none lost. The score of a story is its worlds' best
-  // results and their total (the stage score itself starts at 0 in each).
+  // The golem stands beside the hero in the fight. After its fall the
+  // ending picture covers the middle of the castle (a box of 384 x 200), and
+  // the story ends on the world map, without the play field's status bar.
+  EXPECT_GT(GolemPixels(shots.back()), 1000);
+  const host::DecodedImage ending = Load(dir / "w03-1-ending.png");
+  int covered = 0;
+  for (int y = 150; y < 330; y += 2)
+    for (int x = 140; x < 500; x += 2) covered += Pixel(ending, x, y) != Pixel(shots.back(), x, y);
+  EXPECT_GT(covered, 12000);
+  const host::DecodedImage after = Load(dir / "story.png");
+  EXPECT_EQ(GolemPixels(after), 0);
+  EXPECT_NE(Pixel(after, 1, 1), Pixel(bar, 1, 1));
+  for (const char* name : {"w03-1-ending", "story"})
+    std::filesystem::copy_file(dir / (std::string(name) + ".png"),
+                               keep + "/" + (std::string(name) == "story" ? "map-after" : name) + ".png",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  // Auto save wrote the story on every return to the map, the last after
+  // the ending: the castle's clear started the next lap, which clears the
+  // worlds' flags again (flag 0 is always set) and puts the cursor back on
+  // the map's start. Three lives in hand before the castle, none lost there,
+  // and three more for the results, one per extra-life step. The stage score
+  // is the castle's: the golem's 5000 and the 5000 its fall gives. The
+  // story's results keep every world's best and their total.
   cSaveData save;
   ASSERT_TRUE(ReadStory(dir / "story", save));
-  EXPECT_EQ(save.m_vStageFlags.At(1), 1);
-  EXPECT_EQ(save.m_vStageFlags.At(2), 1);
-  EXPECT_EQ(save.m_vStageFlags.At(3), 1);
-  EXPECT_EQ(save.m_vStageFlags.At(4), 0);
-  EXPECT_EQ(save.m_nLap, 0);
-  EXPECT_EQ(save.m_nLife, 3);
-  EXPECT_EQ(save.m_nScore, 0);
-  // The best result of every world, and their total.
-  ASSERT_EQ(save.m_vScores.size(), 3u);
-  const std::pair<const char*, int> results[] = {{"w01.", 120}, {"w02.", 0}, {"w04.", 10}};
-  for (size_t i = 0; i < 3; ++i) {
+  EXPECT_EQ(save.m_nLap, 1);
+  EXPECT_EQ(save.m_vStageFlags.At(0), 1);
+  for (int world = 1; world <= 5; ++world) EXPECT_EQ(save.m_vStageFlags.At(world), 0) << world;
+  EXPECT_EQ(save.m_nLife, 6);
+  EXPECT_EQ(save.m_nScore, 10000);
+  ASSERT_EQ(save.m_vScores.size(), 4u);
+  const std::pair<const char*, int> results[] = {{"w01.", 120}, {"w02.", 0}, {"w04.", 10}, {"w03.", 10000}};
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(save.m_vScores.At(i).m_strBase, results[i].first);
     EXPECT_EQ(save.m_vScores.At(i).m_nBest, results[i].second) << results[i].first;
   }
-  EXPECT_EQ(save.m_nResultTotal, 130);
-  // The cursor where the third world was left: Millbrook.
-  EXPECT_EQ(save.m_nMapX, 27);
+  EXPECT_EQ(save.m_nResultTotal, 10130);
+  EXPECT_EQ(save.m_nMapX, 11);
   EXPECT_EQ(save.m_nMapY, 14);
 }
 

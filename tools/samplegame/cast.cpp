@@ -194,12 +194,9 @@ cCharaDef Golem() {
   SummonIndex(*summonItem.m_pShot) = iHeart;
   cFlowCmd warp = Cmd(kWarp);
   MoveMode(*warp.m_pMove) = 1;
-  // Harder once hurt: from 10 HP down its defence is 2, so shots no
+  // Harder once hurt: its first wound sets its defence to 2, so shots no
   // longer hurt it and the blade takes one HP a blow.
   cFlowCmd guarded = Status(0, 11, 0, 2);
-  guarded.m_pCondList.Create();
-  guarded.m_pCondList->m_bEnable = 1;
-  guarded.m_pCondList->m_vCond = {Cond(4, 3, 10, kStHP)};
   // The end of the game: the ending picture, and under it a word of thanks
   // that holds the game for four seconds before the world is cleared.
   cFlowCmd ending = Picture(kPictureEnding, 60);
@@ -212,8 +209,12 @@ cCharaDef Golem() {
       Flow(21, {Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2})}),
       Flow(0, {stomp, Cmd(kWait), rain, summon, Cmd(kLoop, {2, 0}), warp, Cmd(kWait)}),
       Flow(1, {Cmd(kRunScrEffect, {3}), guarded}),
-      Flow(3, {Cmd(kRunScrEffect, {10}), summonBlock, summonItem, Status(kSystem, kSysScore, 1, 5000), ending, farewell,
-               Cmd(kStageClear, {3})}),
+      // A fallen character's flows get one pass, which takes one command in
+      // turn: the death flow's commands run together, and the word of
+      // thanks holds the game by itself.
+      Flow(3, {Together(Cmd(kRunScrEffect, {10})), Together(summonBlock), Together(summonItem),
+               Together(Status(kSystem, kSysScore, 1, 5000)), Together(ending), Together(farewell),
+               Together(Cmd(kStageClear, {3}))}),
   };
   c.m_vFlow[1].m_nAttackGroup = 1;
   c.m_vFlow[1].m_vCond = {Cond(2, 0), Cond(1, 1)};
