@@ -21,7 +21,9 @@ using e2e::ReadFile;
 using e2e::TempDir;
 using e2e::XDesktop;
 
-constexpr int kTimeoutMs = 30000;
+// Generous: a guard against a hang, and sanitizer builds on a busy machine
+// run the player many times slower.
+constexpr int kTimeoutMs = 120000;
 
 // A player on the test's own server. Software rendering keeps GL drivers
 // (and their threads) out of sanitizer builds; leaks are checked by the

@@ -18,7 +18,9 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
+// Generous: a guard against a hang, and sanitizer builds on a busy machine
+// run the player many times slower.
+constexpr int kTimeoutMs = 600000;
 
 host::DecodedImage Load(const std::string& path) {
   host::DecodedImage img;
