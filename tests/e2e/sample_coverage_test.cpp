@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "flow/move_fields.h"
+#include "sample_common.h"
 #include "records/database.h"
 #include "records/palette_data.h"
 #include "records/stage_data.h"
@@ -144,17 +145,11 @@ std::vector<std::string> Parts(const std::string& file) {
 TEST(SampleGameCoverage, WhatAPlayerMeetsUsesEveryCommandTriggerConditionAndEffect) {
   if (!fs::exists(kGame + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
   InGameFolder in;
+  e2e::SampleCommon data;
+  ASSERT_EQ(data.Load(), 1);
   cDatabase& db = Database;
-  ASSERT_EQ(db.Load(), 1);
-  cLoadEnv env;
-  db.FillLoadEnv(env);
-  std::vector<cBlockDef> noBlocks(1);
-  std::vector<cCharaDef> noCharas(1);
-  std::vector<cItemDef> noItems(1);
-  env.stage = {&noBlocks, &noCharas, &noItems};
-  cPaletteData common;
-  ASSERT_EQ(common.LoadFromFile("data\\CommonPalette.cplt4", &env), 1);
-  env.common = common.Lists();
+  cLoadEnv& env = data.env;
+  cPaletteData& common = data.common;
   const Lists commonLists{&common.m_vBlock, &common.m_vChara, &common.m_vItem};
 
   cWorldMapData w;

@@ -15,6 +15,7 @@
 #include "host/image_decode.h"
 #include "host/wav_file.h"
 #include "player_process.h"
+#include "sample_common.h"
 #include "records/database.h"
 #include "records/palette_data.h"
 #include "records/stage_data.h"
@@ -240,17 +241,11 @@ std::set<int> Range(int first, int last) {
 
 TEST_F(SampleGame, StagesAndPaletteLoadAndCoverTheWholeSystem) {
   InGameFolder in;
+  e2e::SampleCommon data;
+  ASSERT_EQ(data.Load(), 1);
   cDatabase& db = Database;
-  ASSERT_EQ(db.Load(), 1);
-  cLoadEnv env;
-  db.FillLoadEnv(env);
-  std::vector<cBlockDef> noBlocks(1);
-  std::vector<cCharaDef> noCharas(1);
-  std::vector<cItemDef> noItems(1);
-  env.stage = {&noBlocks, &noCharas, &noItems};
-  cPaletteData common;
-  ASSERT_EQ(common.LoadFromFile("data\\CommonPalette.cplt4", &env), 1);
-  env.common = common.Lists();
+  cLoadEnv& env = data.env;
+  cPaletteData& common = data.common;
 
   Coverage cover;
   cover.Lists(common.m_vBlock, common.m_vChara, common.m_vItem, db);
