@@ -70,6 +70,7 @@ TEST(ShellE2E, CommandLine) {
   } cases[] = {
       {{"--version"}, 0, "816", ""},
       {{"--help"}, 0, "--headless", ""},
+      {{"--help"}, 0, "FRAME KEY KEY ...", ""},  // the input script's format
       {{"--bogus"}, 2, "", "usage:"},
       {{"--frames"}, 2, "", "usage:"},
       {{"--frames", "x"}, 2, "", "usage:"},
@@ -129,6 +130,16 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   EXPECT_NE(no.Stderr().find("another player is running"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("二重起動"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("Running this program now. Restart?"), std::string::npos);
+  EXPECT_TRUE(first.Running());
+
+  // In an English game the question is English alone.
+  TempDir en;
+  fixture::WriteMinimalProject(en.path(), "Direct3D=1\nWindowMode=1\nEnglish=1\nExit\n");
+  PlayerProcess noEn(en.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=no"});
+  EXPECT_EQ(noEn.Wait(kTimeoutMs), 1);
+  EXPECT_NE(noEn.Stderr().find("Running this program now. Restart?"), std::string::npos) << noEn.Stderr();
+  EXPECT_EQ(noEn.Stderr().find("既に起動しています"), std::string::npos) << noEn.Stderr();
+  EXPECT_EQ(noEn.Stderr().find("二重起動"), std::string::npos) << noEn.Stderr();
   EXPECT_TRUE(first.Running());
 
   PlayerProcess yes(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=yes"});
