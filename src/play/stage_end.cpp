@@ -100,6 +100,10 @@ void cSceneStage::EndStage() {
   m_bRankPossible = 0;
   m_vRankPlace.assign(kRankLists, -1);
   m_vResult.resize(kRankLists);
+  // A stage of several parts is ranked once, at the clear of its last part,
+  // with the totals that ran on through all of them. An earlier part ends
+  // here on purpose: its clear screen shows the results box with the values
+  // of the scene's start (zeros) while the HUD already counts the points.
   if (!TestPlay() && !(SceneMgr.m_bRanking && IsLastPart(m_nNextPart))) return;
   m_vResult = {SaveData.m_nResult1, SaveData.m_nResult2, SaveData.m_nResult3, SaveData.m_nResult4,
                SaveData.m_nResult5};
