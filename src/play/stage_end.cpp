@@ -289,7 +289,10 @@ void cSceneStage::EnterRanking() {
   if (mode == 0 || mode == 2) {
     m_strRankName = SaveData.m_strPlayerName;
     // The window thread runs the name dialog over the frozen frame; a close
-    // meanwhile answers it as cancelled and the preset name stays.
+    // meanwhile answers it as cancelled and the preset name stays. The entry
+    // goes on whatever the answer: a run without a person (headless, no
+    // scripted answer) has its dialog cancelled at once, so its ranking is
+    // written under the preset name without a prompt being seen.
     bNameDlgDone.store(0, std::memory_order_release);
     SendMainWindow(WM_USER + 1, 0, 0);
     WaitDoneFlag(bNameDlgDone);

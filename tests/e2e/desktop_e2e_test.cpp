@@ -272,3 +272,42 @@ TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// F3 on the clear screen with the ranking set to ask for the name: in a
+// window the name dialog waits for its answer before the ranking is
+// written. (Headless runs without scripted answers cancel it at once and
+// register the preset name.)
+TEST(DesktopE2E, RankingByF3AsksForTheNameInTheWindow) {
+  START_X(x);
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  // Title: "Free play" (three rows down), the short walk chosen in the file
+  // dialog; right to its flag; F3 on the clear screen.
+  std::ofstream(dir / "rank.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n200 right\n260\n400 f3\n401\n";
+  std::ofstream(dir / "answers") << "type goal.stg4_816\nkey enter\n";
+  std::vector<std::string> env = DesktopEnv(x);
+  env.push_back("TW_DIALOG_SCRIPT=" + (dir / "answers"));
+  PlayerProcess p(dir.path(), {"--input", dir / "rank.txt"}, env);
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  // The file dialog comes and goes first; the name dialog stays.
+  bool staying = false;
+  for (int i = 0; i < 120 && !staying; ++i) {
+    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    staying = x.CountColour(window, kDialogFace) >= 2000;
+  }
+  ASSERT_TRUE(staying);
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
+  x.TapKey(window, "Return");  // the preset name
+  for (int i = 0; i < 400 && !std::filesystem::exists(dir / "user_data/free/goal.rkg"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+}
+
+}  // namespace
