@@ -31,8 +31,10 @@ int cItemObj::InitFromData(int nSerial, const cItemDef& def, int bCarried) {
 }
 
 void cItemObj::PlaceAtCell(int nCellX, int nCellY) {
-  m_dX = (nCellX + PlayScrollX().m_nBorder) * 32 + m_nOffsetX + 0.5;
-  m_dY = (nCellY + PlayScrollY().m_nBorder) * 32 + m_nOffsetY;
+  // The cell takes the item as at scale 1 (base offsets); the scale then
+  // grows it about the cell's centre, standing on the cell's bottom line.
+  m_dX = (nCellX + PlayScrollX().m_nBorder) * 32 + m_nBaseOffsetX + 0.5;
+  m_dY = (nCellY + PlayScrollY().m_nBorder) * 32 + m_nBaseOffsetY;
   ApplyScale(m_Item.m_nScale, 1);
   KeepInStageX(2);
   KeepInStageY(2);
