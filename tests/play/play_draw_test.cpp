@@ -401,19 +401,10 @@ TEST_F(PlayDrawTest, UndrawnCharactersStepTheirEffectAndAnimations) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.x);
     Device(0);
-    stage.m_nWidth = 40;
-    stage.m_vPlacedBlocks.clear();
-    for (int x = 0; x < 40; ++x) {
-      cBlockDef b;
-      b.Reset();
-      b.m_nGraphicNo = 1;
-      b.m_nHitKind = 1;
-      b.m_nX = static_cast<int16_t>(x);
-      b.m_nY = 11;
-      stage.m_vPlacedBlocks.push_back(b);
-    }
+    stage.m_nWidth = 40;  // the floor ends at 20: they fly
     stage.m_vPlacedCharas.resize(1);
     cCharaDef def = Watcher(k.x, 10, 0, 0);
+    def.m_nFlight = 1;
     def.m_vCond.clear();
     def.m_nDropItem = -1;
     def.m_bTransparent = static_cast<uint8_t>(k.invisible);
