@@ -204,12 +204,13 @@ void cChara::DrawScaledToWork(DDSURFACEDATA* work, const cCharaSprite& sp) {
     mode.dwColor = sp.dwColor;
     mode.dwColorOp = sp.dwColorOp;
   }
-  if (DrawnScaled(sp.src, CharaScale(m_Def))) {
-    const int p = PreparedScale(sp.src);
-    DDStretchBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, p * bw, p * bh, 0,
-                     mode);
+  if (!DrawnScaled(sp.src, CharaScale(m_Def))) {
+    DDBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, 0, mode);
+    return;
   }
-  else DDBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, 0, mode);
+  const int p = PreparedScale(sp.src);
+  DDStretchBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, p * bw, p * bh, 0,
+                   mode);
 }
 
 void cChara::DrawHPGauge(DDSURFACEDATA* target) { DrawGauge(*this, target, m_HPGauge, 0); }

@@ -241,8 +241,9 @@ int FxRotate(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, in
 // Rotate A: Direct3D draws it as rotate B. DirectDraw rotates a scaled
 // sprite at its prepared scale inside a square and stretches that back.
 int FxRotateA(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
-  if (lpDTCon || !Drawing(target, sp, d) || !RectOf(c, *sp).scaled) return FxRotate(c, target, sp, n, d);
+  if (lpDTCon || !Drawing(target, sp, d)) return FxRotate(c, target, sp, n, d);
   const Rect r = RectOf(c, *sp);
+  if (!r.scaled) return FxRotate(c, target, sp, n, d);
   // The sprite turns at the size its sheet holds it.
   DDSURFACEDATA* work = Scratch();
   const int pw = r.p * r.bw, ph = r.p * r.bh;
