@@ -501,13 +501,6 @@ TEST_F(CharaFilterTest, WavesLandOnTheBackBufferWhateverTheTarget) {
   }
 }
 
-// The colour change and the translucency. Drawn straight from the sheet
-// they are one quad: the tint mixes texel x A / 255 with the colour x
-// (1 - A / 255), A = 128, 80, 48, 16 for levels 1-4; the translucency draws
-// the texel with alpha 127 over the picture. From the scaled copy (a
-// system-memory surface) they work on the pixels at the row's own level
-// (a step of the table, whatever the scale): level 1 is (s + c) >> 1, level 2 takes trunc(s f + (1 - f) c) with f = 64 / 255 in single
-// precision, and the translucency is the even mix (s + d) >> 1.
 TEST_F(CharaFilterTest, ACellOfItsOwnSizeIsDrawnWhole) {
   // A 256 x 256 sheet of 16 x 16 blocks, each of its own colour. The cell
   // starts at (64, 64), block (4, 4), and is 32 p pixels square (p blocks
@@ -553,6 +546,14 @@ TEST_F(CharaFilterTest, ACellOfItsOwnSizeIsDrawnWhole) {
   }
 }
 
+// The colour change and the translucency. Drawn straight from the sheet
+// they are one quad: the tint mixes texel x A / 255 with the colour x
+// (1 - A / 255), A = 128, 80, 48, 16 for levels 1-4; the translucency draws
+// the texel with alpha 127 over the picture. From the scaled copy (a
+// system-memory surface) they work on the pixels at the row's own level
+// (a step of the table, whatever the scale): level 1 is (s + c) >> 1,
+// level 2 takes trunc(s f + (1 - f) c) with f = 64 / 255 in single
+// precision, and the translucency is the even mix (s + d) >> 1.
 TEST_F(CharaFilterTest, TintAndTranslucencyMixTheSpriteWithTheColourOrThePicture) {
   const PALETTEENTRY saved = PalEntry[40];
   PalEntry[40] = {0, 0, 255, 0};
