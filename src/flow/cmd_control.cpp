@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "core/text.h"
 #include "core/message_box.h"
+#include "core/text.h"
 #include "flow/cmd_common.h"
 #include "flow/cond_eval.h"
 #include "flow/flow_env.h"
@@ -198,9 +198,9 @@ int CmdStageClear(cChara& c, cFlowCmd& cmd) {
     SaveData.m_nWorldEntry = 0;
   }
   // The world map keeps its cursor's facing in the save record's world flag
-  // and restores it when it starts. Nothing says what facing a clear should
-  // leave there, so the command leaves the flag alone: the map reopens
-  // facing the way the player last walked it.
+  // and restores it when it starts. A clear has no facing of its own to put
+  // there, so the command leaves the flag alone: the map reopens facing the
+  // way the player last walked it.
   const cChara* hero = Players.empty() ? nullptr : &Players.front();
   SaveData.SetNextStart(CmdParam(cmd, 5), CmdParam(cmd, 6), CmdParam(cmd, 7), CmdParam(cmd, 8),
                         hero ? hero->m_nDir : 0);
