@@ -37,8 +37,7 @@ void cCharaEffect::Load(const cCharaEffectParam& p) {
 
 void cCharaEffect::Start(int n, int nRunMode, int bLoop) {
   Clear();
-  if (n <= 0 || n >= static_cast<int>(CharaEffectParams.size()) || n >= static_cast<int>(CharaEffectParamsRev.size()))
-    return;
+  if (!FxNumberKnown(n, CharaEffectParams, CharaEffectParamsRev)) return;
   if (nRunMode == 1) {
     Load(CharaEffectParamsRev.At(n));
     m_bReversedNow = 1;
