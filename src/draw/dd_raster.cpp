@@ -54,11 +54,30 @@ void CentreTableIn(std::vector<int>& out, int pos, int lo, int hi, int s, int ss
 // Texel of each destination pixel lo..hi-1, pixel-centre sampling with wrap.
 // Hostile rectangles reach 2^32 * 2^31 in the products: those are taken in
 // 128 bits.
-void CentreTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+void CentreTableDivided(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
   if (Fits64(pos, lo, hi, ss))
     CentreTableIn<int64_t>(out, pos, lo, hi, s, ss, size, limit);
   else
     CentreTableIn<__int128>(out, pos, lo, hi, s, ss, size, limit);
+}
+
+void CentreTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+  if (size <= 0 || (ss != size && ss != -size) || hi <= lo) {
+    CentreTableDivided(out, pos, lo, hi, s, ss, size, limit);
+    return;
+  }
+  // Drawn at its own size, pixel k shows texel s + k (mirrored: s - k - 1),
+  // wrapped: after the first, each pixel is the next texel along.
+  CentreTableDivided(out, pos, lo, lo + 1, s, ss, size, limit);
+  out.resize(static_cast<size_t>(hi - lo));
+  int t = out[0];
+  for (size_t i = 1; i < out.size(); ++i) {
+    if (ss > 0)
+      t = t + 1 == limit ? 0 : t + 1;
+    else
+      t = t == 0 ? limit - 1 : t - 1;
+    out[i] = t;
+  }
 }
 
 template <class Wide>
@@ -143,10 +162,12 @@ void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, in
     }
     return;
   }
-  std::vector<int> cols, rows;
+  // Kept from call to call: a frame draws many objects.
+  thread_local std::vector<int> cols, rows;
+  thread_local std::vector<uint32_t> texels;
   CentreTable(cols, x, x0, x1, sx, sw, w, s->Width());
   CentreTable(rows, y, y0, y1, sy, sh, h, s->Height());
-  std::vector<uint32_t> texels(static_cast<size_t>(n));
+  texels.resize(static_cast<size_t>(n));
   for (int py = y0; py < y1; ++py) {
     const uint32_t* sr = s->Row32(rows[static_cast<size_t>(py - y0)]);
     for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = sr[cols[static_cast<size_t>(i)]];

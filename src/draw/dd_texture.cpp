@@ -4,24 +4,24 @@
 #include <cstdint>
 #include <new>
 
+// A picture bigger than 64 M pixels is refused like a device would refuse it.
+bool cTexture::ValidSize(int nWidth, int nHeight) {
+  return nWidth > 0 && nHeight > 0 && static_cast<int64_t>(nWidth) * nHeight <= (int64_t{1} << 26);
+}
+
+void cTexture::SetSize(int nWidth, int nHeight) {
+  m_nWidth = nWidth;
+  m_nHeight = nHeight;
+  m_nPitch = nWidth;
+  ++m_nGeneration;
+}
+
 bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
-  if (fill != 0) {
-    if (!CreateForWrite(nWidth, nHeight)) return false;
-    std::fill(m_vWords.begin(), m_vWords.end(), fill);
-    return true;
-  }
-  if (!ValidSize(nWidth, nHeight)) return false;
-  // A black picture takes fresh memory, which comes zeroed: a large one is
-  // then cleared page by page as it is first drawn, not all at once here.
-  try {
-    std::vector<uint32_t, host::UnclearedAlloc<uint32_t>> fresh;
-    fresh.resize(static_cast<size_t>(nWidth) * nHeight);
-    m_vWords.swap(fresh);
-  } catch (const std::bad_alloc&) {
-    m_vWords.clear();
-    return false;
-  }
-  SetSize(nWidth, nHeight);
+  // Fresh memory comes zeroed: a large black picture is then cleared page by
+  // page as it is first drawn, not all at once here.
+  if (fill == 0 && ValidSize(nWidth, nHeight)) decltype(m_vWords)().swap(m_vWords);
+  if (!CreateForWrite(nWidth, nHeight)) return false;
+  if (fill != 0) std::fill(m_vWords.begin(), m_vWords.end(), fill);
   return true;
 }
 
@@ -35,18 +35,6 @@ bool cTexture::CreateForWrite(int nWidth, int nHeight) {
   }
   SetSize(nWidth, nHeight);
   return true;
-}
-
-bool cTexture::ValidSize(int nWidth, int nHeight) {
-  // A picture bigger than 64 M pixels is refused like a device would refuse it.
-  return nWidth > 0 && nHeight > 0 && static_cast<int64_t>(nWidth) * nHeight <= (int64_t{1} << 26);
-}
-
-void cTexture::SetSize(int nWidth, int nHeight) {
-  m_nWidth = nWidth;
-  m_nHeight = nHeight;
-  m_nPitch = nWidth;
-  ++m_nGeneration;
 }
 
 void cTexture::Clear(uint32_t value) {
