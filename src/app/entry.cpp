@@ -237,6 +237,9 @@ int AppMain(const AppOptions& options) {
   host::SetMessageBoxWindowThread();
   if (options.headless) host::SetHeadlessMessageBoxes(true);
   host::SetAudioHeadless(options.headless);
+  // Nobody hears a headless run, and without --audio-out nothing records it:
+  // its music needs no synthesiser, which spares the run a SoundFont.
+  host::SetMusicAudible(!options.headless || !options.audioOut.empty());
   ScriptBoxAnswersFromEnvironment();
 
   TakeLanguageSetting();

@@ -55,6 +55,17 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   EXPECT_LE(p99, max);
   EXPECT_GE(process, mean);
   EXPECT_GT(startup, 0.0);
+  // The worst frame is named by its number and its scene, so that a hitch
+  // can be found: the run never leaves the title, and the first frame has no
+  // frame before it to measure from.
+  long worst = 0;
+  char scene[32] = {};
+  const size_t at = p.Stdout().find(" worst_frame ");
+  ASSERT_NE(at, std::string::npos) << p.Stdout();
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str() + at, " worst_frame %ld worst_scene %31s", &worst, scene), 2) << p.Stdout();
+  EXPECT_GE(worst, 2);
+  EXPECT_LE(worst, 120);
+  EXPECT_STREQ(scene, "title");
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
