@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -368,6 +371,22 @@ TEST_F(SampleGame, WorldMapViewStaysOnTheGridFromEveryReachableCell) {
   for (const cWorldPoint& p : w.m_vPoint) EXPECT_TRUE(seen.count({p.m_nX, p.m_nY})) << p.m_strName;
 }
 
+// The lines of a report log that tell of an error ("LoadImage Err ...",
+// "err V[...]"): none in a clean game.
+std::string ErrorLines(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("err") != std::string::npos) found += line + "\n";
+  }
+  return found;
+}
+
+// The title, then a stage started from the command line: the stage start
+// loads every picture the surface table names (eight character sheets among
+// them), and none is missing.
 TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   TempDir dir;
   fs::copy(kGame, dir.path(), fs::copy_options::recursive);
@@ -375,6 +394,11 @@ TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   ASSERT_EQ(p.Wait(60000), 0) << p.Stderr();
   // A headless message box prints "[caption] text -> answer".
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
+  e2e::PlayerProcess stage(dir.path(), {"--headless", "--frames", "60", "data/stg4/w01-1.stg4_816"});
+  ASSERT_EQ(stage.Wait(60000), 0) << stage.Stderr();
+  const std::string log = e2e::ReadFile(dir / "Report_Game.txt");
+  EXPECT_NE(log.find("App : ver 816"), std::string::npos) << log;
+  EXPECT_EQ(ErrorLines(log), "");
 }
 
 // The benchmark's heavy project plays its stage past the start of its flows
@@ -391,6 +415,7 @@ TEST(HeavyGame, PlaysItsStageWithoutAnErrorToTheLastFrame) {
   ASSERT_EQ(p.Wait(120000), 0) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
   EXPECT_EQ(p.Stdout().rfind("frames 150 ", 0), 0u) << p.Stdout();
+  EXPECT_EQ(ErrorLines(e2e::ReadFile(dir / "Report_Game.txt")), "");
 }
 
 // A picture the flows show but the project lacks: the error box names the

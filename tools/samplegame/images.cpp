@@ -398,6 +398,9 @@ void Images() {
       for (int f = 0; f < 20; ++f) DrawChara(c, kLooks[n], f, f * 32, n * 32);
     Save("bmp\\Character1.bmp", c);
   }
+  // The surface table loads eight character sheets and the cast draws from
+  // the first: the others are blank cells, so that every load succeeds.
+  for (int n = 2; n <= 8; ++n) Save(("bmp\\Character" + std::to_string(n) + ".bmp").c_str(), Canvas(32, 32));
   {
     Canvas c(128, 480);
     for (int g = 0; g < 120; ++g)
