@@ -371,6 +371,49 @@ TEST_F(SampleGame, WorldMapViewStaysOnTheGridFromEveryReachableCell) {
   for (const cWorldPoint& p : w.m_vPoint) EXPECT_TRUE(seen.count({p.m_nX, p.m_nY})) << p.m_strName;
 }
 
+// A conveyor belt shows the way it carries: a belt that takes the speed down
+// (special kind 4) carries left and draws arrows that point left, one that
+// adds to it (kind 5) carries right and points right. The arrows are the
+// brightest pixels of the block's cell (15 cells to a column of the sheet);
+// an arrow's tip, on its middle row, lies on the side it points to.
+TEST_F(SampleGame, ConveyorBeltsPointTheWayTheyCarry) {
+  InGameFolder in;
+  e2e::SampleCommon data;
+  ASSERT_EQ(data.Load(), 1);
+  host::DecodedImage sheet;
+  ASSERT_TRUE(host::LoadImageFile("bmp/Block.bmp", sheet));
+  int belts = 0;
+  for (const cBlockDef& b : data.common.m_vBlock) {
+    if (b.m_nSpecial != 4 && b.m_nSpecial != 5) continue;
+    SCOPED_TRACE(b.m_strName);
+    ++belts;
+    const int cx = (b.m_nGraphicNo / 15) * 32, cy = (b.m_nGraphicNo % 15) * 32;
+    auto lum = [&](int x, int y) {
+      const uint32_t p = sheet.pixels[static_cast<size_t>(cy + y) * static_cast<size_t>(sheet.width) +
+                                      static_cast<size_t>(cx + x)];
+      return static_cast<int>(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF));
+    };
+    int top = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) top = std::max(top, lum(x, y));
+    // Mean column of the arrows on their middle row and on the rows of their
+    // arms' ends.
+    double tip = 0, arms = 0;
+    int nTip = 0, nArms = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if (lum(x, y) != top) continue;
+        if (y == 16) tip += x, ++nTip;
+        else nArms += 1, arms += x;
+      }
+    ASSERT_GT(nTip, 0);
+    ASSERT_GT(nArms, 0);
+    const bool pointsLeft = tip / nTip < arms / nArms;
+    EXPECT_EQ(pointsLeft, b.m_nSpecial == 4);
+  }
+  EXPECT_EQ(belts, 2);
+}
+
 // The lines of a report log that tell of an error ("LoadImage Err ...",
 // "err V[...]"): none in a clean game.
 std::string ErrorLines(const std::string& log) {

@@ -87,7 +87,7 @@ void DrawBlock(Canvas& c, int n, int x, int y) {
       for (int k = 0; k < 4; ++k) {
         int ax = x + 4 + k * 7;
         for (int j = 0; j < 5; ++j) {
-          int dx = n == 8 ? j : 4 - j;
+          int dx = n == 8 ? 4 - j : j;  // 8 carries left: "<"; 9 right: ">"
           c.Set(ax + dx, y + 12 + j, Shade(kYellow, 12));
           c.Set(ax + dx, y + 20 - j, Shade(kYellow, 12));
         }
