@@ -124,30 +124,15 @@ class JumpGame : public ::testing::Test {
   }
 };
 
-// A stage of one screen (20 x 15 cells, so the camera never moves) with a
-// flat floor on row 12, the sample hero standing on it at column 5, no
-// banner and no time limit; everything else as in the first stage.
-cStageData OneScreen(cStageData s) {
-  std::vector<cBlockDef> floor;
-  const cBlockDef* top = nullptr;
-  const cBlockDef* below = nullptr;
-  for (const cBlockDef& b : s.m_vPlacedBlocks) {
-    if (b.m_nX == 0 && b.m_nY == 12) top = &b;
-    if (b.m_nX == 0 && b.m_nY == 13) below = &b;
-  }
-  EXPECT_TRUE(top && below);
-  if (!top || !below) return s;
-  for (int x = 0; x < 20; ++x)
-    for (int y = 12; y < 15; ++y) {
-      cBlockDef b = y == 12 ? *top : *below;
-      b.m_nX = static_cast<int16_t>(x);
-      b.m_nY = static_cast<int16_t>(y);
-      floor.push_back(b);
-    }
-  cCharaDef hero = s.m_vPlacedCharas.At(static_cast<size_t>(s.FindHero()));
-  hero.m_nX = 5;
-  hero.m_nY = 11;
-  s.m_vPlacedBlocks.assign(floor.begin(), floor.end());
+// `whole` cut down to one screen (20 x 15 cells, so the camera never moves)
+// holding `blocks`, its hero alone on cell (x, y) and no item, with no
+// banner and no time limit.
+cStageData OneScreen(const cStageData& whole, const std::vector<cBlockDef>& blocks, int x, int y) {
+  cStageData s = whole;
+  cCharaDef hero = whole.m_vPlacedCharas.At(static_cast<size_t>(whole.FindHero()));
+  hero.m_nX = static_cast<int16_t>(x);
+  hero.m_nY = static_cast<int16_t>(y);
+  s.m_vPlacedBlocks.assign(blocks.begin(), blocks.end());
   s.m_vPlacedCharas.assign(1, hero);
   s.m_vPlacedItems.clear();
   s.m_nWidth = 20;
@@ -158,6 +143,28 @@ cStageData OneScreen(cStageData s) {
   s.m_bIntroBanner2 = 0;
   s.m_bTimeLimit = 0;
   return s;
+}
+
+// A flat floor on row 12 of the first stage's grass and earth, the sample
+// hero standing on it at column 5.
+cStageData FlatFloor(const cStageData& first) {
+  std::vector<cBlockDef> floor;
+  const cBlockDef* top = nullptr;
+  const cBlockDef* below = nullptr;
+  for (const cBlockDef& b : first.m_vPlacedBlocks) {
+    if (b.m_nX == 0 && b.m_nY == 12) top = &b;
+    if (b.m_nX == 0 && b.m_nY == 13) below = &b;
+  }
+  EXPECT_TRUE(top && below);
+  if (!top || !below) return first;
+  for (int x = 0; x < 20; ++x)
+    for (int y = 12; y < 15; ++y) {
+      cBlockDef b = y == 12 ? *top : *below;
+      b.m_nX = static_cast<int16_t>(x);
+      b.m_nY = static_cast<int16_t>(y);
+      floor.push_back(b);
+    }
+  return OneScreen(first, floor, 5, 11);
 }
 
 // The sample hero's jump (type 0, seven half blocks) with gravity 1.0 and
@@ -173,7 +180,7 @@ cStageData OneScreen(cStageData s) {
 // shows floor(dy) rows off its resting row. Without the hero's factor it would take off at
 // -15.474979, peak 112.125 pixels up in frame 15 and land in frame 30.
 TEST_F(JumpGame, TheHerosJumpPeaksAndLandsOnTheFramesItsSpeedGives) {
-  cStageData s = OneScreen(Load("w01-1.stg4_816"));
+  cStageData s = FlatFloor(Load("w01-1.stg4_816"));
   s.m_dGravity = 1.0;
   s.m_nHitLevel = 11;
   const std::string stage = Save(s, "jump.stg4_816");
@@ -250,27 +257,15 @@ TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTenFrames) {
   for (const Jump& j : kJumps) {
     SCOPED_TRACE(j.what);
     const cStageData whole = Load(j.stage);
-    cStageData s = whole;
-    s.m_vPlacedBlocks.clear();
+    std::vector<cBlockDef> cut;
     for (const cBlockDef& b : whole.m_vPlacedBlocks)
       if (b.m_nX >= j.col && b.m_nX < j.col + 20 && b.m_nY >= j.row && b.m_nY < j.row + 15) {
         cBlockDef c = b;
         c.m_nX = static_cast<int16_t>(b.m_nX - j.col);
         c.m_nY = static_cast<int16_t>(b.m_nY - j.row);
-        s.m_vPlacedBlocks.push_back(c);
+        cut.push_back(c);
       }
-    cCharaDef hero = whole.m_vPlacedCharas.At(static_cast<size_t>(whole.FindHero()));
-    hero.m_nX = static_cast<int16_t>(j.heroX);
-    hero.m_nY = static_cast<int16_t>(j.heroY);
-    s.m_vPlacedCharas.assign(1, hero);
-    s.m_vPlacedItems.clear();
-    s.m_nWidth = 20;
-    s.m_nHeight = 15;
-    s.m_nViewExtraX = 640;
-    s.m_nViewExtraY = 480;
-    s.m_bIntroBanner = 0;
-    s.m_bIntroBanner2 = 0;
-    s.m_bTimeLimit = 0;
+    cStageData s = OneScreen(whole, cut, j.heroX, j.heroY);
     const std::string stage = Save(s, "cut.stg4_816");
 
     int safe = 0, last = -1;
