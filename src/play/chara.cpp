@@ -370,7 +370,7 @@ int HblToDot(int8_t h) { return h * 16; }
 
 double PercentPerFrame(int16_t p) { return p * 0.01 / StageData.m_dSubSteps2; }
 
-double JumpSpeedForHalfBlocks(const cChara&, int8_t h) { return JumpSpeedFor(h * 16); }
+double JumpSpeedForHalfBlocks(const cChara& c, int8_t h) { return c.JumpSpeedForHeight(h * 16); }
 
 int JumpRiseSteps(double v) {
   const double g = StageData.m_dGravityStep;

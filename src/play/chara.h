@@ -248,8 +248,8 @@ void SetCharaTarget(cChara& c, int nSlot, cChara* t, int nClearMode);
 // Units and jump formulas (N sub-steps per frame, g gravity per sub-step).
 int HblToDot(int8_t h);              // half blocks to pixels
 double PercentPerFrame(int16_t p);   // p x 0.01 / N^2
-// The half-block jumps of springs and jump commands use the stage
-// characters' speed whoever jumps: the hero's tuning does not apply.
+// The half-block jumps of springs and jump commands: the jumper's own
+// speed for h x 16 pixels, the hero's tuning included.
 double JumpSpeedForHalfBlocks(const cChara& c, int8_t h);
 int JumpRiseSteps(double v);         // sub-steps to the top, plus one frame; N without gravity
 int JumpRiseTenths(const cChara& c, int8_t h);

@@ -68,29 +68,29 @@ const Segment kStory[] = {
     {"world 1, first steps", 1190, 300, "w01-1",
      "0 right\n1\n20 right\n21\n40 right\n41\n"  // three cells to the first point
      "70 b1\n71\n100 up\n101\n120 b1\n121\n"  // enter, "Play stage"
-     // Play: over the first gap, onto the block above the spikes and the one
-     // behind it, over the water to the ground with the slime, under the
-     // floating ledge and over the spiked pit from its very edge (the ledge
-     // cuts every earlier jump short), onto the spring, and with its third
-     // bounce over the lava pit and the wooden ledge to the flag.
-     "300 right\n439 right b1\n441 right\n508 right b1\n510 right\n550 right b1\n552 right\n"
-     "591 right b1\n593 right\n711 right b1\n713 right\n780 right b1\n782 right\n788\n826 right\n1000\n"
+     // Play: right all the way, picking up the coins on the ground, with a
+     // jump some 25 pixels before each edge (the hero walks 3 pixels a
+     // frame from x 40): over the two waters, the spiked pit and the lava
+     // pit, to the flag.
+     "300 right\n449 right b1\n451 right\n577 right b1\n579 right\n694 right b1\n696 right\n"
+     "790 right b1\n792 right\n1000\n"
      "1150 b1\n1151\n"},  // the clear's banner has shown: back to the map
     {"world 2, the hills", 1610, 400, "w02-1",
      "0 right\n1\n20 right\n21\n40 up\n41\n60 up\n61\n80 up\n81\n"  // along the road to the hills
      "100 right\n101\n120 right\n121\n140 right\n141\n170 b1\n171\n200 up\n201\n220 b1\n221\n"
      // Play: over the water, up the hill, across the spiked gap onto the ice
-     // and up its step, over the pits between the islands (the slime and
+     // and off it, over the pits between the islands (the slime and
      // the giant are taken on the way, two hits), then off the last island
      // into the door that floats past its edge: the first part is cleared.
-     "400 right\n475 right b1\n477 right\n574 right b1\n576 right\n710 right b1\n712 right\n762 right b1\n"
-     "764 right\n836 right b1\n838 right\n940 right b1\n942 right\n1192 right b1\n1194 right\n1500\n"
+     "400 right\n474 right b1\n476 right\n557 right b1\n559 right\n688 right b1\n690 right\n782 right b1\n784 right\n"
+     "886 right b1\n888 right\n961 right b1\n963 right\n1036 right b1\n1038 right\n1130 right b1\n1132 right\n1200 right b1\n1202 right\n"
+     "1500\n"
      "1600 b1\n1601\n"},  // on to the second part
     {"world 2, the cave", 990, 166, "w02-2",
      // From the ledge by the ladder over the spike floor from stone to stone
-     // up to the flag.
-     "166 right\n227 right b1\n229 right\n319 right b1\n321 right\n376 right b1\n378 right\n434 right b1\n"
-     "436 right\n517 right b1\n519 right\n669 right b1\n671 right\n790\n"
+     // (a jump some 25 pixels before each edge, from x 72) to the flag.
+     "166 right\n208 right b1\n210 right\n294 right b1\n296 right\n368 right b1\n370 right\n464 right b1\n"
+     "466 right\n550 right b1\n552 right\n790\n"
      "940 b1\n941\n"},  // the world is cleared: back to the map
     {"world 3, the mill", 1660, 460, "w04-1",
      "0 right\n1\n20 right\n21\n40 right\n41\n60 right\n61\n80 right\n81\n100 right\n101\n120 right\n121\n"
@@ -289,12 +289,14 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   EXPECT_EQ(save.m_nLife, 6);
   EXPECT_EQ(save.m_nScore, 10000);
   ASSERT_EQ(save.m_vScores.size(), 4u);
-  const std::pair<const char*, int> results[] = {{"w01.", 120}, {"w02.", 0}, {"w04.", 10}, {"w03.", 10000}};
+  // The meadow: the twelve coins on the ground (10 each) and a slime (100);
+  // the hills: the blade on the landing past the ice hands over a coin.
+  const std::pair<const char*, int> results[] = {{"w01.", 220}, {"w02.", 10}, {"w04.", 10}, {"w03.", 10000}};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(save.m_vScores.At(i).m_strBase, results[i].first);
     EXPECT_EQ(save.m_vScores.At(i).m_nBest, results[i].second) << results[i].first;
   }
-  EXPECT_EQ(save.m_nResultTotal, 10130);
+  EXPECT_EQ(save.m_nResultTotal, 10240);
   EXPECT_EQ(save.m_nMapX, 11);
   EXPECT_EQ(save.m_nMapY, 14);
 }

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -368,6 +371,65 @@ TEST_F(SampleGame, WorldMapViewStaysOnTheGridFromEveryReachableCell) {
   for (const cWorldPoint& p : w.m_vPoint) EXPECT_TRUE(seen.count({p.m_nX, p.m_nY})) << p.m_strName;
 }
 
+// A conveyor belt shows the way it carries: a belt that takes the speed down
+// (special kind 4) carries left and draws arrows that point left, one that
+// adds to it (kind 5) carries right and points right. The arrows are the
+// brightest pixels of the block's cell (15 cells to a column of the sheet);
+// an arrow's tip, on its middle row, lies on the side it points to.
+TEST_F(SampleGame, ConveyorBeltsPointTheWayTheyCarry) {
+  InGameFolder in;
+  e2e::SampleCommon data;
+  ASSERT_EQ(data.Load(), 1);
+  host::DecodedImage sheet;
+  ASSERT_TRUE(host::LoadImageFile("bmp/Block.bmp", sheet));
+  int belts = 0;
+  for (const cBlockDef& b : data.common.m_vBlock) {
+    if (b.m_nSpecial != 4 && b.m_nSpecial != 5) continue;
+    SCOPED_TRACE(b.m_strName);
+    ++belts;
+    const int cx = (b.m_nGraphicNo / 15) * 32, cy = (b.m_nGraphicNo % 15) * 32;
+    auto lum = [&](int x, int y) {
+      const uint32_t p = sheet.pixels[static_cast<size_t>(cy + y) * static_cast<size_t>(sheet.width) +
+                                      static_cast<size_t>(cx + x)];
+      return static_cast<int>(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF));
+    };
+    int top = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) top = std::max(top, lum(x, y));
+    // Mean column of the arrows on their middle row and on the rows of their
+    // arms' ends.
+    double tip = 0, arms = 0;
+    int nTip = 0, nArms = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if (lum(x, y) != top) continue;
+        if (y == 16) tip += x, ++nTip;
+        else nArms += 1, arms += x;
+      }
+    ASSERT_GT(nTip, 0);
+    ASSERT_GT(nArms, 0);
+    const bool pointsLeft = tip / nTip < arms / nArms;
+    EXPECT_EQ(pointsLeft, b.m_nSpecial == 4);
+  }
+  EXPECT_EQ(belts, 2);
+}
+
+// The lines of a report log that tell of an error ("LoadImage Err ...",
+// "err V[...]"): none in a clean game.
+std::string ErrorLines(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, found;
+  while (std::getline(in, line)) {
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("err") != std::string::npos) found += line + "\n";
+  }
+  return found;
+}
+
+// The title, then a stage started from the command line: the stage start
+// loads every picture the surface table names (eight character sheets among
+// them), and none is missing.
 TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   TempDir dir;
   fs::copy(kGame, dir.path(), fs::copy_options::recursive);
@@ -375,6 +437,11 @@ TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   ASSERT_EQ(p.Wait(60000), 0) << p.Stderr();
   // A headless message box prints "[caption] text -> answer".
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
+  e2e::PlayerProcess stage(dir.path(), {"--headless", "--frames", "60", "data/stg4/w01-1.stg4_816"});
+  ASSERT_EQ(stage.Wait(60000), 0) << stage.Stderr();
+  const std::string log = e2e::ReadFile(dir / "Report_Game.txt");
+  EXPECT_NE(log.find("App : ver 816"), std::string::npos) << log;
+  EXPECT_EQ(ErrorLines(log), "");
 }
 
 // The benchmark's heavy project plays its stage past the start of its flows
@@ -391,6 +458,7 @@ TEST(HeavyGame, PlaysItsStageWithoutAnErrorToTheLastFrame) {
   ASSERT_EQ(p.Wait(120000), 0) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
   EXPECT_EQ(p.Stdout().rfind("frames 150 ", 0), 0u) << p.Stdout();
+  EXPECT_EQ(ErrorLines(e2e::ReadFile(dir / "Report_Game.txt")), "");
 }
 
 // A picture the flows show but the project lacks: the error box names the

@@ -143,26 +143,31 @@ TEST_F(Combat, GaugesWithoutAMaximumShowNothing) {
 }
 
 TEST_F(Combat, JumpSpeedsForHalfBlocks) {
+  // A stage character takes off at v; the hero at v x (0.99 - G x 0.025),
+  // which also shortens its rise: hero and character differ in steps.
   struct Case {
     int level;
     double gravity;
     int8_t h;
-    double v;
-    int steps, tenths;
+    double v, heroV;
+    int steps, heroSteps, tenths;
   };
-  for (const Case& k : {Case{1, 1.0, 2, -8.5156097709407, 9, 2}, Case{2, 0.5, 2, -2.8916175744, 25, 3},
-                        Case{10, 1.0, 8, -1.6050078125, 170, 3}}) {
+  for (const Case& k : {Case{1, 1.0, 2, -8.5156097709407, -8.217563428957774, 9, 9, 2},
+                        Case{2, 0.5, 2, -2.8916175744391, -2.8265561790142, 25, 24, 3},
+                        Case{10, 1.0, 8, -1.6050078124809, -1.5488325390441, 170, 164, 3}}) {
     SetLevel(k.level, k.gravity);
     cHero& h = Hero(1, 4);
     cStageChara& c = Foe(3, 4);
     EXPECT_NEAR(JumpSpeedForHalfBlocks(c, k.h), k.v, 1e-9) << k.level;
-    EXPECT_EQ(JumpSpeedForHalfBlocks(h, k.h), JumpSpeedForHalfBlocks(c, k.h));  // no hero factor
+    EXPECT_NEAR(JumpSpeedForHalfBlocks(h, k.h), k.heroV, 1e-9) << k.level;
+    EXPECT_EQ(JumpSpeedForHalfBlocks(h, k.h), h.JumpSpeedForHeight(k.h * 16)) << k.level;
     EXPECT_EQ(JumpRiseSteps(JumpSpeedForHalfBlocks(c, k.h)), k.steps) << k.level;
+    EXPECT_EQ(JumpRiseSteps(JumpSpeedForHalfBlocks(h, k.h)), k.heroSteps) << k.level;
     EXPECT_EQ(JumpRiseTenths(c, k.h), k.tenths) << k.level;
+    EXPECT_EQ(JumpRiseTenths(h, k.h), k.tenths) << k.level;
   }
   SetLevel(1, 1.0);
   cHero& h = Hero(1, 4);
-  EXPECT_NEAR(h.JumpSpeedForHeight(32), -8.217563428957774, 1e-12);
 
   // A negative height and a stage without gravity give finite numbers.
   EXPECT_TRUE(std::isfinite(JumpSpeedForHalfBlocks(h, -100)));

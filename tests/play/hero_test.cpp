@@ -283,10 +283,12 @@ TEST_F(Hero, SpringThrowsTheHeroUp) {
   h.m_lpFloorBlock = &b;
   EXPECT_EQ(ApplySpecialBlock(h), 0);
   EXPECT_EQ(gMapSounds, (std::vector<uintptr_t>{10}));
-  // A spring throws as high as it would throw a stage character: the hero's
-  // own tuning of its jumps does not apply.
-  EXPECT_DOUBLE_EQ(h.m_dSpeedY, JumpSpeedForHalfBlocks(h, 4));
-  EXPECT_NE(h.m_dSpeedY, h.JumpSpeedForHeight(64));
+  // The spring throws the hero with its own tuned jump speed for 4 half
+  // blocks (two sub-steps, gravity 0.4: g = 0.1 per sub-step), -3.55550
+  // where a stage character gets -3.62806.
+  const double v = (-0.1 - std::sqrt(0.1 * (0.1 + 8 * 64))) * 0.5;
+  EXPECT_DOUBLE_EQ(h.m_dSpeedY, v * (0.99 - 0.4 * 0.025));
+  EXPECT_NEAR(h.m_dSpeedY, -3.55550, 1e-5);
   EXPECT_EQ(h.m_bJumping, 1);
   EXPECT_EQ(h.m_bRiseOver, 1);
   EXPECT_EQ(h.m_bJumpReady, 0);

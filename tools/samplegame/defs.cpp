@@ -196,6 +196,33 @@ cItemDef Item(const char* name, int graphic, int sound, std::initializer_list<cF
   return i;
 }
 
+void PlaceBlock(cStageData& s, const cBlockDef& entry, int index, int x, int y) {
+  s.m_vPlacedBlocks.push_back(Placed(entry, index, x, y));
+}
+
+void PlaceChara(cStageData& s, const cCharaDef& entry, int index, int x, int y) {
+  cCharaDef d = Placed(entry, index, x, y);
+  d.m_nDropItem = -1;
+  s.m_vPlacedCharas.push_back(d);
+}
+
+void PlaceItem(cStageData& s, const cItemDef& entry, int index, int x, int y) {
+  s.m_vPlacedItems.push_back(Placed(entry, index, x, y));
+}
+
+void PlaceMap(cStageData& s, const std::vector<std::string>& map, const MapLegend& legend,
+              const std::vector<cBlockDef>& blocks, const std::vector<cCharaDef>& charas,
+              const std::vector<cItemDef>& items) {
+  for (int y = 0; y < s.m_nHeight; ++y)
+    for (int x = 0; x < s.m_nWidth; ++x) {
+      const std::string& row = map[static_cast<size_t>(y)];
+      const char ch = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : ' ';
+      if (int b = legend.block(ch)) PlaceBlock(s, blocks[static_cast<size_t>(b)], b, x, y);
+      if (int c = legend.chara(ch)) PlaceChara(s, charas[static_cast<size_t>(c)], c, x, y);
+      if (int i = legend.item ? legend.item(ch) : 0) PlaceItem(s, items[static_cast<size_t>(i)], i, x, y);
+    }
+}
+
 void StageHeader(cStageData& s, const char* text, int width, int height, int bgm, int timeLimit, int hitLevel,
                  bool introBanner) {
   s.SetDefaults();

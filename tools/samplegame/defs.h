@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "records/block_def.h"
 #include "records/chara_def.h"
@@ -95,6 +96,28 @@ T Placed(const T& entry, int index, int x, int y) {
   for (auto& f : d.m_vInherit) f = 1;
   return d;
 }
+
+// Placing on cell (x, y) a copy of palette entry `index` of a list: placed
+// characters carry no item to drop.
+void PlaceBlock(cStageData& s, const cBlockDef& entry, int index, int x, int y);
+void PlaceChara(cStageData& s, const cCharaDef& entry, int index, int x, int y);
+void PlaceItem(cStageData& s, const cItemDef& entry, int index, int x, int y);
+
+// What a map character stands for: an index into the block, character and
+// item lists (0: nothing of that kind). `item` may be null.
+struct MapLegend {
+  int (*block)(char);
+  int (*chara)(char);
+  int (*item)(char);
+};
+
+// A map drawn as text, one character per cell and row by row, placed from
+// the given lists: per cell its block, then its character, then its item.
+// Rows may be ragged (a missing cell is empty); the stage's size is taken
+// as it stands.
+void PlaceMap(cStageData& s, const std::vector<std::string>& map, const MapLegend& legend,
+              const std::vector<cBlockDef>& blocks, const std::vector<cCharaDef>& charas,
+              const std::vector<cItemDef>& items);
 
 // The first `count` entries of a stage palette (the ones the stage shares
 // with the common palette) inherit everything from their common twins; the

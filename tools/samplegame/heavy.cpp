@@ -233,19 +233,15 @@ void WriteHeavyStage() {
   s.m_vNames[0].m_strName = "Hero";
   s.m_vNames[1].m_strName = "Coins";
 
-  auto place = [&](int c, int x, int y) {
-    cCharaDef d = Placed(s.m_vPalCharas[static_cast<size_t>(c)], c, x, y);
-    d.m_nDropItem = -1;
-    s.m_vPlacedCharas.push_back(d);
-  };
+  auto place = [&](int c, int x, int y) { PlaceChara(s, s.m_vPalCharas[static_cast<size_t>(c)], c, x, y); };
   for (int y = 0; y < kShooterRows; ++y)
     for (int x = 0; x < kWidth; ++x) place(hRedLeft + (x % 2) + 2 * (y % 2), x, y);
   place(cHero, 2, 12);
   place(hHerald, 8, 12);
   place(hCrier, 12, 12);
   for (int x = 0; x < kWidth; ++x) {
-    s.m_vPlacedBlocks.push_back(Placed(blocks[bGrass], bGrass, x, 13));
-    s.m_vPlacedBlocks.push_back(Placed(blocks[bEarth], bEarth, x, 14));
+    PlaceBlock(s, blocks[bGrass], bGrass, x, 13);
+    PlaceBlock(s, blocks[bEarth], bEarth, x, 14);
   }
   const std::string path = "data\\stg4\\heavy.stg4_816";
   if (!s.SaveToFile(path.c_str())) Fail(path);

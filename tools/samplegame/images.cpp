@@ -87,7 +87,7 @@ void DrawBlock(Canvas& c, int n, int x, int y) {
       for (int k = 0; k < 4; ++k) {
         int ax = x + 4 + k * 7;
         for (int j = 0; j < 5; ++j) {
-          int dx = n == 8 ? j : 4 - j;
+          int dx = n == 8 ? 4 - j : j;  // 8 carries left: "<"; 9 right: ">"
           c.Set(ax + dx, y + 12 + j, Shade(kYellow, 12));
           c.Set(ax + dx, y + 20 - j, Shade(kYellow, 12));
         }
@@ -398,6 +398,9 @@ void Images() {
       for (int f = 0; f < 20; ++f) DrawChara(c, kLooks[n], f, f * 32, n * 32);
     Save("bmp\\Character1.bmp", c);
   }
+  // The surface table loads eight character sheets and the cast draws from
+  // the first: the others are blank cells, so that every load succeeds.
+  for (int n = 2; n <= 8; ++n) Save(("bmp\\Character" + std::to_string(n) + ".bmp").c_str(), Canvas(32, 32));
   {
     Canvas c(128, 480);
     for (int g = 0; g < 120; ++g)

@@ -194,21 +194,11 @@ void WriteCombatStage() {
   // rather than lying on the map.
   cItemDef drop = Placed(items[static_cast<size_t>(iCoin)], iCoin, 11, 11);
   s.m_vPlacedItems.push_back(drop);
-  bool dropGiven = false;
-  for (int y = 0; y < s.m_nHeight; ++y)
-    for (int x = 0; x < s.m_nWidth; ++x) {
-      const char ch = map[static_cast<size_t>(y)][static_cast<size_t>(x)];
-      if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
-      if (int c = CharaOf(ch)) {
-        cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
-        d.m_nDropItem = -1;
-        if (c == aGunner && !dropGiven) {
-          d.m_nDropItem = 0;
-          dropGiven = true;
-        }
-        s.m_vPlacedCharas.push_back(d);
-      }
-      if (int i = ItemOf(ch)) s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(i)], i, x, y));
+  PlaceMap(s, map, {BlockOf, CharaOf, ItemOf}, blocks, charas, items);
+  for (cCharaDef& d : s.m_vPlacedCharas)
+    if (d.m_nInheritIndex == aGunner) {
+      d.m_nDropItem = 0;
+      break;
     }
   const std::string path = "data\\stg4\\a01-1.stg4_816";
   if (!s.SaveToFile(path.c_str())) Fail(path);

@@ -157,16 +157,7 @@ void WriteCommandsStage() {
   s.m_vNames[0].m_strName = "Hero";
   s.m_vNames[1].m_strName = "Coins";
 
-  for (int y = 0; y < s.m_nHeight; ++y)
-    for (int x = 0; x < s.m_nWidth; ++x) {
-      const char ch = map[static_cast<size_t>(y)][static_cast<size_t>(x)];
-      if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
-      if (int c = CharaOf(ch)) {
-        cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
-        d.m_nDropItem = -1;
-        s.m_vPlacedCharas.push_back(d);
-      }
-    }
+  PlaceMap(s, map, {BlockOf, CharaOf, nullptr}, blocks, charas, items);
   const std::string path = "data\\stg4\\m01-1.stg4_816";
   if (!s.SaveToFile(path.c_str())) Fail(path);
 }

@@ -32,12 +32,12 @@ void WriteGoalStage() {
   s.m_vNames[0].m_strName = "Hero";
 
   for (int x = 0; x < kWidth; ++x)
-    for (int y = 12; y < kHeight; ++y)
-      s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(y == 12 ? bGrass : bEarth)], y == 12 ? bGrass : bEarth, x, y));
-  cCharaDef hero = Placed(charas[static_cast<size_t>(cHero)], cHero, 1, 11);
-  hero.m_nDropItem = -1;
-  s.m_vPlacedCharas.push_back(hero);
-  s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(iGoalWorld)], iGoalWorld, 5, 11));
+    for (int y = 12; y < kHeight; ++y) {
+      const int b = y == 12 ? bGrass : bEarth;
+      PlaceBlock(s, blocks[static_cast<size_t>(b)], b, x, y);
+    }
+  PlaceChara(s, charas[static_cast<size_t>(cHero)], cHero, 1, 11);
+  PlaceItem(s, items[static_cast<size_t>(iGoalWorld)], iGoalWorld, 5, 11);
   if (!s.SaveToFile("data\\stg4\\goal.stg4_816")) Fail("data\\stg4\\goal.stg4_816");
 }
 

@@ -366,18 +366,7 @@ void WriteMillbrook(const char* file, const char* text, int back, const std::vec
   s.m_vNames[0].m_strName = "Hero";
   s.m_vNames[1].m_strName = "Coins";
 
-  for (int y = 0; y < s.m_nHeight; ++y)
-    for (int x = 0; x < s.m_nWidth; ++x) {
-      const std::string& row = map[static_cast<size_t>(y)];
-      const char ch = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : ' ';
-      if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
-      if (int c = CharaOf(ch)) {
-        cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
-        d.m_nDropItem = -1;
-        s.m_vPlacedCharas.push_back(d);
-      }
-      if (int i = ItemOf(ch)) s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(i)], i, x, y));
-    }
+  PlaceMap(s, map, {BlockOf, CharaOf, ItemOf}, blocks, charas, items);
   const std::string path = std::string("data\\stg4\\") + file;
   if (!s.SaveToFile(path.c_str())) Fail(path);
 }

@@ -174,18 +174,7 @@ void WriteStage(const StagePlan& plan) {
   s.m_vNames[0].m_strName = "Hero";
   s.m_vNames[1].m_strName = "Coins";
 
-  for (int y = 0; y < s.m_nHeight; ++y)
-    for (int x = 0; x < s.m_nWidth; ++x) {
-      const std::string& row = plan.map[static_cast<size_t>(y)];
-      const char ch = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : ' ';
-      if (int b = BlockOf(ch)) s.m_vPlacedBlocks.push_back(Placed(blocks[static_cast<size_t>(b)], b, x, y));
-      if (int c = CharaOf(ch)) {
-        cCharaDef d = Placed(charas[static_cast<size_t>(c)], c, x, y);
-        d.m_nDropItem = -1;
-        s.m_vPlacedCharas.push_back(d);
-      }
-      if (int i = ItemOf(ch)) s.m_vPlacedItems.push_back(Placed(items[static_cast<size_t>(i)], i, x, y));
-    }
+  PlaceMap(s, plan.map, {BlockOf, CharaOf, ItemOf}, blocks, charas, items);
   std::string path = std::string("data\\stg4\\") + plan.file;
   if (!s.SaveToFile(path.c_str())) Fail(path);
 }
@@ -205,16 +194,16 @@ void WriteStages() {
            "                                                            ",
            "                                                            ",
            "                           1 1 1                            ",
-           "                          ccccccc                 2         ",
-           "                                               wwwww        ",
-           "                  ?                                         ",
+           "                          ccccccc                           ",
            "                                  1  1  1                   ",
-           "            1            ###     ########                   ",
-           "       V   ###          #===                          G     ",
-           "                  S                         j        ###    ",
-           " P        1  1                 S          #####     ####    ",
-           "################   #########   ########   ======   #####   #",
-           "================   =========   ========^^^======^^^=====^^^=",
+           "                  ?              ########                   ",
+           "                                                            ",
+           "            1          ###                                  ",
+           "       V   ###        #===                                  ",
+           "                  S                                         ",
+           " P        1  1      1 1 1 1    S 1 1       121      1 1G    ",
+           "################   #########   ########   ######   #########",
+           "================   =========   ========^^^======^^^=========",
            "================~~~=========~~~================lllll========",
        }},
       {"w02-1.stg4_816", "The long walk: the hills.", 12, 1, 5, 300,
@@ -230,18 +219,18 @@ void WriteStages() {
            "                                                                                ",
            "                                                                                ",
            "                                                                                ",
-           "             B                               R                                  ",
-           "                                                              B                 ",
-           "          1 1 1                  2                                              ",
-           "         wwwwwww              xxxxxx                 4         3                ",
-           "                                                   #####      ###       O       ",
-           "                     K                  T                                       ",
-           "   7            ?   ####            #########                                   ",
-           "               ###  =  =                             <<<<<<     >>>>>>          ",
+           "             B                               R       <<<<<<     >>>>>>          ",
+           "                     K                                        B                 ",
+           "          1 1 1     ####         2      T                                       ",
+           "         wwwwwww?   =  =      xxxxxx#########        4 h       3                ",
+           "               ###                                 #####      ###       O       ",
+           "                                                                                ",
+           "   7                                                                            ",
+           "                                                                                ",
            "                         S                 8                                    ",
-           " P     S           ##########     iiiiiii       h            Y          fff    N ",
-           "#########   #####  ==========    iiiiiii   #######   ####   ####   #######  ###",
-           "=========   =====^^==========^^^^=======^^^=======^^^====^^^====^^^=======  ===",
+           " P     S           ##########   iiiiiiiii                    Y          fff    N ",
+           "#########   #####  ==========   iiiiiiii   #######   ####   ####   #######  ###",
+           "=========   =====^^==========^^^========^^^=======^^^====^^^====^^^=======  ===",
            "=========~~~=====================================================~~~==========",
        },
        true},
@@ -251,15 +240,15 @@ void WriteStages() {
            "s                                                  s",
            "s             B                  B                 s",
            "s      5                                       6   s",
-           "s     sss         1 1 1        O             ssss  s",
-           "s                sssssss                           s",
-           "s          T                         K             s",
-           "s   H     sss        9    ssssss   ssssss          s",
-           "s   H               sss                         G  s",
-           "s   H       0                  3               sss s",
-           "s P H  W ssssss   S        ssssss        S         s",
-           "sssssss          sssss                 ssssss      s",
-           "s       ^^^^^^^^^     ^^^^^^^^^^^^^^^^^       ^^^^ s",
+           "s     sss         1 1 1T       O     K       ssss  s",
+           "s                sssssss           ssssss          s",
+           "s                                                  s",
+           "s   H                                              s",
+           "s   H                                              s",
+           "s   H       0                  3                   s",
+           "s P H  W          S        9             S      G  s",
+           "sssssss  ssssss  sssss   ssssss   sssss  sssssssssss",
+           "sssssss^^ssssss^^sssss^^^ssssss^^^sssss^^sssssssssss",
            "sssssssssssssssssssssssssssssssssssssssssssssssssssss",
            "sssssssssssssssssssssssssssssssssssssssssssssssssssss",
        }},
