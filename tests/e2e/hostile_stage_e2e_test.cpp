@@ -191,8 +191,12 @@ TEST_F(HostileStage, LoopJustUnderTheCommandLimitStartsTheStage) {
 // build included, ends the run in order.
 TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
   Edit([&](cStageData& s) { AddLoopedCharacters(s, IdleFlow({Cmd(39, {64998, 1}), Cmd(1)})); });
-  for (int delayMs : {300, 1000, 2500}) {
+  for (int delayMs : {0, 500, 1500}) {
+    std::filesystem::remove(dir_ / "Report_Game.txt");
     PlayerProcess p(dir_.path(), {"--headless", "--frames", "100000", kStage});
+    // The report log is created once the player runs its own start-up.
+    while (!std::filesystem::exists(dir_ / "Report_Game.txt") && p.Running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(kHangGuardMs), 0) << delayMs << "\n" << p.Stderr();
