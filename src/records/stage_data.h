@@ -25,9 +25,9 @@ constexpr int kStageRankKinds = 5;
 // The most movement sub-steps a hit level derives: far above the levels the
 // editor offers (1-20), low enough that a damaged level cannot stall a frame.
 constexpr int kMaxSubSteps = 100;
-// The largest map side in cells a stage may have. The editor's cell
-// coordinates (a next stage's start cell, a place on the world map) run
-// 0-999, so no map it makes is wider or taller than 1000 cells. Bounded so,
+// The largest map side in cells a stage may have. The editor's stage cell
+// coordinates (the start cell a stage clear gives the next stage) run 0-999,
+// so no map it makes is wider or taller than 1000 cells. Bounded so,
 // the map of the stage in play holds at most 1020 rows of a 1024-cell pitch
 // (about a million cells, whose index fits an int many times over), and every
 // world pixel ((cells + 20) x 32, plus the 640 of the far limit) stays far
