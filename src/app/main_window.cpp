@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "core/containers.h"
 #include "core/log.h"
+#include "core/message_box.h"
 #include "app/msg_box_dlg.h"
 #include "app/music_request.h"
 #include "audio/bgm.h"
@@ -42,6 +44,9 @@ int RunFileRequest(int mode, uintptr_t wParam) {
 
 void OnClose() {
   if (gWindowGone) return;  // a close that arrives after the window is gone goes nowhere
+  // A close caused by a bad index says so before the program ends.
+  const std::string badIndex = TakeBadIndexReport();
+  if (!badIndex.empty()) ErrBox(badIndex.c_str());
   // A minimised window keeps the position saved before.
   if (gWindowMode && bGameRun.load(std::memory_order_acquire) && gShellHooks.saveWindowPosition &&
       !(gWindow && gWindow->IsMinimized()))

@@ -6,10 +6,15 @@
 // throws std::out_of_range "invalid vector<T> subscript").
 #include <list>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 // Reports a bad index (both logs and the close request). kind is 'V' or 'L'.
 void ReportBadIndex(char kind, int nIndex, int nCount, int nElemSize);
+// The text of the first bad index reported since the last call, or "": the
+// close it caused shows it in a box, so the run does not end without a word.
+// The access itself shows nothing: it may run on any thread, under any lock.
+std::string TakeBadIndexReport();
 
 template <class T>
 class cVector : public std::vector<T> {

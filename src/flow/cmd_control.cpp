@@ -13,6 +13,7 @@
 #include "flow/flow_env.h"
 #include "flow/flow_exec.h"
 #include "flow/flow_run.h"
+#include "flow/flow_units.h"
 #include "play/chara.h"
 #include "play/mes_window.h"
 #include "play/pause_loop.h"
@@ -211,7 +212,7 @@ int CmdGameWait(cChara& c, cFlowCmd& cmd) {
   (void)c;
   cSceneStage* scene = lpPlayScene;
   if (!scene) return 0;
-  const int frames = CmdParam(cmd, 0) * 6;
+  const int frames = TenthsToFrames(CmdParam(cmd, 0));
   cMesWindowArgs a;
   a.nKind = 0;
   a.nDurationMode = 2;
@@ -246,7 +247,7 @@ int CmdMessage(cChara& c, cFlowCmd& cmd, int bContinue) {
     return 0;
   }
 
-  const int time = CmdParam(cmd, 17) ? 1 : CmdParam(cmd, 7) * 6;
+  const int time = CmdParam(cmd, 17) ? 1 : TenthsToFrames(CmdParam(cmd, 7));
   const int pos = CmdParam(cmd, 0);
   int serial = 0;
   if (pos >= 4 && pos <= 6) serial = Players.empty() ? 0 : Players.front().m_nSerial;

@@ -20,6 +20,7 @@
 #include "flow/flow_env.h"
 #include "flow/flow_exec.h"
 #include "flow/flow_run.h"
+#include "flow/flow_units.h"
 #include "play/chara.h"
 #include "play/effect.h"
 #include "play/picture.h"
@@ -184,9 +185,9 @@ int CmdEffect(cChara& c, cFlowCmd& cmd) {
   const int wait = CmdParam(cmd, 7);
   scene->m_Effects.emplace_back(n, x, y, w, h, wait);
   if (!wait) return 0;
-  int tenths = 0;
+  int64_t tenths = 0;
   for (const cEffectFrame& f : def.m_vFrame) tenths += f.m_nTime;
-  scene->SetPauseWait(2, 0, tenths * 6, 0);
+  scene->SetPauseWait(2, 0, TenthsToFrames(tenths), 0);
   RunPauseWait(*scene);
   return 0;
 }
@@ -256,7 +257,7 @@ int CmdPicture(cChara& c, cFlowCmd& cmd) {
   const int h = PercentRound(scale, pic.m_Surface.nHeight);
   double x = 0, y = 0;
   PresentPosition(c, cmd, 1, w, h, x, y);
-  const int time = CmdParam(cmd, 14) ? 1 : CmdParam(cmd, 9) * 6;
+  const int time = CmdParam(cmd, 14) ? 1 : TenthsToFrames(CmdParam(cmd, 9));
   const int mode = CmdParam(cmd, 8);
   pic.Set(number, x, y, w, h, CmdParam(cmd, 11), CmdParam(cmd, 6), scale, mode, time, CmdParam(cmd, 10), byId, id);
 

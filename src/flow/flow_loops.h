@@ -1,8 +1,11 @@
 #pragma once
 // Loop commands are unrolled when a flow is given to a character: the
 // commands a loop repeats are copied in place, so no loop is left at run time.
+#include <vector>
+
 #include "records/containers.h"
 
+class cCharaDef;
 class cFlowCmd;
 
 // The commands of one expanded flow never exceed this many; past it the
@@ -11,8 +14,14 @@ inline constexpr int kMaxExpandedCmds = 65536;
 
 // Unrolls the first loop command. 0 when there is none.
 int ExpandFirstLoop(cVector<cFlowCmd>& v);
-// Unrolls every loop, outermost first. Always 0.
+// Unrolls every loop, outermost first, in time linear in the result. Always
+// 0. When the calling thread is asked to quit meanwhile, the loops not yet
+// reached are dropped unrepeated.
 int ExpandAllLoops(cVector<cFlowCmd>& v);
+// Unrolls the flows of palette or placed definitions in place, once, so the
+// characters made from them copy a finished flow instead of unrolling their
+// own (unrolling a flow that has no loop left changes nothing).
+void ExpandDefinitionLoops(std::vector<cCharaDef>& v);
 
 // Parameter i of a command through the checked access (a report and element
 // 0 for a missing one; 0 when the command has no parameters at all).

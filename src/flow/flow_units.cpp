@@ -19,6 +19,8 @@ int SaturateToInt(int64_t v) {
   return static_cast<int>(v);
 }
 
+int TenthsToFrames(int64_t nTenths) { return SaturateToInt(nTenths * 6); }
+
 int TenthsToSubSteps(int nBase, int nStep, int nLevel) {
   // Shorts x a 16-bit level x N x 6 can leave the int range.
   const int64_t t = (int64_t{nStep} * nLevel + nBase) * FlowSubSteps() * 6;

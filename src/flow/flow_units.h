@@ -12,6 +12,8 @@ int SaturateToInt(double d);
 // A 64-bit value held to the int range.
 int SaturateToInt(int64_t v);
 
+// A time in tenths of a second as frames (x 6), in 64 bits, saturated.
+int TenthsToFrames(int64_t nTenths);
 // (step x level + base) x N x 6 sub-steps, in 64 bits, saturated.
 int TenthsToSubSteps(int nBase, int nStep, int nLevel);
 // (step x level + base) x 0.1 / N pixels per sub-step.

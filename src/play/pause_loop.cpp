@@ -87,8 +87,10 @@ unsigned PauseThreadMain(void* arg) {
         scene.m_bKeyConsumed = 1;
         break;
       }
-    } else if (--wait.m_nFrames < 0) {
-      break;
+    } else if (wait.m_nFrames <= 0) {
+      break;  // tested before the count goes down: the most negative time ends too
+    } else {
+      --wait.m_nFrames;
     }
     scene.Draw(0, 1, 0, 1);
     SceneMgr.Present();

@@ -29,6 +29,7 @@
 #include "draw/dd_services.h"
 #include "draw/dd_transition.h"
 #include "draw/palette_cycle.h"
+#include "flow/flow_units.h"
 #include "flow/range_display.h"
 #include "ja_text.h"
 #include "play/mes_window.h"
@@ -554,7 +555,7 @@ void cScreenColor::Set(const int* p) {
   for (int i = 0; i < 3; ++i) m_byColor[i] = static_cast<uint8_t>(p[i]);
   m_nIntensity = p[3];
   m_bReturn = p[4];
-  m_nDuration = p[5] * 6;
+  m_nDuration = TenthsToFrames(p[5]);
   m_bBlink = p[6];
   m_nBlinkCount = p[7];
   m_bActive = 1;

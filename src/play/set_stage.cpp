@@ -12,17 +12,21 @@
 #include "app/menu_cursor.h"
 #include "app/scene_mgr.h"
 #include "core/dtoi.h"
+#include "core/exit_status.h"
 #include "core/frame_timing.h"
 #include "core/log.h"
 #include "core/message_box.h"
 #include "core/test_play_flag.h"
+#include "core/text.h"
 #include "core/window_messages.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"
 #include "draw/dd_present.h"
 #include "flow/flow_env.h"
 #include "flow/flow_exec.h"
+#include "flow/flow_loops.h"
 #include "host/clock.h"
+#include "host/message_queue.h"
 #include "host/random.h"
 #include "ja_text.h"
 #include "play/scene_stage.h"
@@ -32,6 +36,7 @@
 #include "records/replay_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
+#include "records/stage_file.h"
 #include "records/system_data.h"
 
 
@@ -97,10 +102,11 @@ void cSceneStage::SetStage(int bLoadStage, int bFresh) {
   try {
     BuildStage(bLoadStage, bFresh);
   } catch (const std::bad_alloc&) {
-    // Every list stays destroyable; the box and the close end the run.
+    // Every list stays destroyable; the box and the close end the run, as
+    // the error it is.
     m_bFailed = 1;
     ErrBoxf("%s", ja::SetStageOutOfMemory);
-    PostMainWindow(WM_CLOSE, 0, 0);
+    CloseOnError();
   }
 }
 
@@ -153,6 +159,13 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
 
   // 9-11: the axes and the map. The map sets the cell counts, pitch and shift.
   const int w = StageData.m_nWidth, h = StageData.m_nHeight;
+  if (w < 0 || w > kMaxMapCells || h < 0 || h > kMaxMapCells) {
+    // A map the stage reader refuses: the file is at fault, not the memory.
+    m_bFailed = 1;
+    StageErrorBox(StrF(ja::StageFileDamaged, StageData.m_strLoadPath.c_str()));
+    CloseOnError();
+    return;
+  }
   SetUpAxis(m_ScrollX, 0, 640, w, StageData.m_nViewExtraX);
   SetUpAxis(m_ScrollY, 1, 480, h, StageData.m_nViewExtraY);
   if (!ResetMapBlocks(w, h)) throw std::bad_alloc();
@@ -169,6 +182,12 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
     static_cast<cBlockDef&>(cell) = b;
     cell.m_bCondLatched = 0;
   }
+
+  // The flows of the definitions characters are made from are unrolled
+  // once here; each character then copies a finished flow.
+  ExpandDefinitionLoops(StageData.m_vPlacedCharas);
+  ExpandDefinitionLoops(StageData.m_vPalCharas);
+  ExpandDefinitionLoops(CommonPalette.m_vChara);
 
   // 12: the hero.
   m_nPlayers = 1;
@@ -220,6 +239,7 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   const int nItems = static_cast<int>(StageData.m_vPlacedItems.size());
   std::vector<uint8_t> used(static_cast<size_t>(nItems), 0);
   for (int i = 0; i < static_cast<int>(StageData.m_vPlacedCharas.size()); ++i) {
+    if (host::CurrentThreadQuitRequested()) break;  // the program closes: no frame follows
     if (i == heroIndex) continue;
     const cCharaDef& def = StageData.m_vPlacedCharas.At(i);
     if (def.m_nGraphicNo == 0 || def.m_nControl == 0) continue;

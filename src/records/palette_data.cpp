@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "records/index_fields.h"
+
 namespace {
 
 template <class T>
@@ -23,6 +25,7 @@ bool cPaletteData::Load(cReader& r) {
   // the reader's own environment gives the rest.
   const cLoadEnv env = OwnEnv(r.Env());
   if (!ReadDefList(r, m_vBlock, env) || !ReadDefList(r, m_vChara, env) || !ReadDefList(r, m_vItem, env)) return r.Fail();
+  if (!AllIndexFieldsInRange(m_vChara) || !AllIndexFieldsInRange(m_vItem)) return r.Fail();
   if (!m_vBlock.empty()) m_vBlock[0].Reset();
   if (!m_vChara.empty()) m_vChara[0].Reset();
   if (!m_vItem.empty()) m_vItem[0].Reset();

@@ -1,5 +1,6 @@
 #include "records/stage_data.h"
 
+#include "records/index_fields.h"
 #include "records/load_env.h"
 #include "records/palette_data.h"
 
@@ -277,6 +278,8 @@ void ClampMax(int32_t& v, int64_t limit) {
 
 bool cStageData::Load(cReader& r) {
   if (!LoadBase(r)) return false;
+  // Refused before any list is read: the stage could not be built.
+  if (m_nWidth < 0 || m_nWidth > kMaxMapCells || m_nHeight < 0 || m_nHeight > kMaxMapCells) return r.Fail();
   if (!LoadValueList(r, m_vRankKinds)) return false;
   for (auto& a : m_vArea) {
     if (!a.LoadBase(r)) return false;
@@ -292,6 +295,9 @@ bool cStageData::Load(cReader& r) {
   // stage (conditions an old file lacks) survives into this one.
   if (!ReadDefList(r, m_vPlacedBlocks, env, true) || !ReadDefList(r, m_vPlacedCharas, env, true) ||
       !ReadDefList(r, m_vPlacedItems, env, true))
+    return r.Fail();
+  if (!AllIndexFieldsInRange(m_vPalCharas) || !AllIndexFieldsInRange(m_vPalItems) ||
+      !AllIndexFieldsInRange(m_vPlacedCharas) || !AllIndexFieldsInRange(m_vPlacedItems))
     return r.Fail();
   if (!ReadBaseList(r, m_vBgLayers, env, 12) || !ReadBaseList(r, m_vNames, env, 12)) return r.Fail();
   m_nReadMarker = r.Older(173) ? 0 : r.I32();  // the stage loader checks it before reading

@@ -25,6 +25,16 @@ constexpr int kStageRankKinds = 5;
 // The most movement sub-steps a hit level derives: far above the levels the
 // editor offers (1-20), low enough that a damaged level cannot stall a frame.
 constexpr int kMaxSubSteps = 100;
+// The largest map side in cells a stage may have. The editor's stage cell
+// coordinates (the start cell a stage clear gives the next stage) run 0-999,
+// so no map it makes is wider or taller than 1000 cells. Bounded so,
+// the map of the stage in play holds at most 1020 rows of a 1024-cell pitch
+// (about a million cells, whose index fits an int many times over), and every
+// world pixel ((cells + 20) x 32, plus the 640 of the far limit) stays far
+// inside the int range that positions and cell indexes are computed in. A
+// larger or negative size can only come from a damaged file, and building it
+// would overflow that arithmetic or take gigabytes before the first frame.
+constexpr int32_t kMaxMapCells = 1000;
 
 // One removal area: which sides remove objects and the margins in cells
 // beyond the 640 x 480 view.

@@ -49,6 +49,8 @@ TEST(FatalE2E, BadIndexFromTheWorldMapEndsTheRunWithAnError) {
   PlayerProcess p(game, {"--headless", "--frames", "200", "--input", game + "/input.txt"});
   EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
   EXPECT_NE(ReadFile(game + "/Report_Game.txt").find("err V[5000]"), std::string::npos);
+  // Not a silent close: the report is shown in a box.
+  EXPECT_NE(p.Stderr().find("err V[5000]"), std::string::npos) << p.Stderr();
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ TEST(FlowLoops, Expansion) {
       {{Loop(1, 2), Named(2), Named(3)}, {2, 3}},
       {{Loop(-5, 2), Named(2)}, {2}},
       {{Loop(2, 3), Named(1), Loop(2, 1), Named(2), Named(3)}, {1, 2, 2, 1, 2, 2, 3}},
+      // The copies carry the inner loop; each copy unrolls in its turn.
+      {{Loop(2, 2), Loop(2, 1), Named(1), Named(2)}, {1, 1, 1, 1, 2}},
+      {{Named(1), Loop(3, 1), Named(2), Loop(2, 2), Named(3), Loop(0, 1), Named(4)}, {1, 2, 2, 2, 3, 3, 4}},
   };
   for (auto& c : cases) {
     cVector<cFlowCmd> v(c.in.begin(), c.in.end());

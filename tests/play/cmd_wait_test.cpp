@@ -3,6 +3,7 @@
 // continues it), windows kept under a message ID, a message shown until the
 // stage ends, item lists of messages, and the run-effect command's size and
 // wait.
+#include <cstdint>
 #include <vector>
 
 #include "draw/anim_seq_db.h"
@@ -48,6 +49,33 @@ TEST_F(CmdWait, GameWaitDrawsItsFramesAndLeavesNoWindow) {
   const long before = PresentedFrames();
   CmdGameWait(Hero(), wait);
   EXPECT_EQ(PresentedFrames() - before, 30);
+  EXPECT_TRUE(s.m_MesWindows.empty());
+}
+
+// Times in tenths of a second beyond what frames can count in an int: the
+// frames saturate (400,000,000 x 6 and -400,000,000 x 6 are past either end)
+// instead of overflowing; the game wait of the most negative time ends at once.
+TEST_F(CmdWait, HugeTimesSaturateAsFrames) {
+  cSceneStage& s = Playing();
+  struct Case {
+    int tenths, frames;
+  } cases[] = {{357913941, 2147483646}, {400000000, INT32_MAX}, {-400000000, INT32_MIN}};
+  for (const Case& c : cases) {
+    cFlowCmd m = Message(2, c.tenths, 0);
+    CmdMessage(Hero(), m, 0);
+    ASSERT_FALSE(s.m_MesWindows.empty());
+    EXPECT_EQ(s.m_MesWindows.back().m_nCountdown, c.frames) << c.tenths;
+    s.m_MesWindows.clear();
+
+    int colour[8] = {1, 2, 3, 4, 0, c.tenths, 0, 0};
+    cScreenColor sc;
+    sc.Set(colour);
+    EXPECT_EQ(sc.m_nDuration, c.frames) << c.tenths;
+  }
+  cFlowCmd wait;
+  wait.m_nType = kCmdGameWait;
+  wait.m_vParam.assign(1, INT32_MIN);
+  CmdGameWait(Hero(), wait);
   EXPECT_TRUE(s.m_MesWindows.empty());
 }
 

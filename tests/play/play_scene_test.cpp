@@ -20,6 +20,7 @@
 #include "core/exit_status.h"
 #include "core/frame_timing.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/test_play_flag.h"
 #include "draw/dd_context.h"
 #include "draw/dd_device.h"
@@ -33,8 +34,10 @@
 #include "records/option_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
+#include "records/stage_file.h"
 #include "records/system_data.h"
 #include "scenes/scene_factory.h"
+#include "ja_text.h"
 
 namespace {
 
@@ -210,6 +213,27 @@ TEST_F(PlaySceneTest, StageBuildTracesItsStepsInOrder) {
   EXPECT_EQ(MapBlocks.At(10 + (21 << 6)).m_nGraphicNo, 1);
   EXPECT_EQ(Scene()->m_nTimeLimit, 999);
   EXPECT_EQ(Scene()->m_bNoTimeLimit, 1);
+}
+
+// A map size the stage reader refuses, reaching the stage build some other
+// way, is not built: the box blames the file by name and the run ends as an
+// error (no overflow on the way).
+TEST_F(PlaySceneTest, MapTheStageCannotHoldEndsTheRunAsAnError) {
+  for (const auto& [w, h] : {std::pair{20, INT32_MAX}, std::pair{-1, 15}, std::pair{1001, 15}}) {
+    std::vector<std::string> boxes;
+    SetStageErrorBoxSink([&](const std::string& t) { boxes.push_back(t); });
+    stage.m_nWidth = w;
+    stage.m_nHeight = h;
+    stage.m_strLoadPath = "data\\stg4\\bad.stg4_816";
+    Start(2, 3);
+    Frame();
+    SetStageErrorBoxSink(nullptr);
+    ASSERT_EQ(boxes.size(), 1u) << w << " x " << h;
+    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data\\stg4\\bad.stg4_816"));
+    EXPECT_EQ(ExitStatus(), 1);
+    SceneMgr.DeleteScenes();
+    ResetExitStatus();
+  }
 }
 
 // 3 seconds with a warning from 5: sound 13 on the 60th and 120th frame of

@@ -1,0 +1,32 @@
+#pragma once
+// The stored numbers that play uses as indexes into its own tables: target
+// slots, a flow's attack group, a character's team and player number. The
+// editor writes them in range; a number outside can only come from a damaged
+// file, which the readers refuse rather than let play index with it.
+#include <cstdint>
+
+class cCharaDef;
+class cFlow;
+class cFlowCmd;
+class cItemDef;
+
+inline constexpr int kTargetSlots = 4;    // targets 1-4
+inline constexpr int kAttackGroups = 27;  // 0 none, 1-26 the letters A-Z
+inline constexpr int kTeams = 8;          // teams 0-7
+inline constexpr int kPlayerInputs = 1;   // input records a player character reads
+
+inline bool IndexInRange(int nValue, int nCount) { return nValue >= 0 && nValue < nCount; }
+
+// Each checks its own fields, its parts and everything it carries (sub-flows,
+// commands, flows).
+bool IndexFieldsInRange(const cFlowCmd& cmd);
+bool IndexFieldsInRange(const cFlow& flow);
+bool IndexFieldsInRange(const cCharaDef& def);
+bool IndexFieldsInRange(const cItemDef& def);
+
+template <class V>
+bool AllIndexFieldsInRange(const V& v) {
+  for (const auto& e : v)
+    if (!IndexFieldsInRange(e)) return false;
+  return true;
+}

@@ -1,0 +1,206 @@
+// Damaged and hostile stage files through the real player, on the sample
+// game's short walk: a map size or a stored index the stage cannot hold is
+// refused at load with the stage-file error that names the file, and the run
+// ends as an error; a flow just under the command limit neither freezes the
+// stage start nor keeps a close request waiting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/cp932.h"
+#include "player_process.h"
+#include "records/flow.h"
+#include "records/flow_cmd.h"
+#include "records/stage_data.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::TempDir;
+
+constexpr int kTimeoutMs = 120000;
+// Only against a hang: a stage start that unrolls its loops one copy at a
+// time takes many minutes under the sanitizers.
+constexpr int kHangGuardMs = 15 * 60 * 1000;
+constexpr const char* kStage = "data/stg4/goal.stg4_816";
+// The stage-file error's text after the name, as the headless box prints it.
+constexpr const char* kReadFailed = " の読み込みに失敗しました！";
+
+// The placed hero, made to keep its own values (it inherits every group from
+// its palette entry otherwise).
+cCharaDef& OwnHero(cStageData& s) {
+  cCharaDef& h = s.m_vPlacedCharas.At(s.FindHero());
+  h.m_nInheritKind = 0;
+  return h;
+}
+
+class HostileStage : public ::testing::Test {
+ protected:
+  TempDir dir_;
+
+  void SetUp() override {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir_.path(),
+                          std::filesystem::copy_options::recursive);
+  }
+
+  // Reads the short walk as the sample game wrote it, lets `edit` change it
+  // and writes it in its place.
+  void Edit(const std::function<void(cStageData&)>& edit) {
+    std::string from, to;
+    ASSERT_TRUE(host::Utf8ToCp932(std::string(TW_BUILD_DIR) + "/sample-game/" + kStage, from));
+    ASSERT_TRUE(host::Utf8ToCp932(dir_ / kStage, to));
+    auto s = std::make_unique<cStageData>();
+    ASSERT_TRUE(s->LoadFromFile(from.c_str()));
+    edit(*s);
+    ASSERT_TRUE(s->SaveToFile(to.c_str()));
+  }
+
+
+  // A flow that nothing starts, holding `cmds`.
+  static cFlow IdleFlow(std::vector<cFlowCmd> cmds) {
+    cFlow f;
+    f.m_nTrigger = 22;
+    f.m_vCmd.assign(cmds.begin(), cmds.end());
+    return f;
+  }
+  static cFlowCmd Cmd(int type, std::vector<int32_t> params = {}) {
+    cFlowCmd c;
+    c.m_nType = static_cast<int8_t>(type);
+    c.m_vParam.assign(params.begin(), params.end());
+    c.m_nTime = 1;
+    return c;
+  }
+};
+
+// The stage-file error names the file; the run ends with status 1.
+void ExpectRefused(PlayerProcess& p, const std::string& what) {
+  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << what << "\n" << p.Stderr();
+  const std::string err = p.Stderr();
+  EXPECT_NE(err.find(std::string("goal.stg4_816") + kReadFailed), std::string::npos) << what << "\n" << err;
+}
+
+// The editor makes maps of at most 1000 cells a side; anything else is refused
+// before the map is built (a height of 2^31 - 1 overflowed the axis set-up,
+// 4000 x 4000 took gigabytes and a long black screen). 1000 x 15 still plays.
+TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
+  struct Case {
+    int w, h, status;
+  } cases[] = {
+      {20, INT_MAX, 1}, {4000, 4000, 1}, {1001, 15, 1}, {20, 1001, 1}, {-1, 15, 1}, {20, -20, 1}, {1000, 15, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
+    Edit([&](cStageData& s) {
+      s.m_nWidth = c.w;
+      s.m_nHeight = c.h;
+    });
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+    if (c.status == 1) ExpectRefused(p, what);
+    else EXPECT_EQ(p.Wait(kTimeoutMs), 0) << what << "\n" << p.Stderr();
+  }
+}
+
+// Numbers that play uses as indexes (target slots 0-3, attack groups 0-26,
+// teams 0-7, the one input record of a player character) are checked where
+// the stage is read; the largest legal values still play.
+TEST_F(HostileStage, StoredIndexesAreCheckedAtLoad) {
+  auto withMove = [](int slot) {
+    cFlowCmd c = Cmd(2);
+    c.m_pMove.Create().m_nTargetSlot = static_cast<int8_t>(slot);
+    return c;
+  };
+  auto withShot = [](int aim, int target) {
+    cFlowCmd c = Cmd(11);
+    c.m_pShot.Create();
+    c.m_pShot->m_nAimSlot = static_cast<int8_t>(aim);
+    c.m_pShot->m_nTargetSlot = static_cast<int8_t>(target);
+    return c;
+  };
+  auto flow = [](int group, int other, std::vector<cFlowCmd> cmds) {
+    cFlow f = IdleFlow(std::move(cmds));
+    f.m_nAttackGroup = static_cast<int8_t>(group);
+    f.m_nOtherSlot = static_cast<int8_t>(other);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(cCharaDef&)> edit;
+    int status;
+  } cases[] = {
+      {"team 8", [](cCharaDef& h) { h.m_nTeam = 8; }, 1},
+      {"player 1", [](cCharaDef& h) { h.m_nPlayerNo = 1; }, 1},
+      {"player -1", [](cCharaDef& h) { h.m_nPlayerNo = -1; }, 1},
+      {"attack group 27", [&](cCharaDef& h) { h.m_vFlow.push_back(flow(27, 0, {Cmd(1)})); }, 1},
+      {"attack group -1", [&](cCharaDef& h) { h.m_vFlow.push_back(flow(-1, 0, {Cmd(1)})); }, 1},
+      {"other slot 4", [&](cCharaDef& h) { h.m_vFlow.push_back(flow(0, 4, {Cmd(1)})); }, 1},
+      {"move target slot 4", [&](cCharaDef& h) { h.m_vFlow.push_back(flow(0, 0, {withMove(4)})); }, 1},
+      {"shot aim slot -1", [&](cCharaDef& h) { h.m_vFlow.push_back(flow(0, 0, {withShot(-1, 0)})); }, 1},
+      {"shot target slot 4", [&](cCharaDef& h) { h.m_vFlow.push_back(flow(0, 0, {withShot(0, 4)})); }, 1},
+      {"largest legal values",
+       [&](cCharaDef& h) {
+         h.m_nTeam = 7;
+         h.m_vFlow.push_back(flow(26, 3, {withMove(3), withShot(3, 3)}));
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    Edit([&](cStageData& s) { c.edit(OwnHero(s)); });
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+    if (c.status == 1) ExpectRefused(p, c.what);
+    else EXPECT_EQ(p.Wait(kTimeoutMs), 0) << c.what << "\n" << p.Stderr();
+  }
+}
+
+// A stage whose characters hold a loop of 64,998 repetitions of one command
+// (two under the limit of an unrolled flow): the hero and three computer
+// characters.
+void AddLoopedCharacters(cStageData& s, const cFlow& looped) {
+  OwnHero(s).m_vFlow.push_back(looped);
+  int placed = 0;
+  for (const cCharaDef& entry : s.m_vPalCharas) {
+    if (placed == 3) break;
+    if (entry.m_nControl == 0 || entry.m_nGraphicNo == 0 || entry.m_bBlockChara) continue;
+    cCharaDef d = entry;
+    d.m_nInheritKind = 0;
+    d.m_nX = static_cast<int16_t>(8 + 3 * placed);
+    d.m_nY = 11;
+    d.m_nDropItem = -1;
+    d.m_vFlow.push_back(looped);
+    s.m_vPlacedCharas.push_back(d);
+    ++placed;
+  }
+  ASSERT_EQ(placed, 3);
+}
+
+// The stage starts and plays: the loops unroll in time linear in the result,
+// once per definition. No timing is asserted; only a hang fails.
+TEST_F(HostileStage, LoopJustUnderTheCommandLimitStartsTheStage) {
+  Edit([&](cStageData& s) { AddLoopedCharacters(s, IdleFlow({Cmd(39, {64998, 1}), Cmd(1)})); });
+  PlayerProcess p(dir_.path(), {"--headless", "--frames", "60", kStage});
+  EXPECT_EQ(p.Wait(kHangGuardMs), 0) << p.Stderr();
+}
+
+// A close request (SIGTERM) at any point of the start, the stage's read and
+// build included, ends the run in order.
+TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
+  Edit([&](cStageData& s) { AddLoopedCharacters(s, IdleFlow({Cmd(39, {64998, 1}), Cmd(1)})); });
+  for (int delayMs : {0, 500, 1500}) {
+    std::filesystem::remove(dir_ / "Report_Game.txt");
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "100000", kStage});
+    // The report log is created once the player runs its own start-up.
+    while (!std::filesystem::exists(dir_ / "Report_Game.txt") && p.Running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(kHangGuardMs), 0) << delayMs << "\n" << p.Stderr();
+  }
+}
+
+}  // namespace
