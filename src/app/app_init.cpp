@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/boot_data.h"
 #include "core/ini_setting.h"
@@ -48,6 +49,23 @@
 cLoadEnv ProjectEnv;
 cPaletteData CommonPalette;
 AppInitHooks gAppInitHooks;
+
+namespace {
+
+// The stage path as the user wrote it on the command line (CP932), shown
+// when it cannot be found; empty when the stage came from System.ini.
+std::string gStageArgShown;
+
+// A stage named at start that is not there is logged, and also said in an
+// error box naming the path as the user wrote it: the title that follows
+// would otherwise look as if the path had been ignored. The run goes on at
+// the title.
+void TellStageMissing(const std::string& logged) {
+  ReportLogTrace(ja::StartStageMissing, logged.c_str());
+  ErrBoxf(ja::StartStageMissing, (gStageArgShown.empty() ? logged : gStageArgShown).c_str());
+}
+
+}  // namespace
 
 bool ChooseRenderer() {
   if (IniSetting.Direct3D < 2) return true;
@@ -132,7 +150,7 @@ bool StartNamedStage() {
   if (stage.empty()) return true;
   FindVersionFile(stage, stage, FileExtTable[1]);
   if (!PathExists(stage)) {
-    ReportLogTrace(ja::StartStageMissing, stage.c_str());
+    TellStageMissing(stage);
     stage.clear();
     return true;
   }
@@ -237,10 +255,12 @@ bool AppInit(const char* stageArg, int showCode) {
 
   // 10. A stage named on the command line replaces System.ini's. A path the
   // setting cannot hold counts as a stage that does not exist.
+  gStageArgShown.clear();
   if (stageArg && *stageArg) {
+    if (!host::Utf8ToCp932(stageArg, gStageArgShown)) gStageArgShown = stageArg;
     std::string project = host::CurrentFolder();
     if (!StageArgToGamePath(stageArg, project, IniSetting.FreeStage)) {
-      ReportLogTrace(ja::StartStageMissing, stageArg);
+      TellStageMissing(stageArg);
       IniSetting.FreeStage.clear();
     }
   }

@@ -22,7 +22,15 @@ const char kUsage[] =
     "  --screenshot FILE    write the last presented frame as PNG at the end\n"
     "  --audio-out FILE     with --headless: write what the mixer played as WAV\n"
     "  --fps-report         print frame-time statistics at the end\n"
-    "  --version, --help\n";
+    "  --version, --help\n"
+    "STAGE_FILE and every FILE are taken relative to the folder the player was\n"
+    "started in, not to --project.\n"
+    "An --input script holds one line per change, FRAME KEY KEY ...: from game\n"
+    "frame FRAME on (counted from 0) exactly the listed keys are held, until the\n"
+    "next line (frames only grow); a line with no keys releases all; # starts\n"
+    "a comment. Keys:\n"
+    "  left right up down b1 b2 b3 b4 b5 b6 b7 b8 space f1 f2 f3 escape enter\n"
+    "(b1-b8 are the game's buttons as the key configuration maps them).\n";
 
 int Bad(const char* what, const char* arg) {
   std::fprintf(stderr, "tumblewright: %s%s%s\n%s", what, arg ? ": " : "", arg ? arg : "", kUsage);

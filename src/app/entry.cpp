@@ -39,6 +39,9 @@
 #include "host/window.h"
 #include "ja_text.h"
 #include "records/stage_file.h"
+#include "records/system_data.h"
+#include "app/msg_box_dlg.h"
+#include "core/ini_setting.h"
 
 namespace {
 
@@ -77,6 +80,29 @@ host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
   return cancelled ? host::DefaultBoxAnswer(request.buttons) : answer;
 }
 
+// The boxes of the start come before System.ini is read in its turn; they
+// speak the game's language all the same: with English=1 the English line
+// of a text alone, and English buttons.
+void TakeLanguageSetting() {
+  cSystemData defaults;
+  defaults.SetDefaults();
+  cIniSetting s;
+  SetSystemIniDefault(s, defaults.m_vIniKeys);
+  LoadSystemIni("System.ini", s, defaults.m_vIniKeys);
+  IniSetting.English = s.English;
+}
+
+const char* InLanguage(const char* ja, const char* en) { return IniSetting.English ? en : ja; }
+
+// Before the game window exists a box is the program's dialog in a small
+// window of its own, where a display is there to show it; otherwise (and
+// when that window cannot be made) it goes to standard error.
+host::BoxAnswer ShowBoxBeforeWindow(const host::BoxRequest& request) {
+  host::BoxAnswer answer = host::DefaultBoxAnswer(request.buttons);
+  if (host::InitVideo(false) && RunMessageDialogInOwnWindow(request, &answer)) return answer;
+  return host::AnswerOnStandardError(request);
+}
+
 host::InstanceLock gLock;
 
 // How long a restart waits for the running player's orderly end.
@@ -87,7 +113,8 @@ constexpr int kEndHolderWaitMs = 10000;
 bool TakeSingleInstance() {
   if (gLock.TryAcquire()) return true;
   const std::string path = host::InstanceLock::DefaultPath();
-  if (MesBox(ja::AlreadyRunning, ja::AlreadyRunningCaption, MB_YESNO) != IDYES) {
+  const char* caption = InLanguage(ja::AlreadyRunningCaption, "Already running");
+  if (MesBox(InLanguage(ja::AlreadyRunning, "Running this program now. Restart?"), caption, MB_YESNO) != IDYES) {
     std::fprintf(stderr, "tumblewright: another player is running (lock %s); not restarted\n", path.c_str());
     return false;
   }
@@ -98,7 +125,7 @@ bool TakeSingleInstance() {
     std::fprintf(stderr, "tumblewright: asked to end while waiting for the running player\n");
     return false;
   }
-  MesBox(ja::EndRunningFailed, ja::AlreadyRunningCaption, MB_OK);
+  MesBox(InLanguage(ja::EndRunningFailed, "The running program could not be ended."), caption, MB_OK);
   std::fprintf(stderr, "tumblewright: the running player did not end (lock %s)\n", path.c_str());
   return false;
 }
@@ -210,14 +237,28 @@ int AppMain(const AppOptions& options) {
   host::SetMessageBoxWindowThread();
   if (options.headless) host::SetHeadlessMessageBoxes(true);
   host::SetAudioHeadless(options.headless);
+  // Nobody hears a headless run, and without --audio-out nothing records it:
+  // its music needs no synthesiser, which spares the run a SoundFont.
+  host::SetMusicAudible(!options.headless || !options.audioOut.empty());
   ScriptBoxAnswersFromEnvironment();
+
+  TakeLanguageSetting();
+  if (!options.headless) host::SetMessageBoxRouter(ShowBoxBeforeWindow);
 
   InitTraceLog(0, "EC_Game.txt");
   // A game path, relative to the project folder (the current one): the
   // folder's own name, in whatever script, never goes through the resolver.
   if (!InitReportLog("Report_Game.txt")) {
-    std::fprintf(stderr, "tumblewright: cannot create the report log %s/Report_Game.txt\n",
-                 host::CurrentFolder().c_str());
+    const std::string folder = host::CurrentFolder();
+    std::fprintf(stderr, "tumblewright: cannot create the report log %s/Report_Game.txt\n", folder.c_str());
+    std::string shown;
+    if (!host::Utf8ToCp932(folder, shown)) shown = folder;
+    std::string text = InLanguage(ja::FolderNotWritable,
+                                  "Cannot write into the game folder\n%s.\nPut the game in a folder you can write to.");
+    text.replace(text.find("%s"), 2, shown);
+    MesBox(text.c_str(), InLanguage(ja::Error, "Error"), MB_OK);
+    host::SetMessageBoxRouter(nullptr);
+    host::QuitVideo();
     return 1;
   }
   ReportLog("App : ver %s", "816");
@@ -228,6 +269,8 @@ int AppMain(const AppOptions& options) {
 
   if (!TakeSingleInstance()) {
     gLock.Release();
+    host::SetMessageBoxRouter(nullptr);
+    host::QuitVideo();
     return 1;
   }
 

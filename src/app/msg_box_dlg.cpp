@@ -7,10 +7,14 @@
 
 #include "app/dialog.h"
 #include "app/dlg_render.h"
+#include "app/dlg_script.h"
 #include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/text.h"
 #include "host/cp932.h"
+#include "host/sleep.h"
+#include "host/termination_signals.h"
+#include "host/ui_input.h"
 #include "host/window.h"
 #include "ja_text.h"
 
@@ -180,4 +184,57 @@ host::BoxAnswer RunMessageDialog(const host::BoxRequest& request) {
   if (MainWindowExists() && !MainWindow()->IsShown()) MainWindow()->Show();
   MSG_BOX_DLG_CLASS dialog(tpl, std::move(buttons), fallback);
   return dialog.DoModal(0) == 1 ? dialog.Answer() : fallback;
+}
+
+namespace {
+
+// Events from the box's own window; the dialog sits at its top-left corner.
+class cOwnWindowDlgHost : public cDlgHost {
+ public:
+  explicit cOwnWindowDlgHost(host::BoxWindow& window) : m_window(window) {}
+  void Begin(DLG_CLASS&) override { host::BeginUiCapture(); }
+  void Finish(DLG_CLASS&) override { host::EndUiCapture(); }
+
+  bool Wait(DLG_CLASS&, std::vector<host::UiEvent>& out) override {
+    host::UiEvent e;
+    if (NextDialogAnswer(e)) {
+      out.push_back(std::move(e));
+      return true;
+    }
+    for (int i = 0; i < 10; ++i) {
+      if (host::TakeTerminationRequest() || !m_window.Pump()) return false;
+      out = host::TakeUiEvents();
+      if (!out.empty()) return true;
+      host::SleepMs(5);
+    }
+    return true;
+  }
+
+  void Show(const DLG_CLASS& dialog) override {
+    dialog.Render(m_picture);
+    m_window.Show(m_picture.data());
+  }
+
+ private:
+  host::BoxWindow& m_window;
+  std::vector<uint32_t> m_picture;
+};
+
+}  // namespace
+
+bool RunMessageDialogInOwnWindow(const host::BoxRequest& request, host::BoxAnswer* answer) {
+  const host::BoxAnswer fallback = host::DefaultBoxAnswer(request.buttons);
+  std::vector<Button> buttons = ButtonsOf(request.buttons);
+  cBoxTemplate tpl(request, buttons);
+  MSG_BOX_DLG_CLASS dialog(tpl, std::move(buttons), fallback);
+  dialog.ptSavedPos = {0, 0};
+  host::BoxWindow window;
+  if (!window.Open(request.caption, dialog.Width(), dialog.Height())) return false;
+  cOwnWindowDlgHost own(window);
+  cDlgHost* previous = CurrentDlgHost();
+  SetDlgHost(&own);
+  const int result = dialog.DoModal(0);
+  SetDlgHost(previous == WindowDlgHost() ? nullptr : previous);
+  if (answer) *answer = result == 1 ? dialog.Answer() : fallback;
+  return true;
 }

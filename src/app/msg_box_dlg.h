@@ -10,3 +10,9 @@
 // the button chosen. Enter takes the focused button (the first at the start),
 // Escape and a close give the box's default answer.
 host::BoxAnswer RunMessageDialog(const host::BoxRequest& request);
+
+// The same box before the game window exists, in a small window of its own
+// that holds just the dialog. False (nothing shown) when that window cannot
+// be made; the caller answers elsewhere. A termination request or the
+// window's close button give the default answer.
+bool RunMessageDialogInOwnWindow(const host::BoxRequest& request, host::BoxAnswer* answer);

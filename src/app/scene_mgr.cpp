@@ -47,6 +47,13 @@ std::vector<uint32_t> gHistogram;
 double gWorkSumMs = 0;
 double gWorkMaxMs = 0;
 long gWorkCount = 0;
+// The frame with the most work (1 = the first presented) and the scene that
+// ran it, so that a hitch can be found again.
+long gWorstFrame = 0;
+int gWorstScene = -1;
+// The scene whose code ran in the frame being drawn; frames of the waiting
+// loops nested in it count as its own.
+int gRunningScene = -1;
 // The frame thread's processor time at the last present, less what it spent
 // in the pacing waits; and the whole process's time over the run.
 bool gHaveLastPresent = false;
@@ -74,13 +81,29 @@ void RecordWork() {
     int b = static_cast<int>(ms * 100.0);
     gHistogram[static_cast<size_t>(std::min(b, kBuckets))]++;
     gWorkSumMs += ms;
-    gWorkMaxMs = std::max(gWorkMaxMs, ms);
+    if (ms > gWorkMaxMs || gWorstFrame == 0) {
+      gWorkMaxMs = ms;
+      gWorstFrame = gPresented.load(std::memory_order_acquire) + 1;
+      gWorstScene = gRunningScene;
+    }
     ++gWorkCount;
   }
   gHaveLastPresent = true;
   gLastCpuNs = cpu;
   gLastSleepCpuNs = sleepCpu;
   gLastProcessCpuNs = process;
+}
+
+const char* SceneName(int id) {
+  switch (id) {
+    case kSceneTitle: return "title";
+    case kSceneWorldMap: return "world_map";
+    case kSceneWorldMenu: return "world_menu";
+    case kSceneStageSelect: return "stage_select";
+    case kSceneStage: return "stage";
+    case kSceneOption: return "option";
+    default: return "none";
+  }
 }
 
 bool FrameLimitReached() {
@@ -231,6 +254,7 @@ int cSceneMgr::Frame() {
   if (!RestoreSurfaces()) return 0;
   PollInput();
   RunSceneCode([this] { SetScene(m_nScene); });
+  gRunningScene = m_nScene;
   if (cScene* scene = Scene(m_nScene)) scene->Run();
   int fps = GetFps(1);
   uint32_t work = GetFrameTime(1);
@@ -297,6 +321,8 @@ void ResetFrameStats() {
   gHistogram.clear();
   gWorkSumMs = gWorkMaxMs = 0;
   gWorkCount = 0;
+  gWorstFrame = 0;
+  gWorstScene = -1;
   gHaveLastPresent = false;
 }
 
@@ -315,11 +341,12 @@ std::string FrameStatsLine() {
   double process = gWorkCount ? static_cast<double>(gLastProcessCpuNs - gFirstProcessCpuNs) / 1e6 /
                                     static_cast<double>(gWorkCount)
                               : 0.0;
-  char buf[280];
+  char buf[360];
   std::snprintf(buf, sizeof buf,
-                "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f startup_ms %.1f",
+                "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f startup_ms %.1f "
+                "worst_frame %ld worst_scene %s",
                 PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process,
-                gStartupMs < 0 ? 0.0 : gStartupMs);
+                gStartupMs < 0 ? 0.0 : gStartupMs, gWorstFrame, SceneName(gWorstScene));
   return buf;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/bgm.h"
 
 #include "audio/music_lock.h"
+#include "host/audio_device.h"
 #include "host/fluid_synth.h"
 
 cBgm Bgm;
@@ -26,8 +27,9 @@ int cBgm::Init(int nSlots, OGGINFO* pOggRows, MIDIINFO* pMidiRows, int nCount) {
   } else {
     m_bUseGgs = 0;
     m_Midi.Clear();
-    // The own MIDI player's synth loads its SoundFont off the frame path.
-    host::PrepareSequencerSynth();
+    // The own MIDI player's synth loads its SoundFont off the frame path, and
+    // only for music that someone can hear or that is being recorded.
+    if (host::MusicAudible()) host::PrepareSequencerSynth();
   }
   if (!m_Ogg.Init()) return 0;  // the tables stay empty; Play and SetFile check them
   SetSlots(nSlots);

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "audio/music_lock.h"
+#include "host/audio_device.h"
 #include "host/audio_mixer.h"
 #include "host/fluid_synth.h"
 #include "ja_text.h"
@@ -197,8 +198,11 @@ int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
   DeleteStreams();
   if (!pRow || nSlot < 0 || static_cast<size_t>(nSlot) >= m_vpStream.size()) return 0;
   if (GetFileExt(pRow->strFile) != "mid") return 0;
-  host::FluidSynthOut* synth = host::SequencerSynth();
-  if (!synth) {
+  // Music nobody can hear counts as playing without a synthesiser: no
+  // SoundFont is loaded for it.
+  const bool audible = host::MusicAudible();
+  host::FluidSynthOut* synth = audible ? host::SequencerSynth() : nullptr;
+  if (audible && !synth) {
     if (!m_bReportedNoSoundFont) {
       m_bReportedNoSoundFont = true;
       ReportLog("%s", ja::MidiNoSoundFont);
@@ -209,7 +213,7 @@ int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
   slot = std::make_unique<cMidiStream>(pRow->strFile.c_str());
   if (!slot->HasImage()) return 0;
   slot->Open(synth);
-  synth->SetClock(slot.get());
+  if (synth) synth->SetClock(slot.get());
   slot->Play(bLoop);
   return 1;
 }

@@ -55,7 +55,8 @@ class cMidiMgr {
   void SetSlots(int n);
   void Clear();  // deletes every stream and empties the slots
   // Stops and deletes every stream, then plays the row's file on the slot.
-  // 1 when playing; 0 for a file that is not "mid", a missing SoundFont, or a
+  // 1 when playing (silently, without a synthesiser, where no music is
+  // audible); 0 for a file that is not "mid", a missing SoundFont, or a
   // file without an image (which stays in its slot).
   int Play(int nSlot, const MIDIINFO* pRow, int bLoop);
   void StopAll(int bPause);

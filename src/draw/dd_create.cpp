@@ -45,13 +45,20 @@ void PrepareRecord(DDSURFACEDATA* sd, const char* name, const std::string& file,
 
 }  // namespace
 
-bool DDReadImage(const std::string& file, host::DecodedImage& image) {
-  if (file.empty()) return false;
+std::shared_ptr<const host::DecodedImage> DDReadImageShared(const std::string& file) {
+  if (file.empty()) return nullptr;
   std::string path = host::ResolvePath(file);
-  if (path.empty()) return false;
+  if (path.empty()) return nullptr;
   // A picture loaded before (a scene entered again, a restore) comes from
   // memory unless its file changed.
-  return host::LoadImageFileCached(path, image);
+  return host::LoadImageFileShared(path);
+}
+
+bool DDReadImage(const std::string& file, host::DecodedImage& image) {
+  auto shared = DDReadImageShared(file);
+  if (!shared) return false;
+  image = *shared;
+  return true;
 }
 
 namespace {
@@ -201,9 +208,9 @@ bool CopyImage(DDSURFACEDATA* sd, const host::DecodedImage& image, const std::st
 bool CopyBitmap(DDSURFACEDATA* sd, const char* file, int, int bIndexMap, int nMirrorW, int nMirrorH) {
   if (lpDTCon || !file || !*file) return true;
   if (!sd || !sd->lpDDraw) return false;
-  host::DecodedImage image;
-  if (!DDReadImage(file, image)) return false;
-  return CopyImage(sd, image, file, bIndexMap, nMirrorW, nMirrorH);
+  const auto image = DDReadImageShared(file);
+  if (!image) return false;
+  return CopyImage(sd, *image, file, bIndexMap, nMirrorW, nMirrorH);
 }
 
 int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, int nBpp, int nDDMem, int nDTMem,
@@ -211,11 +218,12 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   (void)nBpp;
   if (sd && !lpDTCon && lpDDCon) {
     std::string name = file ? file : "";
-    host::DecodedImage image;
-    if (!DDReadImage(name, image)) {
+    const auto shared = DDReadImageShared(name);
+    if (!shared) {
       TraceLog(name.c_str());
       return DDSURF_LOADIMAGE_ERR;
     }
+    const host::DecodedImage& image = *shared;
     if (!CreateDDrawSurface(sd, image.width, image.height, bColorKey, nDDMem)) return DDSURF_CREATE_ERR;
     sd->strName.clear();
     if (!CopyImage(sd, image, name, bIndexMap, nMirrorW, nMirrorH)) return DDSURF_LOADIMAGE_ERR;
@@ -227,13 +235,14 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   DTDATA* dt = sd->lpDT;
   if (!bRestore) PrepareRecord(sd, "OffScreenFromFile", name, bColorKey, nDTMem, bAlias);
 
-  host::DecodedImage image;
-  if (!DDReadImage(name, image)) {
+  const auto shared = DDReadImageShared(name);
+  if (!shared) {
     if (!name.empty()) ReportLog("LoadImage Err %s", name.c_str());
     // A new record that could not be loaded stays empty: blits from it draw nothing.
     if (!bRestore) DDReleaseSurfaceData(sd);
     return DDSURF_LOADIMAGE_ERR;
   }
+  const host::DecodedImage& image = *shared;
   if (!bAlias) {
     int tw = image.width, th = image.height;
     DDRoundTextureSize(&tw, &th);
@@ -253,7 +262,8 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     dt->bRenderTarget = 0;
     auto tex = std::make_unique<cTexture>();
     if (sixteen) tex->m_nDepth16 = cTexture::kA1R5G5B5;
-    if (!tex->Create(tw, th, 0)) {
+    // Every texel is written below: the picture, and black past its edges.
+    if (!tex->CreateForWrite(tw, th)) {
       if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM) {
         ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(kCreateFailed), name.c_str());
         FatalTextureError();
@@ -267,7 +277,9 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
       uint32_t* dst = tex->Row32(y);
       for (int x = 0; x < image.width; ++x)
         dst[x] = keyed && src[x] == key ? 0u : tex->ReduceValue(src[x]);
+      std::fill(dst + image.width, dst + tw, 0u);
     }
+    for (int y = image.height; y < th; ++y) std::fill(tex->Row32(y), tex->Row32(y) + tw, 0u);
     dt->lpTexture = std::move(tex);
     sd->nTexWidth = tw;
     sd->nTexHeight = th;

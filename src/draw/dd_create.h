@@ -1,6 +1,7 @@
 #pragma once
 // Giving surface records their pictures: blank surfaces, images from files,
 // the rows of the surface table, and the surfaces kept by owners.
+#include <memory>
 #include <string>
 
 #include "draw/dd_surface.h"
@@ -43,3 +44,5 @@ bool DDReloadSurface(DDSURFACEDATA* sd, int nBpp);
 
 // Reads and decodes an image file named by a game path (BMP, PNG or JPEG).
 bool DDReadImage(const std::string& file, host::DecodedImage& image);
+// The same without a copy; null when the file cannot be read.
+std::shared_ptr<const host::DecodedImage> DDReadImageShared(const std::string& file);

@@ -1,6 +1,8 @@
 #include "draw/dd_raster.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,29 +28,74 @@ int Wrap(int64_t v, int n) {
   return static_cast<int>(r < 0 ? r + n : r);
 }
 
-// Texel of each destination pixel lo..hi-1, pixel-centre sampling with wrap.
-void CentreTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+// Whether |2k + 1| * |ss| stays inside 64 bits for every k = p - pos of
+// lo..hi-1: the tables then divide in 64 bits, which gives the same
+// quotients as 128 bits at a fraction of the cost.
+bool Fits64(int pos, int lo, int hi, int ss) {
+  const int64_t k = std::max(std::abs(int64_t{lo} - pos), std::abs(int64_t{hi} - 1 - pos));
+  const int64_t m = std::abs(int64_t{ss});
+  return m == 0 || 2 * k + 1 <= INT64_MAX / m;
+}
+
+template <class Wide>
+void CentreTableIn(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
   out.resize(static_cast<size_t>(hi - lo));
+  const Wide den = 2 * static_cast<Wide>(size);
   for (int p = lo; p < hi; ++p) {
     int64_t k = p - pos;
-    // Hostile rectangles reach 2^32 * 2^31 here: the product is taken in 128 bits.
-    __int128 num = static_cast<__int128>(2 * k + 1) * ss;
-    __int128 den = 2 * static_cast<__int128>(size);
-    __int128 q = num / den;
+    Wide num = static_cast<Wide>(2 * k + 1) * ss;
+    Wide q = num / den;
     if (num % den != 0 && num < 0) --q;
     int64_t t = static_cast<int64_t>(q % limit);
     out[static_cast<size_t>(p - lo)] = Wrap(s + t, limit);
   }
 }
 
-// Texel of each destination pixel, truncating; -1 outside the source.
-void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+// Texel of each destination pixel lo..hi-1, pixel-centre sampling with wrap.
+// Hostile rectangles reach 2^32 * 2^31 in the products: those are taken in
+// 128 bits.
+void CentreTableDivided(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+  if (Fits64(pos, lo, hi, ss))
+    CentreTableIn<int64_t>(out, pos, lo, hi, s, ss, size, limit);
+  else
+    CentreTableIn<__int128>(out, pos, lo, hi, s, ss, size, limit);
+}
+
+void CentreTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+  if (size <= 0 || (ss != size && ss != -size) || hi <= lo) {
+    CentreTableDivided(out, pos, lo, hi, s, ss, size, limit);
+    return;
+  }
+  // Drawn at its own size, pixel k shows texel s + k (mirrored: s - k - 1),
+  // wrapped: after the first, each pixel is the next texel along.
+  CentreTableDivided(out, pos, lo, lo + 1, s, ss, size, limit);
+  out.resize(static_cast<size_t>(hi - lo));
+  int t = out[0];
+  for (size_t i = 1; i < out.size(); ++i) {
+    if (ss > 0)
+      t = t + 1 == limit ? 0 : t + 1;
+    else
+      t = t == 0 ? limit - 1 : t - 1;
+    out[i] = t;
+  }
+}
+
+template <class Wide>
+void TruncTableIn(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
   out.resize(static_cast<size_t>(hi - lo));
   for (int p = lo; p < hi; ++p) {
     int64_t k = p - pos;
-    int64_t t = s + static_cast<int64_t>(static_cast<__int128>(k) * ss / size);
+    int64_t t = s + static_cast<int64_t>(static_cast<Wide>(k) * ss / size);
     out[static_cast<size_t>(p - lo)] = t >= 0 && t < limit ? static_cast<int>(t) : -1;
   }
+}
+
+// Texel of each destination pixel, truncating; -1 outside the source.
+void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, int size, int limit) {
+  if (Fits64(pos, lo, hi, ss))
+    TruncTableIn<int64_t>(out, pos, lo, hi, s, ss, size, limit);
+  else
+    TruncTableIn<__int128>(out, pos, lo, hi, s, ss, size, limit);
 }
 
 // An unscaled draw of a two-valued picture through its opaque runs: source
@@ -115,10 +162,12 @@ void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, in
     }
     return;
   }
-  std::vector<int> cols, rows;
+  // Kept from call to call: a frame draws many objects.
+  thread_local std::vector<int> cols, rows;
+  thread_local std::vector<uint32_t> texels;
   CentreTable(cols, x, x0, x1, sx, sw, w, s->Width());
   CentreTable(rows, y, y0, y1, sy, sh, h, s->Height());
-  std::vector<uint32_t> texels(static_cast<size_t>(n));
+  texels.resize(static_cast<size_t>(n));
   for (int py = y0; py < y1; ++py) {
     const uint32_t* sr = s->Row32(rows[static_cast<size_t>(py - y0)]);
     for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = sr[cols[static_cast<size_t>(i)]];

@@ -4,20 +4,36 @@
 #include <cstdint>
 #include <new>
 
-bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
-  if (nWidth <= 0 || nHeight <= 0) return false;
-  // A picture bigger than 64 M pixels is refused like a device would refuse it.
-  if (static_cast<int64_t>(nWidth) * nHeight > (int64_t{1} << 26)) return false;
-  try {
-    m_vWords.assign(static_cast<size_t>(nWidth) * nHeight, fill);
-  } catch (const std::bad_alloc&) {
-    m_vWords.clear();
-    return false;
-  }
+// A picture bigger than 64 M pixels is refused like a device would refuse it.
+bool cTexture::ValidSize(int nWidth, int nHeight) {
+  return nWidth > 0 && nHeight > 0 && static_cast<int64_t>(nWidth) * nHeight <= (int64_t{1} << 26);
+}
+
+void cTexture::SetSize(int nWidth, int nHeight) {
   m_nWidth = nWidth;
   m_nHeight = nHeight;
   m_nPitch = nWidth;
   ++m_nGeneration;
+}
+
+bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
+  // Fresh memory comes zeroed: a large black picture is then cleared page by
+  // page as it is first drawn, not all at once here.
+  if (fill == 0 && ValidSize(nWidth, nHeight)) decltype(m_vWords)().swap(m_vWords);
+  if (!CreateForWrite(nWidth, nHeight)) return false;
+  if (fill != 0) std::fill(m_vWords.begin(), m_vWords.end(), fill);
+  return true;
+}
+
+bool cTexture::CreateForWrite(int nWidth, int nHeight) {
+  if (!ValidSize(nWidth, nHeight)) return false;
+  try {
+    m_vWords.resize(static_cast<size_t>(nWidth) * nHeight);
+  } catch (const std::bad_alloc&) {
+    m_vWords.clear();
+    return false;
+  }
+  SetSize(nWidth, nHeight);
   return true;
 }
 

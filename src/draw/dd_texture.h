@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/uncleared_alloc.h"
+
 // The runs of opaque texels of each row of a picture whose texels are all
 // either opaque (alpha 255) or fully transparent (alpha 0).
 struct cTexelRuns {
@@ -22,6 +24,9 @@ class cTexture {
   // Allocates a width x height picture filled with `fill`; false when the size
   // is not positive or the memory cannot be had.
   bool Create(int nWidth, int nHeight, uint32_t fill = 0);
+  // The same without the fill, for a caller that writes every word itself
+  // before the picture is read.
+  bool CreateForWrite(int nWidth, int nHeight);
 
   int Width() const { return m_nWidth; }
   int Height() const { return m_nHeight; }
@@ -72,10 +77,13 @@ class cTexture {
   void Clear(uint32_t value);
 
  private:
+  static bool ValidSize(int nWidth, int nHeight);
+  void SetSize(int nWidth, int nHeight);
+
   int m_nWidth = 0;
   int m_nHeight = 0;
   int m_nPitch = 0;
-  std::vector<uint32_t> m_vWords;
+  std::vector<uint32_t, host::UnclearedAlloc<uint32_t>> m_vWords;
   uint64_t m_nGeneration = 0;
   mutable uint64_t m_nReadGeneration = ~uint64_t{0};
   mutable uint64_t m_nRunsGeneration = ~uint64_t{0};

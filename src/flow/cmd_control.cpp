@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "core/message_box.h"
+#include "core/text.h"
 #include "flow/cmd_common.h"
 #include "flow/cond_eval.h"
 #include "flow/flow_env.h"
@@ -42,16 +43,18 @@ void RemoveMesWindow(cSceneStage& scene, const cMesWindow* lpWindow) {
 }
 
 std::string StripStageExtension(const std::string& text) {
-  // Shift-JIS: a trail byte may be '.', so the last dot is found by walking
-  // whole characters from the front.
+  // Only a dot in the file name starts the extension: a folder separator
+  // forgets the dots before it ("my.folder\stage03" has none). A Shift-JIS
+  // trail byte may be '\' (as in 表 or ソ), so whole characters are walked
+  // from the front.
   size_t dot = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+    if (i + 1 < text.size() && IsSjisPair(text.c_str() + i)) {
       ++i;
       continue;
     }
-    if (b == '.') dot = i;
+    if (text[i] == '.') dot = i;
+    if (text[i] == '\\') dot = std::string::npos;
   }
   return (dot == std::string::npos ? text : text.substr(0, dot)) + ".";
 }
@@ -194,6 +197,10 @@ int CmdStageClear(cChara& c, cFlowCmd& cmd) {
     SaveData.m_nMapY = std::clamp(CmdParam(cmd, 4), 0, std::max(WorldMapData.m_nHeight - 1, 0));
     SaveData.m_nWorldEntry = 0;
   }
+  // The world map keeps its cursor's facing in the save record's world flag
+  // and restores it when it starts. A clear has no facing of its own to put
+  // there, so the command leaves the flag alone: the map reopens facing the
+  // way the player last walked it.
   const cChara* hero = Players.empty() ? nullptr : &Players.front();
   SaveData.SetNextStart(CmdParam(cmd, 5), CmdParam(cmd, 6), CmdParam(cmd, 7), CmdParam(cmd, 8),
                         hero ? hero->m_nDir : 0);

@@ -226,23 +226,18 @@ bool Evaluator::Flat(const std::string& text, Result& out) {
     const size_t start = i;
     size_t member = start;  // start of the part after the last object name
     int obj = -1;           // -1: none named, the running character
-    bool objInWord = false;
     for (; i < text.size() && text[i] != ' '; ++i) {
       if (text[i] != '.') continue;
       const std::string name = text.substr(member, i - member);
-      int found = Find(kObjects, name);
+      const int found = Find(kObjects, name);
       if (found < 0) {
-        // Reported in the first word and right after another object name;
-        // elsewhere the running character stands for it.
-        if (tokens.empty() || objInWord) {
-          ShowError(ja::ExprUnknownObject, name);
-          Fail();
-          return false;
-        }
-        found = kObjMy;
+        // One rule wherever the name stands, read or written: a name outside
+        // the table is an error, never a stand-in for the running character.
+        ShowError(ja::ExprUnknownObject, name);
+        Fail();
+        return false;
       }
       obj = found;
-      objInWord = true;
       member = i + 1;
     }
     const std::string word = text.substr(start, i - start);

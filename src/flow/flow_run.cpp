@@ -126,17 +126,18 @@ int cFlowRun::Update() {
     const bool simul = cmd.m_bSimul == 1;
     if (!waitMsg && !simul) m_bWaiting = 0;
     const bool last = i == n - 1;
+    // A flow control that restarted, ended or halted this flow leaves the
+    // walk at once, finished or not: the restarted flow must find neither
+    // the command marked done nor the index moved past it.
     if (simul) {
-      if (r.Step()) {
+      const int finished = r.Step();
+      if (m_bAbort) return 0;
+      if (finished) {
         r.m_bDone = 1;
         if (last) return 1;
       }
       if (i == m_nCurrent) ++m_nCurrent;
-      if (m_bAbort) return 0;
     } else {
-      // A flow control that restarted, ended or halted this flow leaves the
-      // walk at once, finished or not: the restarted flow must not find the
-      // command marked done.
       const int finished = r.Step();
       if (m_bAbort) return 0;
       if (!finished) continue;

@@ -14,6 +14,7 @@ namespace host {
 namespace {
 
 std::atomic<bool> gHeadless{false};
+std::atomic<bool> gMusicAudible{true};
 std::atomic<bool> gRunning{false};
 std::atomic<SDL_AudioDeviceID> gDevice{0};
 WavWriter* gCapture = nullptr;  // guarded by the audio lock
@@ -30,6 +31,9 @@ void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
 
 void SetAudioHeadless(bool headless) { gHeadless = headless; }
 bool AudioHeadless() { return gHeadless; }
+
+void SetMusicAudible(bool audible) { gMusicAudible = audible; }
+bool MusicAudible() { return gMusicAudible; }
 
 std::mutex& SdlAudioSetupMutex() {
   static auto* mutex = new std::mutex;  // outlives every static destructor

@@ -18,6 +18,11 @@ namespace host {
 // AudioPumpFrame. Set before AudioStart.
 void SetAudioHeadless(bool headless);
 bool AudioHeadless();
+// Whether what the mixer plays can reach anyone (on by default). The shell
+// turns it off for a headless run that writes no audio: its music then plays
+// silently, with nothing to synthesise.
+void SetMusicAudible(bool audible);
+bool MusicAudible();
 
 // Starts the output: a device when one opens, otherwise (headless, or a
 // machine without sound) the frame pump, so that the game runs silent. True

@@ -1,5 +1,6 @@
 #include "host/fluid_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
@@ -33,6 +34,18 @@ void QuietLogs() {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
       fluid_set_log_function(level, nullptr, nullptr);
   });
+}
+
+// FluidSynth reads a SoundFont's samples in an OpenMP team as wide as the
+// machine; afterwards its idle workers spin, taking processor time from the
+// frames for nothing. The team size is a setting of the thread that starts
+// the team, and our code has no OpenMP of its own: loading on one thread
+// keeps the library's pool from ever forming. Looked up at run time, since a
+// FluidSynth built without OpenMP brings no such runtime.
+void LoadOnThisThreadAlone() {
+  using SetThreads = void (*)(int);
+  static const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set) set(1);
 }
 
 }  // namespace
@@ -114,6 +127,7 @@ std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
   fluid_settings_setstr(m.settings, "player.timing-source", "sample");
   m.synth = new_fluid_synth(m.settings);
   if (!m.synth) return nullptr;
+  LoadOnThisThreadAlone();
   for (const std::string& sf : candidates) {
     if (fluid_synth_sfload(m.synth, sf.c_str(), 1) != FLUID_FAILED) {
       out->m_soundFont = sf;

@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include "host/uncleared_alloc.h"
+
 namespace host {
 namespace {
 constexpr size_t kPixels = static_cast<size_t>(kFrameWidth) * kFrameHeight;
@@ -12,13 +14,14 @@ constexpr size_t kPixels = static_cast<size_t>(kFrameWidth) * kFrameHeight;
 // buffer belongs to the drawing thread and the front buffer to the window
 // thread; the lock guards the roles, never a pixel.
 struct Mailbox {
-  std::array<std::vector<uint32_t>, 3> buffers;
+  // Each buffer is written whole before it is ever read.
+  std::array<std::vector<uint32_t, UnclearedAlloc<uint32_t>>, 3> buffers;
   int back = 0, ready = 1, front = 2;
   bool fresh = false;      // ready holds a frame the window thread has not taken
   bool published = false;  // some frame was published since the last clear
   std::function<void()> listener;
   Mailbox() {
-    for (auto& b : buffers) b.assign(kPixels, 0);
+    for (auto& b : buffers) b.resize(kPixels);
   }
 };
 
@@ -67,7 +70,8 @@ bool LastFrame(std::vector<uint32_t>& out) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (!box.published) return false;
   // Neither buffer is written while it is ready or front.
-  out = box.buffers[static_cast<size_t>(box.fresh ? box.ready : box.front)];
+  const auto& shown = box.buffers[static_cast<size_t>(box.fresh ? box.ready : box.front)];
+  out.assign(shown.begin(), shown.end());
   return true;
 }
 

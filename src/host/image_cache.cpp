@@ -44,12 +44,12 @@ class Cache {
     return it->second->image;
   }
 
-  void Put(const std::string& path, const FileIdentity& id, DecodedImage image) {
-    size_t bytes = ImageBytes(image);
+  void Put(const std::string& path, const FileIdentity& id, std::shared_ptr<const DecodedImage> image) {
+    size_t bytes = ImageBytes(*image);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (auto it = m_index.find(path); it != m_index.end()) Erase(it->second);
     if (bytes > m_limit) return;
-    m_lru.push_front(Entry{path, id, std::make_shared<const DecodedImage>(std::move(image)), bytes});
+    m_lru.push_front(Entry{path, id, std::move(image), bytes});
     m_index[path] = m_lru.begin();
     m_bytes += bytes;
     Trim();
@@ -116,18 +116,24 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-bool LoadImageFileCached(const std::string& hostPath, DecodedImage& out, std::string* why) {
+std::shared_ptr<const DecodedImage> LoadImageFileShared(const std::string& hostPath, std::string* why) {
   FileIdentity id;
   const std::string key = AbsolutePath(hostPath);
-  if (hostPath.empty() || key.empty() || !Identify(hostPath, id)) return LoadImageFile(hostPath, out, why);
-  if (auto hit = TheCache().Find(key, id)) {
-    out = *hit;
-    return true;
-  }
-  if (!LoadImageFile(hostPath, out, why)) return false;
+  const bool keep = !hostPath.empty() && !key.empty() && Identify(hostPath, id);
+  if (keep)
+    if (auto hit = TheCache().Find(key, id)) return hit;
+  auto image = std::make_shared<DecodedImage>();
+  if (!LoadImageFile(hostPath, *image, why)) return nullptr;
   // Kept only when the file did not change while it was read.
   FileIdentity after;
-  if (Identify(hostPath, after) && after == id) TheCache().Put(key, id, out);
+  if (keep && Identify(hostPath, after) && after == id) TheCache().Put(key, id, image);
+  return image;
+}
+
+bool LoadImageFileCached(const std::string& hostPath, DecodedImage& out, std::string* why) {
+  auto image = LoadImageFileShared(hostPath, why);
+  if (!image) return false;
+  out = *image;
   return true;
 }
 

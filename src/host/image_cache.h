@@ -5,6 +5,7 @@
 // again. The cache holds at most a bounded number of bytes, dropping the
 // images used longest ago first. Safe to use from any thread.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "host/image_decode.h"
@@ -14,6 +15,9 @@ namespace host {
 // LoadImageFile through the cache: the same result, the same failures
 // (failures are not kept).
 bool LoadImageFileCached(const std::string& hostPath, DecodedImage& out, std::string* why = nullptr);
+// The same without a copy: the decoded image itself, shared with the cache;
+// null on failure.
+std::shared_ptr<const DecodedImage> LoadImageFileShared(const std::string& hostPath, std::string* why = nullptr);
 
 // The most pixel and index bytes kept (64 MB unless changed); a smaller limit
 // drops images at once. Images larger than the limit are never kept.

@@ -35,6 +35,33 @@ bool XClientOrigin(SDL_Window* window, int* x, int* y) {
   ::Window child = 0;
   return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
 }
+// Full screen covers the display. A window manager that knows the
+// full-screen state puts the window there; where none does (a bare X
+// server, an old manager) the window would stay at its size in a corner,
+// so it is moved over the display's bounds here.
+void CoverDisplay(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  SDL_Rect bounds{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  // A manager answers within a few frames; at most a quarter of a second.
+  const uint32_t until = SDL_GetTicks() + 250;
+  for (;;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, xwindow, &a)) return;
+    if (a.width == bounds.w && a.height == bounds.h) return;
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), until)) break;
+    SDL_Delay(10);
+    SDL_PumpEvents();
+  }
+  XMoveResizeWindow(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XFlush(display);
+}
 }  // namespace
 
 bool InitVideo(bool headless) {
@@ -119,6 +146,7 @@ void Window::Destroy() {
 void Window::Show(bool maximized) {
   if (!m_window) return;
   SDL_ShowWindow(m_window);
+  if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) CoverDisplay(m_window);
   if (maximized) {
     SDL_MaximizeWindow(m_window);
     m_placeTries = 0;
@@ -314,6 +342,58 @@ void Window::SetTextInputSpot(int frameX, int frameY, int width, int height) {
   }
   SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
   SDL_SetTextInputRect(&r);
+}
+
+BoxWindow::~BoxWindow() { Close(); }
+
+bool BoxWindow::Open(const std::string& titleUtf8, int width, int height) {
+  Close();
+  m_width = std::clamp(width, 1, kFrameWidth);
+  m_height = std::clamp(height, 1, kFrameHeight);
+  m_window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_width, m_height,
+                              SDL_WINDOW_HIDDEN);
+  if (!m_window) return false;
+  m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (m_renderer) {
+    SDL_RenderSetLogicalSize(m_renderer, m_width, m_height);  // mouse positions in picture pixels
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_width, m_height);
+  }
+  if (!m_texture) {
+    Close();
+    return false;
+  }
+  SDL_ShowWindow(m_window);
+  SDL_RaiseWindow(m_window);
+  return true;
+}
+
+void BoxWindow::Close() {
+  if (m_texture) SDL_DestroyTexture(m_texture);
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_window) SDL_DestroyWindow(m_window);
+  m_texture = nullptr;
+  m_renderer = nullptr;
+  m_window = nullptr;
+  m_closed = false;
+}
+
+bool BoxWindow::Pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    for (auto& listener : gListeners) listener(e);
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+      m_closed = true;
+  }
+  return !m_closed;
+}
+
+void BoxWindow::Show(const uint32_t* picture) {
+  if (!m_texture || !picture) return;
+  SDL_Rect area{0, 0, m_width, m_height};
+  SDL_UpdateTexture(m_texture, &area, picture, kFrameWidth * 4);
+  SDL_RenderClear(m_renderer);
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  SDL_RenderPresent(m_renderer);
 }
 
 void Window::Draw() {

@@ -109,4 +109,30 @@ class Window {
   bool m_haveFrame = false;
 };
 
+// A small window of its own, of a fixed size, for a box shown before the
+// game window exists: it shows the top-left width x height pixels of a
+// 640 x 480 picture at their own size, and hands its events to the
+// listeners as the game window does.
+class BoxWindow {
+ public:
+  BoxWindow() = default;
+  ~BoxWindow();
+  BoxWindow(const BoxWindow&) = delete;
+  BoxWindow& operator=(const BoxWindow&) = delete;
+
+  // Creates and shows it centred on the desktop; false when SDL cannot.
+  bool Open(const std::string& titleUtf8, int width, int height);
+  void Close();
+  // Takes the events; false once its close button was pressed.
+  bool Pump();
+  void Show(const uint32_t* picture);
+
+ private:
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int m_width = 0, m_height = 0;
+  bool m_closed = false;
+};
+
 }  // namespace host

@@ -13,6 +13,7 @@
 #include "play/chara_effect.h"
 #include "play/play_draw.h"
 #include "play/scene_stage.h"
+#include "play/sprite_source.h"
 #include "records/database.h"
 #include "records/system_data.h"
 
@@ -203,9 +204,13 @@ void cChara::DrawScaledToWork(DDSURFACEDATA* work, const cCharaSprite& sp) {
     mode.dwColor = sp.dwColor;
     mode.dwColorOp = sp.dwColorOp;
   }
-  if (CharaScale(m_Def) > 1)
-    DDStretchBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, bw, bh, 0, mode);
-  else DDBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, 0, mode);
+  if (!DrawnScaled(sp.src, CharaScale(m_Def))) {
+    DDBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, 0, mode);
+    return;
+  }
+  const int p = PreparedScale(sp.src);
+  DDStretchBltMode(work, 0, 0, m_nSpriteW, m_nSpriteH, sp.src.lpSheet, sp.src.nSrcX, sp.src.nSrcY, p * bw, p * bh, 0,
+                   mode);
 }
 
 void cChara::DrawHPGauge(DDSURFACEDATA* target) { DrawGauge(*this, target, m_HPGauge, 0); }

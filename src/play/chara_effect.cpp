@@ -37,8 +37,7 @@ void cCharaEffect::Load(const cCharaEffectParam& p) {
 
 void cCharaEffect::Start(int n, int nRunMode, int bLoop) {
   Clear();
-  if (n <= 0 || n >= static_cast<int>(CharaEffectParams.size()) || n >= static_cast<int>(CharaEffectParamsRev.size()))
-    return;
+  if (!FxNumberKnown(n, CharaEffectParams, CharaEffectParamsRev)) return;
   if (nRunMode == 1) {
     Load(CharaEffectParamsRev.At(n));
     m_bReversedNow = 1;
@@ -82,13 +81,15 @@ int cCharaEffect::Param(int i) const { return m_pDef && i >= 0 && i < 5 ? m_pDef
 
 namespace {
 
-// The character's screen rectangle and sizes as the handlers use them.
+// The character's screen rectangle and sizes as the handlers use them: s is
+// the character's scale, p the scale its sheet is prepared at; a sprite is
+// stretched from a cell of p times the base drawn size when they differ.
 struct Rect {
-  int l, t, w, h, bw, bh, s;
+  int l, t, w, h, bw, bh, s, p;
   bool scaled;
 };
 
-Rect RectOf(const cChara& c) {
+Rect RectOf(const cChara& c, const cCharaSprite& sp) {
   Rect r;
   r.l = c.m_rcScreen[0];
   r.t = c.m_rcScreen[1];
@@ -97,8 +98,8 @@ Rect RectOf(const cChara& c) {
   r.bw = c.m_nBaseSpriteW > 0 ? c.m_nBaseSpriteW : r.w;
   r.bh = c.m_nBaseSpriteH > 0 ? c.m_nBaseSpriteH : r.h;
   r.s = CharaScale(c.m_Def);
-  // The sheets are prepared at scale 1: any larger scale is drawn stretched.
-  r.scaled = r.s > 1;
+  r.p = PreparedScale(sp.src);
+  r.scaled = DrawnScaled(sp.src, r.s);
   return r;
 }
 
@@ -150,19 +151,19 @@ bool Drawing(DDSURFACEDATA* target, const cCharaSprite* sp, int bDraw) {
 }
 
 void DrawPlain(cChara& c, DDSURFACEDATA* target, const cCharaSprite& sp) {
-  const Rect r = RectOf(c);
+  const Rect r = RectOf(c, sp);
+  if (!sp.bColorMode) {
+    DrawPreparedCell(target, r.l, r.t, r.w, r.h, sp.src, r.bw, r.bh, r.s);
+    return;
+  }
   DDBLTMODE mode;
   mode.dwColor = sp.dwColor;
   mode.dwColorOp = sp.dwColorOp;
   DDSURFACEDATA* sheet = sp.src.lpSheet;
-  if (r.scaled) {
-    if (sp.bColorMode)
-      DDStretchBltMode(target, r.l, r.t, r.w, r.h, sheet, sp.src.nSrcX, sp.src.nSrcY, r.bw, r.bh, DDBLT_TRANS, mode);
-    else DDStretchBlt(target, r.l, r.t, r.w, r.h, sheet, sp.src.nSrcX, sp.src.nSrcY, r.bw, r.bh, DDBLT_TRANS);
-  } else {
-    if (sp.bColorMode) DDBltMode(target, r.l, r.t, r.w, r.h, sheet, sp.src.nSrcX, sp.src.nSrcY, DDBLT_TRANS, mode);
-    else DDBlt(target, r.l, r.t, r.w, r.h, sheet, sp.src.nSrcX, sp.src.nSrcY, DDBLT_TRANS);
-  }
+  if (r.scaled)
+    DDStretchBltMode(target, r.l, r.t, r.w, r.h, sheet, sp.src.nSrcX, sp.src.nSrcY, r.p * r.bw, r.p * r.bh,
+                     DDBLT_TRANS, mode);
+  else DDBltMode(target, r.l, r.t, r.w, r.h, sheet, sp.src.nSrcX, sp.src.nSrcY, DDBLT_TRANS, mode);
 }
 
 int FxPlain(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int, int bDraw) {
@@ -175,7 +176,7 @@ int FxPlain(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int, int b
 template <class F>
 int FxWith(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int bNoAdvance, int bDraw, F draw) {
   if (Drawing(target, sp, bDraw)) {
-    const Rect r = RectOf(c);
+    const Rect r = RectOf(c, *sp);
     const Source s = SourceOf(c, *sp, r);
     ColorModeScope scope(s.fromSheet ? *sp : cCharaSprite());
     draw(r, s);
@@ -239,34 +240,34 @@ int FxRotate(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, in
 // Rotate A: Direct3D draws it as rotate B. DirectDraw rotates a scaled
 // sprite at its prepared scale inside a square and stretches that back.
 int FxRotateA(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
-  const Rect r = RectOf(c);
-  if (lpDTCon || !r.scaled) return FxRotate(c, target, sp, n, d);
-  if (Drawing(target, sp, d)) {
-    DDSURFACEDATA* work = Scratch();
-    const int q = DtoI(std::sqrt(2.0) * r.bw);
-    DDFillRectPal(work, 0, 0, q, q, 0);
-    DDRotateBlt(work, q >> 1, q >> 1, r.bw, r.bh, r.bw >> 1, r.bh >> 1, V(c), sp->src.lpSheet, sp->src.nSrcX,
-                sp->src.nSrcY, 1);
-    const int side = DtoI(std::sqrt(2.0) * r.w);
-    DDStretchBlt(target, r.l + (r.w >> 1) - (side >> 1), r.t + (r.h >> 1) - (side >> 1), side, side, work, 0, 0, q, q,
-                 DDBLT_TRANS);
-  }
+  if (lpDTCon || !Drawing(target, sp, d)) return FxRotate(c, target, sp, n, d);
+  const Rect r = RectOf(c, *sp);
+  if (!r.scaled) return FxRotate(c, target, sp, n, d);
+  // The sprite turns at the size its sheet holds it.
+  DDSURFACEDATA* work = Scratch();
+  const int pw = r.p * r.bw, ph = r.p * r.bh;
+  const int q = DtoI(std::sqrt(2.0) * pw);
+  DDFillRectPal(work, 0, 0, q, q, 0);
+  DDRotateBlt(work, q >> 1, q >> 1, pw, ph, pw >> 1, ph >> 1, V(c), sp->src.lpSheet, sp->src.nSrcX, sp->src.nSrcY, 1);
+  const int side = DtoI(std::sqrt(2.0) * r.w);
+  DDStretchBlt(target, r.l + (r.w >> 1) - (side >> 1), r.t + (r.h >> 1) - (side >> 1), side, side, work, 0, 0, q, q,
+               DDBLT_TRANS);
   return Tick(c, n);
 }
 
 int FxTurn(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   if (Drawing(target, sp, d)) {
-    const Rect r = RectOf(c);
+    const Rect r = RectOf(c, *sp);
     DDSURFACEDATA* mirror = sp->src.lpMirror ? sp->src.lpMirror : sp->src.lpSheet;
     DDTurnBlt(target, r.l, r.t, r.w, r.h, sp->src.lpSheet, sp->src.nSrcX, sp->src.nSrcY, mirror, sp->src.nSrcX,
-              sp->src.nSrcY, r.bw, r.bh, DDBLT_TRANS, V(c), 0);
+              sp->src.nSrcY, r.p * r.bw, r.p * r.bh, DDBLT_TRANS, V(c), 0);
   }
   return Tick(c, n);
 }
 
 int FxCircle(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   if (Drawing(target, sp, d)) {
-    const Rect r = RectOf(c);
+    const Rect r = RectOf(c, *sp);
     const int k = r.scaled ? r.s : 1;
     const int cx = r.l + (r.w >> 1), cy = r.t + (r.h >> 1);
     if (!r.scaled && !lpDTCon) {
@@ -286,7 +287,7 @@ int FxCircle(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, in
 
 int FxZoom(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   if (Drawing(target, sp, d)) {
-    const Rect r = RectOf(c);
+    const Rect r = RectOf(c, *sp);
     const double v = c.m_FxRun.m_dCur;
     // Integer halves toward zero, as the grown size is split over both sides.
     const int e = r.scaled ? DtoI((v - 32) * r.s) >> 1 : DtoI(v - 32);
@@ -295,17 +296,17 @@ int FxZoom(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
     mode.dwColorOp = sp->dwColorOp;
     if (sp->bColorMode)
       DDStretchBltMode(target, r.l - e / 2, r.t - e / 2, r.w + e, r.h + e, sp->src.lpSheet, sp->src.nSrcX,
-                       sp->src.nSrcY, r.bw, r.bh, DDBLT_TRANS, mode);
+                       sp->src.nSrcY, r.p * r.bw, r.p * r.bh, DDBLT_TRANS, mode);
     else
       DDStretchBlt(target, r.l - e / 2, r.t - e / 2, r.w + e, r.h + e, sp->src.lpSheet, sp->src.nSrcX, sp->src.nSrcY,
-                   r.bw, r.bh, DDBLT_TRANS);
+                   r.p * r.bw, r.p * r.bh, DDBLT_TRANS);
   }
   return Tick(c, n);
 }
 
 int FxLens(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   if (Drawing(target, sp, d)) {
-    const Rect r = RectOf(c);
+    const Rect r = RectOf(c, *sp);
     const int ox = c.m_FxRun.Param(3) * r.s, oy = c.m_FxRun.Param(4) * r.s;
     const int rad = DtoI(std::sqrt(2.0) * (std::max(std::abs(ox), std::abs(oy)) + (r.w >> 1)));
     DDSURFACEDATA* work = Scratch();
@@ -347,15 +348,15 @@ int FxLens(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
 
 int FxTint(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   return FxWith(c, target, sp, n, d, [&](const Rect& r, const Source& s) {
-    // A scaled sprite takes the level times the scale, as every moving
-    // value of the family does.
-    DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, c.m_FxRun.Param(3), V(c) * s.k);
+    // The level is a step of the blend table (1-4), not a length: unlike
+    // the other moving values it does not grow with the sprite's scale.
+    DDTintBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, PalEntry, BlendTable, c.m_FxRun.Param(3), V(c));
   });
 }
 
 int FxHalf(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int d) {
   if (!c.m_FxRun.m_bBlink && Drawing(target, sp, d)) {
-    const Rect r = RectOf(c);
+    const Rect r = RectOf(c, *sp);
     const Source s = SourceOf(c, *sp, r);
     ColorModeScope scope(s.fromSheet ? *sp : cCharaSprite());
     DDHalfBlt(target, r.l, r.t, r.w, r.h, s.sd, s.sx, s.sy, 1, BlendTable);
@@ -370,7 +371,7 @@ int FxHalf(cChara& c, DDSURFACEDATA* target, const cCharaSprite* sp, int n, int 
 // size into the video work square.
 template <class F>
 void FilterThroughWork(cChara& c, DDSURFACEDATA* target, const cCharaSprite& sp, bool bColorMode, F filter) {
-  const Rect r = RectOf(c);
+  const Rect r = RectOf(c, sp);
   DDSURFACEDATA* work = Scratch();
   DDSURFACEDATA* from = sp.src.lpSheet;
   int sx = sp.src.nSrcX, sy = sp.src.nSrcY, k = 1;

@@ -5,6 +5,9 @@
 // passed its end. Character effects compare the value itself, screen effects
 // its truncation.
 #include <cmath>
+#include <initializer_list>
+
+#include "core/containers.h"
 
 enum class FxEndTest { kValue, kTrunc };
 
@@ -31,4 +34,19 @@ inline int AdvanceTimedValue(int bTimeMode, double& dTime, int nDuration, double
 // a there-and-back run (mode 2) that has not turned yet.
 inline int FxRunsAgain(int bLoop, int nRunMode, int bReversedNow) {
   return bLoop || (nRunMode == 2 && !bReversedNow);
+}
+
+// Whether effect number n is one of the prepared set and its reversed twin
+// (a start may use either, and a there-and-back run turns to the other). 0
+// is no effect. Any other number outside them is a bad index like any other:
+// reported through the checked access, which asks the program to close.
+template <class T>
+bool FxNumberKnown(int n, const cVector<T>& normal, const cVector<T>& reversed) {
+  if (n == 0) return false;
+  for (const cVector<T>* set : {&normal, &reversed})
+    if (n < 0 || n >= static_cast<int>(set->size())) {
+      ReportBadIndex('V', n, static_cast<int>(set->size()), static_cast<int>(sizeof(T)));
+      return false;
+    }
+  return true;
 }

@@ -123,9 +123,11 @@ namespace {
 // The camera keeps the hero in the middle of the view, inside its window.
 // Unlike the axis's own clamp this leaves the at-limit flag alone.
 void Follow(cScrollAxis& a, double pos, int size, int half, int view) {
+  // Up to the window's start first, then down to its end: a window
+  // narrower than the view shows its end.
   double p = pos - (half - size / 2);
-  if (p > a.m_nMax - view) p = a.m_nMax - view;
   if (p < a.m_nMin) p = a.m_nMin;
+  if (p > a.m_nMax - view) p = a.m_nMax - view;
   a.m_dPos = p;
 }
 

@@ -31,8 +31,10 @@ int cItemObj::InitFromData(int nSerial, const cItemDef& def, int bCarried) {
 }
 
 void cItemObj::PlaceAtCell(int nCellX, int nCellY) {
-  m_dX = (nCellX + PlayScrollX().m_nBorder) * 32 + m_nOffsetX + 0.5;
-  m_dY = (nCellY + PlayScrollY().m_nBorder) * 32 + m_nOffsetY;
+  // The cell takes the item as at scale 1 (base offsets); the scale then
+  // grows it about the cell's centre, standing on the cell's bottom line.
+  m_dX = (nCellX + PlayScrollX().m_nBorder) * 32 + m_nBaseOffsetX + 0.5;
+  m_dY = (nCellY + PlayScrollY().m_nBorder) * 32 + m_nBaseOffsetY;
   ApplyScale(m_Item.m_nScale, 1);
   KeepInStageX(2);
   KeepInStageY(2);
@@ -59,21 +61,7 @@ void cItemObj::Draw(DDSURFACEDATA* target, int bNoAdvance) {
   SetSpriteSource(src, 2, m_Item.m_nGraphicKind, m_Item.m_nGraphicNo, m_Item.m_nGraphicCell, this, frame);
   const int x = m_rcScreen[0], y = m_rcScreen[1];
   const int scale = m_Item.m_nScale < 1 ? 1 : m_Item.m_nScale;
-  if (src.lpSheet) {
-    if (src.bCellSize) {
-      // A sheet prepared at its own scale.
-      const int prepared = src.nCellSize;
-      if (prepared != scale)
-        DDStretchBlt(target, x, y, m_nSpriteW, m_nSpriteH, src.lpSheet, src.nSrcX, src.nSrcY, m_nBaseSpriteW * prepared,
-                     m_nBaseSpriteH * prepared, DDBLT_TRANS);
-      else
-        DDBlt(target, x, y, m_nSpriteW, m_nSpriteH, src.lpSheet, src.nSrcX, src.nSrcY, DDBLT_TRANS);
-    } else if (scale > 1) {
-      DDStretchBlt(target, x, y, m_nSpriteW, m_nSpriteH, src.lpSheet, src.nSrcX, src.nSrcY, 32, 32, DDBLT_TRANS);
-    } else {
-      DDBlt(target, x, y, 32, 32, src.lpSheet, src.nSrcX, src.nSrcY, DDBLT_TRANS);
-    }
-  }
+  DrawPreparedCell(target, x, y, m_nSpriteW, m_nSpriteH, src, m_nBaseSpriteW, m_nBaseSpriteH, scale);
   if (m_Item.m_nBadgeShow == 1) {
     const int m = m_Item.m_nBadgeNo;
     const int mx = (m / 15) * 32, my = (m % 15) * 32;

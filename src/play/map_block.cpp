@@ -9,7 +9,9 @@
 cVector<cMapBlock> MapBlocks;
 
 int cMapBlock::GetHitKind(int nTeam) {
-  if (!m_vCond.empty() && !m_bCondLatched) {
+  // The latch a draw sets counts only with keep-once-true: without it the
+  // conditions are asked again, or a block hidden now would still block.
+  if (!m_vCond.empty() && !(m_bCondLatch && m_bCondLatched)) {
     if (lpPlayScene && !lpPlayScene->CheckBlockCond(*this, 0)) return 0;
     if (m_bCondLatch) m_bCondLatched = 1;
   }

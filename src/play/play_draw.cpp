@@ -336,17 +336,25 @@ int cSceneStage::DrawChara(cStageChara& chara, int bFreeze) {
     chara.UpdateScreenRect();
     return DrawCharaDeath(chara, &BackBuffer, bFreeze);
   }
+  // A character that is not drawn still keeps its animations and its
+  // character effect running, so that a timed effect runs out on time.
   if (!chara.m_bOnScreen) {
-    if (chara.m_bActing && !bFreeze) chara.m_Anim.Update();
+    if (chara.m_bActing) {
+      chara.StepAnimes(bFreeze);
+      chara.StepCharaEffect(bFreeze);
+    }
     return 0;
   }
   chara.UpdateScreenRect();
   if (chara.m_Def.m_bTransparent) {
-    if (!bFreeze) chara.m_Anim.Update();
-  } else {
-    DrawCharaPicture(chara, &BackBuffer, bFreeze);
+    chara.StepAnimes(bFreeze);
+    chara.StepCharaEffect(bFreeze);
+    DrawCharaGauges(chara, &BackBuffer);
+    return 0;
   }
+  DrawCharaPicture(chara, &BackBuffer, bFreeze);
   DrawCharaGauges(chara, &BackBuffer);
+  chara.DrawItemIcon(&BackBuffer);
   return 0;
 }
 

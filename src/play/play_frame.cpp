@@ -147,9 +147,11 @@ void cSceneStage::StatePlay() {
   hero->ResetTriggerMarks();
   for (cStageChara& c : Charas)
     if (!c.m_bDead) c.ResetTriggerMarks();
-  // The screen-follow switches are not cleared here: a warp's fixed-screen
-  // switch must hold on the frames after the warp, until a flow turns it
-  // back.
+  // The screen-follow switches are not cleared here. A per-frame clear would
+  // undo a warp's fixed-screen switch on the very next frame, while the warp
+  // promises to pin the character until a movement command releases it (the
+  // movement commands clear the switches themselves): the two cannot both
+  // hold, and the warp's promise is the one a game can see.
 
   // 10
   for (int k = 1; k <= StageData.m_nSubSteps; ++k) {

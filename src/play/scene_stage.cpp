@@ -473,6 +473,9 @@ void cSceneStage::StateGameOver() {
     return;
   }
   CheckReplaySaveKeys();
+  // Button 1 counts only when pressed anew: the button that jumped or fired
+  // in the last moment of play is often still held, and must not skip the
+  // game-over screen on its first frame.
   cKeyState& keys = KeyStates.At(0);
   keys.KeyTrigger(3);
   if (keys.m_wButton & 1) {

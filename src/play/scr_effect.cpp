@@ -86,12 +86,10 @@ int RenderMove(cSceneStage& s, int bNoAdvance) {
   if (bNoAdvance) return 0;
   const int p0 = fx.Param(0), p1 = fx.Param(1), p2 = fx.Param(2), p3 = fx.Param(3), p4 = fx.Param(4);
   const double t = fx.m_dCur;
-  const int x = DtoI(static_cast<double>(p3 - p1) / p0 * t + p1);
-  const int y = DtoI(t * static_cast<double>(p4 - p2) / p0 + p2);
-  // The run ends a few frames after the end point: the picture stays there
-  // instead of sliding on past it.
-  fx.m_nPhase = std::clamp(x, std::min(p1, p3), std::max(p1, p3));
-  fx.m_nSecond = std::clamp(y, std::min(p2, p4), std::max(p2, p4));
+  // Not held at the end point: the run ends only once the whole-number part
+  // of the value has passed p0, so its last frames slide a little beyond.
+  fx.m_nPhase = DtoI(static_cast<double>(p3 - p1) / p0 * t + p1);
+  fx.m_nSecond = DtoI(t * static_cast<double>(p4 - p2) / p0 + p2);
   return fx.Advance(0, p0, fx.m_dStep);
 }
 
@@ -262,8 +260,7 @@ void cScrEffect::Load(const cScrEffectParam& p) {
 
 void cScrEffect::Start(int n, int nRunMode, int bLoop) {
   Clear();
-  if (n <= 0 || n >= static_cast<int>(ScrEffectParams.size()) || n >= static_cast<int>(ScrEffectParamsRev.size()))
-    return;
+  if (!FxNumberKnown(n, ScrEffectParams, ScrEffectParamsRev)) return;
   if (nRunMode == 1) {
     Load(ScrEffectParamsRev.At(n));
     m_bReversedNow = 1;

@@ -401,8 +401,9 @@ int cShot::MoveX() {
 
 int cShot::StepSword() {
   cChara* owner = FindCharaBySerial(m_nOwnerSerial);
-  // A dead owner counts as gone: the swing ends with it.
-  if (!owner || owner->m_bDead) return 1;
+  // The swing ends only when its owner has left play: a dead owner still
+  // in the lists (its death display) keeps swinging.
+  if (!owner) return 1;
   const cSwordTypeDef* type = SwordTypeOf(m_Data);
   if (!type) return 1;
   owner->UpdateScreenRect();

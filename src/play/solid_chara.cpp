@@ -170,7 +170,10 @@ bool ResolveWalking(cChara& u, Pushes& p) {
   if (p.left.set && p.right.set && !p.land.set) {
     // Pushed from both sides: back to where it was, then up onto a block
     // whose top lies at its feet, when there is room there. A character
-    // that cannot step up keeps both contacts and is crushed.
+    // that cannot step up keeps both contacts and is crushed. This is kept
+    // on purpose: only a top within the lowest third of the body is a step;
+    // lifting the character over anything taller would carry it up through
+    // a block that is closing in on it, where being crushed is the rule.
     MoveX(u, x0);
     const Box ub = BodyOf(u);
     const Box feet{ub.l, ub.b - u.m_nHeight / 3, ub.r, ub.b};

@@ -92,8 +92,9 @@ void SetSpriteSource(cSpriteSrc& out, int nOwner, int nKind, int nIndex, int nFr
       const int f = nOwner == 1 ? nFrame + nExtra : nFrame;
       def.CellPos(f, out.nSrcX, out.nSrcY);
       if (def.m_bCellSize) {
+        // The same cell size the cell position was worked out with.
         out.bCellSize = def.m_bCellSize;
-        out.nCellSize = static_cast<uint8_t>(def.m_nCellSize);
+        out.nCellSize = static_cast<uint8_t>(def.CellEdge() / 32);
       }
       break;
     }
@@ -103,6 +104,15 @@ void SetSpriteSource(cSpriteSrc& out, int nOwner, int nKind, int nIndex, int nFr
   const bool video = VideoStretch() != 0;
   out.lpSheet = video ? out.lpA : out.lpB;
   out.lpMirror = video ? out.lpAMirror : out.lpBMirror;
+}
+
+void DrawPreparedCell(DDSURFACEDATA* target, int x, int y, int w, int h, const cSpriteSrc& src, int nBaseW,
+                      int nBaseH, int nScale) {
+  if (!target || !src.lpSheet) return;
+  const int p = PreparedScale(src);
+  if (DrawnScaled(src, nScale))
+    DDStretchBlt(target, x, y, w, h, src.lpSheet, src.nSrcX, src.nSrcY, nBaseW * p, nBaseH * p, DDBLT_TRANS);
+  else DDBlt(target, x, y, w, h, src.lpSheet, src.nSrcX, src.nSrcY, DDBLT_TRANS);
 }
 
 void DrawObjectIcon(DDSURFACEDATA* target, int x, int y, int nKind, int nIndex, int nExtra) {

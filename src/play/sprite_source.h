@@ -23,6 +23,20 @@ struct cSpriteSrc {
   int nSrcY = 0;
 };
 
+// The scale a sheet's cells are prepared at: a special image with its own
+// cell size holds cells of that many blocks, every other sheet 32-pixel ones.
+inline int PreparedScale(const cSpriteSrc& s) { return s.bCellSize ? s.nCellSize : 1; }
+
+// Whether a picture drawn at `nScale` must be stretched from its sheet: the
+// sheet's cells are prepared at another scale.
+inline bool DrawnScaled(const cSpriteSrc& s, int nScale) { return PreparedScale(s) != nScale; }
+
+// The picture of an object at the screen rectangle (x, y, drawn w x h) with
+// the transparent colour: stretched from a cell of the prepared scale times
+// the base drawn size when the scales differ, else copied as it is.
+void DrawPreparedCell(DDSURFACEDATA* target, int x, int y, int w, int h, const cSpriteSrc& src, int nBaseW,
+                      int nBaseH, int nScale);
+
 // The picture kinds of the palette.
 enum : int { kPicBlock = 0, kPicChara = 1, kPicItem = 2, kPicShot = 3, kPicSpecial = 4 };
 

@@ -100,6 +100,10 @@ void cSceneStage::EndStage() {
   m_bRankPossible = 0;
   m_vRankPlace.assign(kRankLists, -1);
   m_vResult.resize(kRankLists);
+  // A stage of several parts is ranked once, at the clear of its last part,
+  // with the totals that ran on through all of them. An earlier part ends
+  // here on purpose: its clear screen shows the results box with the values
+  // of the scene's start (zeros) while the HUD already counts the points.
   if (!TestPlay() && !(SceneMgr.m_bRanking && IsLastPart(m_nNextPart))) return;
   m_vResult = {SaveData.m_nResult1, SaveData.m_nResult2, SaveData.m_nResult3, SaveData.m_nResult4,
                SaveData.m_nResult5};
@@ -285,7 +289,10 @@ void cSceneStage::EnterRanking() {
   if (mode == 0 || mode == 2) {
     m_strRankName = SaveData.m_strPlayerName;
     // The window thread runs the name dialog over the frozen frame; a close
-    // meanwhile answers it as cancelled and the preset name stays.
+    // meanwhile answers it as cancelled and the preset name stays. The entry
+    // goes on whatever the answer: a run without a person (headless, no
+    // scripted answer) has its dialog cancelled at once, so its ranking is
+    // written under the preset name without a prompt being seen.
     bNameDlgDone.store(0, std::memory_order_release);
     SendMainWindow(WM_USER + 1, 0, 0);
     WaitDoneFlag(bNameDlgDone);

@@ -339,9 +339,9 @@ void cStageData::WriteBody(cWriter& w, cStageData& h) {
   const cLoadEnv* outer = w.Env();
   const cLoadEnv env = StageEnv(outer, *this);
   w.SetEnv(&env);
-  SaveRecordList(w, m_vPalBlocks);
-  SaveRecordList(w, m_vPalCharas);
-  SaveRecordList(w, m_vPalItems);
+  SaveRecordList(w, h.m_vPalBlocks);
+  SaveRecordList(w, h.m_vPalCharas);
+  SaveRecordList(w, h.m_vPalItems);
   WritePlaced(w, m_vPlacedBlocks);
   WritePlaced(w, m_vPlacedCharas);
   WritePlaced(w, m_vPlacedItems);
@@ -428,4 +428,10 @@ void cStageData::CopyRestorable(const cStageData& src) {
   m_vNames = src.m_vNames;
   for (int i = 0; i < 5; ++i) m_vArea[i] = src.m_vArea[i];
   m_vRankKinds = src.m_vRankKinds;
+  // Play may rewrite a palette definition in place (an arrangement inside an
+  // item's command list run by the get-item command): every attempt starts
+  // from the lists as loaded.
+  m_vPalBlocks = src.m_vPalBlocks;
+  m_vPalCharas = src.m_vPalCharas;
+  m_vPalItems = src.m_vPalItems;
 }

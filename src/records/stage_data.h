@@ -78,8 +78,9 @@ class cStageData : public cRecord {
   // between list elements (a cancelled read fails).
   bool Load(cReader& r) override;
   void Save(cWriter& w) override;  // Validate (against the writer's environment), then the body at 816
-  // A stage body whose header, rank kinds, areas, layers and names come from
-  // `header` and whose palettes and placements come from this stage.
+  // A stage body whose header, rank kinds, areas, layers, names and palettes
+  // come from `header` and whose placements come from this stage: a replay
+  // holds the palettes as loaded, not as an attempt may have rewritten them.
   void WriteForReplay(cWriter& w, cStageData& header);
 
   void SetDefaults();
@@ -92,7 +93,7 @@ class cStageData : public cRecord {
   int FindHero() const;
   void SetHitLevel(int level);
   // The parts a stage start restores (header values and text, layers, names,
-  // areas, rank kinds) copied from `src`; palettes and placements untouched.
+  // areas, rank kinds, palettes) copied from `src`; placements untouched.
   void CopyRestorable(const cStageData& src);
 
   // Header, in file order (the text sits in the string block after them).
@@ -194,4 +195,4 @@ class cStageData : public cRecord {
 };
 
 extern cStageData StageData;      // the stage in play
-extern cStageData StageData_Org;  // the loaded copy every stage start restores from
+extern cStageData StageData_Org;  // the loaded copy every stage start restores from (no placements)

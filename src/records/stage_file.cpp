@@ -206,9 +206,6 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   out->m_vPlacedBlocks.clear();
   out->m_vPlacedCharas.clear();
   out->m_vPlacedItems.clear();
-  out->m_vPalBlocks.clear();
-  out->m_vPalCharas.clear();
-  out->m_vPalItems.clear();
   return 1;
 }
 

@@ -56,7 +56,10 @@ void InstallSceneFactory() {
   gFileDlgActions.loadReplay = LoadReplayForPlayback;
   gFileDlgActions.saveReplay = SaveAttemptReplay;
   gPlaySceneRankName = [](cSceneStage* scene) { return &scene->m_strRankName; };
-  // The replay save's first proposal: the stage in play with its course.
+  // The replay save's first proposal: the stage in play with its course,
+  // named as the save record keeps it, cut before its part number ("c01."
+  // for "c01-1.stg4_816"). Every part of a stage then proposes the same
+  // name; the time in the name and the numbering keep the files apart.
   gFileDlgActions.proposeReplayName = [] {
     return MakeReplayFileName(SaveData.m_strStageFile, SaveData.m_bCourse, SaveData.m_nCourseA, SaveData.m_nCourseB);
   };

@@ -8,6 +8,7 @@
 #include "core/test_play_flag.h"
 #include "audio/dsound.h"
 #include "fixtures/byte_builder.h"
+#include "host/message_box.h"
 #include "ja_text.h"
 #include "records/database.h"
 #include "records/save_data.h"
@@ -193,6 +194,10 @@ TEST_F(StartUpSteps, StageNamedAtStartTakesTheNewestVersionAndStartsATestPlay) {
   EXPECT_TRUE(StartNamedStage());
   EXPECT_EQ(IniSetting.FreeStage, "");
   EXPECT_EQ(SceneMgr.m_nScene, kSceneTitle);
+  // ...and says so in an error box naming the path.
+  std::vector<host::ShownBox> boxes = host::TakeShownBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().request.text, "「data\\stg4\\none.stg4」の読み込みに失敗しました！");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "audio_test_util.h"
+#include "host/audio_device.h"
 #include "host/fluid_synth.h"
 
 namespace {
@@ -24,6 +25,7 @@ class BgmTest : public AudioTest {
   }
   void TearDown() override {
     bgm.Release();
+    host::SetMusicAudible(true);
     host::ReleaseSequencerSynth();
     host::SetSoundFontSetting("");
     host::SetSoundFontSystemSearch(true);
@@ -157,6 +159,30 @@ TEST_F(BgmTest, OpeningPreparesTheSynthBeforeTheFirstRequest) {
   ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
   EXPECT_EQ(host::SequencerSynth(), prepared);  // the same synth: nothing was loaded again
   EXPECT_GT(Peak(Render(44100 / 4)), 500);
+}
+
+// Music nobody hears (a headless run writing no audio) plays without a synth:
+// opening and playing load no SoundFont even where one is found, and a MIDI
+// piece counts as playing even on a machine without any, with no report line.
+TEST_F(BgmTest, InaudibleMusicPlaysWithoutLoadingASoundFont) {
+  host::SetMusicAudible(false);
+  Open();
+  dir.Write("bgm/s.mid", Song());
+  bgm.SetFile(0, "bgm\\s.mid", 100);
+  for (bool anySoundFont : {true, false}) {
+    if (!anySoundFont) {
+      host::SetSoundFontSetting("");
+      host::SetSoundFontSystemSearch(false);
+    }
+    ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1) << anySoundFont;
+    EXPECT_EQ(bgm.m_nCurrent, 0);
+    ASSERT_NE(bgm.m_Midi.Get(0), nullptr);
+    EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
+    EXPECT_EQ(Peak(Render(44100 / 8)), 0);
+    host::FinishSequencerSynthPreparation();
+    EXPECT_EQ(host::SequencerSynthIfMade(), nullptr);
+  }
+  EXPECT_EQ(dir.Log(), "");
 }
 
 TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {

@@ -194,3 +194,38 @@ TEST(RasterQuad, PicturesReadAgainDrawTheSamePixelsThroughTheirRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rectangles reaching far off the picture: the sample products pass 2^63,
+// yet each pixel still shows the texel its position names. With the scale
+// 1:1, stretched pixel k samples texel k (mod 16) and its mirror texel
+// -(k + 1) (mod 16); the truncating copy shows texel sx + k.
+TEST(RasterQuad, FarOffRectanglesSampleTheirTexelsExactly) {
+  cTexture src;
+  src.Create(16, 1);
+  for (int i = 0; i < 16; ++i) src.Row32(0)[i] = 0xFF000000u | static_cast<uint32_t>(i);
+  const int x = -2147483000, w = 2147483647;  // pixel p is k = p + 2147483000; k % 16 = (p + 8) % 16
+  struct Case {
+    const char* name;
+    int sx, sw;
+    bool copy;
+    int texel[8];
+  } cases[] = {
+      {"stretched", 0, w, false, {8, 9, 10, 11, 12, 13, 14, 15}},
+      {"mirrored", 0, -w, false, {7, 6, 5, 4, 3, 2, 1, 0}},
+      {"copied", -2147483000, w, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    cTexture dst;
+    dst.Create(8, 1);
+    if (c.copy)
+      RasterCopy(dst, x, 0, w, 1, src, c.sx, 0, c.sw, 1, false);
+    else
+      RasterQuad(dst, x, 0, w, 1, src, c.sx, 0, c.sw, 1, DDSHADE());
+    for (int p = 0; p < 8; ++p)
+      EXPECT_EQ(dst.Get(p, 0), 0xFF000000u | static_cast<uint32_t>(c.texel[p])) << c.name << " pixel " << p;
+  }
+}
+
+}  // namespace

@@ -191,6 +191,77 @@ TEST(DesktopE2E, NoSoundDeviceIsOneReportLine) {
   EXPECT_EQ(report.find("Sound : no sound device", at + 1), std::string::npos);
 }
 
+// Full screen covers the whole display, also where no window manager takes
+// the window there (a bare X server).
+TEST(DesktopE2E, FullScreenCoversTheDisplay) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=0\nExit\n");
+  PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  int w = 0, h = 0;
+  for (int i = 0; i < 200 && !(w == 1024 && h == 768); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    x.Size(window, &w, &h);
+  }
+  EXPECT_EQ(w, 1024);  // the server's screen
+  EXPECT_EQ(h, 768);
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+}
+
+// Before the game window exists the player's boxes come in a small window of
+// their own, in the game's language: the second start's question, and a game
+// folder the player cannot write into.
+TEST(DesktopE2E, BoxesBeforeTheGameWindowHaveAWindowOfTheirOwn) {
+  START_X(x);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string lock = "TW_LOCK_FILE=" + (dir / "lock");
+  std::vector<std::string> env = DesktopEnv(x);
+  env.push_back(lock);
+  PlayerProcess first(dir.path(), {}, env);
+  ASSERT_NE(x.FindWindow(first.Pid(), kTimeoutMs), 0u) << first.Stderr();
+
+  struct Case {
+    const char* ini;
+    bool unwritable;
+    const char* caption;
+    const char* key;
+  } cases[] = {
+      {"Direct3D=1\nWindowMode=1\nExit\n", false, "二重起動", "Escape"},
+      {"Direct3D=1\nWindowMode=1\nEnglish=1\nExit\n", false, "Already running", "Escape"},
+      {"Direct3D=1\nWindowMode=1\nExit\n", true, "エラー", "Return"},
+      {"Direct3D=1\nWindowMode=1\nEnglish=1\nExit\n", true, "Error", "Return"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    TempDir other;
+    fixture::WriteMinimalProject(other.path(), c.ini);
+    // A folder where the report log should go stands for a folder the
+    // player cannot write into (the tests may run with every right).
+    if (c.unwritable) {
+      ASSERT_TRUE(std::filesystem::create_directory(other / "Report_Game.txt"));
+    }
+    PlayerProcess second(other.path(), {}, env);
+    unsigned long window = x.FindWindow(second.Pid(), kTimeoutMs);
+    ASSERT_NE(window, 0u) << second.Stderr();
+    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << second.Stderr();
+    EXPECT_EQ(x.Title(window), c.caption);
+    int w = 0, h = 0;
+    ASSERT_TRUE(x.Size(window, &w, &h));
+    EXPECT_LT(w, 640);  // just the box
+    EXPECT_LT(h, 480);
+    EXPECT_TRUE(second.Running());  // waiting for its answer
+    x.TapKey(window, c.key);
+    EXPECT_EQ(second.Wait(kTimeoutMs), 1) << second.Stderr();
+  }
+  EXPECT_TRUE(first.Running());  // "No": the first player goes on
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(kTimeoutMs), 0) << first.Stderr();
+}
+
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
@@ -198,6 +269,45 @@ TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
   EXPECT_EQ(p.Wait(5000), 1);
   EXPECT_NE(p.Stderr().find("no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless"), std::string::npos)
       << p.Stderr();
+}
+
+}  // namespace
+
+namespace {
+
+// F3 on the clear screen with the ranking set to ask for the name: in a
+// window the name dialog waits for its answer before the ranking is
+// written. (Headless runs without scripted answers cancel it at once and
+// register the preset name.)
+TEST(DesktopE2E, RankingByF3AsksForTheNameInTheWindow) {
+  START_X(x);
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  // Title: "Free play" (three rows down), the short walk chosen in the file
+  // dialog; right to its flag; F3 on the clear screen.
+  std::ofstream(dir / "rank.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n200 right\n260\n400 f3\n401\n";
+  std::ofstream(dir / "answers") << "type goal.stg4_816\nkey enter\n";
+  std::vector<std::string> env = DesktopEnv(x);
+  env.push_back("TW_DIALOG_SCRIPT=" + (dir / "answers"));
+  PlayerProcess p(dir.path(), {"--input", dir / "rank.txt"}, env);
+  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  ASSERT_NE(window, 0u) << p.Stderr();
+  // The file dialog comes and goes first; the name dialog stays.
+  bool staying = false;
+  for (int i = 0; i < 120 && !staying; ++i) {
+    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    staying = x.CountColour(window, kDialogFace) >= 2000;
+  }
+  ASSERT_TRUE(staying);
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
+  x.TapKey(window, "Return");  // the preset name
+  for (int i = 0; i < 400 && !std::filesystem::exists(dir / "user_data/free/goal.rkg"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
 }
 
 }  // namespace

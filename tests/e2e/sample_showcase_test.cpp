@@ -6,6 +6,7 @@
 // pixel facts against the same moment of a walk that asks for nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,24 @@ TEST_F(Showcase, JugglerShowsCharacterEffects) {
     const auto img = Shot(c.name, frame, Walk(kAtJuggler, kUpJuggler));
     // Around the juggler (he stands right of the hero on the ground row).
     EXPECT_GT(Changed(img, still, 300, 320, 420, 390), 40);
+    if (c.kind == 13) {
+      // The tint as the database's row gives it: level 1 toward palette
+      // colour 16, whatever the scale. Level 1 mixes the sprite with
+      // weight 128 / 255 and the colour with 127 / 255, so each changed
+      // pixel is that mix of the same pixel of the still picture.
+      int off = 0;
+      for (int y = 320; y < 390; ++y)
+        for (int x = 300; x < 420; ++x) {
+          const uint32_t was = At(still, x, y), now = At(img, x, y);
+          if (was == now) continue;
+          for (int shift : {0, 8, 16}) {
+            const int sc = static_cast<int>(was >> shift & 0xFF), cc = static_cast<int>(kBackFill >> shift & 0xFF);
+            const int want = (sc * 128 + cc * 127) / 255, got = static_cast<int>(now >> shift & 0xFF);
+            off += std::abs(got - want) > 1;
+          }
+        }
+      EXPECT_EQ(off, 0);
+    }
     // The ground far from him is untouched.
     EXPECT_EQ(Changed(img, still, 0, 400, 640, 480), 0);
   }

@@ -55,6 +55,17 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   EXPECT_LE(p99, max);
   EXPECT_GE(process, mean);
   EXPECT_GT(startup, 0.0);
+  // The worst frame is named by its number and its scene, so that a hitch
+  // can be found: the run never leaves the title, and the first frame has no
+  // frame before it to measure from.
+  long worst = 0;
+  char scene[32] = {};
+  const size_t at = p.Stdout().find(" worst_frame ");
+  ASSERT_NE(at, std::string::npos) << p.Stdout();
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str() + at, " worst_frame %ld worst_scene %31s", &worst, scene), 2) << p.Stdout();
+  EXPECT_GE(worst, 2);
+  EXPECT_LE(worst, 120);
+  EXPECT_STREQ(scene, "title");
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -70,6 +81,7 @@ TEST(ShellE2E, CommandLine) {
   } cases[] = {
       {{"--version"}, 0, "816", ""},
       {{"--help"}, 0, "--headless", ""},
+      {{"--help"}, 0, "FRAME KEY KEY ...", ""},  // the input script's format
       {{"--bogus"}, 2, "", "usage:"},
       {{"--frames"}, 2, "", "usage:"},
       {{"--frames", "x"}, 2, "", "usage:"},
@@ -129,6 +141,16 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   EXPECT_NE(no.Stderr().find("another player is running"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("二重起動"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("Running this program now. Restart?"), std::string::npos);
+  EXPECT_TRUE(first.Running());
+
+  // In an English game the question is English alone.
+  TempDir en;
+  fixture::WriteMinimalProject(en.path(), "Direct3D=1\nWindowMode=1\nEnglish=1\nExit\n");
+  PlayerProcess noEn(en.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=no"});
+  EXPECT_EQ(noEn.Wait(kTimeoutMs), 1);
+  EXPECT_NE(noEn.Stderr().find("Running this program now. Restart?"), std::string::npos) << noEn.Stderr();
+  EXPECT_EQ(noEn.Stderr().find("既に起動しています"), std::string::npos) << noEn.Stderr();
+  EXPECT_EQ(noEn.Stderr().find("二重起動"), std::string::npos) << noEn.Stderr();
   EXPECT_TRUE(first.Running());
 
   PlayerProcess yes(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=yes"});

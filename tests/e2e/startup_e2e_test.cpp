@@ -187,4 +187,19 @@ TEST(StartupE2E, RelativeStageFileIsTakenFromTheStartFolder) {
   EXPECT_EQ(report.find("の読み込みに失敗しました！"), std::string::npos) << report;
 }
 
+// A stage file that is not there is an error naming the path as it was
+// written (the run goes on at the title), not a silent title screen.
+TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
+                        std::filesystem::copy_options::recursive);
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "5", "--project", "game", "game/data/stg4/nosuch.stg4"});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  const std::string line = "「" + (dir / "game/data/stg4/nosuch.stg4") + "」の読み込みに失敗しました！";
+  EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
+  // The log names it as the game does, inside its folder.
+  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data\\stg4\\nosuch.stg4」の読み込みに失敗しました！"),
+            std::string::npos);
+}
+
 }  // namespace

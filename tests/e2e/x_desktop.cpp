@@ -216,6 +216,15 @@ bool XDesktop::ClientOrigin(unsigned long window, int* x, int* y) {
   return XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
 }
 
+bool XDesktop::Size(unsigned long window, int* width, int* height) {
+  if (!m_conn) return false;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(Dpy(m_conn), window, &a)) return false;
+  *width = a.width;
+  *height = a.height;
+  return true;
+}
+
 void XDesktop::KillClient(unsigned long window) {
   if (!m_conn) return;
   XKillClient(Dpy(m_conn), window);

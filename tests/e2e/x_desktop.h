@@ -34,6 +34,8 @@ class XDesktop {
   unsigned long FindWindow(pid_t pid, int timeoutMs);
   // The window's client-area origin on the screen.
   bool ClientOrigin(unsigned long window, int* x, int* y);
+  // The window's client-area size.
+  bool Size(unsigned long window, int* width, int* height);
   // Closes the connection of the window's client, as xkill does.
   void KillClient(unsigned long window);
   // Destroys the window from outside; its client stays connected.

@@ -111,6 +111,11 @@ TEST_F(Commands, StageClearChoosesTheNextStage) {
       {{1, 7}, "", 7, ""},
       {{2}, "stage03.stg4_816", 2, "stage03."},
       {{2}, "stage03.", 2, "stage03."},  // rewritten once, the same after
+      // Only a dot after the last folder separator starts the extension; the
+      // 0x5C trail byte of 表 separates nothing.
+      {{2}, "my.folder\\stage03", 2, "my.folder\\stage03."},
+      {{2}, "my.folder\\stage03.stg4_816", 2, "my.folder\\stage03."},
+      {{2}, "ab.c\x95\x5C" "d", 2, "ab."},
       {{3}, "", 0, ""},
   };
   for (const Row& r : rows) {
@@ -156,15 +161,17 @@ TEST_F(Commands, StageClearKeepsTheMapCursorOnTheMap) {
 }
 
 // Restart with scope 0: the commands after it do not run in that step, and
-// the next step begins at command 0 again.
+// every later step begins at command 0 again (the restart is simultaneous:
+// the restarted flow must not find it done).
 TEST_F(Commands, FlowControlRestartsTheRunningFlow) {
   cFlowCmd restart = Cmd(kCmdFlowControl, 0, 1, {0, 0, 0, 0});
   cStageChara& c = MakeChara({Flow(kTrigAlways, {Code("S1 = S1 + 1"), restart, Code("S2 = 1", 0)})});
-  Act(c);
-  EXPECT_EQ(StageVar(1), 1);
-  Act(c);
-  EXPECT_EQ(StageVar(1), 2);
-  EXPECT_EQ(StageVar(2), 0);
+  for (int act = 1; act <= 3; ++act) {
+    Act(c);
+    EXPECT_EQ(StageVar(1), act);
+    EXPECT_EQ(StageVar(2), 0);
+    EXPECT_TRUE(c.m_vFlowRun[0].m_bRunning) << act;
+  }
 }
 
 TEST_F(Commands, FlowControlOnAnotherCharactersFlows) {

@@ -178,6 +178,8 @@ TEST_F(Expr, ErrorBoxes) {
       {"C1 = rand(1, 2, 3)", "関数 rand の引数が不正です！"},
       {"C1 = rand( , )", "関数 rand の引数が不正です！"},
       {"foo.hp = 1", "オブジェクト \"foo.\" が認識できません！"},
+      {"C1 = foo.hp", "オブジェクト \"foo.\" が認識できません！"},
+      {"C1 = 2 + xx.hp * 3", "オブジェクト \"xx.\" が認識できません！"},
       {"C1 = my.foo.hp", "オブジェクト \"foo.\" が認識できません！"},
       {"sys.hp = 1", "オブジェクト \"sys.\" が認識できません！"},
       {"5 = 3", "代入先が不正です！"},
@@ -196,10 +198,6 @@ TEST_F(Expr, ErrorBoxes) {
   EXPECT_EQ(c_->m_nHP, 10);
   EXPECT_EQ(c_->m_HPGauge.nFrames, 0);
   Boxes();
-  // An unknown object in a later word reads the running character.
-  EXPECT_EQ(EvalCode("C1 = foo.hp", *c_), 1);
-  EXPECT_EQ(C(1), 10);
-  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Expr, RandDrawsFromTheActiveContextInOrder) {

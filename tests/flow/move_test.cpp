@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flow_fixture.h"
+#include "play/shot_fixture.h"
 #include "play/tile_collision.h"
 #include "records/database.h"
 
@@ -193,12 +194,18 @@ TEST_F(Moves, StraightWalkFrameByFrame) {
   }
 }
 
-class Attacks : public FlowStage {};
+class Attacks : public ShotStage {};
 
+// Counted by the shots the commands put in play: a shot command of 5
+// tenths at N = 2 fires on its first sub-step and then every 6 x N = 12
+// sub-steps (one shot each, no formation), a sword command swings once.
 TEST_F(Attacks, ShotFiresEveryTenthAndSwordOnce) {
   SetLevel(2, 0.4);  // N = 2
   cFlowCmd shot = Cmd(kCmdShot, 5);
   NewEdShot(shot.m_pShot);
+  ShotFormation(*shot.m_pShot) = 0;
+  ShotPerRow(*shot.m_pShot) = 1;
+  ShotSpeed(*shot.m_pShot) = 10;
   shot.m_nSound = 3;
   shot.m_bSoundInScreen = 0;
   cFlowCmd sword = Cmd(kCmdSword, 10);
@@ -209,18 +216,28 @@ TEST_F(Attacks, ShotFiresEveryTenthAndSwordOnce) {
   std::vector<int> fired;
   FlowCurrent().m_lpChara = &c;
   c.m_vFlowRun[0].Start();
+  std::vector<int> sounded;
   for (int step = 0; step < 100; ++step) {
-    const size_t before = gFlowSounds.size();
+    const size_t shots = scene_.m_lShot.size(), sounds = gFlowSounds.size();
     const int end = c.m_vFlowRun[0].Update();
-    if (gFlowSounds.size() > before) fired.push_back(step);
+    if (scene_.m_lShot.size() > shots) fired.push_back(step);
+    if (gFlowSounds.size() > sounds) sounded.push_back(step);
     if (end) break;
   }
   EXPECT_EQ(fired, (std::vector<int>{0, 12, 24, 36, 48}));
+  EXPECT_EQ(sounded, fired);  // each with its sound
+  for (const cShot& s : scene_.m_lShot) EXPECT_EQ(s.m_bIsShot, 1);
   gFlowSounds.clear();
+  const auto savedTypes = Database.m_vSwordType;
+  Database.m_vSwordType.assign(1, cSwordTypeDef());
+  Database.m_vSwordType[0].m_vFrame.assign(1, cSwordFrame());
   c.m_vFlowRun[1].Start();
-  while (!c.m_vFlowRun[1].Update()) {
+  for (int step = 0; step < 100 && !c.m_vFlowRun[1].Update(); ++step) {
   }
+  ASSERT_EQ(scene_.m_lShot.size(), 6u);
+  EXPECT_EQ(scene_.m_lShot.back().m_bIsShot, 0);
   EXPECT_EQ(gFlowSounds, (std::vector<uintptr_t>{4 + 16}));
+  Database.m_vSwordType = savedTypes;
   // The only-while-active byte silences an inactive character.
   c.m_vFlowRun[0].m_lpFlow->m_vCmd[0].m_bSoundInScreen = 1;
   c.m_bActive = 0;
@@ -387,10 +404,10 @@ TEST_F(Switches, OlderRulesOnlyUnderTheirSwitch) {
 
 namespace {
 
-class SwordMend : public FlowStage {};
+class SwordMend : public ShotStage {};
 
 // A sword type list without entries, or a sword type without frames, makes
-// no swing instead of throwing out of the frame.
+// no swing (no shot in play) and the command ends as a finished one.
 TEST_F(SwordMend, NoFramesNoSwing) {
   cDatabase saved = Database;
   cFlowCmd sword = Cmd(kCmdSword, 1);
@@ -402,7 +419,10 @@ TEST_F(SwordMend, NoFramesNoSwing) {
     if (withType) Database.m_vSwordType.resize(1);
     if (withType) Database.m_vSwordType[0].m_vFrame.clear();
     c.m_vFlowRun[0].Start();
-    EXPECT_NO_THROW(while (!c.m_vFlowRun[0].Update()) {});
+    int steps = 0;
+    while (steps < 100 && !c.m_vFlowRun[0].Update()) ++steps;
+    EXPECT_LT(steps, 100) << withType;
+    EXPECT_TRUE(scene_.m_lShot.empty()) << withType;
   }
   Database = saved;
 }

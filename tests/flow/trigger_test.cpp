@@ -112,21 +112,45 @@ TEST_F(Keys, Sequences) {
 
 class Triggers : public FlowStage {};
 
+// Two hits in one frame on a damage flow that ends in its first step, then
+// one hit in the next frame. A flow started in a frame is not started again
+// in it, with or without the every-hit switch; what the switch changes is the
+// tried mark: without it a flow whose start conditions failed at the first
+// hit is not tried again in that frame.
 TEST_F(Triggers, OncePerFrameUnlessEveryHit) {
-  for (int everyHit : {0, 1}) {
+  struct Case {
+    int everyHit;
+    int heldAtFirst;  // the start condition (C1 = 1) at the first hit
+    int startsNow, startsNext;
+  } cases[] = {{0, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "every hit " << k.everyHit << ", held at first " << k.heldAtFirst);
     Charas.clear();
-    SystemData.m_bOldTrigger525 = everyHit;
-    // A flow of one sub-step started by damage.
-    cStageChara& c = MakeChara({Flow(kTrigDamaged, {Cmd(kCmdWait, 0)})});
-    int starts = 0;
-    c.ResetTriggerMarks();
-    for (int hit = 0; hit < 2; ++hit) {
+    SystemData.m_bOldTrigger525 = k.everyHit;
+    cFlow f = Flow(kTrigDamaged, {Cmd(kCmdWait, 0)});
+    cCond c1;
+    c1.m_nKind = 4;
+    c1.m_nLeftKind = 1;
+    c1.m_nVar = 1;
+    c1.m_nValue = 1;
+    f.m_vCond.push_back(c1);
+    cStageChara& c = MakeChara({f});
+    cFlowRun& run = c.m_vFlowRun[0];
+    auto hit = [&] {
       c.StartFlowsOnTrigger(kTrigDamaged);
-      if (c.m_vFlowRun[0].m_bRunning) ++starts;
+      const int started = run.m_bRunning;
       c.StepFlows(0);  // the flow ends in its first step
-      c.m_vFlowRun[0].m_bStarted = 0;  // as if in another part of the frame
-    }
-    EXPECT_EQ(starts, everyHit ? 2 : 1) << everyHit;
+      EXPECT_FALSE(run.m_bRunning);
+      return started;
+    };
+    c.ResetTriggerMarks();
+    SaveData.m_vVars[1] = k.heldAtFirst;
+    int now = hit();
+    SaveData.m_vVars[1] = 1;
+    now += hit();
+    EXPECT_EQ(now, k.startsNow);
+    c.ResetTriggerMarks();
+    EXPECT_EQ(hit(), k.startsNext);
   }
 }
 

@@ -501,12 +501,58 @@ TEST_F(CharaFilterTest, WavesLandOnTheBackBufferWhateverTheTarget) {
   }
 }
 
+TEST_F(CharaFilterTest, ACellOfItsOwnSizeIsDrawnWhole) {
+  // A 256 x 256 sheet of 16 x 16 blocks, each of its own colour. The cell
+  // starts at (64, 64), block (4, 4), and is 32 p pixels square (p blocks
+  // of 32) for a sheet prepared at scale p. Drawn at scale s (32 s square)
+  // the cell shows whole: its 2p blocks of 16 pixels cover 16 s / p pixels
+  // each, so the middle of drawn block (i, j) holds sheet block (4 + i, 4 + j).
+  auto block = [](int i, int j) { return 0xFF000000u | static_cast<uint32_t>(i + 1) << 16 | (j + 1) << 8; };
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) px.push_back(block(x / 16, y / 16));
+  DDSURFACEDATA& sheet = Make(256, 256, px, 1);
+  CharaFx db;
+  // Each at its neutral value: zoom grown by 0, turn at frame 0, spins of 0.
+  db.Build({{11, {10, 32, 32, 0, 0}}, {9, {10, 0, 0, 0, 0}}, {8, {10, 0, 0, 0, 0}}, {7, {10, 0, 0, 0, 0}}});
+  struct Case {
+    int ownSize, p, s;
+  } cases[] = {{0, 1, 1}, {0, 1, 2}, {1, 1, 2}, {1, 2, 1}, {1, 2, 2}, {1, 2, 3}, {1, 4, 1}, {1, 4, 2}};
+  for (int n : {0, 1, 2, 3, 4}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << "effect " << n << " prepared " << k.p << " scale " << k.s);
+      DDSURFACEDATA& target = Make(400, 400, {});
+      cChara c;
+      c.m_Def.m_nScale = static_cast<uint8_t>(k.s);
+      c.m_nSpriteW = c.m_nSpriteH = 32 * k.s;
+      c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+      c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+      c.m_FxRun.Start(n, 0, 0);
+      cCharaSprite sp;
+      sp.src.lpSheet = sp.src.lpMirror = &sheet;
+      sp.src.nSrcX = sp.src.nSrcY = 64;
+      sp.src.bCellSize = k.ownSize;
+      sp.src.nCellSize = static_cast<uint8_t>(k.p);
+      CharaFxHandlerOf(c.m_FxRun.Kind())(c, &target, &sp, 1, 1);
+      const int cells = 2 * k.p, size = 16 * k.s / k.p;
+      for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i)
+          ASSERT_EQ(Px(target, 100 + i * size + size / 2, 100 + j * size + size / 2), block(4 + i, 4 + j))
+              << i << "," << j;
+      const int edge = 100 + 32 * k.s;
+      EXPECT_EQ(Px(target, edge + 1, 100 + 16 * k.s), 0u);
+      EXPECT_EQ(Px(target, 100 + 16 * k.s, edge + 1), 0u);
+    }
+  }
+}
+
 // The colour change and the translucency. Drawn straight from the sheet
 // they are one quad: the tint mixes texel x A / 255 with the colour x
 // (1 - A / 255), A = 128, 80, 48, 16 for levels 1-4; the translucency draws
 // the texel with alpha 127 over the picture. From the scaled copy (a
-// system-memory surface) they work on the pixels, the level times the
-// scale: level 2 takes trunc(s f + (1 - f) c) with f = 64 / 255 in single
+// system-memory surface) they work on the pixels at the row's own level
+// (a step of the table, whatever the scale): level 1 is (s + c) >> 1,
+// level 2 takes trunc(s f + (1 - f) c) with f = 64 / 255 in single
 // precision, and the translucency is the even mix (s + d) >> 1.
 TEST_F(CharaFilterTest, TintAndTranslucencyMixTheSpriteWithTheColourOrThePicture) {
   const PALETTEENTRY saved = PalEntry[40];
@@ -529,9 +575,11 @@ TEST_F(CharaFilterTest, TintAndTranslucencyMixTheSpriteWithTheColourOrThePicture
       {13, 2, 1, &bwSheet, 0xFF5050FFu, 0xFF0000AFu},
       {13, 4, 1, &bwSheet, 0xFF1010FFu, 0xFF0000EFu},
       {14, 0, 1, &bwSheet, 0xFF7F7FFFu, 0xFF000080u},
-      // Scaled by 2, level 1 is taken twice: (200, 100, 0) toward blue at
+      // Scaled by 2, from the scaled copy: the level stays the row's. Level
+      // 1 halves the way, (200, 100, 0) toward blue gives (100, 50, 127);
       // level 2 gives (50, 25, 191).
-      {13, 1, 2, &orangeSheet, 0xFF3219BFu, 0xFF3219BFu},
+      {13, 1, 2, &orangeSheet, 0xFF64327Fu, 0xFF64327Fu},
+      {13, 2, 2, &orangeSheet, 0xFF3219BFu, 0xFF3219BFu},
       {14, 0, 2, &bwSheet, 0xFF7F7FFFu, 0xFF00007Fu},
   };
   for (const Case& k : cases) {
@@ -725,6 +773,57 @@ TEST_F(CharaDDrawTest, WavesTintAndTranslucencyInThePalettedAndTheColourPicture)
     DDFreeContexts();
   }
   std::copy(savedTable.begin(), savedTable.end(), BlendTable);
+}
+
+}  // namespace
+
+namespace {
+
+// DirectDraw spins a stretched sprite at the size its sheet holds it: a 64
+// x 64 cell (sheet prepared at scale 2) of a scale-1 character turns inside
+// a square of side trunc(sqrt(2) x 64) = 90, which is shrunk to side
+// trunc(sqrt(2) x 32) = 45 at (l + 16 - 22, t + 16 - 22). Unturned, drawn
+// pixel l + 8k + 4 reads square pixel 2 (8k + 10) = 16k + 20, which is cell
+// pixel 16k + 20 - (45 - 32) = 16k + 7: block k of the cell's 16-pixel
+// blocks. A sheet prepared at the character's scale is spun straight from
+// it: drawn block k is 16 pixels wide.
+class CharaDDrawSpinTest : public drawtest::DDrawTest {};
+
+TEST_F(CharaDDrawSpinTest, SpinAShowsAWholeCellOfItsOwnSize) {
+  Start(32);
+  ASSERT_TRUE(DDCreateSurface(&Surfaces[68], 1024, 1024, 1, 0, 0, 0, 0));
+  SelectPlaySurfaces();
+  auto block = [](int i, int j) { return 0xFF000000u | static_cast<uint32_t>(i + 1) << 16 | (j + 1) << 8 | 0x40u; };
+  DDSURFACEDATA& sheet = Blank(256, 256);
+  std::vector<uint32_t> px;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) px.push_back(block(x / 16, y / 16));
+  Put(sheet, px);
+  CharaFx db;
+  db.Build({{7, {10, 0, 0, 0, 0}}});
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    DDSURFACEDATA& target = Blank(400, 400, 0);
+    cChara c;
+    c.m_Def.m_nScale = static_cast<uint8_t>(s);
+    c.m_nSpriteW = c.m_nSpriteH = 32 * s;
+    c.m_nBaseSpriteW = c.m_nBaseSpriteH = 32;
+    c.m_rcScreen[0] = c.m_rcScreen[1] = 100;
+    c.m_FxRun.Start(1, 0, 0);
+    cCharaSprite sp;
+    sp.src.lpSheet = sp.src.lpMirror = &sheet;
+    sp.src.nSrcX = sp.src.nSrcY = 64;
+    sp.src.bCellSize = 1;
+    sp.src.nCellSize = 2;
+    CharaFxHandlerOf(7)(c, &target, &sp, 1, 1);
+    const int size = 8 * s;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Px(target, 100 + i * size + size / 2, 100 + j * size + size / 2) & 0xFFFFFFu,
+                  block(4 + i, 4 + j) & 0xFFFFFFu)
+            << i << "," << j;
+  }
+  DDReleaseSurfaceData(&Surfaces[68]);
 }
 
 }  // namespace

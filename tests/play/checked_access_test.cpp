@@ -1,5 +1,6 @@
 // The checked element access as the play code meets it: an animation frame
-// one past the end and a character-pointer list read at -1.
+// one past the end, a character-pointer list read at -1, and effects started
+// with numbers the database does not hold.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,9 +12,12 @@
 #include "core/log.h"
 #include "draw/anim_seq.h"
 #include "host/close_request.h"
+#include "play/chara_effect.h"
+#include "play/scr_effect.h"
 #include "play/stage_chara.h"
 #include "play/stage_obj.h"
 #include "core/containers.h"
+#include "records/effect_params.h"
 
 namespace {
 
@@ -65,6 +69,40 @@ TEST_F(PlayCheckedAccess, TargetSlotOutOfRange) {
   EXPECT_EQ(Report().rfind("err V[4] ( 4 , ", 0), 0u);
   EXPECT_EQ(host::CloseRequestCount(), closes + 1);
   a.UnlinkAll();
+}
+
+// Character and screen effects of a database holding numbers 0-2: a number
+// outside it is a bad index (reported, the program asked to close) and
+// starts nothing; 0 is no effect and reports nothing.
+TEST_F(PlayCheckedAccess, EffectsStartedWithUnknownNumbers) {
+  const auto chara = CharaEffectParams, charaRev = CharaEffectParamsRev;
+  const auto screen = ScrEffectParams, screenRev = ScrEffectParamsRev;
+  CharaEffectParams.assign(3, cCharaEffectParam());
+  CharaEffectParamsRev = CharaEffectParams;
+  ScrEffectParams.assign(3, cScrEffectParam());
+  ScrEffectParamsRev = ScrEffectParams;
+  struct Case {
+    int n, mode;
+    bool reported;
+    int started;
+  } cases[] = {{3, 0, true, 0}, {3, 1, true, 0}, {-1, 2, true, 0}, {0, 0, false, 0}, {2, 1, false, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "number " << k.n << " mode " << k.mode);
+    cCharaEffect fx;
+    cScrEffect scr;
+    const int closes = host::CloseRequestCount();
+    fx.Start(k.n, k.mode, 0);
+    scr.Start(k.n, k.mode, 0);
+    EXPECT_EQ(fx.m_nEffect, k.started);
+    EXPECT_EQ(scr.m_nNumber, k.started);
+    EXPECT_EQ(host::CloseRequestCount(), closes + (k.reported ? 2 : 0));
+  }
+  const std::string bad = "err V[3] ( 3 , ";
+  EXPECT_EQ(Report().rfind(bad, 0), 0u);
+  CharaEffectParams = chara;
+  CharaEffectParamsRev = charaRev;
+  ScrEffectParams = screen;
+  ScrEffectParamsRev = screenRev;
 }
 
 }  // namespace

@@ -386,6 +386,24 @@ TEST_F(Hero, CameraStaysPutWhileTheAxisAutoScrolls) {
   EXPECT_EQ(PlayScrollX().m_dPos, 400);
 }
 
+// A camera window narrower than the view: the camera is first held up to the
+// window's start, then down to its end less the view, so the end wins
+// wherever the hero stands (x: 720 - 640 = 80; y: 700 - 480 = 220).
+TEST_F(Hero, ACameraWindowNarrowerThanTheViewShowsItsEnd) {
+  for (int col : {3, 12, 20}) {
+    SCOPED_TRACE(col);
+    cHero& h = MakeHero(col, 4);
+    PlayScrollX().m_nMin = 320;
+    PlayScrollX().m_nMax = 720;
+    PlayScrollY().m_nMin = 320;
+    PlayScrollY().m_nMax = 700;
+    h.OnMovedX();
+    h.OnMovedY();
+    EXPECT_EQ(PlayScrollX().m_dPos, 80);
+    EXPECT_EQ(PlayScrollY().m_dPos, 220);
+  }
+}
+
 TEST_F(Hero, ToggledFlyingIsCrushProofForTwoSubSteps) {
   cHero& h = MakeHero(3, 4, 2);
   h.m_nCountDown = 0;

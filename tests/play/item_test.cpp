@@ -70,19 +70,37 @@ TEST_F(Item, SetUpPlacementAndScale) {
   EXPECT_EQ(b.m_Item.m_nScale, 1);
   EXPECT_EQ(b.m_nWidth, 20);
 
-  // A grown item keeps the bottom line of its cell.
-  d.m_nScale = 2;
-  cItemObj c;
-  c.InitFromData(5, d, 0);
-  c.PlaceAtCell(0, 0);
-  EXPECT_EQ(c.m_nHeight, 24);
-  EXPECT_DOUBLE_EQ(c.m_dBottom, a.m_dBottom);
-
   // A carried item is active at once and keeps scale 1.
   cItemObj e;
   e.InitFromData(6, d, 1);
   EXPECT_EQ(e.m_bActive, 1);
   EXPECT_EQ(e.m_nHeight, 12);
+}
+
+// A grown item is placed as at scale 1 and grows about its cell: the body
+// (20 x 12 at offset (6, 10), times s) keeps the cell's centre x 336.5, and
+// the picture (32 s square, from y - 10 s) stands on the cell's bottom line
+// 351. x = 326.5 - (s - 1) x 10 (half the base width), y = 330 - (s - 1) x
+// (12 + 10) (the base height and offset).
+TEST_F(Item, AGrownItemKeepsItsCellsCentreAndBottomLine) {
+  struct Case {
+    int scale;
+    double x, y;
+  } cases[] = {{1, 326.5, 330}, {2, 316.5, 308}, {3, 306.5, 286}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.scale);
+    cItemDef d = Def(0, 0);
+    d.m_nScale = static_cast<uint8_t>(k.scale);
+    cItemObj item;
+    item.InitFromData(5, d, 0);
+    item.PlaceAtCell(0, 0);
+    EXPECT_DOUBLE_EQ(item.m_dX, k.x);
+    EXPECT_DOUBLE_EQ(item.m_dY, k.y);
+    EXPECT_EQ(item.m_nWidth, 20 * k.scale);
+    EXPECT_EQ(item.m_nHeight, 12 * k.scale);
+    EXPECT_DOUBLE_EQ(item.m_dX + item.m_nWidth / 2.0, 336.5);
+    EXPECT_DOUBLE_EQ(item.m_dY - item.m_nOffsetY + item.m_nSpriteH - 1, 351);
+  }
 }
 
 TEST_F(Item, LoopsAreUnrolledAtSetUp) {

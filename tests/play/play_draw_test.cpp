@@ -39,6 +39,8 @@
 #include "play/scene_stage.h"
 #include "play/stage_lists.h"
 #include "records/database.h"
+#include "records/effect_params.h"
+#include "records/fx_def.h"
 #include "records/option_data.h"
 #include "records/save_data.h"
 #include "records/stage_data.h"
@@ -338,6 +340,117 @@ TEST_F(PlayDrawTest, PlaySurfacesComeBackAfterALossOfTheDisplay) {
   EXPECT_EQ(Rgb(110, 110), picPixel);
   ASSERT_EQ(Off_Msg.size(), 1u);
   EXPECT_EQ(Off_Msg.front().bLost, 0);  // rendered again by its window's draw
+}
+
+}  // namespace
+
+namespace {
+
+// A character carrying an item shows the item's 16 x 16 icon (from the
+// item mini sheet, here orange) over its head: x from left + (32 >> 1) -
+// (32 >> 2) = left + 8, y from top - (32 >> 1) = top - 16. Of every 96 drawn
+// frames it shows on 33 (the mark counter at 64 to 96) and is hidden on 63.
+TEST_F(PlayDrawTest, ACarriedItemsIconShowsOverItsCarrier) {
+  WriteImage("bmp/Item_Mini.bmp", 128, 480, 0xFFFF8800u);
+  host::InvalidatePathCache();
+  Device(0);
+  cItemDef coin;
+  coin.Reset();
+  coin.m_nGraphicNo = 1;
+  coin.m_nX = 10;
+  coin.m_nY = 10;
+  stage.m_vPlacedItems.push_back(coin);
+  cCharaDef carrier = Watcher(10, 10, 0, 0);
+  carrier.m_vCond.clear();
+  carrier.m_nDropItem = 0;
+  stage.m_vPlacedCharas.push_back(carrier);
+  Start();
+  ASSERT_GT(RunUntilPlay(), 0);
+  ASSERT_EQ(Charas.size(), 1u);
+  ASSERT_TRUE(Items.empty());  // the item is carried, not placed
+  std::string seen;
+  for (int f = 0; f < 300; ++f) {
+    Frame();
+    const cStageChara& c = Charas.front();
+    const int x = c.m_rcScreen[0] + 8, y = c.m_rcScreen[1] - 16;
+    int all = 0, inside = 0;
+    for (int py = std::max(0, y - 60); py < std::min(480, y + 100); ++py)
+      for (int px = std::max(0, x - 60); px < std::min(640, x + 100); ++px)
+        if (Rgb(px, py) == 0xFF8800u) {
+          ++all;
+          inside += px >= x && px < x + 16 && py >= y && py < y + 16;
+        }
+    ASSERT_TRUE(all == 0 || (all == 256 && inside == 256)) << f << ": " << all << " " << inside;
+    seen += all ? '#' : '.';
+  }
+  const size_t first = seen.find(".#");
+  ASSERT_NE(first, std::string::npos) << seen;
+  EXPECT_EQ(seen.substr(first + 1, 33 + 63 + 33), std::string(33, '#') + std::string(63, '.') + std::string(33, '#'));
+}
+
+// A character that is not drawn keeps its character effect and its
+// animation runs going: an invisible one on screen, and an acting one off
+// screen (with its group). A burst of 5 tenths (0 to 32 in steps of 32 / 30) ends on its 31st
+// advancing frame; a run's remaining length falls by one a frame.
+TEST_F(PlayDrawTest, UndrawnCharactersStepTheirEffectAndAnimations) {
+  const auto defs = Database.m_vCharaEffect, rev = Database.m_vCharaEffectRev;
+  const auto params = CharaEffectParams, paramsRev = CharaEffectParamsRev;
+  struct Case {
+    int x, invisible, onScreen;
+  } cases[] = {{8, 1, 1}, {30, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.x);
+    Device(0);
+    stage.m_nWidth = 40;  // the floor ends at 20: they fly
+    stage.m_vPlacedCharas.resize(1);
+    cCharaDef def = Watcher(k.x, 10, 0, 0);
+    def.m_nFlight = 1;
+    def.m_vCond.clear();
+    def.m_nDropItem = -1;
+    def.m_bTransparent = static_cast<uint8_t>(k.invisible);
+    if (!k.onScreen) {
+      // Off screen it acts with its group, one of which is in view.
+      def.m_bActGroup = 1;
+      def.m_nActGroup = 1;
+      cCharaDef mate = def;
+      mate.m_nX = 8;
+      stage.m_vPlacedCharas.push_back(mate);
+    }
+    stage.m_vPlacedCharas.push_back(def);
+    Start();
+    ASSERT_GT(RunUntilPlay(), 0);
+    Database.m_vCharaEffect.assign(2, cCharaFxDef());
+    Database.m_vCharaEffect.At(1).m_nKind = 1;
+    const int p[5] = {5, 0, 32, 0, 0};
+    std::copy(p, p + 5, Database.m_vCharaEffect.At(1).m_anParam);
+    Database.m_vCharaEffectRev = Database.m_vCharaEffect;
+    SyncCharaEffectSlots(Database, CharaEffectParams, CharaEffectParamsRev);
+    ASSERT_EQ(Charas.size(), k.onScreen ? 1u : 2u);
+    cStageChara& c = Charas.back();
+    ASSERT_EQ(c.m_Def.m_nX, k.x);
+    c.m_FxRun.Start(1, 0, 0);
+    cAnimeRun run;
+    run.m_nLength = 100;
+    c.m_lAnimeRun.push_back(run);
+    for (int f = 1; f <= 30; ++f) {
+      Frame();
+      ASSERT_EQ(c.m_bOnScreen, k.onScreen) << f;
+      ASSERT_EQ(c.m_bActing, 1) << f;
+    }
+    EXPECT_EQ(c.m_FxRun.m_nEffect, 1);
+    ASSERT_EQ(c.m_lAnimeRun.size(), 1u);
+    EXPECT_EQ(c.m_lAnimeRun.front().m_nLength, 70);
+    Frame();
+    EXPECT_EQ(c.m_FxRun.m_nEffect, 0);
+    EXPECT_EQ(c.m_lAnimeRun.front().m_nLength, 69);
+    SceneMgr.DeleteScenes();
+    DDRelease();
+    DDFreeContexts();
+  }
+  Database.m_vCharaEffect = defs;
+  Database.m_vCharaEffectRev = rev;
+  CharaEffectParams = params;
+  CharaEffectParamsRev = paramsRev;
 }
 
 }  // namespace

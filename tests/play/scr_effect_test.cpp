@@ -129,26 +129,34 @@ TEST_F(ScrFxTest, DataOutsideTheEditorsRangesStillDrawsAndEnds) {
   EXPECT_EQ(Database.m_vScrEffect.At(3).m_anParam[4], 1);
 }
 
-TEST_F(ScrFxTest, MoveSlidesToTheEndPointAndStaysThere) {
-  Build({{1, {10, 0, 0, 640, 0}}, {1, {10, 0, 0, 100, 0}}});
+// The move steps the value by 1/6 a frame from 0 and draws where the last
+// frame's value put the picture (whole pixels, cut toward zero); the run ends
+// once the value's whole part has passed p0, so its last frames slide past
+// the end point: 67 frames for p0 = 10, the last at about 10.83 / 10 of the
+// way.
+TEST_F(ScrFxTest, MoveSlidesPastTheEndPointInItsLastFrames) {
+  Build({{1, {10, 0, 0, 640, 0}}, {1, {10, 0, 0, 100, 0}}, {1, {10, 100, 0, 0, 0}}});
   m_scene->m_ScrFx.Start(1, 0, 0);
   std::vector<int> xs;
-  for (int k = 1; k <= 66; ++k) xs.push_back(DrawnX());
+  for (int k = 1; k <= 62; ++k) xs.push_back(DrawnX());
   EXPECT_EQ(xs[0], 0);
   EXPECT_EQ(xs[1], 0);
   EXPECT_EQ(xs[2], 10);
   EXPECT_EQ(xs[60], 629);
   EXPECT_EQ(xs[61], 639);
-  for (int k = 62; k < 66; ++k) EXPECT_EQ(xs[static_cast<size_t>(k)], 640) << k + 1;
   // The uncovered part is colour 16 of the palette.
   EXPECT_EQ(Px(BackBuffer, 5, 5), Px(BackBuffer, 600, 400));
-  DrawnX();
-  EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 0);
-  // A shorter move never passes its end point either.
-  m_scene->m_ScrFx.Start(2, 0, 0);
-  int maxX = 0;
-  while (m_scene->m_ScrFx.m_nNumber) maxX = std::max(maxX, DrawnX());
-  EXPECT_EQ(maxX, 100);
+  struct Case {
+    int n;
+    std::vector<int> last;  // frames 59-67
+  } cases[] = {{2, {95, 96, 98, 99, 101, 103, 104, 106, 108}}, {3, {5, 3, 1, 0, -1, -3, -4, -6, -8}}};
+  for (const Case& c : cases) {
+    m_scene->m_ScrFx.Start(c.n, 0, 0);
+    std::vector<int> seen;
+    while (m_scene->m_ScrFx.m_nNumber && seen.size() < 200) seen.push_back(DrawnX());
+    ASSERT_EQ(seen.size(), 67u) << c.n;
+    EXPECT_EQ(std::vector<int>(seen.begin() + 58, seen.end()), c.last) << c.n;
+  }
 }
 
 TEST_F(ScrFxTest, ShakeSwingsBetweenTheAmplitudes) {

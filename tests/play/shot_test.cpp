@@ -133,7 +133,7 @@ TEST_F(ShotObject, BlockTestSamplesWideShotsAndReadsOutsideTheMapAsEmpty) {
   EXPECT_EQ(host::CloseRequestCount(), closes);
 }
 
-TEST_F(ShotObject, SwordFramesLastTimeTimesSixTimesNPlusOneAndEndWithTheOwner) {
+TEST_F(ShotObject, SwordFramesLastTimeTimesSixTimesNPlusOneAndEndWhenTheOwnerIsGone) {
   const auto saved = Database.m_vSwordType;
   cSwordTypeDef type;
   type.m_vFrame.assign(2, cSwordFrame());
@@ -165,11 +165,15 @@ TEST_F(ShotObject, SwordFramesLastTimeTimesSixTimesNPlusOneAndEndWithTheOwner) {
   for (int i = 0; i < 6; ++i) ASSERT_EQ(s.Step(), 0);
   EXPECT_EQ(s.Step(), 1);  // the last frame is over
 
-  // A swing whose owner dies ends in the next sub-step.
+  // A dead owner still in play (its death display) keeps swinging; the
+  // swing ends in the first sub-step after the owner has left the list.
   ASSERT_TRUE(SwingSword(owner, run_, *sword.m_pShot));
   cShot& t = scene_.m_lShot.back();
   ASSERT_EQ(t.Step(), 0);
   owner.m_bDead = 1;
+  EXPECT_EQ(t.Step(), 0);
+  EXPECT_EQ(t.m_nStepCount, 2);
+  Charas.clear();
   EXPECT_EQ(t.Step(), 1);
   Database.m_vSwordType = saved;
 }

@@ -154,9 +154,10 @@ TEST_F(StageFileTest, FindVersionAndTheCopyForStageStarts) {
   EXPECT_EQ(StageData_Org.m_vNames.At(0).m_strName, "n0");
   EXPECT_EQ(StageData_Org.m_vArea[4].m_nLeft, 10);
   EXPECT_EQ(StageData_Org.m_vRankKinds.size(), 5u);
-  EXPECT_TRUE(StageData_Org.m_vPalBlocks.empty());
-  EXPECT_TRUE(StageData_Org.m_vPalCharas.empty());
-  EXPECT_TRUE(StageData_Org.m_vPalItems.empty());
+  // The palettes as loaded (every attempt starts from them); no placements.
+  EXPECT_EQ(StageData_Org.m_vPalBlocks.size(), 2u);
+  EXPECT_EQ(StageData_Org.m_vPalCharas.size(), 2u);
+  EXPECT_EQ(StageData_Org.m_vPalItems.size(), 2u);
   EXPECT_TRUE(StageData_Org.m_vPlacedCharas.empty());
   EXPECT_TRUE(m_boxes.empty());
 }
@@ -198,6 +199,8 @@ TEST_F(StageFileTest, ReplayFileRoundTrip) {
   ASSERT_EQ(LoadStageFile("data\\stg4\\a.stg4_816", 0, &StageData_Org), 1);
   StageData.m_nScrollSpeedX = 99;  // play changed the stage in play; the file takes the loaded header
   StageData.m_vPlacedItems.resize(2);
+  // An arrangement rewrote a palette item's list; the file takes the list as loaded.
+  StageData.m_vPalItems.At(1).m_vCmd.emplace_back();
   cReplayData rec;
   rec.m_nSeed = 77;
   for (int i = 0; i < 30; ++i) rec.Record(static_cast<uint16_t>(i / 10), 1);
@@ -211,6 +214,7 @@ TEST_F(StageFileTest, ReplayFileRoundTrip) {
   ASSERT_EQ(LoadReplayFile(rec2, "user_data\\rpl4\\a.rpl4_816", stage, &copy, save2), 1);
   EXPECT_EQ(stage.m_nScrollSpeedX, 0);
   EXPECT_EQ(stage.m_vPlacedItems.size(), 2u);
+  EXPECT_TRUE(stage.m_vPalItems.At(1).m_vCmd.empty());
   EXPECT_EQ(copy.m_nWidth, 40);
   EXPECT_EQ(copy.m_vNames.At(0).m_strName, "n0");
   EXPECT_EQ(rec2.m_nSeed, 77);

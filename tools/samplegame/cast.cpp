@@ -201,7 +201,7 @@ cCharaDef Golem() {
   // that holds the game for four seconds before the world is cleared.
   cFlowCmd ending = Picture(kPictureEnding, 60);
   ending.m_nTime = 0;
-  cFlowCmd farewell = Say("The golem crumbles and the valley is safe.\nThank you for playing Meadow Run!");
+  cFlowCmd farewell = Say("The golem crumbles:\nthe valley is safe.\nThank you for playing Meadow Run!");
   farewell.m_vParam[4] = 160;  // below the picture
   farewell.m_vParam[6] = 2;    // for a time ...
   farewell.m_vParam[7] = 40;   // ... of four seconds
@@ -229,9 +229,11 @@ cCharaDef Villager() {
   cFlowCmd give = Cmd(kGetItem, {0, iKey});
   // He speaks when UP is pressed next to him: his messages hold the game
   // until they are confirmed, so walking past him does not stop the hero.
+  // The font gives every letter a whole 16-pixel cell: a line holds at most
+  // 39 of them on the screen, so his advice is wrapped.
   c.m_vFlow = {
       KeyFlow({3},
-              {Say(Sjis("ようこそ、メドウランドへ！")), Say("Hello! Arrows walk, Z jumps, X shoots, C swings."),
+              {Say(Sjis("ようこそ、メドウランドへ！")), Say("Hello!\nArrows walk, Z jumps,\nX shoots, C swings."),
                Cmd(kGameWait, {10}), Picture(1, 30), give},
               false),
   };
