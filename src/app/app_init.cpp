@@ -43,6 +43,7 @@
 #include "records/project_paths.h"
 #include "records/save_data.h"
 #include "records/system_data.h"
+#include "records/user_file.h"
 #include "records/world_map.h"
 
 cLoadEnv ProjectEnv;
@@ -69,7 +70,7 @@ void TellStageMissing(const std::string& logged) {
 bool ChooseRenderer() {
   if (IniSetting.Direct3D < 2) return true;
   cBootData boot;
-  if (boot.LoadFromFile(DataPathTable[kPathBoot])) BootData = boot;
+  if (LoadUserFile(boot, DataPathTable[kPathBoot])) BootData = boot;
   if (!BootData.bNoAsk && gAppInitHooks.startDialog && !gAppInitHooks.startDialog()) return false;
   IniSetting.Direct3D = BootData.nDirect3D == 1 ? 1 : 0;
   return true;
@@ -86,7 +87,7 @@ void SaveWindowPosition() {
   w->GetPosition(&x, &y);
   w->GetClientSize(&width, &height);
   WindowData.Set(x, y, width, height, w->IsMaximized() ? 1 : 0);
-  WindowData.SaveToFile(kWindowDataPath);
+  SaveUserFile(WindowData, kWindowDataPath);
 }
 
 void ShowMainWindow(host::Window* w, int showCode, bool fullScreen) {
@@ -364,7 +365,7 @@ bool AppInit(const char* stageArg, int showCode) {
   // 29-31. Controls, the player's options, the 8-bit palette.
   for (cKeyState& k : KeyStates) k.InitButtonMap();
   if (!LoadKeyConfig(kKeyConfigPath, KeyConfig)) SetDefaultKeyConfig(KeyConfig);
-  OptionData.LoadFromFile(kOptionPath);
+  LoadUserFile(OptionData, kOptionPath);
   if (IniSetting.Bpp == 8 && !Setup8BitPalette(OptionData.PaletteVariant())) return false;
 
   // 32. The music.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <vector>
 
 #include "app/input_script_feed.h"
+#include "host/files.h"
 #include "host/game_path.h"
 #include "host/virtual_keys.h"
 #include "records/record.h"
+#include "records/user_file.h"
 
 cKeyConfig KeyConfig;
 
@@ -63,8 +65,17 @@ void SetDefaultKeyConfig(cKeyConfig& c) {
 int LoadKeyConfig(const char* path, cKeyConfig& c) {
   std::string host = host::ResolvePath(path ? path : "");
   if (host.empty()) return 0;
-  FILE* f = std::fopen(host.c_str(), "rb");
-  if (!f) return 0;
+  std::vector<uint8_t> bytes;
+  bool missing = false;
+  // Far more than the block: a larger file is no key configuration.
+  constexpr long long kMaxBytes = 1 << 20;
+  if (!host::ReadWholeFile(host, bytes, kMaxBytes, missing)) {
+    if (!missing) ReportUnreadUserFile(path, false);
+    return 0;
+  }
+  // The file is the block and nothing else; any other size is damage, said
+  // once, and read as far as it goes.
+  if (bytes.size() != cKeyConfig::kBytes) ReportUnreadUserFile(path, false);
   // The block as it stands, overlaid with the bytes the file has.
   uint8_t block[cKeyConfig::kBytes];
   for (int i = 0; i < 12; ++i) {
@@ -75,8 +86,7 @@ int LoadKeyConfig(const char* path, cKeyConfig& c) {
   Put32(block + 96, c.m_nBindCount);
   Put32(block + 100, c.m_nJoyCount);
   Put32(block + 104, c.m_bUse);
-  std::fread(block, 1, sizeof block, f);
-  std::fclose(f);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), sizeof block), block);
   for (int i = 0; i < 12; ++i) {
     c.m_Bind[i].nDevice = Get32(block + 8 * i);
     c.m_Bind[i].wCode = Get16(block + 8 * i + 4);

@@ -44,7 +44,8 @@ inline const char* const kKeyConfigPath = DataPathTable[kPathKeyConfig];
 
 void SetDefaultKeyConfig(cKeyConfig& config);
 // Reads up to 108 bytes over the block (a shorter file changes only the
-// fields it covers). 0 when the file cannot be opened.
+// fields it covers). 0 when the file cannot be read. A file that is there but
+// cannot be read, or is not 108 bytes long, is reported once in the report log.
 int LoadKeyConfig(const char* path, cKeyConfig& config);
 
 // One entry of an event list: {0 released / 1 pressed, frames in that state}.

@@ -14,6 +14,7 @@
 #include "ja_text.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"
+#include "records/user_file.h"
 
 START_DLG_CLASS* START_DLG_CLASS::m_lpInstance = nullptr;
 
@@ -72,7 +73,7 @@ void START_DLG_CLASS::OnCommand(int id, int code) {
   if (id == kIdOk) {
     FromControls();
     // A failed write is not reported: the choice still holds for this run.
-    BootData.SaveToFile(DataPathTable[kPathBoot]);
+    SaveUserFile(BootData, DataPathTable[kPathBoot]);
     End(1);
   } else if (id == kIdCancel) {
     End(0);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -40,7 +41,9 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
   missing = false;
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    missing = true;
+    // Only an absent name is no file: one that is there but refuses to open
+    // (permissions, a loop of links) must not be taken for a free place.
+    missing = errno == ENOENT || errno == ENOTDIR;
     return false;
   }
   struct stat st;
@@ -147,6 +150,29 @@ bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces)
   RemoveStaleTempFiles(folder);
   InvalidatePathCache(target);
   return true;
+}
+
+RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return RenameResult::kFailed;
+  // Atomic where the file system can; elsewhere a check just before the rename
+  // (only this process writes the user's files, under the instance lock).
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return RenameResult::kExists;
+    if (errno == ENOENT) return RenameResult::kNoSource;
+    if (errno != EINVAL && errno != ENOSYS) return RenameResult::kFailed;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return RenameResult::kExists;
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno == ENOENT ? RenameResult::kNoSource : RenameResult::kFailed;
+  }
+  size_t slash = to.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : to.substr(0, slash));
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  InvalidatePathCache(to);
+  return RenameResult::kDone;
 }
 
 bool IsFolder(const std::string& hostPath) {

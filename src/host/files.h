@@ -10,8 +10,8 @@ namespace host {
 
 // Reads a regular file of at most `maxBytes` into `out`. False when it cannot
 // be read; `missing` then tells whether there is no such file (a folder or a
-// device under the name counts as none) rather than a read that failed or a
-// file that is too large.
+// device under the name counts as none) rather than a file that is there but
+// cannot be opened or read, or is too large.
 bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing);
 
 // One piece of the bytes a replacement writes.
@@ -25,6 +25,12 @@ struct ByteSpan {
 // target, so that a failure at any point leaves the old file as it was. False
 // when the file could not be replaced (the temporary file is removed).
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
+
+// Renames `from` to `to` unless `to` exists; the folder's entry is made
+// durable. kExists when `to` is taken and kNoSource when there is no `from`
+// (nothing changed either way), kFailed on any other failure.
+enum class RenameResult { kDone, kExists, kNoSource, kFailed };
+RenameResult RenameNoReplace(const std::string& from, const std::string& to);
 
 bool IsFolder(const std::string& hostPath);
 // Makes one folder; an existing one is fine.

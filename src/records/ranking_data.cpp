@@ -3,6 +3,7 @@
 #include "core/path.h"
 #include "records/project_paths.h"
 #include "records/save_data.h"
+#include "records/user_file.h"
 
 cRankingData RankingData;
 
@@ -68,7 +69,7 @@ void cRankingData::Save(cWriter& w) {
 
 int cRankingData::LoadFile(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB) {
   const std::string path = MakeRankingPath(nMode, name, bCourse, nCourseA, nCourseB);
-  if (path.empty() || !LoadFromFile(path.c_str())) {
+  if (path.empty() || !LoadUserFile(*this, path.c_str())) {
     Reset();
     return 0;
   }
@@ -78,7 +79,7 @@ int cRankingData::LoadFile(int nMode, const std::string& name, int bCourse, int 
 int cRankingData::SaveFile(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB) {
   const std::string path = MakeRankingPath(nMode, name, bCourse, nCourseA, nCourseB);
   if (path.empty()) return 0;
-  return SaveToFile(path.c_str());
+  return SaveUserFile(*this, path.c_str());
 }
 
 std::string MakeRankingPath(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB) {

@@ -50,6 +50,8 @@ class cRankingData : public cRecord {
 
   // Game mode 0 story, 1 challenge, 2 stage file; `name` is the stage name as
   // the save holds it ("c01."). Mode 3 has no file: fresh tables and 0.
+  // A file that cannot be read is reported and, at the next save, kept aside
+  // (records/user_file.h).
   int LoadFile(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB);
   int SaveFile(int nMode, const std::string& name, int bCourse, int nCourseA, int nCourseB);
 

@@ -11,6 +11,7 @@
 #include "records/stage_data.h"
 #include "records/stage_file.h"
 #include "records/system_data.h"
+#include "records/user_file.h"
 #include "records/world_map.h"
 
 cSaveRules SaveRules;
@@ -256,7 +257,7 @@ void cSaveData::ResetSaveCharas(int n) {
 int cSaveData::SaveStory(int nSlot) {
   const std::string path = StorySlotPath(nSlot);
   m_stSaveTime = GetLocalSysTime();
-  if (!SaveToFile(path.c_str())) {
+  if (!SaveUserFile(*this, path.c_str())) {
     ReportLog("story save failed: %s", path.c_str());
     return 0;
   }
@@ -267,7 +268,10 @@ int cSaveData::SaveStory(int nSlot) {
 int cSaveData::LoadStory(int nSlot, const cLoadEnv* env) {
   const std::string path = StorySlotPath(nSlot);
   if (!LoadFromFile(path.c_str(), env)) {
-    ReportReadError(path.c_str());
+    // Chosen from the list: the player is told why the game does not start.
+    const bool bTooNew = !LastOpenResult().bMissing && LastOpenResult().bTooNew;
+    ReportUnreadUserFile(path.c_str(), bTooNew);
+    StageErrorBox(UnreadUserFileText(path.c_str(), bTooNew));
     return 0;
   }
   ApplyLivesRule(0);
@@ -275,13 +279,13 @@ int cSaveData::LoadStory(int nSlot, const cLoadEnv* env) {
 }
 
 int cSaveData::SaveChallenge() {
-  if (SaveToFile(kChallengeSavePath)) return 1;
+  if (SaveUserFile(*this, kChallengeSavePath)) return 1;
   ReportLog("challenge save failed: %s", kChallengeSavePath);
   return 0;
 }
 
 int cSaveData::LoadChallenge(const cLoadEnv* env) {
-  if (!LoadFromFile(kChallengeSavePath, env)) return 0;
+  if (!LoadUserFile(*this, kChallengeSavePath, env)) return 0;
   ApplyLivesRule(1);
   return 1;
 }

@@ -1,6 +1,7 @@
 #include "records/save_slots.h"
 
 #include "core/text.h"
+#include "records/user_file.h"
 
 cVector<cSaveSlot> SaveSlots(kSaveSlots);
 
@@ -16,17 +17,19 @@ void ScanSaveSlots(cVector<cSaveSlot>& list, const cLoadEnv* env) {
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
     cSaveSlot& slot = list.At(i);
     const std::string path = StorySlotPath(i);
-    cDataFile file;
-    if (!OpenDataFile(path.c_str(), file) || LastOpenResult().bTooNew) {
-      slot.m_bUsed = 0;
-      continue;
-    }
     // Each slot starts from a fresh record, so a damaged file never shows
     // the time of the slot scanned before it.
     temp.NewGame();
     temp.m_stSaveTime = cSysTime{};
-    cReader r = MakeReader(file, env);
-    if (!temp.Load(r)) temp.m_stSaveTime = cSysTime{};
+    if (!LoadUserFile(temp, path.c_str(), env)) {
+      if (LastOpenResult().bMissing) {
+        slot.m_bUsed = 0;
+        continue;
+      }
+      // Too new or damaged: the slot is taken all the same, so that nobody
+      // takes it for a free one (a save there keeps the file aside).
+      temp.m_stSaveTime = cSysTime{};
+    }
     CopySlotHeader(slot, temp);
   }
 }

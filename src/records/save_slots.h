@@ -19,8 +19,8 @@ class cSaveSlot : public cRecord {
 };
 
 // Fills every entry from the slot files ("user_data\story\StoryNN.dat"). A
-// missing or too-new file is an empty slot; a damaged one counts as used and
-// shows no time of its own.
+// missing file is an empty slot; one that cannot be read (too new, damaged) is
+// reported and counts as used, showing no time of its own.
 void ScanSaveSlots(cVector<cSaveSlot>& list, const cLoadEnv* env = nullptr);
 void CopySlotHeader(cSaveSlot& slot, const cSaveData& save);
 // "%04d/%02d/%02d %02d:%02d\n" of a used slot's time; "" for an empty slot.

@@ -18,6 +18,7 @@
 #include "draw/dd_create.h"
 #include "records/option_data.h"
 #include "records/system_data.h"
+#include "records/user_file.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
 #include "scenes/scene_surfaces.h"
@@ -205,6 +206,6 @@ void cSceneOption::Leave() {
   if (!LeaveFade()) return;
   ApplyMusicSwitch();
   // The options stay in memory for the run even when the file cannot be written.
-  if (!OptionData.SaveToFile(kOptionPath)) ReportLog("Option : %s could not be saved", kOptionPath);
+  if (!SaveUserFile(OptionData, kOptionPath)) ReportLog("Option : %s could not be saved", kOptionPath);
   HandOver(kSceneOption);
 }

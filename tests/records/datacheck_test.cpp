@@ -12,6 +12,7 @@
 #include "../tools/datacheck/kinds.cpp"
 #include "app/boot_data.h"
 #include "app/window_data.h"
+#include "fixtures/byte_builder.h"
 #include "ja_text.h"
 #include "records/option_data.h"
 #include "records/palette_data.h"
@@ -155,6 +156,42 @@ TEST(DataCheckTool, UserFilesOfTheShell) {
   std::filesystem::remove_all(dir);
 }
 
+// Outside a project a save is checked against the rules of a new project:
+// a story save keeps its challenge reach and its 40 challenge records byte
+// for byte; a window position off the screen's top-left comes back on it.
+TEST(DataCheckTool, UserFilesOutsideAProject) {
+  if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
+  char tmpl[] = "/tmp/tw-dcp-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/user_data/story");
+  std::filesystem::create_directories(dir + "/out");
+  const cSaveRules rules = SaveRules;
+  SaveRules.nChallengeStages = 40;
+  cSaveData save;
+  save.m_nChallengeReach = 7;
+  save.m_vChallengeRecs.resize(40);
+  for (int i = 0; i < 6; ++i) {
+    save.m_vChallengeRecs.At(i).m_nFirst = 1;
+    save.m_vChallengeRecs.At(i).m_nSecond = 100 * (i + 1);
+  }
+  ASSERT_EQ(save.SaveToFile((dir + "/user_data/story/Story01.dat").c_str()), 1);
+  SaveRules = rules;
+  fixture::ByteBuilder window;
+  window.I32(816).I32(5).I32(-50).I32(-20).I32(640).I32(480).I32(0).I32(0);
+  ASSERT_TRUE(window.WriteFile(dir + "/user_data/Window.dat"));
+
+  EXPECT_EQ(RunTool(dir + "/user_data/story/Story01.dat " + dir + "/user_data/Window.dat --resave " + dir + "/out"), 0);
+  auto read = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_TRUE(read(dir + "/out/Story01.dat") == read(dir + "/user_data/story/Story01.dat"));
+  EXPECT_EQ(read(dir + "/out/Window.dat"),
+            fixture::ByteBuilder().I32(816).I32(5).I32(0).I32(0).I32(640).I32(480).I32(0).I32(0).AsString());
+  std::filesystem::remove_all(dir);
+}
+
 // Stages and replays: written by the player's classes, read back and written
 // again byte for byte; a stage without its end marker or its hero fails.
 TEST(DataCheckTool, StagesAndReplays) {
@@ -175,8 +212,13 @@ TEST(DataCheckTool, StagesAndReplays) {
   ASSERT_EQ(stage->SaveToFile((dir + "/a.stg4_816").c_str()), 1);
   cReplayData rec;
   for (int i = 0; i < 50; ++i) rec.Record(static_cast<uint16_t>(i / 7), static_cast<uint16_t>(i / 3));
+  // The replay's save under a new project's rules, as the tool reads it
+  // outside a project (40 challenge stages).
+  const cSaveRules rules = SaveRules;
+  SaveRules.nChallengeStages = 40;
   cSaveData save;
   ASSERT_EQ(SaveReplayFile(rec, (dir + "/a.rpl4_816").c_str(), *stage, *stage, save), 1);
+  SaveRules = rules;
   EXPECT_EQ(RunTool(dir + "/a.stg4_816 " + dir + "/a.rpl4_816 --resave " + dir + "/out"), 0);
   auto read = [](const std::string& p) {
     std::ifstream f(p, std::ios::binary);

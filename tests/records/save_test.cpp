@@ -357,14 +357,17 @@ TEST_F(SaveTest, SlotScan) {
   EXPECT_EQ(StorySlotPath(98), "user_data\\story\\Story99.dat");
   EXPECT_EQ(StorySlotPath(0), "user_data\\story\\Story01.dat");
 
-  // A damaged slot after a good one: used, but without the good one's time.
+  // A damaged slot after a good one: used, but without the good one's time;
+  // a slot of a newer version is taken too (a save there keeps it aside).
   Write("user_data/story/Story06.dat", BuildSave(SaveSpec{}).Truncated(100));
+  Write("user_data/story/Story07.dat", ByteBuilder().I32(817).I32(0));
   cVector<cSaveSlot> slots(kSaveSlots);
   slots[9].m_bUsed = 1;  // no file: becomes empty
   ScanSaveSlots(slots);
-  for (int i = 0; i < kSaveSlots; ++i) EXPECT_EQ(slots[i].m_bUsed, i == 4 || i == 5 ? 1 : 0) << i;
+  for (int i = 0; i < kSaveSlots; ++i) EXPECT_EQ(slots[i].m_bUsed, i >= 4 && i <= 6 ? 1 : 0) << i;
   EXPECT_EQ(slots[4].m_stTime.wYear, 2026);
   EXPECT_EQ(slots[5].m_stTime.wYear, 0);
+  EXPECT_EQ(slots[6].m_stTime.wYear, 0);
   EXPECT_EQ(SlotDateText(slots[0]), "");
 }
 

@@ -15,6 +15,8 @@
 #include "host/cp932.h"
 #include "host/message_box.h"
 #include "kinds.h"
+#include "records/save_data.h"
+#include "records/system_data.h"
 
 namespace {
 
@@ -90,6 +92,11 @@ int main(int argc, char** argv) {
       }
     }
     pEnv = &env;
+  } else {
+    // No system data: a save's rules are those of a new project (its 40
+    // challenge stages, its lives), not those of an empty record.
+    cSystemData defaults;
+    FillSaveRules(SaveRules, defaults);
   }
 
   int failed = 0;

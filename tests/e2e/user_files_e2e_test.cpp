@@ -1,0 +1,149 @@
+// The player's own files when they cannot be read (written by a newer
+// version, cut short, garbage): each is said once in the report log, and a
+// write never goes over one: the old bytes are kept beside it, under the name
+// with ".set-aside" added, before the fresh file is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/byte_builder.h"
+#include "fixtures/minimal_project.h"
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+using fixture::ByteBuilder;
+
+// A guard against a hang only: sanitizer builds on a busy machine are slow.
+constexpr int kTimeoutMs = 600000;
+
+const std::string kReadFailed = " の読み込みに失敗しました！";
+const std::string kTooNew = "ソフトより上位のバージョンのファイルは使用できません。";
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void CopySample(const TempDir& dir) {
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(dir / "user_data/story");
+  std::filesystem::create_directories(dir / "user_data/free");
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What every case checks: the old bytes kept aside, a fresh file of version
+// 816 in their place, one report line naming the file (with the too-new line
+// when it was refused for its version) and one saying where it was kept.
+void ExpectKeptAside(const TempDir& dir, const std::string& file, const std::string& gamePath,
+                     const std::string& old, bool tooNew) {
+  SCOPED_TRACE(file);
+  EXPECT_EQ(ReadFile(dir / (file + ".set-aside")), old);
+  const std::string fresh = ReadFile(dir / file);
+  ASSERT_GE(fresh.size(), 4u);
+  EXPECT_EQ(fresh.substr(0, 4), std::string("\x30\x03\0\0", 4));
+  const std::string report = ReadFile(dir / "Report_Game.txt");
+  EXPECT_EQ(Count(report, gamePath + kReadFailed), 1) << report;
+  EXPECT_EQ(Count(report, kTooNew) >= 1, tooNew) << report;
+  EXPECT_EQ(Count(report, gamePath + " was kept as " + gamePath + ".set-aside"), 1) << report;
+}
+
+// Options written by a newer version, and options cut short: the options
+// scene's save (title, down five times, the music switched off, back) keeps
+// them aside.
+TEST(UserFilesE2E, OptionsSaveKeepsAnUnreadableFileAside) {
+  const std::string tooNew =
+      ByteBuilder().I32(817).I32(4).I32(3).I32(1).I32(9).I32(2).I32(1).String("abc").AsString();
+  const struct {
+    std::string bytes;
+    bool tooNew;
+  } cases[] = {{tooNew, true}, {std::string("\x30\x03\0\0\x04\0", 6), false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    CopySample(dir);
+    Write(dir / "user_data/Option.dat", c.bytes);
+    std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 down\n37\n40 b1\n41\n"
+                                        "70 down\n71\n74 b1\n75\n78 up\n79\n82 b1\n83\n102 b2\n103\n";
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "130", "--input", dir / "input.txt"});
+    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    ExpectKeptAside(dir, "user_data/Option.dat", "user_data\\Option.dat", c.bytes, c.tooNew);
+    // The fresh file holds the options of this run: music off.
+    EXPECT_EQ(ReadFile(dir / "user_data/Option.dat").substr(12, 4), std::string(4, '\0'));
+  }
+}
+
+// A ranking of a newer version with an entry in each of its five lists: the
+// stage is cleared and F3 registers "XYZ". The five entries stay in the file
+// kept aside; the fresh file holds the new entry.
+TEST(UserFilesE2E, RankingRegistrationKeepsANewerRankingAside) {
+  TempDir dir;
+  CopySample(dir);
+  ByteBuilder ranking;
+  ranking.I32(817).I32(0).I32(0).I32(5);
+  for (int list = 0; list < 5; ++list)
+    ranking.I32(1).I32(list == 2 ? 0 : 1).I32(0).I32(1).I32(2).I32(1).I32(100 + list).I32(1).String("ABC");
+  Write(dir / "user_data/free/goal.rkg", ranking.AsString());
+  std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n200 right\n260\n400 f3\n401\n";
+  std::ofstream(dir / "answers") << "type goal.stg4_816\nkey enter\ntype XYZ\nkey enter\n";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "430", "--input", dir / "input.txt"},
+                  {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ExpectKeptAside(dir, "user_data/free/goal.rkg", "user_data\\free\\goal.rkg", ranking.AsString(), true);
+  EXPECT_NE(ReadFile(dir / "user_data/free/goal.rkg").find("XYZ"), std::string::npos);
+}
+
+// A story slot holding garbage (its version word reads as newer than any):
+// the world menu's save list shows the slot taken, and saving there keeps the
+// garbage aside.
+TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
+  TempDir dir;
+  CopySample(dir);
+  std::string garbage;
+  for (int i = 0; i < 300; ++i) garbage += static_cast<char>(0xFF - (i * 37) % 200);
+  Write(dir / "user_data/story/Story01.dat", garbage);
+  // New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
+  std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ExpectKeptAside(dir, "user_data/story/Story01.dat", "user_data\\story\\Story01.dat", garbage, true);
+}
+
+// The shell's files in one windowed run that asks for the renderer: a start
+// dialog choice and a window position cut short are kept aside when the
+// dialog's Start and the end of the run write them; a key configuration of
+// the wrong size is said once and left alone (the player never writes it).
+TEST(UserFilesE2E, ShellFilesKeepDamagedOnesAside) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path(), "Direct3D=2\nWindowMode=1\nExit\n");
+  const std::string boot("\x30\x03\0\0\x02\0\0\0\x01", 9);
+  const std::string window("\x30\x03\0\0\x05\0\0\0\x10\0\0\0", 12);
+  const std::string keys(50, '\x07');
+  Write(dir / "user_data/Boot.dat", boot);
+  Write(dir / "user_data/Window.dat", window);
+  Write(dir / "user_data/KeyConfig.dat", keys);
+  std::ofstream(dir / "answers") << "key enter\n";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"},
+                  {"TW_LOCK_FILE=" + (dir / "lock"), "TW_DIALOG_SCRIPT=" + (dir / "answers")});
+  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ExpectKeptAside(dir, "user_data/Boot.dat", "user_data\\Boot.dat", boot, false);
+  ExpectKeptAside(dir, "user_data/Window.dat", "user_data\\Window.dat", window, false);
+  // The dialog's defaults, as with no file: Direct3D, asking again.
+  EXPECT_EQ(ReadFile(dir / "user_data/Boot.dat"), std::string("\x30\x03\0\0\x02\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0", 20));
+  EXPECT_EQ(ReadFile(dir / "user_data/Window.dat").size(), 32u);
+  EXPECT_EQ(ReadFile(dir / "user_data/KeyConfig.dat"), keys);
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/KeyConfig.dat.set-aside"));
+  EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data\\KeyConfig.dat" + kReadFailed), 1);
+}
+
+}  // namespace
