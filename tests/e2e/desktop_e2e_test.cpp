@@ -23,7 +23,6 @@ using e2e::XDesktop;
 
 // Generous: a guard against a hang, and sanitizer builds on a busy machine
 // run the player many times slower.
-constexpr int kTimeoutMs = 120000;
 
 // A player on the test's own server. Software rendering keeps GL drivers
 // (and their threads) out of sanitizer builds; leaks are checked by the
@@ -45,7 +44,7 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
     PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
-    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << p.Stderr();
     // Let the game thread run frames for a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -59,7 +58,7 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
         line = "the window was destroyed";
         break;
     }
-    EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
     std::string report = ReadFile(dir / "Report_Game.txt");
     EXPECT_NE(report.find(line), std::string::npos) << report;
     EXPECT_EQ(p.Stderr().find("free()"), std::string::npos) << p.Stderr();
@@ -86,15 +85,15 @@ TEST(DesktopE2E, StartUpErrorIsDrawnInTheWindowAndAnswered) {
   fixture::WriteMinimalProject(dir.path());
   std::remove((dir / "data/WorldMap.dat").c_str());
   PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
   // The box is one of the program's dialogs, drawn into the game window,
   // and it waits for its answer.
-  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(p.Running());
   x.TapKey(window, "Return");
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   // Nothing went to a box of another toolkit or to standard error.
   EXPECT_EQ(p.Stderr().find("WorldMap.dat"), std::string::npos) << p.Stderr();
   EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("WorldMap.dat"), std::string::npos);
@@ -106,12 +105,12 @@ TEST(DesktopE2E, TerminationEndsAnOpenBox) {
   fixture::WriteMinimalProject(dir.path());
   std::remove((dir / "data/WorldMap.dat").c_str());
   PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
-  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   p.Signal(SIGTERM);
   // The box ends with its default answer and the failed start ends the run.
-  EXPECT_EQ(p.Wait(5000), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
 }
 
 // Where the window's client area settles after the window manager placed it.
@@ -139,7 +138,7 @@ TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << p.Stderr();
     int cx = 0, cy = 0;
     ASSERT_TRUE(SettledOrigin(x, window, &cx, &cy));
@@ -151,7 +150,7 @@ TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
       EXPECT_EQ(cy, firstY);
     }
     p.Signal(SIGTERM);
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   }
 }
 
@@ -164,13 +163,13 @@ TEST(DesktopE2E, StartDialogWindowHasTheGameTitleAndAFixedSize) {
   std::error_code ec;
   std::filesystem::remove(dir / "user_data/Boot.dat", ec);
   PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
-  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   EXPECT_EQ(x.Title(window), "Meadow Run");
   EXPECT_TRUE(x.FixedSize(window));
   p.Signal(SIGTERM);  // closing the dialog ends the start, in order
-  int status = p.Wait(kTimeoutMs);
+  int status = p.Wait();
   EXPECT_TRUE(status == 0 || status == 1) << status << p.Stderr();
 }
 
@@ -183,7 +182,7 @@ TEST(DesktopE2E, NoSoundDeviceIsOneReportLine) {
   std::vector<std::string> env = DesktopEnv(x, "alsa");
   env.push_back("AUDIODEV=tw_no_such_device");
   PlayerProcess p(dir.path(), {"--frames", "30"}, env);
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ALSA"), std::string::npos) << p.Stderr();
   std::string report = ReadFile(dir / "Report_Game.txt");
   size_t at = report.find("Sound : no sound device");
@@ -195,7 +194,7 @@ TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--frames", "10"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
-  EXPECT_EQ(p.Wait(5000), 1);
+  EXPECT_EQ(p.Wait(), 1);
   EXPECT_NE(p.Stderr().find("no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless"), std::string::npos)
       << p.Stderr();
 }
