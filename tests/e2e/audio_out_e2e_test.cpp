@@ -17,7 +17,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-
 uint32_t Le32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);

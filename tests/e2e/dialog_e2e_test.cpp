@@ -15,7 +15,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-
 TEST(DialogE2E, StartDialogChoosesAndRemembers) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path(), "Direct3D=2\nWindowMode=1\nExit\n");

@@ -18,7 +18,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-
 uint32_t Near(uint32_t v, uint32_t max) { return (v * max + 127) / 255 * 255 / max; }
 
 TEST(Direct3DE2E, SixteenBitsShowTheTitleInFiveAndSixBitChannels) {

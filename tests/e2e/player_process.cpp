@@ -115,7 +115,7 @@ long PlayerProcess::Frames() const {
   return text.empty() ? 0 : std::atol(text.c_str());
 }
 
-int PlayerProcess::Wait() {
+int PlayerProcess::Wait(std::chrono::milliseconds stallLimit) {
   using Clock = std::chrono::steady_clock;
   long frames = Frames();
   Clock::time_point lastProgress = Clock::now();
@@ -124,11 +124,11 @@ int PlayerProcess::Wait() {
     if (now != frames) {
       frames = now;
       lastProgress = Clock::now();
-    } else if (Clock::now() - lastProgress >= std::chrono::milliseconds(kHangGuardMs)) {
+    } else if (Clock::now() - lastProgress >= stallLimit) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
       m_status = -1;
-      ADD_FAILURE() << "player run hung: no new frame for " << kHangGuardMs / 1000 << " s after " << frames
+      ADD_FAILURE() << "player run hung: no new frame for " << stallLimit.count() / 1000 << " s after " << frames
                     << " frames: " << m_what;
       return -1;
     }

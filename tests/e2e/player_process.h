@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,8 @@ class PlayerProcess {
   // ended it. A run that keeps presenting frames is waited for however slow
   // it is; one that presents no new frame within kHangGuardMs is taken as
   // hung: it is killed, the test fails naming the run and the frames it
-  // reached, and -1 is returned.
-  int Wait();
+  // reached, and -1 is returned. (Tests of the guard itself shorten it.)
+  int Wait(std::chrono::milliseconds stallLimit = std::chrono::milliseconds(kHangGuardMs));
   bool Running();
   // Frames the run has presented so far (it reports them as it goes).
   long Frames() const;

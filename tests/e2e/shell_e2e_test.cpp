@@ -22,7 +22,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-
 // Waits until the lock file names a pid: the player then runs its start-up.
 bool WaitForLockHolder(const std::string& lockFile, int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

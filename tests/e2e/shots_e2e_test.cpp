@@ -18,7 +18,6 @@ namespace {
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
-
 host::DecodedImage RunPlayer(const TempDir& dir, const std::string& name, const std::string& input, int frames) {
   const std::string in = dir / (name + ".txt");
   std::ofstream(in) << input;

@@ -18,7 +18,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-
 void Truncate(const std::string& path, size_t size) {
   std::string bytes = ReadFile(path);
   ASSERT_GT(bytes.size(), size) << path;

@@ -16,7 +16,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-
 void CopySample(const std::string& to) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
 }
