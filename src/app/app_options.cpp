@@ -20,6 +20,7 @@ const char kUsage[] =
     "  --frames N           end in order after N frames\n"
     "  --input FILE         feed controller 0 from a script of timed key states\n"
     "  --screenshot FILE    write the last presented frame as PNG at the end\n"
+    "  --screenshot-at N FILE  write the Nth presented frame as PNG (repeatable)\n"
     "  --audio-out FILE     with --headless: write what the mixer played as WAV\n"
     "  --fps-report         print frame-time statistics at the end\n"
     "  --version, --help\n"
@@ -79,6 +80,14 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out) {
     } else if (std::strcmp(a, "--screenshot") == 0) {
       if (!value(v)) return Bad("missing file after", a);
       out.screenshot = v;
+    } else if (std::strcmp(a, "--screenshot-at") == 0) {
+      const char* file = nullptr;
+      if (!value(v) || !value(file)) return Bad("missing frame and file after", a);
+      char* end = nullptr;
+      errno = 0;
+      long n = std::strtol(v, &end, 10);
+      if (errno || end == v || *end || n < 1) return Bad("bad frame number", v);
+      out.screenshotsAt.emplace_back(n, file);
     } else if (std::strcmp(a, "--audio-out") == 0) {
       if (!value(v)) return Bad("missing file after", a);
       out.audioOut = v;
@@ -103,6 +112,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out) {
   absolute(out.stageFile);
   absolute(out.inputFile);
   absolute(out.screenshot);
+  for (auto& shot : out.screenshotsAt) absolute(shot.second);
   absolute(out.audioOut);
   absolute(out.editorSocket);
   if (!project.empty() && !host::ChangeFolder(project)) {

@@ -2,6 +2,8 @@
 // The command line of the player, parsed once by main; the layers that serve
 // an option (the input script, the audio capture) read it from here.
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AppOptions {
   bool editor = false;        // started by the editor (the show-window code 5)
@@ -10,6 +12,8 @@ struct AppOptions {
   long frames = -1;           // end in order after this many presented frames
   std::string inputFile;      // controller 0 from a key script
   std::string screenshot;     // the last presented frame as PNG at the end
+  // (frame, file): that presented frame as PNG, as soon as it is shown
+  std::vector<std::pair<long, std::string>> screenshotsAt;
   std::string audioOut;       // headless: everything the mixer played, as WAV
   bool fpsReport = false;     // frame-time statistics at the end
   std::string stageFile;      // the stage to test-play at once

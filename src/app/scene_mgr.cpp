@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_options.h"
 #include "core/exit_status.h"
 #include "core/frame_timing.h"
 #include "core/log.h"
@@ -20,7 +21,9 @@
 #include "host/clock.h"
 #include "host/close_request.h"
 #include "host/frame_mailbox.h"
+#include "host/frame_progress.h"
 #include "host/message_queue.h"
+#include "host/png_file.h"
 #include "host/sleep.h"
 
 cSceneMgr SceneMgr;
@@ -121,6 +124,16 @@ void EndAfterLastFrame() {
   while (!host::CurrentThreadQuitRequested() && !(thPause.IsNested() && thPause.QuitRequested()) &&
          !(thRanking.IsNested() && thRanking.QuitRequested()))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// --screenshot-at: the frame just presented, for each shot asked of it.
+void WriteDueScreenshots(long presented) {
+  for (const auto& [frame, file] : gAppOptions.screenshotsAt) {
+    if (frame != presented) continue;
+    std::vector<uint32_t> pixels;
+    if (!host::LastFrame(pixels) || !host::WritePng(file, pixels.data(), host::kFrameWidth, host::kFrameHeight))
+      std::fprintf(stderr, "tumblewright: cannot write %s\n", file.c_str());
+  }
 }
 
 // Until the drawing layer presents, the frame is paced here and shown black.
@@ -237,7 +250,9 @@ void cSceneMgr::Present() {
   RecordWork();
   // Without a sound device the mixer advances one frame's worth per frame.
   host::AudioPumpFrame();
-  gPresented.fetch_add(1, std::memory_order_acq_rel);
+  const long presented = gPresented.fetch_add(1, std::memory_order_acq_rel) + 1;
+  host::PublishFrameProgress(presented);
+  WriteDueScreenshots(presented);
   if (FrameLimitReached()) EndAfterLastFrame();
 }
 

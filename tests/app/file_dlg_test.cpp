@@ -252,7 +252,7 @@ TEST_F(FileDialogTest, FrameThreadRequestIsServedWhileItWaits) {
     SendMainWindow(WM_USER + 2, 0, 0);
     if (WaitDoneFlag(bFileDlgDone)) result = nFileDlgResult.load();
   });
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);  // a hang guard only
   while (result.load() < 0 && std::chrono::steady_clock::now() < end) {
     host::Message m;
     if (MainQueue().Peek(m)) MainWndProc(m);

@@ -42,9 +42,10 @@ class MainWindowTest : public ::testing::Test {
     MainQueue().Unbind();
     ResetMainWindowState();
   }
-  // The top of the window thread's loop, until the quit message.
-  bool RunLoopUntilQuit(std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
+  // The top of the window thread's loop, until the quit message; false when
+  // none comes within minutes (a hang).
+  bool RunLoopUntilQuit() {
+    auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (std::chrono::steady_clock::now() < end) {
       host::Message m;
       if (MainQueue().Peek(m)) {
@@ -152,7 +153,7 @@ TEST_F(MainWindowTest, CloseDuringARequest) {
   EXPECT_FALSE(thGame.HasThread());
   EXPECT_EQ(sendReturned.load(), 1);
   EXPECT_EQ(waitResult.load(), 0);
-  EXPECT_TRUE(RunLoopUntilQuit(1s));
+  EXPECT_TRUE(RunLoopUntilQuit());
   // A later request never blocks.
   std::thread late([] { SendMainWindow(WM_USER + 5, 1, 0); });
   late.join();
@@ -188,7 +189,7 @@ TEST_F(MainWindowTest, CloseDuringAPauseLoop) {
   EXPECT_TRUE(thGame.HasThread());
   EXPECT_FALSE(MainQueue().HasPosted(WM_QUIT));
   EXPECT_EQ(bPlayClosing.load(), 1);
-  EXPECT_TRUE(RunLoopUntilQuit(2s));  // the second close comes from the game thread
+  EXPECT_TRUE(RunLoopUntilQuit());  // the second close comes from the game thread
   EXPECT_FALSE(thGame.HasThread());
   EXPECT_FALSE(thPause.HasThread());
 }
@@ -218,7 +219,7 @@ TEST_F(MainWindowTest, CloseDuringAStageLoad) {
   while (!thLoadStage.HasThread()) MainQueue().Wait(1);
   MainQueue().Wait(5);
   PostMainWindow(WM_CLOSE, 0, 0);
-  EXPECT_TRUE(RunLoopUntilQuit(2s));
+  EXPECT_TRUE(RunLoopUntilQuit());
   EXPECT_EQ(readerLeft.load(), 1);
   EXPECT_FALSE(thLoadStage.HasThread());
   EXPECT_FALSE(thGame.HasThread());
@@ -249,7 +250,7 @@ TEST_F(MainWindowTest, FrameLimitEndsARunInsideAPauseLoop) {
                 },
                 nullptr),
             1);
-  EXPECT_TRUE(RunLoopUntilQuit(5s));
+  EXPECT_TRUE(RunLoopUntilQuit());
   EXPECT_EQ(PresentedFrames(), 3);
   EXPECT_FALSE(thGame.HasThread());
   SetFrameLimitCount(-1);
@@ -259,7 +260,7 @@ TEST_F(MainWindowTest, FrameLimitEndsARunInsideAPauseLoop) {
 
 TEST_F(MainWindowTest, CloseAfterTheWindowIsGoneGoesNowhere) {
   MainWndProc(host::Message{WM_CLOSE, 0, 0});
-  EXPECT_TRUE(RunLoopUntilQuit(1s));
+  EXPECT_TRUE(RunLoopUntilQuit());
   MainWndProc(host::Message{WM_CLOSE, 0, 0});
   EXPECT_FALSE(MainQueue().HasPosted(WM_QUIT));
 }

@@ -160,18 +160,20 @@ TEST(MessageQueueTest, AThrowingHandlerStillAnswersTheSender) {
 TEST(MessageQueueTest, WaitWakesOnPostWakeAndTimeout) {
   MessageQueue q;
   q.BindToCurrentThread();
+  // A wait that was not woken lasts ten minutes: far beyond what a busy
+  // machine adds to a woken one.
   auto timed = [&](auto&& poke) {
     std::thread t(poke);
     auto start = std::chrono::steady_clock::now();
-    q.Wait(5000);
+    q.Wait(600000);
     auto took = std::chrono::steady_clock::now() - start;
     t.join();
     return took;
   };
-  EXPECT_LT(timed([&] { std::this_thread::sleep_for(10ms); q.Post(1); }), 2s);
+  EXPECT_LT(timed([&] { std::this_thread::sleep_for(10ms); q.Post(1); }), 300s);
   Message m;
   EXPECT_TRUE(q.Peek(m));
-  EXPECT_LT(timed([&] { std::this_thread::sleep_for(10ms); q.Wake(); }), 2s);
+  EXPECT_LT(timed([&] { std::this_thread::sleep_for(10ms); q.Wake(); }), 300s);
   auto start = std::chrono::steady_clock::now();
   q.Wait(20);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 15ms);

@@ -149,7 +149,7 @@ TEST_F(BgmTest, OpeningPreparesTheSynthBeforeTheFirstRequest) {
   if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
   ASSERT_EQ(host::SequencerSynthIfMade(), nullptr);
   Open();
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);  // a hang guard only
   while (!host::SequencerSynthIfMade() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   host::FluidSynthOut* prepared = host::SequencerSynthIfMade();

@@ -17,8 +17,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 30000;
-
 uint32_t Le32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
@@ -29,7 +27,7 @@ TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "30", "--audio-out", "out.wav"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string wav = ReadFile(dir / "out.wav");
   ASSERT_GE(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -48,7 +46,7 @@ TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_NE(p.Stderr().find("cannot write"), std::string::npos) << p.Stderr();
 }
 
@@ -59,7 +57,7 @@ TEST(AudioOutE2E, TheTitleMusicIsRecordedAudibleFromTheStart) {
   std::filesystem::copy(game, dir.path(), std::filesystem::copy_options::recursive);
   constexpr int kFrames = 120;
   PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(kFrames), "--audio-out", "out.wav"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string wav = ReadFile(dir / "out.wav");
   ASSERT_GE(wav.size(), 44u);
   ASSERT_EQ(Le32(wav, 40), static_cast<uint32_t>(kFrames) * 735 * 4);  // two seconds of whole frames

@@ -17,7 +17,6 @@ namespace {
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
 constexpr const char* kWorkshop = "data/stg4/m01-1.stg4_816";
 
 constexpr uint32_t kHeroCap = 0xD83131;
@@ -50,7 +49,7 @@ class Workshop : public ::testing::Test {
     const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
     PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in,
                                   "--screenshot", png, kWorkshop});
-    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     host::DecodedImage img;
     EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
     return img;

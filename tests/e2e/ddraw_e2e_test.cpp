@@ -18,8 +18,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 30000;
-
 void Put16(std::string& s, unsigned v) {
   s += static_cast<char>(v & 0xFF);
   s += static_cast<char>((v >> 8) & 0xFF);
@@ -92,7 +90,7 @@ TEST(DirectDrawE2E, EachDepthShowsTheTitlePictureInItsOwnColours) {
     }
     // Past the title's fade-in.
     PlayerProcess p(dir.path(), {"--headless", "--frames", "40", "--screenshot", "s.png"});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << bpp << "\n" << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << bpp << "\n" << p.Stderr();
     EXPECT_EQ(p.Stderr().find("no frame was shown"), std::string::npos) << bpp;
     EXPECT_EQ(ReadFile(dir / "Report_Game.txt").find("Device HAL"), std::string::npos) << bpp;  // no Direct3D
     host::DecodedImage shot;

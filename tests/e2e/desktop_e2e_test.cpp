@@ -23,7 +23,6 @@ using e2e::XDesktop;
 
 // Generous: a guard against a hang, and sanitizer builds on a busy machine
 // run the player many times slower.
-constexpr int kTimeoutMs = 120000;
 
 // A player on the test's own server. Software rendering keeps GL drivers
 // (and their threads) out of sanitizer builds; leaks are checked by the
@@ -45,7 +44,7 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
     PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
-    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << p.Stderr();
     // Let the game thread run frames for a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -59,7 +58,7 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
         line = "the window was destroyed";
         break;
     }
-    EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
     std::string report = ReadFile(dir / "Report_Game.txt");
     EXPECT_NE(report.find(line), std::string::npos) << report;
     EXPECT_EQ(p.Stderr().find("free()"), std::string::npos) << p.Stderr();
@@ -86,15 +85,15 @@ TEST(DesktopE2E, StartUpErrorIsDrawnInTheWindowAndAnswered) {
   fixture::WriteMinimalProject(dir.path());
   std::remove((dir / "data/WorldMap.dat").c_str());
   PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
   // The box is one of the program's dialogs, drawn into the game window,
   // and it waits for its answer.
-  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(p.Running());
   x.TapKey(window, "Return");
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   // Nothing went to a box of another toolkit or to standard error.
   EXPECT_EQ(p.Stderr().find("WorldMap.dat"), std::string::npos) << p.Stderr();
   EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("WorldMap.dat"), std::string::npos);
@@ -106,12 +105,12 @@ TEST(DesktopE2E, TerminationEndsAnOpenBox) {
   fixture::WriteMinimalProject(dir.path());
   std::remove((dir / "data/WorldMap.dat").c_str());
   PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
-  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   p.Signal(SIGTERM);
   // The box ends with its default answer and the failed start ends the run.
-  EXPECT_EQ(p.Wait(5000), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
 }
 
 // Where the window's client area settles after the window manager placed it.
@@ -139,7 +138,7 @@ TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-    unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+    unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << p.Stderr();
     int cx = 0, cy = 0;
     ASSERT_TRUE(SettledOrigin(x, window, &cx, &cy));
@@ -151,7 +150,7 @@ TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
       EXPECT_EQ(cy, firstY);
     }
     p.Signal(SIGTERM);
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   }
 }
 
@@ -164,13 +163,13 @@ TEST(DesktopE2E, StartDialogWindowHasTheGameTitleAndAFixedSize) {
   std::error_code ec;
   std::filesystem::remove(dir / "user_data/Boot.dat", ec);
   PlayerProcess p(dir.path(), {}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
-  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+  ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   EXPECT_EQ(x.Title(window), "Meadow Run");
   EXPECT_TRUE(x.FixedSize(window));
   p.Signal(SIGTERM);  // closing the dialog ends the start, in order
-  int status = p.Wait(kTimeoutMs);
+  int status = p.Wait();
   EXPECT_TRUE(status == 0 || status == 1) << status << p.Stderr();
 }
 
@@ -183,7 +182,7 @@ TEST(DesktopE2E, NoSoundDeviceIsOneReportLine) {
   std::vector<std::string> env = DesktopEnv(x, "alsa");
   env.push_back("AUDIODEV=tw_no_such_device");
   PlayerProcess p(dir.path(), {"--frames", "30"}, env);
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ALSA"), std::string::npos) << p.Stderr();
   std::string report = ReadFile(dir / "Report_Game.txt");
   size_t at = report.find("Sound : no sound device");
@@ -198,7 +197,7 @@ TEST(DesktopE2E, FullScreenCoversTheDisplay) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=0\nExit\n");
   PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
   int w = 0, h = 0;
   for (int i = 0; i < 200 && !(w == 1024 && h == 768); ++i) {
@@ -208,7 +207,7 @@ TEST(DesktopE2E, FullScreenCoversTheDisplay) {
   EXPECT_EQ(w, 1024);  // the server's screen
   EXPECT_EQ(h, 768);
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 // Before the game window exists the player's boxes come in a small window of
@@ -222,7 +221,7 @@ TEST(DesktopE2E, BoxesBeforeTheGameWindowHaveAWindowOfTheirOwn) {
   std::vector<std::string> env = DesktopEnv(x);
   env.push_back(lock);
   PlayerProcess first(dir.path(), {}, env);
-  ASSERT_NE(x.FindWindow(first.Pid(), kTimeoutMs), 0u) << first.Stderr();
+  ASSERT_NE(x.FindWindow(first.Pid(), e2e::kHangGuardMs), 0u) << first.Stderr();
 
   struct Case {
     const char* ini;
@@ -245,9 +244,9 @@ TEST(DesktopE2E, BoxesBeforeTheGameWindowHaveAWindowOfTheirOwn) {
       ASSERT_TRUE(std::filesystem::create_directory(other / "Report_Game.txt"));
     }
     PlayerProcess second(other.path(), {}, env);
-    unsigned long window = x.FindWindow(second.Pid(), kTimeoutMs);
+    unsigned long window = x.FindWindow(second.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << second.Stderr();
-    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << second.Stderr();
+    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << second.Stderr();
     EXPECT_EQ(x.Title(window), c.caption);
     int w = 0, h = 0;
     ASSERT_TRUE(x.Size(window, &w, &h));
@@ -255,18 +254,18 @@ TEST(DesktopE2E, BoxesBeforeTheGameWindowHaveAWindowOfTheirOwn) {
     EXPECT_LT(h, 480);
     EXPECT_TRUE(second.Running());  // waiting for its answer
     x.TapKey(window, c.key);
-    EXPECT_EQ(second.Wait(kTimeoutMs), 1) << second.Stderr();
+    EXPECT_EQ(second.Wait(), 1) << second.Stderr();
   }
   EXPECT_TRUE(first.Running());  // "No": the first player goes on
   first.Signal(SIGTERM);
-  EXPECT_EQ(first.Wait(kTimeoutMs), 0) << first.Stderr();
+  EXPECT_EQ(first.Wait(), 0) << first.Stderr();
 }
 
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--frames", "10"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
-  EXPECT_EQ(p.Wait(5000), 1);
+  EXPECT_EQ(p.Wait(), 1);
   EXPECT_NE(p.Stderr().find("no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless"), std::string::npos)
       << p.Stderr();
 }
@@ -291,12 +290,12 @@ TEST(DesktopE2E, RankingByF3AsksForTheNameInTheWindow) {
   std::vector<std::string> env = DesktopEnv(x);
   env.push_back("TW_DIALOG_SCRIPT=" + (dir / "answers"));
   PlayerProcess p(dir.path(), {"--input", dir / "rank.txt"}, env);
-  unsigned long window = x.FindWindow(p.Pid(), kTimeoutMs);
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
   ASSERT_NE(window, 0u) << p.Stderr();
   // The file dialog comes and goes first; the name dialog stays.
   bool staying = false;
   for (int i = 0; i < 120 && !staying; ++i) {
-    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, kTimeoutMs)) << p.Stderr();
+    ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     staying = x.CountColour(window, kDialogFace) >= 2000;
   }
@@ -307,7 +306,7 @@ TEST(DesktopE2E, RankingByF3AsksForTheNameInTheWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 30000;
-
 TEST(DialogE2E, StartDialogChoosesAndRemembers) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path(), "Direct3D=2\nWindowMode=1\nExit\n");
@@ -24,26 +22,26 @@ TEST(DialogE2E, StartDialogChoosesAndRemembers) {
 
   // Nobody to ask: the stored choice holds and nothing is written.
   PlayerProcess unanswered(dir.path(), {"--headless", "--frames", "3"}, {lock});
-  EXPECT_EQ(unanswered.Wait(kTimeoutMs), 0) << unanswered.Stderr();
+  EXPECT_EQ(unanswered.Wait(), 0) << unanswered.Stderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Boot.dat"));
 
   // Closing the dialog ends start-up, writing nothing.
   std::ofstream(dir / "close") << "close\n";
   PlayerProcess closed(dir.path(), {"--headless", "--frames", "3"}, {lock, "TW_DIALOG_SCRIPT=" + (dir / "close")});
-  EXPECT_EQ(closed.Wait(kTimeoutMs), 1) << closed.Stderr();
+  EXPECT_EQ(closed.Wait(), 1) << closed.Stderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Boot.dat"));
 
   // DirectDraw, "do not ask again", Start.
   std::ofstream(dir / "answers") << "key right\nkey tab\nkey space\nkey enter\n";
   PlayerProcess answered(dir.path(), {"--headless", "--frames", "3"},
                          {lock, "TW_DIALOG_SCRIPT=" + (dir / "answers")});
-  EXPECT_EQ(answered.Wait(kTimeoutMs), 0) << answered.Stderr();
+  EXPECT_EQ(answered.Wait(), 0) << answered.Stderr();
   EXPECT_EQ(ReadFile(dir / "user_data/Boot.dat"),
             std::string("\x30\x03\0\0\x02\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0", 20));
 
   // The next run asks nothing.
   PlayerProcess again(dir.path(), {"--headless", "--frames", "3"}, {lock});
-  EXPECT_EQ(again.Wait(kTimeoutMs), 0) << again.Stderr();
+  EXPECT_EQ(again.Wait(), 0) << again.Stderr();
 }
 
 // Title: three times down to the stage-file choice, button 1; the file dialog
@@ -60,7 +58,7 @@ TEST(DialogE2E, TitleChoosesAStageFileThroughTheFileDialog) {
     PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--input", dir / "input.txt", "--screenshot",
                                  dir / "shot.png"},
                     {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
     host::DecodedImage shot, bar;
     ASSERT_TRUE(host::LoadImageFile(dir / "shot.png", shot));
     ASSERT_TRUE(host::LoadImageFile(dir / "bmp/StatusWindow.bmp", bar));

@@ -18,8 +18,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 30000;
-
 uint32_t Near(uint32_t v, uint32_t max) { return (v * max + 127) / 255 * 255 / max; }
 
 TEST(Direct3DE2E, SixteenBitsShowTheTitleInFiveAndSixBitChannels) {
@@ -32,7 +30,7 @@ TEST(Direct3DE2E, SixteenBitsShowTheTitleInFiveAndSixBitChannels) {
     fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=" + std::to_string(c.window) +
                                                  "\nBpp=" + std::to_string(c.bpp) + "\nExit\n");
     PlayerProcess p(dir.path(), {"--headless", "--frames", "40", "--screenshot", "s.png"});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << c.format << "\n" << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << c.format << "\n" << p.Stderr();
     EXPECT_NE(ReadFile(dir / "Report_Game.txt").find(c.format), std::string::npos) << c.format;
     host::DecodedImage shot;
     ASSERT_TRUE(host::LoadImageFile(dir / "s.png", shot)) << c.format;
@@ -66,7 +64,7 @@ TEST(Direct3DE2E, SixteenBitTitleIsTheThirtyTwoBitOneAtFiveAndSixBits) {
     std::ofstream(dir / "System.ini", std::ios::binary)
         << "Direct3D=1\nWindowMode=0\nBpp=" << depths[i] << "\nShowFps=0\nExit\n";
     PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--screenshot", "s.png"});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << depths[i] << "\n" << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << depths[i] << "\n" << p.Stderr();
     ASSERT_TRUE(host::LoadImageFile(dir / "s.png", shots[i])) << depths[i];
     ASSERT_EQ(shots[i].pixels.size(), 640u * 480u);
   }

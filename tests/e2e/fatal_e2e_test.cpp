@@ -16,8 +16,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 void CopySample(const std::string& to) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
 }
@@ -27,7 +25,7 @@ TEST(FatalE2E, ImageTheTitleNeedsIsMissing) {
   CopySample(dir / "game");
   std::filesystem::remove(dir / "game/bmp/Title.bmp");
   PlayerProcess p(dir / "game", {"--headless", "--frames", "60"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
 }
 
 TEST(FatalE2E, BadIndexFromTheWorldMapEndsTheRunWithAnError) {
@@ -47,7 +45,7 @@ TEST(FatalE2E, BadIndexFromTheWorldMapEndsTheRunWithAnError) {
   // Title: button 1 on "new story"; the map tests the worlds' flags.
   std::ofstream(game + "/input.txt") << "20 b1\n21\n";
   PlayerProcess p(game, {"--headless", "--frames", "200", "--input", game + "/input.txt"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   EXPECT_NE(ReadFile(game + "/Report_Game.txt").find("err V[5000]"), std::string::npos);
   // Not a silent close: the report is shown in a box.
   EXPECT_NE(p.Stderr().find("err V[5000]"), std::string::npos) << p.Stderr();

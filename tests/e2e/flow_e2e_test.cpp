@@ -17,7 +17,6 @@ namespace {
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
 constexpr const char* kYard = "data/stg4/f01-1.stg4_816";
 
 struct Box {
@@ -41,7 +40,7 @@ class FlowYard : public ::testing::Test {
     const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
     PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in,
                                   "--screenshot", png, kYard});
-    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     host::DecodedImage img;
     EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
     return img;

@@ -15,8 +15,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 void CopySample(const TempDir& dir) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
                         std::filesystem::copy_options::recursive);
@@ -33,7 +31,7 @@ TEST(FrontE2E, TitleShowsItsPictureOnceFadedIn) {
   TempDir dir;
   CopySample(dir);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "15", "--screenshot", dir / "title.png"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   host::DecodedImage shot = Load(dir / "title.png");
   host::DecodedImage title = Load(dir / "bmp/Title.bmp");
   ASSERT_EQ(shot.width, 640);
@@ -55,7 +53,7 @@ TEST(FrontE2E, OptionsChangeMusicAndVolumeAndSaveThem) {
                                       "70 down\n71\n74 b1\n75\n78 up\n79\n82 b1\n83\n"
                                       "86 down\n87\n90 b1\n91\n94 down\n95\n98 b1\n99\n102 b2\n103\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "130", "--input", dir / "input.txt"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string option = ReadFile(dir / "user_data/Option.dat");
   // Version 816, the record's five fields: palette 0, music 0, volume 6 (from 7),
   // ranking mode 0, the name.

@@ -27,7 +27,6 @@ using e2e::TempDir;
 
 // Generous: sanitizer builds on a busy machine run the player many times
 // slower; a run that ends within it never fails the test for its time.
-constexpr int kTimeoutMs = 300000;
 
 // The sample game copied into a temporary folder, with the player's records
 // loaded from it (the stage writer below runs inside it).
@@ -74,7 +73,7 @@ class JumpGame : public ::testing::Test {
     std::filesystem::remove(shot);
     PlayerProcess p(game_, {"--headless", "--frames", std::to_string(frames), "--input", input, "--screenshot",
                             shot, stage});
-    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     host::DecodedImage img;
     if (!host::LoadImageFile(shot, img)) {
       ADD_FAILURE() << "no picture after " << frames << " frames";
@@ -104,7 +103,7 @@ class JumpGame : public ::testing::Test {
     }
     std::vector<host::DecodedImage> shots(runs.size());
     for (size_t k = 0; k < runs.size(); ++k) {
-      EXPECT_EQ(runs[k]->Wait(kTimeoutMs), 0) << runs[k]->Stderr();
+      EXPECT_EQ(runs[k]->Wait(), 0) << runs[k]->Stderr();
       EXPECT_TRUE(host::LoadImageFile(dir_ / ("shot" + std::to_string(k) + ".png"), shots[k]));
     }
     return shots;

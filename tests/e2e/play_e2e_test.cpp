@@ -14,8 +14,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 void CopySampleGame(const TempDir& dir) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
                         std::filesystem::copy_options::recursive);
@@ -63,7 +61,7 @@ TEST(PlayE2E, TitleStageFileWalkAndJumpTheGap) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "420", "--input", dir / "input.txt", "--screenshot",
                                dir / "shot.png"},
                   {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const host::DecodedImage shot = Load(dir / "shot.png");
   ASSERT_EQ(shot.width, 640);
   ExpectStatusBar(shot, dir.path());
@@ -79,7 +77,7 @@ TEST(PlayE2E, TitleStageFileWalkAndJumpTheGap) {
   PlayerProcess fall(dir.path(), {"--headless", "--frames", "420", "--input", dir / "input2.txt", "--screenshot",
                                   dir / "fall.png"},
                      {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
-  ASSERT_EQ(fall.Wait(kTimeoutMs), 0) << fall.Stderr();
+  ASSERT_EQ(fall.Wait(), 0) << fall.Stderr();
   const int fallY = FindHero(Load(dir / "fall.png")).second;
   EXPECT_TRUE(fallY < 352 || fallY > 355) << fallY;
 }
@@ -95,10 +93,10 @@ TEST(PlayE2E, PitCostsOneLifeInTheStory) {
   std::ofstream(dir / "input.txt") << keys;
   PlayerProcess before(dir.path(), {"--headless", "--frames", "320", "--input", dir / "input.txt", "--screenshot",
                                     dir / "before.png"});
-  ASSERT_EQ(before.Wait(kTimeoutMs), 0) << before.Stderr();
+  ASSERT_EQ(before.Wait(), 0) << before.Stderr();
   PlayerProcess after(dir.path(), {"--headless", "--frames", "700", "--input", dir / "input.txt", "--screenshot",
                                    dir / "after.png"});
-  ASSERT_EQ(after.Wait(kTimeoutMs), 0) << after.Stderr();
+  ASSERT_EQ(after.Wait(), 0) << after.Stderr();
   const host::DecodedImage a = Load(dir / "before.png"), b = Load(dir / "after.png");
   ExpectStatusBar(a, dir.path());
   ExpectStatusBar(b, dir.path());
@@ -118,7 +116,7 @@ TEST(PlayE2E, CommandLineStageStartsAtOnce) {
   CopySampleGame(dir);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--screenshot", dir / "shot.png",
                                "data/stg4/w01-1.stg4_816"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const host::DecodedImage shot = Load(dir / "shot.png");
   ExpectStatusBar(shot, dir.path());
   auto [x, y] = FindHero(shot);
@@ -136,7 +134,7 @@ TEST(PlayE2E, DamagedStageFileEndsInOrder) {
   const std::string stage = ReadFile(dir / "data/stg4/w01-1.stg4_816");
   std::ofstream(dir / "data/stg4/cut.stg4_816", std::ios::binary) << stage.substr(0, stage.size() / 2);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "data/stg4/cut.stg4_816"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   EXPECT_NE(p.Stderr().find("cut.stg4_816"), std::string::npos) << p.Stderr();
 }
 

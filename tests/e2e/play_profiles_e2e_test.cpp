@@ -19,8 +19,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
   return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
 }
@@ -43,7 +41,7 @@ TEST(PlayProfilesE2E, TheHillsLookTheSameInEveryProfile) {
     std::ofstream(dir / "input.txt") << "100 right\n200 right b1\n230 right\n";
     PlayerProcess p(dir.path(), {"--headless", "--frames", "300", "--input", dir / "input.txt", "--screenshot",
                                  dir / "shot.png", "data/stg4/w02-1.stg4_816"});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << pr.name << "\n" << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << pr.name << "\n" << p.Stderr();
     const bool d3d = ReadFile(dir / "Report_Game.txt").find("Device HAL") != std::string::npos;
     EXPECT_EQ(d3d, std::string(pr.name) == "Direct3D") << pr.name;
     host::DecodedImage shot;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -57,6 +59,7 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
   ++serial;
   m_out = dir + "/stdout." + std::to_string(serial);
   m_err = dir + "/stderr." + std::to_string(serial);
+  m_progress = dir + "/frames." + std::to_string(serial);
   // The caller's variables come first, so they win over the inherited ones.
   // Every run gets a lock file of its own unless the test names one: the
   // default lock is shared by every player on the machine.
@@ -64,6 +67,7 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
   bool hasLock = false;
   for (const std::string& e : env) hasLock = hasLock || e.rfind("TW_LOCK_FILE=", 0) == 0;
   if (!hasLock) envStore.push_back("TW_LOCK_FILE=" + dir + "/player.lock");
+  envStore.push_back("TW_PROGRESS_FILE=" + m_progress);
   for (char** e = environ; *e; ++e) envStore.push_back(*e);
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
@@ -71,6 +75,9 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
   std::vector<std::string> argStore;
   argStore.push_back(PlayerPath());
   for (const std::string& a : args) argStore.push_back(a);
+  m_what = "tumblewright";
+  for (const std::string& a : args) m_what += " " + a;
+  m_what += " (in " + dir + ")";
   std::vector<char*> argv;
   for (std::string& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -103,16 +110,29 @@ bool PlayerProcess::Running() {
   return false;
 }
 
-int PlayerProcess::Wait(int timeoutMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+long PlayerProcess::Frames() const {
+  std::string text = ReadFile(m_progress);
+  return text.empty() ? 0 : std::atol(text.c_str());
+}
+
+int PlayerProcess::Wait(std::chrono::milliseconds stallLimit) {
+  using Clock = std::chrono::steady_clock;
+  long frames = Frames();
+  Clock::time_point lastProgress = Clock::now();
   while (Running()) {
-    if (std::chrono::steady_clock::now() >= end) {
+    const long now = Frames();
+    if (now != frames) {
+      frames = now;
+      lastProgress = Clock::now();
+    } else if (Clock::now() - lastProgress >= stallLimit) {
       kill(m_pid, SIGKILL);
       waitpid(m_pid, nullptr, 0);
       m_status = -1;
+      ADD_FAILURE() << "player run hung: no new frame for " << stallLimit.count() / 1000 << " s after " << frames
+                    << " frames: " << m_what;
       return -1;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return m_status;
 }

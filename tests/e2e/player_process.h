@@ -3,10 +3,17 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+// How long a wait on a player or on something a player shows may go on with
+// nothing happening before the run is taken as hung. Generous: sanitizer
+// builds on a busy two-core machine are many times slower than a release
+// build, and a slow run must never fail for being slow.
+constexpr int kHangGuardMs = 5 * 60 * 1000;
 
 // A fresh temporary folder, removed with its contents at destruction.
 class TempDir {
@@ -34,10 +41,15 @@ class PlayerProcess {
                 const std::vector<std::string>& env = {});
   ~PlayerProcess();
 
-  // The exit status, or -1 when it did not end within `timeoutMs` (it is
-  // then killed), or 128 + signal when a signal ended it.
-  int Wait(int timeoutMs);
+  // Waits for the run to end: its exit status, or 128 + signal when a signal
+  // ended it. A run that keeps presenting frames is waited for however slow
+  // it is; one that presents no new frame within kHangGuardMs is taken as
+  // hung: it is killed, the test fails naming the run and the frames it
+  // reached, and -1 is returned. (Tests of the guard itself shorten it.)
+  int Wait(std::chrono::milliseconds stallLimit = std::chrono::milliseconds(kHangGuardMs));
   bool Running();
+  // Frames the run has presented so far (it reports them as it goes).
+  long Frames() const;
   void Signal(int sig) { kill(m_pid, sig); }
   pid_t Pid() const { return m_pid; }
   std::string Stdout() const { return ReadFile(m_out); }
@@ -46,7 +58,8 @@ class PlayerProcess {
  private:
   pid_t m_pid = -1;
   int m_status = -2;
-  std::string m_out, m_err;
+  std::string m_out, m_err, m_progress;
+  std::string m_what;  // the command line, for the hang report
 };
 
 }  // namespace e2e

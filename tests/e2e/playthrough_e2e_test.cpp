@@ -15,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,9 +30,6 @@ namespace {
 
 using e2e::PlayerProcess;
 using e2e::TempDir;
-
-// Generous: sanitizer builds run the player many times slower.
-constexpr int kTimeoutMs = 600000;
 
 // Keys pressed for one frame every `every` frames from `from` until `to`,
 // after a segment's own lines.
@@ -200,34 +196,32 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   const std::string script = dir / "story.txt";
   std::ofstream(script) << BuildScript();
 
-  // The whole story and, beside it, one run of the same script to each
-  // stage's first frame of play for its picture: separate folders, started
-  // together.
-  struct Run {
-    std::string name, game;
+  // The whole story in one run, with a picture of each stage's first frame
+  // of play, the fight and the ending taken as they are shown.
+  struct Moment {
+    std::string name;
     int frames;
-    std::unique_ptr<PlayerProcess> p;
   };
-  std::vector<Run> runs;
+  std::vector<Moment> moments;
   int base = 0;
   for (const Segment& s : kStory) {
-    if (s.stageStart >= 0) runs.push_back({s.stage, dir / s.stage, base + s.stageStart, nullptr});
+    if (s.stageStart >= 0) moments.push_back({s.stage, base + s.stageStart});
     base += s.length;
   }
   // In the middle of the fight, the golem beside the hero.
   const int castle = StoryLength() - kStory[std::size(kStory) - 1].length - kStory[std::size(kStory) - 2].length;
-  runs.push_back({"w03-1-fight", dir / "w03-1-fight", castle + 1100, nullptr});
+  moments.push_back({"w03-1-fight", castle + 1100});
   // After its fall, the ending over the castle.
-  runs.push_back({"w03-1-ending", dir / "w03-1-ending", castle + 1700, nullptr});
-  runs.push_back({"story", dir / "story", StoryLength(), nullptr});
-  for (Run& r : runs) {
-    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", r.game,
-                          std::filesystem::copy_options::recursive);
-    r.p = std::make_unique<PlayerProcess>(
-        r.game, std::vector<std::string>{"--headless", "--frames", std::to_string(r.frames), "--input", script,
-                                         "--screenshot", dir / (r.name + ".png")});
+  moments.push_back({"w03-1-ending", castle + 1700});
+  moments.push_back({"story", StoryLength()});
+  const std::string game = dir / "story";
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", game, std::filesystem::copy_options::recursive);
+  std::vector<std::string> args = {"--headless", "--frames", std::to_string(StoryLength()), "--input", script};
+  for (const Moment& r : moments) {
+    args.insert(args.end(), {"--screenshot-at", std::to_string(r.frames), dir / (r.name + ".png")});
   }
-  for (Run& r : runs) ASSERT_EQ(r.p->Wait(kTimeoutMs), 0) << r.name << "\n" << r.p->Stderr();
+  PlayerProcess p(game, args);
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
 
   // Every stage's start shows the play field (the status bar, the hero), and
   // each its own: no two pictures are nearly alike (three stages share the
@@ -237,16 +231,16 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   const std::string keep = std::string(TW_BUILD_DIR) + "/playthrough";
   std::filesystem::create_directories(keep);
   std::vector<host::DecodedImage> shots;
-  // The last two runs are the ending and the whole story.
-  for (size_t i = 0; i + 2 < runs.size(); ++i) {
-    const std::string png = dir / (runs[i].name + ".png");
+  // The last two are the ending and the end of the story.
+  for (size_t i = 0; i + 2 < moments.size(); ++i) {
+    const std::string png = dir / (moments[i].name + ".png");
     shots.push_back(Load(png));
     const host::DecodedImage& shot = shots.back();
-    ASSERT_EQ(shot.width, 640) << runs[i].name;
-    ASSERT_EQ(shot.height, 480) << runs[i].name;
-    for (int x : {1, 30, 639}) EXPECT_EQ(Pixel(shot, x, 1), Pixel(bar, x, 1)) << runs[i].name;
-    EXPECT_TRUE(ShowsHero(shot)) << runs[i].name;
-    std::filesystem::copy_file(png, keep + "/" + runs[i].name + ".png",
+    ASSERT_EQ(shot.width, 640) << moments[i].name;
+    ASSERT_EQ(shot.height, 480) << moments[i].name;
+    for (int x : {1, 30, 639}) EXPECT_EQ(Pixel(shot, x, 1), Pixel(bar, x, 1)) << moments[i].name;
+    EXPECT_TRUE(ShowsHero(shot)) << moments[i].name;
+    std::filesystem::copy_file(png, keep + "/" + moments[i].name + ".png",
                                std::filesystem::copy_options::overwrite_existing);
   }
   for (size_t a = 0; a < shots.size(); ++a)
@@ -254,7 +248,7 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
       int differ = 0;
       for (int y = 24; y < 480; y += 4)
         for (int x = 0; x < 640; x += 4) differ += Pixel(shots[a], x, y) != Pixel(shots[b], x, y);
-      EXPECT_GT(differ, 500) << runs[a].name << " and " << runs[b].name;
+      EXPECT_GT(differ, 500) << moments[a].name << " and " << moments[b].name;
     }
 
   // The golem stands beside the hero in the fight. After its fall the

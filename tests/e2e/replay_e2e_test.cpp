@@ -16,8 +16,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 void CopySampleGame(const TempDir& dir) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
                         std::filesystem::copy_options::recursive);
@@ -65,7 +63,7 @@ TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
   PlayerProcess rec(dir.path(), {"--headless", "--frames", "420", "--input", dir / "rec.txt", "--screenshot",
                                  dir / "rec.png"},
                     {"TW_DIALOG_SCRIPT=" + (dir / "rec-answers")});
-  ASSERT_EQ(rec.Wait(kTimeoutMs), 0) << rec.Stderr();
+  ASSERT_EQ(rec.Wait(), 0) << rec.Stderr();
   const std::vector<std::string> files = Replays(dir.path());
   ASSERT_EQ(files.size(), 1u);
   // The proposal: the stage's name without its part, then the date.
@@ -76,7 +74,7 @@ TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
   PlayerProcess play(dir.path(), {"--headless", "--frames", "423", "--input", dir / "play.txt", "--screenshot",
                                   dir / "play.png"},
                      {"TW_DIALOG_SCRIPT=" + (dir / "play-answers")});
-  ASSERT_EQ(play.Wait(kTimeoutMs), 0) << play.Stderr();
+  ASSERT_EQ(play.Wait(), 0) << play.Stderr();
   const host::DecodedImage a = Load(dir / "rec.png"), b = Load(dir / "play.png");
   ASSERT_EQ(a.width, b.width);
   EXPECT_EQ(PlayFieldDifference(a, b), 0);
@@ -92,7 +90,7 @@ TEST(ReplayE2E, DamagedReplayNeverPlays) {
   std::ofstream(dir / "answers") << "type cut.rpl4_816\nkey enter\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "200", "--input", dir / "play.txt"},
                   {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   EXPECT_NE(p.Stderr().find("cut.rpl4_816"), std::string::npos) << p.Stderr();
 }
 

@@ -434,11 +434,11 @@ TEST_F(SampleGame, HeadlessPlayerRunShowsNoErrorBox) {
   TempDir dir;
   fs::copy(kGame, dir.path(), fs::copy_options::recursive);
   e2e::PlayerProcess p(dir.path(), {"--headless", "--frames", "60"});
-  ASSERT_EQ(p.Wait(60000), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   // A headless message box prints "[caption] text -> answer".
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
   e2e::PlayerProcess stage(dir.path(), {"--headless", "--frames", "60", "data/stg4/w01-1.stg4_816"});
-  ASSERT_EQ(stage.Wait(60000), 0) << stage.Stderr();
+  ASSERT_EQ(stage.Wait(), 0) << stage.Stderr();
   const std::string log = e2e::ReadFile(dir / "Report_Game.txt");
   EXPECT_NE(log.find("App : ver 816"), std::string::npos) << log;
   EXPECT_EQ(ErrorLines(log), "");
@@ -455,7 +455,7 @@ TEST(HeavyGame, PlaysItsStageWithoutAnErrorToTheLastFrame) {
   fs::copy(game, dir.path(), fs::copy_options::recursive);
   e2e::PlayerProcess p(dir.path(), {"--project", ".", "--headless", "--frames", "150", "--fps-report",
                                     "data/stg4/heavy.stg4_816"});
-  ASSERT_EQ(p.Wait(120000), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("] "), std::string::npos) << p.Stderr();
   EXPECT_EQ(p.Stdout().rfind("frames 150 ", 0), 0u) << p.Stdout();
   EXPECT_EQ(ErrorLines(e2e::ReadFile(dir / "Report_Game.txt")), "");
@@ -470,7 +470,7 @@ TEST(HeavyGame, AMissingPictureEndsTheRunWithTheErrorStatus) {
   fs::copy(game, dir.path(), fs::copy_options::recursive);
   ASSERT_TRUE(fs::remove(dir.path() + "/bmp/picture/HeavyOverlay.bmp"));
   e2e::PlayerProcess p(dir.path(), {"--project", ".", "--headless", "--frames", "150", "data/stg4/heavy.stg4_816"});
-  EXPECT_EQ(p.Wait(120000), 1) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   EXPECT_NE(p.Stderr().find("HeavyOverlay.bmp"), std::string::npos) << p.Stderr();
 }
 

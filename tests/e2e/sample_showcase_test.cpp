@@ -6,11 +6,15 @@
 // pixel facts against the same moment of a walk that asks for nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -21,7 +25,6 @@ namespace fs = std::filesystem;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 120000;
 constexpr const char* kVillage = "data/stg4/w04-2.stg4_816";
 
 constexpr uint32_t kMesText = 0xFFFFFF;   // the message font
@@ -53,18 +56,32 @@ class Showcase : public ::testing::Test {
     fs::create_directories(out_);
   }
 
-  // Plays to `frames` with `input`; the screenshot goes to showcase/`name`.png.
-  host::DecodedImage Shot(const std::string& name, int frames, const std::string& input) {
+  // Plays `input` once, to the last of the moments, and takes a picture at
+  // each (name, frame): showcase/<name>.png, in the order given.
+  std::vector<host::DecodedImage> Shots(const std::vector<std::pair<std::string, int>>& moments,
+                                        const std::string& input) {
     const std::string in = dir_ / "input.txt";
     std::ofstream(in) << input;
-    const std::string png = out_ + "/" + name + ".png";
-    fs::remove(png);
-    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in, "--screenshot", png,
-                                  kVillage});
-    EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
-    host::DecodedImage img;
-    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
-    return img;
+    int last = 0;
+    std::vector<std::string> args = {"--headless", "--input", in, kVillage};
+    for (const auto& [name, frame] : moments) {
+      const std::string png = out_ + "/" + name + ".png";
+      fs::remove(png);
+      args.insert(args.end(), {"--screenshot-at", std::to_string(frame), png});
+      last = std::max(last, frame);
+    }
+    args.insert(args.end(), {"--frames", std::to_string(last)});
+    PlayerProcess p(dir_.path(), args);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    std::vector<host::DecodedImage> imgs(moments.size());
+    for (size_t i = 0; i < moments.size(); ++i) {
+      const std::string png = out_ + "/" + moments[i].first + ".png";
+      EXPECT_TRUE(host::LoadImageFile(png, imgs[i])) << png;
+    }
+    return imgs;
+  }
+  host::DecodedImage Shot(const std::string& name, int frame, const std::string& input) {
+    return Shots({{name, frame}}, input).front();
   }
 
   static uint32_t At(const host::DecodedImage& img, int x, int y) {
@@ -88,14 +105,15 @@ class Showcase : public ::testing::Test {
 // The greeter's window: a box in the screen's middle with three lines, the
 // first in Japanese (double-byte glyphs), the others in English.
 TEST_F(Showcase, GreeterSpeaksJapaneseAndEnglish) {
-  const auto img = Shot("message", 240, Walk(225, 0));
+  const auto shots = Shots({{"message-before", 200}, {"message", 240}}, Walk(225, 0));
+  const host::DecodedImage& img = shots[1];
   ASSERT_EQ(img.width, 640);
   // The frame surrounds the text; the text fills three lines.
   EXPECT_GT(Count(img, kMesFrame, 0, 24, 640, 440), 200);
   int lines = 0;
   for (int row = 0; row < 3; ++row) lines += Count(img, kMesText, 64, 218 + row * 16, 576, 232 + row * 16) > 10;
   EXPECT_EQ(lines, 3);
-  EXPECT_EQ(Count(Shot("message-before", 200, Walk(225, 0)), kMesFrame, 0, 24, 640, 440), 0);
+  EXPECT_EQ(Count(shots[0], kMesFrame, 0, 24, 640, 440), 0);
 }
 
 // The notice board's poster: 256 x 160 in the screen's middle, framed.
@@ -114,19 +132,23 @@ TEST_F(Showcase, NoticeBoardShowsItsPicture) {
 // The juggler's show: each character effect changes his own cell only.
 TEST_F(Showcase, JugglerShowsCharacterEffects) {
   const int start = kUpJuggler + 1;
-  const auto plain = Shot("chara-none", start + 6 * 90 + 35, Walk(kAtJuggler, 0));
   struct Case {
     const char* name;
     int kind;
   } cases[] = {{"chara-07-spin", 7}, {"chara-11-zoom", 11}, {"chara-13-tint", 13}};
+  std::vector<std::pair<std::string, int>> still, shown;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     const int frame = start + (c.kind - 1) * 90 + 35;
-    const auto still = c.kind == 7 ? plain : Shot(std::string(c.name) + "-none", frame, Walk(kAtJuggler, 0));
-    const auto img = Shot(c.name, frame, Walk(kAtJuggler, kUpJuggler));
+    still.emplace_back(c.kind == 7 ? std::string("chara-none") : std::string(c.name) + "-none", frame);
+    shown.emplace_back(c.name, frame);
+  }
+  const auto stills = Shots(still, Walk(kAtJuggler, 0));
+  const auto imgs = Shots(shown, Walk(kAtJuggler, kUpJuggler));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
     // Around the juggler (he stands right of the hero on the ground row).
-    EXPECT_GT(Changed(img, still, 300, 320, 420, 390), 40);
-    if (c.kind == 13) {
+    EXPECT_GT(Changed(imgs[i], stills[i], 300, 320, 420, 390), 40);
+    if (cases[i].kind == 13) {
       // The tint as the database's row gives it: level 1 toward palette
       // colour 16, whatever the scale. Level 1 mixes the sprite with
       // weight 128 / 255 and the colour with 127 / 255, so each changed
@@ -134,7 +156,7 @@ TEST_F(Showcase, JugglerShowsCharacterEffects) {
       int off = 0;
       for (int y = 320; y < 390; ++y)
         for (int x = 300; x < 420; ++x) {
-          const uint32_t was = At(still, x, y), now = At(img, x, y);
+          const uint32_t was = At(stills[i], x, y), now = At(imgs[i], x, y);
           if (was == now) continue;
           for (int shift : {0, 8, 16}) {
             const int sc = static_cast<int>(was >> shift & 0xFF), cc = static_cast<int>(kBackFill >> shift & 0xFF);
@@ -145,7 +167,7 @@ TEST_F(Showcase, JugglerShowsCharacterEffects) {
       EXPECT_EQ(off, 0);
     }
     // The ground far from him is untouched.
-    EXPECT_EQ(Changed(img, still, 0, 400, 640, 480), 0);
+    EXPECT_EQ(Changed(imgs[i], stills[i], 0, 400, 640, 480), 0);
   }
 }
 
@@ -155,13 +177,19 @@ TEST_F(Showcase, WeatherStoneShowsEveryScreenEffect) {
   const int start = kUpStone + 1;
   const char* names[14] = {"",        "01-slide", "02-shake-x", "03-shake-y", "04-blinds-x", "05-blinds-y", "06-wave-x",
                            "07-wave-y", "08-blink", "09-spin",   "10-iris",    "11-zoom",     "12-lens",     "13-mosaic"};
+  std::vector<std::pair<std::string, int>> still, shown;
   for (int kind = 1; kind <= 13; ++kind) {
-    SCOPED_TRACE(names[kind]);
     // The blink is caught on one of its dark frames.
     const int frame = start + (kind - 1) * 120 + (kind == 8 ? 25 : 35);
-    const auto still = Shot(std::string("screen-") + names[kind] + "-none", frame, Walk(kAtStone, 0));
-    const auto img = Shot(std::string("screen-") + names[kind], frame, Walk(kAtStone, kUpStone));
-    EXPECT_GT(Changed(img, still, 0, 300, 640, 480), 500);
+    still.emplace_back(std::string("screen-") + names[kind] + "-none", frame);
+    shown.emplace_back(std::string("screen-") + names[kind], frame);
+  }
+  const auto stills = Shots(still, Walk(kAtStone, 0));
+  const auto imgs = Shots(shown, Walk(kAtStone, kUpStone));
+  for (int kind = 1; kind <= 13; ++kind) {
+    SCOPED_TRACE(names[kind]);
+    const host::DecodedImage& img = imgs[static_cast<size_t>(kind - 1)];
+    EXPECT_GT(Changed(img, stills[static_cast<size_t>(kind - 1)], 0, 300, 640, 480), 500);
     if (kind == 1) {
       // The slide uncovers the left of the screen.
       EXPECT_EQ(At(img, 2, 300), kBackFill);

@@ -22,8 +22,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 30000;
-
 // Waits until the lock file names a pid: the player then runs its start-up.
 bool WaitForLockHolder(const std::string& lockFile, int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -38,7 +36,7 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--fps-report", "--screenshot", "shot.png"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.rfind("App : ver 816\r\n", 0), 0u) << report;
   EXPECT_EQ(p.Stdout().rfind("frames 120 mean_ms ", 0), 0u) << p.Stdout();
@@ -91,7 +89,7 @@ TEST(ShellE2E, CommandLine) {
   };
   for (const Case& c : cases) {
     PlayerProcess p(dir.path(), c.args);
-    EXPECT_EQ(p.Wait(kTimeoutMs), c.status) << c.args[0];
+    EXPECT_EQ(p.Wait(), c.status) << c.args[0];
     EXPECT_NE(p.Stdout().find(c.inStdout), std::string::npos) << c.args[0];
     EXPECT_NE(p.Stderr().find(c.inStderr), std::string::npos) << c.args[0];
   }
@@ -102,7 +100,7 @@ TEST(ShellE2E, ProjectFolderIsTheRunFolder) {
   TempDir project;
   fixture::WriteMinimalProject(project.path());
   PlayerProcess p(dir.path(), {"--project", project.path(), "--headless", "--frames", "3", "--screenshot", "s.png"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_NE(ReadFile(project / "Report_Game.txt").find("App : ver 816"), std::string::npos);
   EXPECT_FALSE(ReadFile(dir / "s.png").empty());  // output files stay where the caller named them
 }
@@ -111,7 +109,7 @@ TEST(ShellE2E, ReportLogThatCannotBeCreatedEndsTheRun) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "Report_Game.txt").c_str(), 0755), 0);  // a folder where the log should go
   PlayerProcess p(dir.path(), {"--headless", "--frames", "5"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1);
+  EXPECT_EQ(p.Wait(), 1);
   EXPECT_NE(p.Stderr().find("Report_Game.txt"), std::string::npos) << p.Stderr();
   EXPECT_TRUE(ReadFile(dir / "player.lock").empty());  // it ended before taking the single instance
 }
@@ -120,11 +118,11 @@ TEST(ShellE2E, SigtermEndsInOrder) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless"});
-  ASSERT_TRUE(WaitForLockHolder(dir / "player.lock", kTimeoutMs));
+  ASSERT_TRUE(WaitForLockHolder(dir / "player.lock", e2e::kHangGuardMs));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(p.Running()) << p.Stderr();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
@@ -134,10 +132,10 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   fixture::WriteMinimalProject(dir2.path());
   std::string lock = "TW_LOCK_FILE=" + (dir / "lock");
   PlayerProcess first(dir.path(), {"--headless"}, {lock});
-  ASSERT_TRUE(WaitForLockHolder(dir / "lock", kTimeoutMs));
+  ASSERT_TRUE(WaitForLockHolder(dir / "lock", e2e::kHangGuardMs));
 
   PlayerProcess no(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=no"});
-  EXPECT_EQ(no.Wait(kTimeoutMs), 1);  // refused by the lock, and says so
+  EXPECT_EQ(no.Wait(), 1);  // refused by the lock, and says so
   EXPECT_NE(no.Stderr().find("another player is running"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("二重起動"), std::string::npos) << no.Stderr();
   EXPECT_NE(no.Stderr().find("Running this program now. Restart?"), std::string::npos);
@@ -147,15 +145,15 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   TempDir en;
   fixture::WriteMinimalProject(en.path(), "Direct3D=1\nWindowMode=1\nEnglish=1\nExit\n");
   PlayerProcess noEn(en.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=no"});
-  EXPECT_EQ(noEn.Wait(kTimeoutMs), 1);
+  EXPECT_EQ(noEn.Wait(), 1);
   EXPECT_NE(noEn.Stderr().find("Running this program now. Restart?"), std::string::npos) << noEn.Stderr();
   EXPECT_EQ(noEn.Stderr().find("既に起動しています"), std::string::npos) << noEn.Stderr();
   EXPECT_EQ(noEn.Stderr().find("二重起動"), std::string::npos) << noEn.Stderr();
   EXPECT_TRUE(first.Running());
 
   PlayerProcess yes(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=yes"});
-  EXPECT_EQ(first.Wait(kTimeoutMs), 0);  // ended in order by the restart
-  EXPECT_EQ(yes.Wait(kTimeoutMs), 0) << yes.Stderr();
+  EXPECT_EQ(first.Wait(), 0);  // ended in order by the restart
+  EXPECT_EQ(yes.Wait(), 0) << yes.Stderr();
   EXPECT_NE(ReadFile(dir2 / "Report_Game.txt").find("App : ver 816"), std::string::npos);
 }
 
@@ -169,7 +167,7 @@ TEST(ShellE2E, EditorNotices) {
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 
   PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "5"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   auto le32 = [](const unsigned char* b) {
     return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
   };
@@ -229,7 +227,7 @@ TEST(ShellE2E, RestartWaitsForASlowHolderAndSignalsOnlyIt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The new player takes the lock once the holder has gone.
   bool named = false;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
   while (!named && std::chrono::steady_clock::now() < end) {
     std::string text = ReadFile(lockPath);
     named = !text.empty() && text != std::to_string(innocent) + "\n";
@@ -240,7 +238,7 @@ TEST(ShellE2E, RestartWaitsForASlowHolderAndSignalsOnlyIt) {
   EXPECT_EQ(waitpid(innocent, &status, WNOHANG), 0) << "the pid named in the file was signalled";
   kill(innocent, SIGKILL);
   waitpid(innocent, &status, 0);
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 }  // namespace

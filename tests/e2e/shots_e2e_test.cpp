@@ -18,15 +18,13 @@ namespace {
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 host::DecodedImage RunPlayer(const TempDir& dir, const std::string& name, const std::string& input, int frames) {
   const std::string in = dir / (name + ".txt");
   std::ofstream(in) << input;
   const std::string png = dir / (name + ".png");
   PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(frames), "--input", in, "--screenshot", png,
                                "data/stg4/w01-1.stg4_816"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
   host::DecodedImage img;
   EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
   return img;

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 120000;
 constexpr const char* kHills = "data/stg4/w02-1.stg4_816";
 
 uint32_t Rgb(const host::DecodedImage& img, int x, int y) {
@@ -80,7 +79,7 @@ TEST(SpriteCellE2E, TheGiantOfTheHillsIsDrawnWhole) {
   const std::string png = std::string(TW_BUILD_DIR) + "/giant-of-the-hills.png";
   fs::remove(png);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "40", "--screenshot", png, kHills});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   host::DecodedImage shot, sheet;
   ASSERT_TRUE(host::LoadImageFile(png, shot));
   ASSERT_TRUE(host::LoadImageFile(dir / "bmp/chara_sp/Giant.bmp", sheet));

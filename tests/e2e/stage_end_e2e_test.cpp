@@ -20,7 +20,6 @@ using e2e::TempDir;
 
 // Generous: a guard against a hang, and sanitizer builds on a busy machine
 // run the player many times slower.
-constexpr int kTimeoutMs = 600000;
 
 host::DecodedImage Load(const std::string& path) {
   host::DecodedImage img;
@@ -50,7 +49,7 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   PlayerProcess clear(dir.path(), {"--headless", "--frames", "400", "--input", dir / "clear.txt", "--screenshot",
                                    dir / "clear.png"},
                       {"TW_DIALOG_SCRIPT=" + (dir / "clear-answers")});
-  ASSERT_EQ(clear.Wait(kTimeoutMs), 0) << clear.Stderr();
+  ASSERT_EQ(clear.Wait(), 0) << clear.Stderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
 
   // F3 on the clear screen: the name dialog takes "XYZ", the table shows it.
@@ -59,7 +58,7 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   PlayerProcess rank(dir.path(), {"--headless", "--frames", "430", "--input", dir / "rank.txt", "--screenshot",
                                   dir / "rank.png"},
                      {"TW_DIALOG_SCRIPT=" + (dir / "rank-answers")});
-  ASSERT_EQ(rank.Wait(kTimeoutMs), 0) << rank.Stderr();
+  ASSERT_EQ(rank.Wait(), 0) << rank.Stderr();
   const std::string file = ReadFile(dir / "user_data/free/goal.rkg");
   EXPECT_NE(file.find("XYZ"), std::string::npos);
 
@@ -110,12 +109,12 @@ TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
     const std::string png = dir / ("at" + std::to_string(f) + ".png");
     PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(f), "--input", dir / "input.txt",
                                  "--screenshot", png});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
     at[f] = Load(png);
   }
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data/story/Story01.dat"));
   PlayerProcess fresh(dir.path(), {"--headless", "--frames", "19", "--screenshot", dir / "title.png"});
-  ASSERT_EQ(fresh.Wait(kTimeoutMs), 0) << fresh.Stderr();
+  ASSERT_EQ(fresh.Wait(), 0) << fresh.Stderr();
   const host::DecodedImage title = Load(dir / "title.png");
 
   auto differ = [](const host::DecodedImage& a, const host::DecodedImage& b, int x0, int y0, int x1, int y1) {

@@ -18,8 +18,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 30000;
-
 void Truncate(const std::string& path, size_t size) {
   std::string bytes = ReadFile(path);
   ASSERT_GT(bytes.size(), size) << path;
@@ -61,7 +59,7 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
     fixture::WriteMinimalProject(dir.path());
     c.damage(dir);
     PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
-    EXPECT_EQ(p.Wait(kTimeoutMs), c.status) << c.name << "\n" << p.Stderr();
+    EXPECT_EQ(p.Wait(), c.status) << c.name << "\n" << p.Stderr();
     std::string said = ReadFile(dir / "Report_Game.txt") + p.Stderr();
     EXPECT_NE(said.find(c.text), std::string::npos) << c.name << "\n" << said;
     EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << c.name;
@@ -72,7 +70,7 @@ TEST(StartupE2E, FullScreenRunsNeitherReadNorWriteTheWindowFile) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path(), "Direct3D=1\nWindowMode=0\nExit\n");
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat"));
 }
 
@@ -80,7 +78,7 @@ TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
   EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data\\stg4\\none.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
@@ -89,12 +87,12 @@ TEST(StartupE2E, WindowPositionIsKeptAcrossRuns) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess first(dir.path(), {"--headless", "--frames", "3"});
-  ASSERT_EQ(first.Wait(kTimeoutMs), 0) << first.Stderr();
+  ASSERT_EQ(first.Wait(), 0) << first.Stderr();
   std::string saved = ReadFile(dir / "user_data/Window.dat");
   ASSERT_EQ(saved.size(), 32u);
   EXPECT_EQ(saved.substr(0, 8), std::string("\x30\x03\0\0\x05\0\0\0", 8));
   PlayerProcess second(dir.path(), {"--headless", "--frames", "3"});
-  ASSERT_EQ(second.Wait(kTimeoutMs), 0) << second.Stderr();
+  ASSERT_EQ(second.Wait(), 0) << second.Stderr();
   EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), saved);
 }
 
@@ -106,7 +104,7 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
   int fd = e2e::BindNoticeSocket(sockPath);
   ASSERT_GE(fd, 0);
   PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 1);
+  EXPECT_EQ(p.Wait(), 1);
   std::vector<std::string> got;
   unsigned char buf[16];
   ssize_t n;
@@ -125,11 +123,11 @@ TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
   fixture::WriteMinimalProject(dir.path());
   std::ofstream(dir / "bad.txt") << "0 left\n5 nokey\n";
   PlayerProcess bad(dir.path(), {"--headless", "--frames", "3", "--input", "bad.txt"});
-  EXPECT_EQ(bad.Wait(kTimeoutMs), 2);
+  EXPECT_EQ(bad.Wait(), 2);
   EXPECT_NE(bad.Stderr().find("nokey"), std::string::npos) << bad.Stderr();
   std::ofstream(dir / "good.txt") << "# hold right, then let go\n0 right b1\n10\n";
   PlayerProcess good(dir.path(), {"--headless", "--frames", "20", "--input", "good.txt"});
-  EXPECT_EQ(good.Wait(kTimeoutMs), 0) << good.Stderr();
+  EXPECT_EQ(good.Wait(), 0) << good.Stderr();
 }
 
 }  // namespace
@@ -151,7 +149,7 @@ TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
     TempDir dir;
     fixture::WriteMinimalProject(dir.path(), c.ini);
     PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << c.ini << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << c.ini << p.Stderr();
     std::string report = ReadFile(dir / "Report_Game.txt");
     EXPECT_NE(report.find(c.lines), std::string::npos) << c.ini << report;
   }
@@ -168,7 +166,7 @@ TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
   fixture::WriteMinimalProject(dir.path());
   std::ofstream(dir / "esc.txt") << "5 escape\n6\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--input", "esc.txt"});
-  EXPECT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 }  // namespace
@@ -182,7 +180,7 @@ TEST(StartupE2E, RelativeStageFileIsTakenFromTheStartFolder) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
                         std::filesystem::copy_options::recursive);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "5", "--project", "game", "game/data/stg4/w01-1.stg4_816"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   std::string report = ReadFile(dir / "game/Report_Game.txt");
   EXPECT_EQ(report.find("の読み込みに失敗しました！"), std::string::npos) << report;
 }
@@ -194,7 +192,7 @@ TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
                         std::filesystem::copy_options::recursive);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "5", "--project", "game", "game/data/stg4/nosuch.stg4"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string line = "「" + (dir / "game/data/stg4/nosuch.stg4") + "」の読み込みに失敗しました！";
   EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
   // The log names it as the game does, inside its folder.

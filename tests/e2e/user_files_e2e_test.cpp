@@ -21,7 +21,6 @@ using e2e::TempDir;
 using fixture::ByteBuilder;
 
 // A guard against a hang only: sanitizer builds on a busy machine are slow.
-constexpr int kTimeoutMs = 600000;
 
 const std::string kReadFailed = " の読み込みに失敗しました！";
 const std::string kTooNew = "ソフトより上位のバージョンのファイルは使用できません。";
@@ -76,7 +75,7 @@ TEST(UserFilesE2E, OptionsSaveKeepsAnUnreadableFileAside) {
     std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 down\n37\n40 b1\n41\n"
                                         "70 down\n71\n74 b1\n75\n78 up\n79\n82 b1\n83\n102 b2\n103\n";
     PlayerProcess p(dir.path(), {"--headless", "--frames", "130", "--input", dir / "input.txt"});
-    ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
     ExpectKeptAside(dir, "user_data/Option.dat", "user_data\\Option.dat", c.bytes, c.tooNew);
     // The fresh file holds the options of this run: music off.
     EXPECT_EQ(ReadFile(dir / "user_data/Option.dat").substr(12, 4), std::string(4, '\0'));
@@ -98,7 +97,7 @@ TEST(UserFilesE2E, RankingRegistrationKeepsANewerRankingAside) {
   std::ofstream(dir / "answers") << "type goal.stg4_816\nkey enter\ntype XYZ\nkey enter\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "430", "--input", dir / "input.txt"},
                   {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   ExpectKeptAside(dir, "user_data/free/goal.rkg", "user_data\\free\\goal.rkg", ranking.AsString(), true);
   EXPECT_NE(ReadFile(dir / "user_data/free/goal.rkg").find("XYZ"), std::string::npos);
 }
@@ -115,7 +114,7 @@ TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
   // New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
   std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   ExpectKeptAside(dir, "user_data/story/Story01.dat", "user_data\\story\\Story01.dat", garbage, true);
 }
 
@@ -135,7 +134,7 @@ TEST(UserFilesE2E, ShellFilesKeepDamagedOnesAside) {
   std::ofstream(dir / "answers") << "key enter\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3"},
                   {"TW_LOCK_FILE=" + (dir / "lock"), "TW_DIALOG_SCRIPT=" + (dir / "answers")});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   ExpectKeptAside(dir, "user_data/Boot.dat", "user_data\\Boot.dat", boot, false);
   ExpectKeptAside(dir, "user_data/Window.dat", "user_data\\Window.dat", window, false);
   // The dialog's defaults, as with no file: Direct3D, asking again.

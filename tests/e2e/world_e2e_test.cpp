@@ -16,8 +16,6 @@ using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
-constexpr int kTimeoutMs = 60000;
-
 void CopySample(const std::string& to) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
 }
@@ -31,7 +29,7 @@ void NewStoryAndSave(const std::string& game, const std::string& from = "") {
   std::vector<std::string> args = {"--headless", "--frames", "115", "--input", game + "/input.txt"};
   if (!from.empty()) args.insert(args.end(), {"--project", game});
   PlayerProcess p(from.empty() ? game : from, args);
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr() << ReadFile(game + "/Report_Game.txt");
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr() << ReadFile(game + "/Report_Game.txt");
   const std::string save = ReadFile(game + "/user_data/story/Story01.dat");
   ASSERT_GE(save.size(), 20u) << game;
   EXPECT_EQ(save.substr(0, 4), std::string("\x30\x03\x00\x00", 4));  // version 816
@@ -88,7 +86,7 @@ TEST(WorldE2E, ContinuedStoryKeepsWhatTheProjectsRulesAllow) {
   std::ofstream(game + "/input.txt")
       << "20 down\n21\n24 b1\n25\n30 b1\n31\n70 b2\n71\n100 b1\n101\n104 down\n105\n108 b1\n109\n112 up\n113\n116 b1\n117\n";
   PlayerProcess p(game, {"--headless", "--frames", "130", "--input", game + "/input.txt"});
-  ASSERT_EQ(p.Wait(kTimeoutMs), 0) << p.Stderr();
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   std::string path;
   ASSERT_TRUE(host::Utf8ToCp932(game + "/user_data/story/Story02.dat", path));
   SaveRules.nChallengeStages = 1;  // reading here keeps the first record as stored

@@ -1,5 +1,7 @@
 #include "x_desktop.h"
 
+#include "player_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -116,7 +118,7 @@ bool XDesktop::Start() {
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
   while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
     if (poll(&p, 1, 100) <= 0) continue;
     char buf[16];
@@ -158,7 +160,7 @@ bool XDesktop::StartWindowManager() {
   ::Display* d = Dpy(m_conn);
   for (int attempt = 0; attempt < 5; ++attempt) {
     m_wm = Spawn({"twm", "-f", m_twmrc}, -1, m_display);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
     while (std::chrono::steady_clock::now() < end) {
       gOtherRedirect = false;
       XErrorHandler old = XSetErrorHandler(OnProbeError);

@@ -5,192 +5,54 @@
 // conditions are latched for good), and the play images, message windows and
 // pictures after a loss of the DirectDraw display.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/app_init.h"
-#include "app/key_state.h"
-#include "app/main_window.h"
-#include "app/menu_cursor.h"
-#include "app/scene_mgr.h"
-#include "app/shell_hooks.h"
-#include "audio/dsound.h"
-#include "core/exit_status.h"
-#include "core/frame_timing.h"
-#include "core/test_play_flag.h"
-#include "draw/dd_context.h"
 #include "draw/dd_create.h"
-#include "draw/dd_device.h"
-#include "draw/dd_fade.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_present.h"
-#include "draw/dd_services.h"
-#include "host/game_path.h"
-#include "host/png_file.h"
 #include "play/hero.h"
 #include "play/mes_window.h"
 #include "play/picture.h"
-#include "play/play_draw.h"
-#include "play/scene_stage.h"
-#include "play/stage_lists.h"
 #include "records/database.h"
 #include "records/effect_params.h"
 #include "records/fx_def.h"
-#include "records/option_data.h"
-#include "records/save_data.h"
-#include "records/stage_data.h"
-#include "records/system_data.h"
-#include "scenes/scene_factory.h"
+#include "scene_run_fixture.h"
 
 namespace {
 
-void WriteImage(const std::string& path, int w, int h, uint32_t argb = 0xFF336699u) {
-  std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), argb);
-  ASSERT_TRUE(host::WritePng(path, px.data(), w, h));
-}
-
-class PlayDrawTest : public ::testing::Test {
+class PlayDrawTest : public SceneRun {
  protected:
-  std::filesystem::path m_old, m_dir;
   cVector<cEffectDef> m_effects;
-  cStageData stage;
 
   void SetUp() override {
-    m_old = std::filesystem::current_path();
-    char tmpl[] = "/tmp/tw_playdraw_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m_dir = tmpl;
-    std::filesystem::current_path(m_dir);
-    std::filesystem::create_directories("bmp");
-    for (const char* f : {"Block", "Shot", "Item", "Item_Mini", "Mark", "Symbol"})
-      WriteImage(std::string("bmp/") + f + ".bmp", 128, 480);
-    WriteImage("bmp/Character1.bmp", 640, 480);
-    for (const char* f : {"Window", "Accessory"}) WriteImage(std::string("bmp/") + f + ".bmp", 128, 192);
-    WriteImage("bmp/StatusWindow.bmp", 640, 40);
-    WriteImage("bmp/Title.bmp", 640, 480);
-    WriteImage("bmp/Word.bmp", 256, 256);
+    SceneRun::SetUp();
     WriteImage("bmp/Spark.bmp", 64, 32, 0xFFFFCC00u);
     WriteImage("bmp/Sign.bmp", 40, 20, 0xFF00CCFFu);
     host::InvalidatePathCache();
-    DDSetErrorBoxHandler([](const std::string&) {});
     m_effects = Database.m_vEffect;
     Database.m_vEffect.assign(2, cEffectDef());
     Database.m_vEffect.At(1).m_strFile = "bmp\\Spark.bmp";
     Database.m_vEffect.At(1).m_nWidth = 32;
-
-    SystemData = cSystemData();
-    SaveData = cSaveData();
-    OptionData = cOptionData();
-    SoundBuf.clear();
-    SoundBuf.resize(17);
-    SceneMgr = cSceneMgr();
-    SceneMgr.m_nFrameRate = 60;
-    SceneMgr.m_nFadeStep = 90;
-    MenuCursor.Reset();
-    KeyStates.At(0) = cKeyState();
-    bTestPlay = 0;
-    ResetFrameTiming();
-    ResetMainWindowState();
-    MainQueue().BindToCurrentThread();
-    MainQueue().SetHandler(MainWndProc);
-    gShellHooks = ShellHooks();
-    gShellHooks.present = [](int) { return 1; };
-    gShellHooks.pollInput = [] {};
-    gShellHooks.playSound = [](uintptr_t) {};
-    gShellHooks.music = [](uintptr_t, intptr_t) {};
-    InstallSceneFactory();
-
-    // 20 x 15 cells, a floor on row 11, the hero on (2, 10).
-    stage.SetDefaults();
-    stage.m_nWidth = 20;
-    stage.m_nHeight = 15;
-    stage.m_nViewExtraX = 20 * 32;
-    stage.m_nViewExtraY = 15 * 32;
-    stage.m_nFps = 60;
-    stage.m_nHitLevel = 1;
-    stage.m_bIntroBanner = 0;
-    stage.m_bIntroBanner2 = 0;
-    cCharaDef hero;
-    hero.Reset();
-    hero.m_nGraphicNo = 1;
-    hero.m_nControl = 0;
-    hero.m_nX = 2;
-    hero.m_nY = 10;
-    hero.m_nMaxHP = 10;
-    stage.m_vPlacedCharas.push_back(hero);
-    for (int x = 0; x < 20; ++x) {
-      cBlockDef b;
-      b.Reset();
-      b.m_nGraphicNo = 1;
-      b.m_nHitKind = 1;
-      b.m_nX = static_cast<int16_t>(x);
-      b.m_nY = 11;
-      stage.m_vPlacedBlocks.push_back(b);
-    }
   }
-
   void TearDown() override {
-    SceneMgr.DeleteScenes();
-    gSceneFactory = SceneFactory();
-    gShellHooks = ShellHooks();
-    MainQueue().Unbind();
-    ResetMainWindowState();
-    ResetExitStatus();
-    DDRelease();
-    DDFreeContexts();
-    for (auto& sd : Surfaces) sd.lpAlias = nullptr;
-    InitSurfaceTable();
-    DDSetErrorBoxHandler(nullptr);
     Database.m_vEffect = m_effects;
-    std::filesystem::current_path(m_old);
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-    host::InvalidatePathCache();
+    SceneRun::TearDown();
   }
 
-  // The device of a profile: 0 Direct3D (window, 32 bits), else DirectDraw
-  // full screen at that depth with the frame's restore installed. Palette
-  // colours 16 and 208-239 are made distinct.
+  // The device of a profile (see SceneRun::Device), with palette colours 16
+  // and 208-239 made distinct.
   void Device(int profile) {
-    if (profile == 0) {
-      ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
-    } else {
-      ASSERT_TRUE(DDInit(0, nullptr, 640, 480, profile, 0, 0, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
-      InstallRendererHooks(true);
-      gShellHooks.present = [](int) { return 1; };
-      gShellHooks.paceWithGate = nullptr;
-    }
-    LinkAliasSurfaces();
-    FadeAngles = DDFADEANGLES();
+    SceneRun::Device(profile);
     PalEntry[16] = {10, 20, 30, 0};
     for (int i = 208; i < 240; ++i) PalEntry[i] = {static_cast<uint8_t>(i), 200, static_cast<uint8_t>(i - 200), 0};
     std::copy(PalEntry, PalEntry + 256, PalEntry_Org);
   }
-  void Start() {
-    StageData_Org = stage;
-    StageData = stage;
-    SaveData.NewGame();
-    SaveData.m_nLifeStart = 4;
-    SaveData.m_nLife = 3;
-    SaveData.m_nStageNo = 1;
-    SceneMgr.m_nGenre = 2;
-    SceneMgr.m_nPlayMode = 3;
-    SceneMgr.m_nPrevScene = kSceneTitle;
-    SceneMgr.m_nScene = kSceneStage;
-  }
-  static void Frame() { SceneMgr.Frame(); }
-  static int RunUntilPlay() {
-    for (int i = 1; i <= 20; ++i) {
-      Frame();
-      if (lpPlayScene && lpPlayScene->m_nState == 2) return i;
-    }
-    return -1;
-  }
+  // A stage file played with three lives.
+  void Start() { SceneRun::Start(3, 3); }
+  int RunUntilPlay() { return RunUntilState(2, 20); }
   static uint32_t Rgb(int x, int y) { return Px(x, y) & 0xFFFFFFu; }
   static uint32_t Px(int x, int y) { return BackBuffer.Texture()->Get(x, y); }
   static uint32_t Pal(int n) { return PalNumToRGB(static_cast<uint32_t>(n)) & 0xFFFFFFu; }

@@ -2,8 +2,9 @@
 // The play scene run frame by frame through the scene manager on a started
 // drawing device, in a scratch folder with the images play loads, on a small
 // stage built in code (20 x 15 cells, a floor on row 11, the hero on (2, 10)).
-// Input comes from a per-frame script through the frame's poll; sounds and
-// presented frames are counted.
+// Input comes from a per-frame script through the frame's poll; frames,
+// sounds (with the frame each was played in) and polls are counted. The
+// device is Direct3D unless a test asks for a DirectDraw profile.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_init.h"
 #include "app/key_state.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
@@ -46,6 +48,8 @@ struct ScriptedInput {
 };
 
 inline std::vector<int> gRunSounds;
+inline std::vector<std::pair<long, int>> gRunSoundFrames;  // (frame, sound)
+inline long gRunFrame = 0;
 inline long gRunPolls = 0;
 // The input of each poll: called with the poll's number (1 on).
 inline std::function<ScriptedInput(long)> gRunInput;
@@ -55,8 +59,8 @@ class SceneRun : public ::testing::Test {
   std::filesystem::path m_old, m_dir;
   cStageData stage;
 
-  static void WriteImage(const std::string& path, int w, int h) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF336699u);
+  static void WriteImage(const std::string& path, int w, int h, uint32_t argb = 0xFF336699u) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), argb);
     ASSERT_TRUE(host::WritePng(path, px.data(), w, h));
   }
 
@@ -81,6 +85,7 @@ class SceneRun : public ::testing::Test {
     ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
     LinkAliasSurfaces();
     FadeAngles = DDFADEANGLES();
+    gRunFrame = 0;
 
     SystemData = cSystemData();
     SaveData = cSaveData();
@@ -117,10 +122,14 @@ class SceneRun : public ::testing::Test {
       k.m_wButton = in.button;
       k.m_nDirNum = GetDirNum(k);
     };
-    gShellHooks.playSound = [](uintptr_t n) { gRunSounds.push_back(static_cast<int>(n)); };
+    gShellHooks.playSound = [](uintptr_t n) {
+      gRunSounds.push_back(static_cast<int>(n));
+      gRunSoundFrames.emplace_back(gRunFrame, static_cast<int>(n));
+    };
     gShellHooks.music = [](uintptr_t, intptr_t) {};
     InstallSceneFactory();
     gRunSounds.clear();
+    gRunSoundFrames.clear();
 
     cStageData s;
     s.SetDefaults();
@@ -173,6 +182,25 @@ class SceneRun : public ::testing::Test {
     host::InvalidatePathCache();
   }
 
+  // Replaces the device by the one of a renderer profile: 0 Direct3D (window,
+  // 32 bits), else DirectDraw full screen at that depth with the frame's
+  // restore installed.
+  void Device(int profile) {
+    SceneMgr.DeleteScenes();
+    DDRelease();
+    DDFreeContexts();
+    if (profile == 0) {
+      ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+    } else {
+      ASSERT_TRUE(DDInit(0, nullptr, 640, 480, profile, 0, 0, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
+      InstallRendererHooks(true);
+      gShellHooks.present = [](int) { return 1; };
+      gShellHooks.paceWithGate = nullptr;
+    }
+    LinkAliasSurfaces();
+    FadeAngles = DDFADEANGLES();
+  }
+
   // Starts the play scene on `stage` in play mode `mode` (0 story, 2
   // challenge, 3 stage file, 4 replay) with `lives` lives in play.
   void Start(int mode, int lives) {
@@ -190,7 +218,10 @@ class SceneRun : public ::testing::Test {
     SceneMgr.m_nScene = kSceneStage;
   }
   cSceneStage* Scene() { return lpPlayScene; }
-  void Frame() { SceneMgr.Frame(); }
+  void Frame() {
+    ++gRunFrame;
+    SceneMgr.Frame();
+  }
   int RunUntilState(int state, int limit) {
     for (int i = 1; i <= limit; ++i) {
       Frame();
