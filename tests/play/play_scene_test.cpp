@@ -69,12 +69,11 @@ TEST_F(PlaySceneTest, MapTheStageCannotHoldEndsTheRunAsAnError) {
     SetStageErrorBoxSink([&](const std::string& t) { boxes.push_back(t); });
     stage.m_nWidth = w;
     stage.m_nHeight = h;
-    stage.m_strLoadPath = "data\\stg4\\bad.stg4_816";
-    Start(2, 3);
+    Start(2, 3);  // the fixture names its stage data\stg4\t01-1.stg4_816
     Frame();
     SetStageErrorBoxSink(nullptr);
     ASSERT_EQ(boxes.size(), 1u) << w << " x " << h;
-    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data\\stg4\\bad.stg4_816"));
+    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data\\stg4\\t01-1.stg4_816"));
     EXPECT_EQ(ExitStatus(), 1);
     SceneMgr.DeleteScenes();
     ResetExitStatus();
