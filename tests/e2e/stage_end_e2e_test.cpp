@@ -102,16 +102,15 @@ TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
                                    << round(230) << "1920 down\n1921\n1940 b1\n1941\n1960 b1\n1961\n" << round(2000);
   // The map after the save; the continue menus after the first and second
   // death; game over; the title; the map of the continued story; its game
-  // over and the title again.
+  // over and the title again. All taken from one run as they are shown.
   const int frames[] = {230, 850, 1310, 1790, 1900, 2010, 3560, 3670};
+  std::vector<std::string> args = {"--headless", "--frames", "3670", "--input", dir / "input.txt"};
+  for (int f : frames)
+    args.insert(args.end(), {"--screenshot-at", std::to_string(f), dir / ("at" + std::to_string(f) + ".png")});
+  PlayerProcess p(dir.path(), args);
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   std::map<int, host::DecodedImage> at;
-  for (int f : frames) {
-    const std::string png = dir / ("at" + std::to_string(f) + ".png");
-    PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(f), "--input", dir / "input.txt",
-                                 "--screenshot", png});
-    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-    at[f] = Load(png);
-  }
+  for (int f : frames) at[f] = Load(dir / ("at" + std::to_string(f) + ".png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data/story/Story01.dat"));
   PlayerProcess fresh(dir.path(), {"--headless", "--frames", "19", "--screenshot", dir / "title.png"});
   ASSERT_EQ(fresh.Wait(), 0) << fresh.Stderr();
