@@ -67,28 +67,15 @@ class JumpGame : public ::testing::Test {
 
   // One player run on `stage` with `keys` (the --input format) to frame
   // `last`: for each frame from `first` on, the top-left pixel of the hero's
-  // red cap in the picture it showed, or (-1, -1) when no hero shows. The
-  // run is deterministic, so frame N of it is what a run of N frames ends on.
+  // red cap in the picture it showed, or (-1, -1) when no hero shows.
   std::map<int, std::pair<int, int>> HeroFrames(const std::string& stage, int first, int last,
                                                 const std::string& keys) {
     const std::string input = dir_ / "input.txt";
     std::ofstream(input) << keys;
-    std::vector<std::string> args = {"--headless", "--frames", std::to_string(last), "--input", input};
-    for (int f = first; f <= last; ++f)
-      args.insert(args.end(), {"--screenshot-at", std::to_string(f), dir_ / ("at" + std::to_string(f) + ".png")});
-    args.push_back(stage);
-    PlayerProcess p(game_, args);
-    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    std::vector<int> frames;
+    for (int f = first; f <= last; ++f) frames.push_back(f);
     std::map<int, std::pair<int, int>> at;
-    for (int f = first; f <= last; ++f) {
-      host::DecodedImage img;
-      if (!host::LoadImageFile(dir_ / ("at" + std::to_string(f) + ".png"), img)) {
-        ADD_FAILURE() << "no picture of frame " << f;
-        at[f] = {-1, -1};
-      } else {
-        at[f] = Cap(img);
-      }
-    }
+    for (const auto& [f, img] : e2e::PicturesAt(game_, {"--input", input, stage}, frames)) at[f] = Cap(img);
     return at;
   }
 
