@@ -74,8 +74,8 @@ function(tw_e2e_matches name patterns out)
 endfunction()
 
 function(tw_add_e2e_tests target sources env)
-  # Every name in the table must name a test: an entry that runs nothing
-  # would pass while its test ran nowhere else.
+  # Every name in the table must name a test: a misspelt one would make an
+  # entry that runs nothing and passes.
   set(text)
   foreach(src IN LISTS sources)
     file(STRINGS ${src} lines REGEX "^TEST(_F)?\\(")
