@@ -7,7 +7,9 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -44,16 +46,11 @@ class Arena : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
   }
 
-  host::DecodedImage Shot(int frames, const std::string& input = "") {
+  // The pictures of `frames` from one run on the arena with `input`.
+  std::map<int, host::DecodedImage> Shots(const std::vector<int>& frames, const std::string& input = "") {
     const std::string in = dir_ / "input.txt";
     std::ofstream(in) << input;
-    const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
-    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in, "--screenshot",
-                                  png, kArena});
-    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-    host::DecodedImage img;
-    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
-    return img;
+    return e2e::PicturesAt(dir_.path(), {"--input", in, kArena}, frames);
   }
 
   static uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
@@ -92,7 +89,8 @@ class Arena : public ::testing::Test {
 // Without a key the hero stands on the ferry, which carries it one and a half
 // cells to the right over the pit and holds it at the same height.
 TEST_F(Arena, TheFerryCarriesTheHero) {
-  const host::DecodedImage a = Shot(160), b = Shot(240);
+  const auto shots = Shots({160, 240});
+  const host::DecodedImage &a = shots.at(160), &b = shots.at(240);
   const Box ha = Hero(a), hb = Hero(b);
   ASSERT_TRUE(ha.found());
   ASSERT_TRUE(hb.found());
@@ -104,11 +102,12 @@ TEST_F(Arena, TheFerryCarriesTheHero) {
 // The gunner's first fan reaches the hero on the ferry: the HP bar shortens,
 // and for a second afterwards the hero is drawn two frames in four.
 TEST_F(Arena, AnEnemyShotHurtsTheHeroWhoBlinks) {
-  const int full = HpBar(Shot(150));
+  const auto shots = Shots({150, 320, 321, 322, 323, 340});
+  const int full = HpBar(shots.at(150));
   EXPECT_GT(full, 0);
-  EXPECT_LT(HpBar(Shot(340)), full);
+  EXPECT_LT(HpBar(shots.at(340)), full);
   int shown = 0, hidden = 0;
-  for (int f = 320; f < 324; ++f) (Hero(Shot(f)).found() ? shown : hidden) += 1;
+  for (int f = 320; f < 324; ++f) (Hero(shots.at(f)).found() ? shown : hidden) += 1;
   EXPECT_GT(shown, 0);
   EXPECT_GT(hidden, 0);
 }
@@ -119,12 +118,13 @@ TEST_F(Arena, AnEnemyShotHurtsTheHeroWhoBlinks) {
 // the hero), and the heart it drops at the hero's feet is picked up (the HP
 // bar grows back).
 TEST_F(Arena, ShootAndSlashTheGunnerDown) {
-  const host::DecodedImage before = Shot(200, kAttack);
+  const auto shots = Shots({200, 318, 350}, kAttack);
+  const host::DecodedImage& before = shots.at(200);
   EXPECT_TRUE(Find(before, kGunnerSteel, 300, 390).found());
-  const host::DecodedImage hurt = Shot(318, kAttack);
+  const host::DecodedImage& hurt = shots.at(318);
   EXPECT_TRUE(Find(hurt, kGunnerSteel, 300, 390).found());
   EXPECT_LT(HpBar(hurt), HpBar(before));
-  const host::DecodedImage down = Shot(350, kAttack);
+  const host::DecodedImage& down = shots.at(350);
   EXPECT_FALSE(Find(down, kGunnerSteel, 300, 390).found());
   // The score is the status bar's second item.
   EXPECT_GT(Differences(before, down, 190, 3, 260, 19), 0);

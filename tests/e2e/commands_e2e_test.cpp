@@ -7,7 +7,9 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -43,16 +45,11 @@ class Workshop : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
   }
 
-  host::DecodedImage Shot(int frames, const std::string& input) {
+  // The pictures of `frames` from one run on the workshop with `input`.
+  std::map<int, host::DecodedImage> Shots(const std::vector<int>& frames, const std::string& input) {
     const std::string in = dir_ / "input.txt";
     std::ofstream(in) << input;
-    const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
-    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in,
-                                  "--screenshot", png, kWorkshop});
-    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-    host::DecodedImage img;
-    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
-    return img;
+    return e2e::PicturesAt(dir_.path(), {"--input", in, kWorkshop}, frames);
   }
 
   static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0, int x1 = 640) {
@@ -73,9 +70,10 @@ class Workshop : public ::testing::Test {
 // 60 frames after the touch the window with its three lines of text is still
 // there in the screen's middle, and the hero has not moved on.
 TEST_F(Workshop, MessageWindowHoldsTheGame) {
-  const auto before = Shot(200, kAskSage);
+  const auto shots = Shots({200, 280, 300}, kAskSage);
+  const auto& before = shots.at(200);
   EXPECT_FALSE(Find(before, kMesText, 24, 440).found());
-  const auto asked = Shot(300, kAskSage);
+  const auto& asked = shots.at(300);
   const Box text = Find(asked, kMesText, 24, 440);
   const Box frame = Find(asked, kMesFrame, 24, 440);
   ASSERT_TRUE(text.found() && frame.found());
@@ -86,13 +84,13 @@ TEST_F(Workshop, MessageWindowHoldsTheGame) {
   EXPECT_GE(frame.bottom - frame.top, 3 * 16);           // three lines
   const Box hero = Find(asked, kHeroCap, 300, 400);
   ASSERT_TRUE(hero.found());
-  EXPECT_EQ(hero.left, Find(Shot(280, kAskSage), kHeroCap, 300, 400).left);
+  EXPECT_EQ(hero.left, Find(shots.at(280), kHeroCap, 300, 400).left);
 }
 
 // UP after the question gives the warp scroll: the hero stands on the ledge
 // (stage cell 7, 6), the window is gone.
 TEST_F(Workshop, AnswerWarpsTheHeroOntoTheLedge) {
-  const auto img = Shot(520, kAskSage);
+  const auto img = Shots({520}, kAskSage).at(520);
   const Box hero = Find(img, kHeroCap);
   ASSERT_TRUE(hero.found());
   EXPECT_LT(hero.top, 230);  // up on the ledge, not on the ground row (354)
@@ -104,11 +102,12 @@ TEST_F(Workshop, AnswerWarpsTheHeroOntoTheLedge) {
 // The switch sets S1; the door, whose flow waits for S1 = 1, vanishes and
 // the hero walks through to the keeper, whose flow clears the stage.
 TEST_F(Workshop, SwitchOpensTheDoorAndTheKeeperClearsTheStage) {
-  EXPECT_TRUE(Find(Shot(260, kWalkRight), kDoorCrate).found());
-  const auto opened = Shot(330, kWalkRight);
+  const auto shots = Shots({260, 330, 480}, kWalkRight);
+  EXPECT_TRUE(Find(shots.at(260), kDoorCrate).found());
+  const auto& opened = shots.at(330);
   EXPECT_FALSE(Find(opened, kDoorCrate).found());
   EXPECT_FALSE(Find(opened, kClearBanner, 190, 230, 256, 384).found());
-  const auto cleared = Shot(480, kWalkRight);
+  const auto& cleared = shots.at(480);
   const Box banner = Find(cleared, kClearBanner, 190, 230, 256, 384);
   EXPECT_GT(banner.count, 1000);
   const Box hero = Find(cleared, kHeroCap, 300, 400);

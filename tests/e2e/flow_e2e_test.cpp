@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -33,17 +35,11 @@ class FlowYard : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
   }
 
-  // The frame the player presents after `frames` frames with `input`.
-  host::DecodedImage Shot(int frames, const std::string& input = "") {
+  // The frames the player presents at `frames`, from one run with `input`.
+  std::map<int, host::DecodedImage> Shots(const std::vector<int>& frames, const std::string& input = "") {
     const std::string in = dir_ / "input.txt";
     std::ofstream(in) << input;
-    const std::string png = dir_ / ("shot" + std::to_string(frames) + ".png");
-    PlayerProcess p(dir_.path(), {"--headless", "--frames", std::to_string(frames), "--input", in,
-                                  "--screenshot", png, kYard});
-    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-    host::DecodedImage img;
-    EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
-    return img;
+    return e2e::PicturesAt(dir_.path(), {"--input", in, kYard}, frames);
   }
 
   // The box of every pixel of one colour below the status bar, within rows
@@ -72,12 +68,13 @@ constexpr uint32_t kBat = 0x8748BE;
 // pixels 224-255), on to the right wall (cell 15, 480-511) and back again.
 TEST_F(FlowYard, SlimePatrolsBetweenTwoWalls) {
   // Around the turn at the right wall, then around the turn at the left one.
-  const int frames[] = {420, 460, 500, 620, 660, 700};
+  const std::vector<int> frames = {420, 460, 500, 620, 660, 700};
+  const auto shots = Shots(frames);
   int x[6];
   for (int i = 0; i < 6; ++i) {
     // Between the walls only: the bat, which shares the slime's green,
     // waits by the hero.
-    const Box b = Find(Shot(frames[i]), kSlime, 340, 384, 200, 540);
+    const Box b = Find(shots.at(frames[i]), kSlime, 340, 384, 200, 540);
     ASSERT_TRUE(b.found()) << frames[i];
     EXPECT_GE(b.left, 250) << frames[i];  // never into the left wall
     EXPECT_LE(b.right, 480) << frames[i];  // nor into the right one
@@ -96,9 +93,10 @@ TEST_F(FlowYard, SlimePatrolsBetweenTwoWalls) {
 // flies above y = 300; below, an effect near the hero shows the same
 // orange.
 TEST_F(FlowYard, BirdCircles) {
-  const Box a = Find(Shot(190), kBird, 24, 300);
-  const Box half = Find(Shot(310), kBird, 24, 300);
-  const Box whole = Find(Shot(430), kBird, 24, 300);
+  const auto shots = Shots({190, 310, 430});
+  const Box a = Find(shots.at(190), kBird, 24, 300);
+  const Box half = Find(shots.at(310), kBird, 24, 300);
+  const Box whole = Find(shots.at(430), kBird, 24, 300);
   ASSERT_TRUE(a.found() && half.found() && whole.found());
   EXPECT_EQ(whole.left, a.left);
   EXPECT_EQ(whole.top, a.top);
@@ -109,10 +107,10 @@ TEST_F(FlowYard, BirdCircles) {
 // The bat homes on the hero (target slot 1, the hero by default) while the
 // hero is within eight half blocks: it closes in on both axes.
 TEST_F(FlowYard, BatChasesTheHero) {
-  const auto shot = Shot(150);
-  const Box hero = Find(shot, kHeroCap, 340, 384);
-  const Box before = Find(shot, kBat);
-  const Box after = Find(Shot(210), kBat);
+  const auto shots = Shots({150, 210});
+  const Box hero = Find(shots.at(150), kHeroCap, 340, 384);
+  const Box before = Find(shots.at(150), kBat);
+  const Box after = Find(shots.at(210), kBat);
   ASSERT_TRUE(hero.found() && before.found() && after.found());
   EXPECT_LT(after.left, before.left);
   EXPECT_GT(after.top, before.top);
@@ -123,8 +121,8 @@ TEST_F(FlowYard, BatChasesTheHero) {
 // Holding right starts the hero's walk flow (a key trigger in repeat mode):
 // 3 pixels a frame.
 TEST_F(FlowYard, KeyTriggerStartsTheWalk) {
-  const Box still = Find(Shot(200, "0\n"), kHeroCap, 340, 384);
-  const Box walked = Find(Shot(200, "170 right\n"), kHeroCap, 340, 384);
+  const Box still = Find(Shots({200}, "0\n").at(200), kHeroCap, 340, 384);
+  const Box walked = Find(Shots({200}, "170 right\n").at(200), kHeroCap, 340, 384);
   ASSERT_TRUE(still.found() && walked.found());
   EXPECT_EQ(walked.left - still.left, 3 * 30);
 }

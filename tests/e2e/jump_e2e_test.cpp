@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -64,22 +65,18 @@ class JumpGame : public ::testing::Test {
     return "data/stg4/" + file;
   }
 
-  // The player run on `stage` for `frames` frames with `keys` (the --input
-  // format): the top-left pixel of the hero's red cap in the last frame, or
-  // (-1, -1) when no hero shows.
-  std::pair<int, int> HeroAfter(const std::string& stage, int frames, const std::string& keys) {
-    const std::string input = dir_ / "input.txt", shot = dir_ / "shot.png";
+  // One player run on `stage` with `keys` (the --input format) to frame
+  // `last`: for each frame from `first` on, the top-left pixel of the hero's
+  // red cap in the picture it showed, or (-1, -1) when no hero shows.
+  std::map<int, std::pair<int, int>> HeroFrames(const std::string& stage, int first, int last,
+                                                const std::string& keys) {
+    const std::string input = dir_ / "input.txt";
     std::ofstream(input) << keys;
-    std::filesystem::remove(shot);
-    PlayerProcess p(game_, {"--headless", "--frames", std::to_string(frames), "--input", input, "--screenshot",
-                            shot, stage});
-    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-    host::DecodedImage img;
-    if (!host::LoadImageFile(shot, img)) {
-      ADD_FAILURE() << "no picture after " << frames << " frames";
-      return {-1, -1};
-    }
-    return Cap(img);
+    std::vector<int> frames;
+    for (int f = first; f <= last; ++f) frames.push_back(f);
+    std::map<int, std::pair<int, int>> at;
+    for (const auto& [f, img] : e2e::PicturesAt(game_, {"--input", input, stage}, frames)) at[f] = Cap(img);
+    return at;
   }
 
   // Runs side by side, one per press: the hero walks right from frame
@@ -186,13 +183,16 @@ TEST_F(JumpGame, TheHerosJumpPeaksAndLandsOnTheFramesItsSpeedGives) {
 
   constexpr int kPress = 60;
   const std::string keys = std::to_string(kPress) + " b1\n" + std::to_string(kPress + 2) + "\n";
-  const auto rest = HeroAfter(stage, kPress - 1, keys);
+  // The frame before the press, the three after it where the jump may
+  // start, and 35 frames of the jump.
+  const auto hero = HeroFrames(stage, kPress - 1, kPress + 3 + 34, keys);
+  const auto rest = hero.at(kPress - 1);
   ASSERT_GE(rest.second, 0) << "the hero does not show";
 
   // The first frame that shows the hero off the ground is frame 1 of the jump.
   int takeOff = -1;
   for (int f = kPress; f <= kPress + 3 && takeOff < 0; ++f)
-    if (HeroAfter(stage, f, keys).second < rest.second) takeOff = f;
+    if (hero.at(f).second < rest.second) takeOff = f;
   ASSERT_GE(takeOff, 0) << "no jump within three frames of the press";
 
   struct Frame {
@@ -200,7 +200,7 @@ TEST_F(JumpGame, TheHerosJumpPeaksAndLandsOnTheFramesItsSpeedGives) {
   };
   for (const Frame& f : {Frame{1, 14}, Frame{13, 104}, Frame{14, 105}, Frame{15, 105}, Frame{16, 103},
                          Frame{28, 13}, Frame{29, 0}, Frame{35, 0}}) {
-    const auto at = HeroAfter(stage, takeOff + f.k - 1, keys);
+    const auto at = hero.at(takeOff + f.k - 1);
     EXPECT_EQ(at.first, rest.first) << "frame " << f.k;
     EXPECT_EQ(rest.second - at.second, f.rise) << "frame " << f.k;
   }
@@ -250,9 +250,11 @@ const Jump kJumps[] = {
 
 // The take-off frames are scanned from the last ones on the ledge back
 // towards the start, until a window of ten safe frames is found or the one
-// found ends; runs go four at a time, each in a folder of its own.
+// found ends; runs go up to five at a time, each in a folder of its own, and
+// never more than the window still needs: a run is mostly the player's
+// start-up, and one past the window is a start-up spent for nothing.
 TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTenFrames) {
-  constexpr int kWalk = 20, kNeeded = 10, kBatch = 4;
+  constexpr int kWalk = 20, kNeeded = 10, kBatch = 5;
   for (const Jump& j : kJumps) {
     SCOPED_TRACE(j.what);
     const cStageData whole = Load(j.stage);
@@ -273,8 +275,9 @@ TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTenFrames) {
     const int first = kWalk + ((j.edge - j.heroX) * 32 - 8) * 10 / j.walk + 4;
     for (int top = first; top > kWalk && safe < kNeeded;) {
       std::vector<int> press;
-      for (int k = 0; k < kBatch && top - k > kWalk; ++k) press.push_back(top - k);
-      top -= kBatch;
+      const int batch = std::min(kBatch, kNeeded - safe);
+      for (int k = 0; k < batch && top - k > kWalk; ++k) press.push_back(top - k);
+      top -= batch;
       const std::vector<host::DecodedImage> shots = ShotsAfter(stage, press, j.hold + 10, kWalk);
       bool ended = false;
       for (size_t k = 0; k < press.size() && !ended && safe < kNeeded; ++k) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/image_decode.h"
 #include "player_process.h"
@@ -91,13 +92,8 @@ TEST(PlayE2E, PitCostsOneLifeInTheStory) {
   const std::string keys = "20 b1\n21\n60 right\n61\n80 right\n81\n100 right\n101\n130 b1\n131\n160 up\n161\n"
                            "180 b1\n181\n330 right\n";
   std::ofstream(dir / "input.txt") << keys;
-  PlayerProcess before(dir.path(), {"--headless", "--frames", "320", "--input", dir / "input.txt", "--screenshot",
-                                    dir / "before.png"});
-  ASSERT_EQ(before.Wait(), 0) << before.Stderr();
-  PlayerProcess after(dir.path(), {"--headless", "--frames", "700", "--input", dir / "input.txt", "--screenshot",
-                                   dir / "after.png"});
-  ASSERT_EQ(after.Wait(), 0) << after.Stderr();
-  const host::DecodedImage a = Load(dir / "before.png"), b = Load(dir / "after.png");
+  const auto shots = e2e::PicturesAt(dir.path(), {"--input", dir / "input.txt"}, {320, 700});
+  const host::DecodedImage &a = shots.at(320), &b = shots.at(700);
   ExpectStatusBar(a, dir.path());
   ExpectStatusBar(b, dir.path());
   // The lives are the last item of the bar (x 544 on, icon then the number).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -135,6 +137,30 @@ int PlayerProcess::Wait(std::chrono::milliseconds stallLimit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return m_status;
+}
+
+std::map<int, host::DecodedImage> PicturesAt(const std::string& dir, const std::vector<std::string>& args,
+                                             const std::vector<int>& frames) {
+  int last = 0;
+  for (int f : frames) last = std::max(last, f);
+  std::vector<std::string> all = {"--headless", "--frames", std::to_string(last)};
+  auto file = [&dir](int f) { return dir + "/picture-" + std::to_string(f) + ".png"; };
+  for (int f : frames) {
+    std::filesystem::remove(file(f));
+    all.insert(all.end(), {"--screenshot-at", std::to_string(f), file(f)});
+  }
+  all.insert(all.end(), args.begin(), args.end());
+  PlayerProcess p(dir, all);
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  std::map<int, host::DecodedImage> out;
+  for (int f : frames) {
+    host::DecodedImage img;
+    if (host::LoadImageFile(file(f), img))
+      out.emplace(f, std::move(img));
+    else
+      ADD_FAILURE() << "no picture of frame " << f;
+  }
+  return out;
 }
 
 }  // namespace e2e

@@ -4,8 +4,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "host/image_decode.h"
 
 namespace e2e {
 
@@ -32,6 +35,15 @@ std::string ReadFile(const std::string& path);
 // listens to the player's notices: its descriptor, or -1.
 int BindNoticeSocket(const std::string& path);
 std::string PlayerPath();
+
+// One headless run of the player in `dir` with `args` (its input, its stage)
+// to the last of `frames`: the picture it showed at each of them. Frame N of
+// a run is what a run of N frames ends on, the runs being deterministic, so
+// one run serves where a run per picture would start the player each time.
+// A picture the run did not write fails the test and is left out (`at`
+// throws for it, which ends the test as failed).
+std::map<int, host::DecodedImage> PicturesAt(const std::string& dir, const std::vector<std::string>& args,
+                                             const std::vector<int>& frames);
 
 class PlayerProcess {
  public:

@@ -102,16 +102,10 @@ TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
                                    << round(230) << "1920 down\n1921\n1940 b1\n1941\n1960 b1\n1961\n" << round(2000);
   // The map after the save; the continue menus after the first and second
   // death; game over; the title; the map of the continued story; its game
-  // over and the title again.
-  const int frames[] = {230, 850, 1310, 1790, 1900, 2010, 3560, 3670};
-  std::map<int, host::DecodedImage> at;
-  for (int f : frames) {
-    const std::string png = dir / ("at" + std::to_string(f) + ".png");
-    PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(f), "--input", dir / "input.txt",
-                                 "--screenshot", png});
-    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-    at[f] = Load(png);
-  }
+  // over and the title again. All taken from one run as they are shown.
+  const auto shot = e2e::PicturesAt(dir.path(), {"--input", dir / "input.txt"},
+                                    {230, 850, 1310, 1790, 1900, 2010, 3560, 3670});
+  ASSERT_EQ(shot.size(), 8u);
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data/story/Story01.dat"));
   PlayerProcess fresh(dir.path(), {"--headless", "--frames", "19", "--screenshot", dir / "title.png"});
   ASSERT_EQ(fresh.Wait(), 0) << fresh.Stderr();
@@ -128,21 +122,21 @@ TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
   };
   // The same continue menu twice (window at 232-408, 272-304), one life
   // fewer in the status bar's last item the second time.
-  EXPECT_EQ(differ(at[850], at[1310], 232, 270, 410, 306), 0);
-  EXPECT_GT(differ(at[850], at[1310], 560, 3, 600, 19), 0);
+  EXPECT_EQ(differ(shot.at(850), shot.at(1310), 232, 270, 410, 306), 0);
+  EXPECT_GT(differ(shot.at(850), shot.at(1310), 560, 3, 600, 19), 0);
   // The game-over banner (144 x 32 at 248, 224) where the menu had sky; no
   // life left to lose.
-  EXPECT_GT(differ(at[1310], at[1790], 248, 224, 392, 256), 1000);
-  EXPECT_EQ(differ(at[1310], at[1790], 0, 0, 640, 20), 0);
+  EXPECT_GT(differ(shot.at(1310), shot.at(1790), 248, 224, 392, 256), 1000);
+  EXPECT_EQ(differ(shot.at(1310), shot.at(1790), 0, 0, 640, 20), 0);
   // Back on the title, exactly as a fresh start shows it.
-  EXPECT_EQ(whole(at[1900], title), 0);
+  EXPECT_EQ(whole(shot.at(1900), title), 0);
   // The continued story starts on the map as it was saved, and plays the
   // same way to the same game over.
-  EXPECT_EQ(whole(at[2010], at[230]), 0);
-  EXPECT_EQ(whole(at[3560], at[1790]), 0);
+  EXPECT_EQ(whole(shot.at(2010), shot.at(230)), 0);
+  EXPECT_EQ(whole(shot.at(3560), shot.at(1790)), 0);
   // The title again, its pointer on "Continue" (the left column only).
-  EXPECT_GT(differ(at[3670], title, 180, 240, 212, 310), 0);
-  EXPECT_EQ(differ(at[3670], title, 212, 0, 640, 480) + differ(at[3670], title, 0, 0, 180, 480), 0);
+  EXPECT_GT(differ(shot.at(3670), title, 180, 240, 212, 310), 0);
+  EXPECT_EQ(differ(shot.at(3670), title, 212, 0, 640, 480) + differ(shot.at(3670), title, 0, 0, 180, 480), 0);
 }
 
 }  // namespace

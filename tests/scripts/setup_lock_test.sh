@@ -9,12 +9,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 
-# Every package is installed but xvfb, until an install call succeeds.
+# Every package is installed but xvfb, until an install call succeeds
+# (dpkg-query -W -f=FORMAT PACKAGE...; the format is taken as
+# '${Package} ${Status}\n').
 cat >"$work/bin/dpkg-query" <<'SH'
 #!/usr/bin/env bash
-pkg=${!#}
-if [ "$pkg" = xvfb ] && [ ! -e "$FAKE_STATE/installed" ]; then exit 1; fi
-printf 'install ok installed'
+status=0
+for pkg in "${@:3}"; do
+  if [ "$pkg" = xvfb ] && [ ! -e "$FAKE_STATE/installed" ]; then
+    echo "dpkg-query: no packages found matching $pkg" >&2
+    status=1
+  else
+    printf '%s install ok installed\n' "$pkg"
+  fi
+done
+exit "$status"
 SH
 # Locked for the first $FAKE_LOCKED calls (-1: always); $FAKE_FAIL makes
 # every call fail in another way.
@@ -31,6 +40,9 @@ case " $* " in *" install "*) touch "$FAKE_STATE/installed" ;; esac
 exit 0
 SH
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/bin/sudo"
+# The wait between looks at the lock counts looks, not seconds: no need to
+# sleep them.
+printf '#!/usr/bin/env bash\nexit 0\n' >"$work/bin/sleep"
 chmod +x "$work/bin/"*
 
 failures=0
