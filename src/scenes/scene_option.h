@@ -2,6 +2,9 @@
 // Scene 5: the user's options (palette variant, music, sound volume, ranking
 // registration mode and name). Palette and volume act while they are edited;
 // the music switch and the file follow when the scene is left.
+#include <vector>
+
+#include "draw/dd_prepare.h"
 #include <cstdint>
 
 #include "scenes/scene_base.h"
@@ -12,6 +15,8 @@ class cSceneOption : public cMenuScene {
   ~cSceneOption() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override { EnterStep(); }
   void Leave() override;
 

@@ -4,6 +4,9 @@
 // shows the cleared stages and their best results, and can show the rankings
 // of the stage under the cursor. Button 1 plays the row, button 2 goes back to
 // the title.
+#include <vector>
+
+#include "draw/dd_prepare.h"
 #include <string>
 
 #include "scenes/scene_base.h"
@@ -14,6 +17,8 @@ class cSceneStageSelect : public cMenuScene {
   ~cSceneStageSelect() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override { EnterStep(); }
   void Leave() override;
 

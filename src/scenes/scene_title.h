@@ -2,6 +2,9 @@
 // Scene 0: the title picture and the game-mode menu. It prepares the progress
 // record for the chosen mode and hands over to the world map, the stage
 // select, stage play or the options; it also starts a game from one stage file.
+#include <vector>
+
+#include "draw/dd_prepare.h"
 #include <string>
 
 #include "scenes/scene_base.h"
@@ -12,6 +15,8 @@ class cSceneTitle : public cMenuScene {
   ~cSceneTitle() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override { EnterStep(); }
   void Leave() override;
 
