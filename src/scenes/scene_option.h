@@ -2,11 +2,10 @@
 // Scene 5: the user's options (palette variant, music, sound volume, ranking
 // registration mode and name). Palette and volume act while they are edited;
 // the music switch and the file follow when the scene is left.
+#include <cstdint>
 #include <vector>
 
 #include "draw/dd_prepare.h"
-#include <cstdint>
-
 #include "scenes/scene_base.h"
 
 class cSceneOption : public cMenuScene {

@@ -4,11 +4,10 @@
 // shows the cleared stages and their best results, and can show the rankings
 // of the stage under the cursor. Button 1 plays the row, button 2 goes back to
 // the title.
+#include <string>
 #include <vector>
 
 #include "draw/dd_prepare.h"
-#include <string>
-
 #include "scenes/scene_base.h"
 
 class cSceneStageSelect : public cMenuScene {

@@ -2,11 +2,10 @@
 // Scene 0: the title picture and the game-mode menu. It prepares the progress
 // record for the chosen mode and hands over to the world map, the stage
 // select, stage play or the options; it also starts a game from one stage file.
+#include <string>
 #include <vector>
 
 #include "draw/dd_prepare.h"
-#include <string>
-
 #include "scenes/scene_base.h"
 
 class cSceneTitle : public cMenuScene {

@@ -5,8 +5,8 @@
 // the cursor steps on it. Button 2 opens the world menu.
 #include <vector>
 
-#include "draw/dd_prepare.h"
 #include "app/menu_cursor.h"
+#include "draw/dd_prepare.h"
 #include "records/world_map.h"
 #include "scenes/scene_base.h"
 
