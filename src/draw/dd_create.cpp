@@ -12,6 +12,7 @@
 #include "draw/dd_fill.h"
 #include "draw/dd_device.h"
 #include "draw/dd_palette.h"
+#include "draw/dd_prepare.h"
 #include "draw/dd_services.h"
 #include "host/close_request.h"
 #include "host/game_path.h"
@@ -44,6 +45,16 @@ void PrepareRecord(DDSURFACEDATA* sd, const char* name, const std::string& file,
 }
 
 }  // namespace
+
+uint32_t DDLoaderKeyColor() {
+  if (!lpDTCon) return 0;
+  // The loader turns exactly the opaque transparent colour into transparent
+  // black: at 16 bits the colour start-up keeps for the loader, and every
+  // other texel is brought to A1R5G5B5.
+  const RGBTRIPLE& k = DDIsDirect3D16() ? lpDTCon->rgbKey_16 : lpDTCon->rgbTransmit;
+  return 0xFF000000u | (static_cast<uint32_t>(k.rgbtRed) << 16) | (static_cast<uint32_t>(k.rgbtGreen) << 8) |
+         k.rgbtBlue;
+}
 
 std::shared_ptr<const host::DecodedImage> DDReadImageShared(const std::string& file) {
   if (file.empty()) return nullptr;
@@ -218,6 +229,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   (void)nBpp;
   if (sd && !lpDTCon && lpDDCon) {
     std::string name = file ? file : "";
+    DDAwaitPreparedPicture(name);
     const auto shared = DDReadImageShared(name);
     if (!shared) {
       TraceLog(name.c_str());
@@ -235,6 +247,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   DTDATA* dt = sd->lpDT;
   if (!bRestore) PrepareRecord(sd, "OffScreenFromFile", name, bColorKey, nDTMem, bAlias);
 
+  DDAwaitPreparedPicture(name);
   const auto shared = DDReadImageShared(name);
   if (!shared) {
     if (!name.empty()) ReportLog("LoadImage Err %s", name.c_str());
@@ -247,23 +260,18 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     int tw = image.width, th = image.height;
     DDRoundTextureSize(&tw, &th);
     if (!DDCheckTextureSize(tw, th)) ReportLog(ja::DrawTexMayFailFile, name.c_str());
-    // The loader turns exactly the opaque transparent colour into transparent
-    // black: at 16 bits the colour start-up keeps for the loader, and every
-    // other texel is brought to A1R5G5B5.
-    bool keyed = dt->bColorKey != 0;
+    const bool keyed = dt->bColorKey != 0;
     const bool sixteen = DDIsDirect3D16();
-    const RGBTRIPLE& k = sixteen ? lpDTCon->rgbKey_16 : lpDTCon->rgbTransmit;
-    uint32_t key = 0xFF000000u | (static_cast<uint32_t>(k.rgbtRed) << 16) | (static_cast<uint32_t>(k.rgbtGreen) << 8) |
-                   k.rgbtBlue;
+    const uint32_t key = DDLoaderKeyColor();
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
       TraceLog(ja::DrawNortUnsupported);
       dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
     }
     dt->bRenderTarget = 0;
-    auto tex = std::make_unique<cTexture>();
-    if (sixteen) tex->m_nDepth16 = cTexture::kA1R5G5B5;
-    // Every texel is written below: the picture, and black past its edges.
-    if (!tex->CreateForWrite(tw, th)) {
+    // Built ahead by the worker when the scene was chosen, or here.
+    std::unique_ptr<cTexture> tex = DDTakePreparedPicture(name, shared.get(), tw, th, keyed, key, sixteen);
+    if (!tex) tex = DDBuildPictureTexture(image, tw, th, keyed, key, sixteen);
+    if (!tex) {
       if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM) {
         ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(kCreateFailed), name.c_str());
         FatalTextureError();
@@ -272,14 +280,6 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
       }
       return kCreateFailed;
     }
-    for (int y = 0; y < image.height; ++y) {
-      const uint32_t* src = &image.pixels[static_cast<size_t>(y) * image.width];
-      uint32_t* dst = tex->Row32(y);
-      for (int x = 0; x < image.width; ++x)
-        dst[x] = keyed && src[x] == key ? 0u : tex->ReduceValue(src[x]);
-      std::fill(dst + image.width, dst + tw, 0u);
-    }
-    for (int y = image.height; y < th; ++y) std::fill(tex->Row32(y), tex->Row32(y) + tw, 0u);
     dt->lpTexture = std::move(tex);
     sd->nTexWidth = tw;
     sd->nTexHeight = th;

@@ -44,5 +44,9 @@ bool DDReloadSurface(DDSURFACEDATA* sd, int nBpp);
 
 // Reads and decodes an image file named by a game path (BMP, PNG or JPEG).
 bool DDReadImage(const std::string& file, host::DecodedImage& image);
-// The same without a copy; null when the file cannot be read.
+// The same without a copy; null when the file cannot be read. Safe on any
+// thread.
 std::shared_ptr<const host::DecodedImage> DDReadImageShared(const std::string& file);
+// The opaque colour the Direct3D loader keys out of a picture (0 without a
+// Direct3D context).
+uint32_t DDLoaderKeyColor();

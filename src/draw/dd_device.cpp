@@ -272,18 +272,23 @@ void DDAnalyzePixelFormat() {
 }
 
 void DDRoundTextureSize(int* lpWidth, int* lpHeight) {
-  if (!lpDTCon || !lpWidth || !lpHeight) return;
+  if (!lpDTCon) return;
+  DDRoundTextureSizeFor(lpDTCon->bPow2Only, lpDTCon->bSquareOnly, lpWidth, lpHeight);
+}
+
+void DDRoundTextureSizeFor(int bPow2Only, int bSquareOnly, int* lpWidth, int* lpHeight) {
+  if (!lpWidth || !lpHeight) return;
   auto round = [](int v) {
     if (v <= 0 || (v & (v - 1)) == 0) return v;
     int top = 1;
     while ((v >> 1) >= top) top <<= 1;
     return top << 1;
   };
-  if (lpDTCon->bPow2Only) {
+  if (bPow2Only) {
     *lpWidth = round(*lpWidth);
     *lpHeight = round(*lpHeight);
   }
-  if (lpDTCon->bSquareOnly) {
+  if (bSquareOnly) {
     if (*lpWidth < *lpHeight) *lpWidth = *lpHeight;
     else *lpHeight = *lpWidth;
   }

@@ -22,6 +22,8 @@ void DDFreeContexts();
 void DDSetDefaultRenderStates();
 void DDAnalyzePixelFormat();
 void DDRoundTextureSize(int* lpWidth, int* lpHeight);
+// The same rule for given caps (a worker rounds with the caps copied for it).
+void DDRoundTextureSizeFor(int bPow2Only, int bSquareOnly, int* lpWidth, int* lpHeight);
 bool DDCheckTextureSize(int nWidth, int nHeight);
 
 void DDSetDrawColor(uint32_t argb);

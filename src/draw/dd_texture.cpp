@@ -20,12 +20,19 @@ bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
   // Fresh memory comes zeroed: a large black picture is then cleared page by
   // page as it is first drawn, not all at once here.
   if (fill == 0 && ValidSize(nWidth, nHeight)) decltype(m_vWords)().swap(m_vWords);
-  if (!CreateForWrite(nWidth, nHeight)) return false;
+  if (!Allocate(nWidth, nHeight)) return false;
   if (fill != 0) std::fill(m_vWords.begin(), m_vWords.end(), fill);
   return true;
 }
 
 bool cTexture::CreateForWrite(int nWidth, int nHeight) {
+  if (!Allocate(nWidth, nHeight)) return false;
+  // Every word is written next: the pages are mapped at once.
+  decltype(m_vWords)::allocator_type::PrepareForWrite(m_vWords.data(), m_vWords.capacity());
+  return true;
+}
+
+bool cTexture::Allocate(int nWidth, int nHeight) {
   if (!ValidSize(nWidth, nHeight)) return false;
   try {
     m_vWords.resize(static_cast<size_t>(nWidth) * nHeight);

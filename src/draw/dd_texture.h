@@ -79,6 +79,8 @@ class cTexture {
  private:
   static bool ValidSize(int nWidth, int nHeight);
   void SetSize(int nWidth, int nHeight);
+  // Sizes the words for a new picture, leaving them as the memory comes.
+  bool Allocate(int nWidth, int nHeight);
 
   int m_nWidth = 0;
   int m_nHeight = 0;

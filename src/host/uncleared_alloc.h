@@ -2,9 +2,13 @@
 // An allocator for pixel buffers. Its elements stay as the memory comes until
 // written, so a buffer about to be overwritten whole is not cleared first
 // (which would also touch every page ahead of its first use). The memory
-// comes zeroed all the same: large blocks straight from the system cost
-// nothing to zero until a page is first written, so a fresh buffer that
-// should start black needs no clearing pass either.
+// comes zeroed all the same: large blocks are mapped straight from the
+// system, whose pages cost nothing to zero until one is first written, so a
+// fresh buffer that should start black needs no clearing pass either. (The C
+// allocator is not asked for them: once it has handed back a large block it
+// serves the next ones from its own heap, and clears them whole.)
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -22,13 +26,35 @@ struct UnclearedAlloc {
   UnclearedAlloc() = default;
   template <class U>
   UnclearedAlloc(const UnclearedAlloc<U>&) noexcept {}
+  // Blocks from this size on are mapped.
+  static constexpr std::size_t kMappedBytes = std::size_t{128} << 10;
+
   T* allocate(std::size_t n) {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    if (n * sizeof(T) >= kMappedBytes) {
+      void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      return static_cast<T*>(p);
+    }
     void* p = std::calloc(n ? n : 1, sizeof(T));
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) >= kMappedBytes) ::munmap(p, n * sizeof(T));
+    else std::free(p);
+  }
+  // For a block of n elements about to be written whole: its pages are
+  // mapped in one call rather than one fault at a time as they are first
+  // written. Only a hint; a system without it faults them in as before.
+  static void PrepareForWrite(T* p, std::size_t n) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (p && n * sizeof(T) >= kMappedBytes) ::madvise(static_cast<void*>(p), n * sizeof(T), MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+  }
   template <class U, class... A>
   void construct(U* p, A&&... args) {
     if constexpr (sizeof...(A) == 0)

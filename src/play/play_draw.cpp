@@ -139,6 +139,25 @@ void ReleasePlayImages() {
   ReleaseFamily(SurfEffect, SurfEffectInfo);
 }
 
+void AddPlayImageOrders(std::vector<DDPictureOrder>& orders) {
+  // As LoadGroup loads them: keyed, and a mirrored entry builds its picture
+  // twice (itself and the copy it is mirrored from).
+  auto group = [&](const std::string& file, int count, int cell) {
+    if (file.empty()) return;
+    int textures = 0;
+    for (int k = 0; k < count; ++k) textures += (k & 1) && cell ? 2 : 1;
+    orders.push_back({file, 1, textures});
+  };
+  const int specials = static_cast<int>(Database.m_vBmpCharaExc.size());
+  for (int i = 1; i < specials; ++i) group(Database.m_vBmpCharaExc.At(i).m_strFile, 4, 1);
+  for (const cSwordTypeDef& def : Database.m_vSwordType) {
+    group(def.m_strFile, 2, 0);
+    group(def.m_strFile2, 2, 0);
+  }
+  const int effects = static_cast<int>(Database.m_vEffect.size());
+  for (int i = 1; i < effects; ++i) group(Database.m_vEffect.At(i).m_strFile, 2, 1);
+}
+
 void cSceneStage::LoadSpecialBitmaps() {
   // The play images live outside the surface table: their walk joins the
   // frame's restore after a loss of the DirectDraw display.

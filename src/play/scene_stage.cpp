@@ -22,6 +22,7 @@
 #include "draw/dd_fill.h"
 #include "draw/dd_font.h"
 #include "draw/dd_frame.h"
+#include "draw/dd_prepare.h"
 #include "draw/dd_surface.h"
 #include "draw/dd_transition.h"
 #include "host/virtual_keys.h"
@@ -57,6 +58,17 @@ std::vector<int> PlaySurfaceRows() {
   for (int i = 49; i <= 51; ++i) rows.push_back(i);
   for (int i = 55; i <= 70; ++i) rows.push_back(i);
   return rows;
+}
+
+constexpr int kBackRowFirst = 55;
+constexpr int kBackRows = 8;
+
+// The file a background row loads for the stage in StageData; empty for a
+// layer without an image.
+std::string BackgroundFile(int layer) {
+  const bool image = layer < static_cast<int>(StageData.m_vBgLayers.size()) &&
+                     !StageData.m_vBgLayers.At(layer).m_bFill && !StageData.m_vBgLayers.At(layer).m_strImage.empty();
+  return image ? StageData.m_vBgLayers.At(layer).m_strImage : std::string();
 }
 
 bool EditorTestPlay() {
@@ -104,6 +116,21 @@ void DrawCursor() {
 
 }  // namespace
 
+void AddPlayPictureOrders(std::vector<DDPictureOrder>& orders, bool restart) {
+  if (!restart) {
+    std::vector<int> rows;
+    for (int row : PlaySurfaceRows())
+      if (row < kBackRowFirst || row >= kBackRowFirst + kBackRows) rows.push_back(row);
+    DDAddRowOrders(orders, rows.data(), static_cast<int>(rows.size()));
+  }
+  for (int i = 0; i < kBackRows; ++i) {
+    const DDSURFACEINFO& row = SurfaceDefs[kBackRowFirst + i];
+    const std::string file = BackgroundFile(i);
+    if (!file.empty() && !row.bAlias) orders.push_back({file, row.bColorKey, row.nMirrorW || row.nMirrorH ? 2 : 1});
+  }
+  if (!restart) AddPlayImageOrders(orders);
+}
+
 cSceneStage::cSceneStage() : m_ScrollX(PlayScrollX()), m_ScrollY(PlayScrollY()) {
   m_ScrollX = cScrollAxis{};
   m_ScrollY = cScrollAxis{};
@@ -134,6 +161,8 @@ void cSceneStage::Run() {
       PostMainWindow(WM_CLOSE, 0, 0);
       m_bFailed = 1;
     }
+    // What was built ahead and not taken is not kept.
+    DDDropPreparedPictures();
     m_nState = 0;
   }
   // Without a stage there is nothing to play or draw: the posted close ends
@@ -142,6 +171,7 @@ void cSceneStage::Run() {
     DDFillSurfacePal(&BackBuffer, 16);
     return;
   }
+  const int state = m_nState;
   switch (m_nState) {
     case 0: Enter(); break;
     case 1: StateIntro(); break;
@@ -153,6 +183,9 @@ void cSceneStage::Run() {
     case 7: Leave(); break;
     default: break;
   }
+  // The fade-out starts: the next scene is known, its pictures are built
+  // while it runs.
+  if (m_nState == 7 && state != 7 && gPlayHooks.prepareScene) gPlayHooks.prepareScene(SceneMgr.m_nNextScene);
 }
 
 void cSceneStage::Init() {
@@ -163,16 +196,12 @@ void cSceneStage::Init() {
   SelectPlaySurfaces();
 
   // The eight background rows take the images of the stage's layers.
-  for (int i = 0; i < 8; ++i) {
-    DDSURFACEINFO& row = SurfaceDefs[55 + i];
-    const bool image = i < static_cast<int>(StageData.m_vBgLayers.size()) && !StageData.m_vBgLayers.At(i).m_bFill &&
-                       !StageData.m_vBgLayers.At(i).m_strImage.empty();
-    if (image) {
-      row.strFile = StageData.m_vBgLayers.At(i).m_strImage;
+  for (int i = 0; i < kBackRows; ++i) {
+    DDSURFACEINFO& row = SurfaceDefs[kBackRowFirst + i];
+    row.strFile = BackgroundFile(i);
+    if (!row.strFile.empty()) {
       int flag = 0;
       DDCheckBitmapSize(&flag, row.strFile.c_str(), 640, 480);
-    } else {
-      row.strFile.clear();
     }
   }
 
@@ -196,7 +225,7 @@ void cSceneStage::Init() {
     if (!Replaying()) UseLife(SaveData);
   } else {
     static const int kBacks[] = {55, 56, 57, 58, 59, 60, 61, 62};
-    if (!DDLoadSurfaces(Surfaces, kBacks, 8)) {
+    if (!DDLoadSurfaces(Surfaces, kBacks, kBackRows)) {
       PostMainWindow(WM_CLOSE, 0, 0);
       m_bFailed = 1;
       return;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "draw/dd_prepare.h"
 #include "host/random.h"
 #include "play/effect.h"
 #include "play/mes_window.h"
@@ -297,5 +298,11 @@ extern cSceneStage* lpPlayScene;
 
 // The stage's music: the play value into the game state, then the request.
 void RequestBgm(int nNumber, int nPlayValue);
+// The pictures the play scene's Init loads: the surface rows, the stage's
+// backgrounds and the database's image families; only the backgrounds when
+// the stage is entered again from itself (`restart`).
+void AddPlayPictureOrders(std::vector<DDPictureOrder>& orders, bool restart);
+// The image families' part of it (the special, sword and effect images).
+void AddPlayImageOrders(std::vector<DDPictureOrder>& orders);
 // The status-bar gauge at or below its threshold.
 int GaugeAtOrBelow(int nItem, int nValue, int nMax);

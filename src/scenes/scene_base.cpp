@@ -6,6 +6,8 @@
 #include "app/scene_mgr.h"
 #include "draw/dd_context.h"
 #include "draw/dd_fill.h"
+#include "draw/dd_prepare.h"
+#include "scenes/scene_factory.h"
 #include "scenes/scene_draw.h"
 
 void cMenuScene::Run() {
@@ -14,6 +16,8 @@ void cMenuScene::Run() {
   keys.KeyTrigger(3);
   if (m_nState == -1) {
     RunSceneCode([this] { Init(); });
+    // What was built ahead and not taken is not kept.
+    DDDropPreparedPictures();
     m_nState = 0;
   }
   if (m_nState < 0 || m_nState >= static_cast<int>(m_StateFunc.size())) return;
@@ -22,6 +26,7 @@ void cMenuScene::Run() {
 
 void cMenuScene::GoTo(int id) {
   SceneMgr.m_nNextScene = id;
+  PrepareSceneEntry(id);
   m_nSubState = 0;
   m_nState = LeaveState();
 }

@@ -3,6 +3,7 @@
 #include "app/app_init.h"
 #include "app/file_dlg.h"
 #include "app/scene_mgr.h"
+#include "draw/dd_prepare.h"
 #include "draw/dd_services.h"
 #include "app/name_dlg.h"
 #include "play/play_hooks.h"
@@ -42,6 +43,21 @@ int LoadOriginalStage(const std::string& path, int bFindVersion) {
 
 }  // namespace
 
+void PrepareSceneEntry(int id) {
+  std::vector<DDPictureOrder> orders;
+  switch (id) {
+    case kSceneTitle: cSceneTitle::AddPictureOrders(orders); break;
+    case kSceneWorldMap: cSceneWorldMap::AddPictureOrders(orders); break;
+    case kSceneWorldMenu: cSceneWorldMenu::AddPictureOrders(orders); break;
+    case kSceneStageSelect: cSceneStageSelect::AddPictureOrders(orders); break;
+    case kSceneOption: cSceneOption::AddPictureOrders(orders); break;
+    // Entered again from itself, the play scene loads only the backgrounds.
+    case kSceneStage: AddPlayPictureOrders(orders, SceneMgr.m_nScene == kSceneStage); break;
+    default: return;
+  }
+  DDPreparePictures(std::move(orders));
+}
+
 void InstallSceneFactory() {
   gSceneFactory.create = Create;
   gSceneFactory.available = nullptr;
@@ -50,6 +66,7 @@ void InstallSceneFactory() {
   gPlayHooks.drawRankingTable = [](DDSURFACEDATA* sd, int x, int y, int kind, int cursor) {
     DrawRanking(RankingData, sd, x, y, kind, cursor);
   };
+  gPlayHooks.prepareScene = PrepareSceneEntry;
   DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;

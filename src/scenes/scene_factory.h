@@ -5,3 +5,8 @@
 // (the stage read into the pristine stage record) and the replay save's
 // proposed name. Called once before start-up.
 void InstallSceneFactory();
+
+// Scene `id` comes next: the pictures its Init will load are decoded and
+// built on workers from now on (the fade-out of the scene before runs
+// meanwhile), and its loads take them.
+void PrepareSceneEntry(int id);

@@ -28,6 +28,7 @@ namespace {
 // Items of the options menu.
 enum { kItemPalette, kItemMusic, kItemVolume, kItemRankMode, kItemRankName, kItemBack };
 constexpr int kItemMax[4] = {23, 1, 10, 3};
+constexpr int kImageRows[] = {kAccessory, kWindowSkin};
 
 constexpr int kMenuX = 48;
 constexpr int kMenuY = 96;
@@ -75,15 +76,17 @@ cSceneOption::cSceneOption() {
 }
 
 cSceneOption::~cSceneOption() {
-  DDReleaseSurface(Surfaces[kAccessory]);
-  DDReleaseSurface(Surfaces[kWindowSkin]);
+  for (int row : kImageRows) DDReleaseSurface(Surfaces[row]);
   ReleaseSurfMenu();
+}
+
+void cSceneOption::AddPictureOrders(std::vector<DDPictureOrder>& orders) {
+  DDAddRowOrders(orders, kImageRows, static_cast<int>(std::size(kImageRows)));
 }
 
 void cSceneOption::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(3), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(3)), 3);
-  static const int kRows[] = {kAccessory, kWindowSkin};
-  if (!DDLoadSurfaces(Surfaces, kRows, 2)) CloseOnError();
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
   MenuCursor.Reset();
   const cVector<cCmd>& menu = SystemData.m_vOptionMenu;
   m_nCmdNum = ShownCmds(menu, m_nCmdIndex);

@@ -3,7 +3,9 @@
 // registration mode and name). Palette and volume act while they are edited;
 // the music switch and the file follow when the scene is left.
 #include <cstdint>
+#include <vector>
 
+#include "draw/dd_prepare.h"
 #include "scenes/scene_base.h"
 
 class cSceneOption : public cMenuScene {
@@ -12,6 +14,8 @@ class cSceneOption : public cMenuScene {
   ~cSceneOption() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override { EnterStep(); }
   void Leave() override;
 

@@ -80,6 +80,10 @@ void cSceneStageSelect::PrepareRow(int row) {
                          SaveData.m_nCourseB);
 }
 
+void cSceneStageSelect::AddPictureOrders(std::vector<DDPictureOrder>& orders) {
+  DDAddRowOrders(orders, kImageRows, static_cast<int>(std::size(kImageRows)));
+}
+
 void cSceneStageSelect::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(2), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(2)), 2);
   if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();

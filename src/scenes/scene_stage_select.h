@@ -5,7 +5,9 @@
 // of the stage under the cursor. Button 1 plays the row, button 2 goes back to
 // the title.
 #include <string>
+#include <vector>
 
+#include "draw/dd_prepare.h"
 #include "scenes/scene_base.h"
 
 class cSceneStageSelect : public cMenuScene {
@@ -14,6 +16,8 @@ class cSceneStageSelect : public cMenuScene {
   ~cSceneStageSelect() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override { EnterStep(); }
   void Leave() override;
 

@@ -25,6 +25,7 @@
 #include "records/world_map.h"
 #include "scenes/cmd_window.h"
 #include "scenes/scene_draw.h"
+#include "scenes/scene_factory.h"
 #include "scenes/scene_stage_entry.h"
 #include "scenes/scene_surfaces.h"
 
@@ -33,6 +34,7 @@ namespace {
 // System surface rows.
 constexpr int kTitlePicture = 47;
 constexpr int kGameModeStrips = 48;
+constexpr int kImageRows[] = {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin};
 
 constexpr int kSlotRowsShown = 10;
 
@@ -62,14 +64,17 @@ cSceneTitle::cSceneTitle() {
 }
 
 cSceneTitle::~cSceneTitle() {
-  for (int row : {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin}) DDReleaseSurface(Surfaces[row]);
+  for (int row : kImageRows) DDReleaseSurface(Surfaces[row]);
   ReleaseSurfMenu();
+}
+
+void cSceneTitle::AddPictureOrders(std::vector<DDPictureOrder>& orders) {
+  DDAddRowOrders(orders, kImageRows, static_cast<int>(std::size(kImageRows)));
 }
 
 void cSceneTitle::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(0), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(0)), 0);
-  static const int kRows[] = {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin};
-  if (!DDLoadSurfaces(Surfaces, kRows, 4)) CloseOnError();
+  if (!DDLoadSurfaces(Surfaces, kImageRows, static_cast<int>(std::size(kImageRows)))) CloseOnError();
   MenuCursor.Reset();
 
   const cVector<cCmd>& menu = SystemData.m_vTitleMenu;
@@ -257,5 +262,8 @@ int StartFromStageFile(const std::string& path, int bFindVersion) {
   }
   PathToRelative(name);
   SaveData.SetStageFile(name, 0, 0, 0);
+  // Started from a stage file, the play scene comes next: its pictures are
+  // built while the start-up finishes.
+  if (SceneMgr.m_nScene != kSceneStage) PrepareSceneEntry(kSceneStage);
   return 1;
 }

@@ -3,7 +3,9 @@
 // record for the chosen mode and hands over to the world map, the stage
 // select, stage play or the options; it also starts a game from one stage file.
 #include <string>
+#include <vector>
 
+#include "draw/dd_prepare.h"
 #include "scenes/scene_base.h"
 
 class cSceneTitle : public cMenuScene {
@@ -12,6 +14,8 @@ class cSceneTitle : public cMenuScene {
   ~cSceneTitle() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override { EnterStep(); }
   void Leave() override;
 

@@ -143,6 +143,12 @@ void cSceneWorldMap::LookAtCursor() {
   m_pWorld = GetVisibleWorld(m_pPoint);
 }
 
+void cSceneWorldMap::AddPictureOrders(std::vector<DDPictureOrder>& orders) {
+  // The background row names the map's own picture (Init sets it the same).
+  SurfaceDefs[kBackground].strFile = WorldMapData.m_strBackImage;
+  DDAddRowOrders(orders, kImageRows, static_cast<int>(std::size(kImageRows)));
+}
+
 void cSceneWorldMap::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);
   SurfaceDefs[kBackground].strFile = WorldMapData.m_strBackImage;

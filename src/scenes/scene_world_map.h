@@ -3,7 +3,10 @@
 // 32-pixel cells; the points placed on it show the first of their worlds that
 // the progress allows, and a world that must be played is entered as soon as
 // the cursor steps on it. Button 2 opens the world menu.
+#include <vector>
+
 #include "app/menu_cursor.h"
+#include "draw/dd_prepare.h"
 #include "records/world_map.h"
 #include "scenes/scene_base.h"
 
@@ -13,6 +16,8 @@ class cSceneWorldMap : public cMenuScene {
   ~cSceneWorldMap() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override;
   void Leave() override;
 

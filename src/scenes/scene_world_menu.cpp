@@ -65,6 +65,10 @@ cSceneWorldMenu::~cSceneWorldMenu() {
   for (int row : kImageRows) DDReleaseSurface(Surfaces[row]);
 }
 
+void cSceneWorldMenu::AddPictureOrders(std::vector<DDPictureOrder>& orders) {
+  DDAddRowOrders(orders, kImageRows, static_cast<int>(std::size(kImageRows)));
+}
+
 void cSceneWorldMenu::Init() {
   // The world map's music slot: the map's music goes on.
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(1), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(1)), 1);

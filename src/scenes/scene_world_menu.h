@@ -2,6 +2,9 @@
 // Scene 2: the world menu over a plain background, opened from the world map.
 // It saves the story to a slot, switches the automatic save, and goes back to
 // the map or to the title. The map's music goes on.
+#include <vector>
+
+#include "draw/dd_prepare.h"
 #include "scenes/scene_base.h"
 
 class cSceneWorldMenu : public cMenuScene {
@@ -10,6 +13,8 @@ class cSceneWorldMenu : public cMenuScene {
   ~cSceneWorldMenu() override;
 
   void Init() override;
+  // The pictures its Init loads, for PrepareSceneEntry.
+  static void AddPictureOrders(std::vector<DDPictureOrder>& orders);
   void Enter() override;
   void Leave() override;
 

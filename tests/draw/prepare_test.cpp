@@ -1,0 +1,100 @@
+// Pictures built ahead of a scene: the loads take them only when they are
+// exactly what the load would build now, and draw the same either way.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "draw/dd_prepare.h"
+#include "draw_fixture.h"
+
+using namespace drawtest;
+
+namespace {
+
+// A 40 x 20 picture with the transparent green in its first column.
+std::vector<uint32_t> Picture(uint32_t base) {
+  std::vector<uint32_t> px(40 * 20);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = i % 40 == 0 ? 0x00FF00u : base + static_cast<uint32_t>(i);
+  return px;
+}
+
+std::vector<uint32_t> Texels(const DDSURFACEDATA& sd) {
+  std::vector<uint32_t> out;
+  const cTexture* t = sd.Texture();
+  for (int y = 0; y < t->Height(); ++y)
+    for (int x = 0; x < t->Width(); ++x) out.push_back(t->Get(x, y));
+  return out;
+}
+
+class PrepareTest : public DrawTest {
+ protected:
+  void TearDown() override {
+    DDDropPreparedPictures();
+    DrawTest::TearDown();
+  }
+};
+
+TEST_F(PrepareTest, LoadsTakeThePreparedTexturesAndDrawTheSame) {
+  DDSetTransmit(0, 255, 0);
+  WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
+  WriteFile("bmp/Character1.bmp", MakeBmp24(40, 20, Picture(0x200000)));
+  // Two rows of the table, and the character sheet mirrored by cells of 16
+  // (built from a second copy of the picture).
+  const int rows[] = {2, 4};
+  auto load = [&] {
+    EXPECT_TRUE(DDLoadSurfaces(Surfaces, rows, 2));
+    DDSURFACEDATA& mirrored = New();
+    EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character1.bmp", 1, 32, 0, 0, 0, 0, 16, 0, 0), 0);
+    return std::vector<std::vector<uint32_t>>{Texels(Surfaces[2]), Texels(Surfaces[4]), Texels(mirrored)};
+  };
+  const auto built = load();
+
+  std::vector<DDPictureOrder> orders;
+  DDAddRowOrders(orders, rows, 2);
+  orders.push_back({"bmp\\Character1.bmp", 1, 2});
+  DDPreparePictures(orders);
+  EXPECT_EQ(DDPreparedPictureCount(), 4);
+  EXPECT_EQ(load(), built);
+  EXPECT_EQ(DDPreparedPictureCount(), 0);  // all taken
+}
+
+TEST_F(PrepareTest, WhatChangedSinceThePreparationIsBuiltAnew) {
+  DDSetTransmit(0, 255, 0);
+  WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
+  WriteFile("bmp/Character1.bmp", MakeBmp24(40, 20, Picture(0x200000)));
+  std::vector<DDPictureOrder> orders;
+  const int rows[] = {2, 4};
+  DDAddRowOrders(orders, rows, 2);
+  DDPreparePictures(orders);
+  ASSERT_EQ(DDPreparedPictureCount(), 2);
+
+  // The file is rewritten (another size, so the change shows whatever the
+  // clock's resolution), and the transparent colour becomes another.
+  WriteFile("bmp/Character1.bmp", MakeBmp24(41, 20, std::vector<uint32_t>(41 * 20, 0xFF0000u)));
+  DDSetTransmit(255, 0, 0);
+  EXPECT_TRUE(DDLoadSurfaces(Surfaces, rows, 2));
+  EXPECT_EQ(Surfaces[4].nWidth, 41);
+  EXPECT_EQ(Px(Surfaces[4], 3, 3), 0u);  // red is the key now
+  EXPECT_EQ(Px(Surfaces[2], 0, 0), 0xFF00FF00u);  // green is not
+  EXPECT_EQ(Px(Surfaces[2], 1, 0), 0xFF100001u);
+  EXPECT_EQ(DDPreparedPictureCount(), 2);  // none fitted: they wait for the drop after the scene's loads
+}
+
+TEST_F(PrepareTest, WhatIsNotTakenIsDroppedAndOtherLoadsGoOn) {
+  WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
+  WriteFile("bmp/Item.bmp", MakeBmp24(8, 4, std::vector<uint32_t>(32, 0x334455u)));
+  DDPreparePictures({{"bmp\\Block.bmp", 1, 3}, {"bmp\\Missing.bmp", 1, 1}});
+  // A picture that was not ordered loads at once, whatever the workers do.
+  DDSURFACEDATA& item = New();
+  ASSERT_EQ(DDCreateSurfaceFromFile(&item, "bmp\\Item.bmp", 0, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(Px(item, 7, 3), 0xFF334455u);
+  EXPECT_EQ(DDPreparedPictureCount(), 3);  // the missing file gives none
+  DDDropPreparedPictures();
+  EXPECT_EQ(DDPreparedPictureCount(), 0);
+  // A new order replaces what was prepared before.
+  DDPreparePictures({{"bmp\\Block.bmp", 0, 1}});
+  DDPreparePictures({{"bmp\\Item.bmp", 0, 2}});
+  EXPECT_EQ(DDPreparedPictureCount(), 2);
+}
+
+}  // namespace
