@@ -104,7 +104,7 @@ void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, i
 void DrawRuns(cTexture& dst, int x0, int x1, int y0, int y1, const cTexture& src, int c0, int r0, bool mirrored,
               const cTexelRuns& runs) {
   const int n = x1 - x0;
-  // The source columns the row reads, [lo, hi), and the pixel of column c.
+  // The source columns a row reads, [lo, hi).
   const int lo = mirrored ? c0 - (n - 1) : c0, hi = lo + n;
   const uint32_t mask = dst.WriteMask();
   for (int py = y0; py < y1; ++py) {
