@@ -25,6 +25,7 @@
 #include "draw/dd_fill.h"
 #include "draw/dd_font.h"
 #include "draw/dd_frame.h"
+#include "draw/dd_palette.h"
 #include "draw/dd_present.h"
 #include "draw/dd_services.h"
 #include "draw/dd_transition.h"
@@ -380,14 +381,15 @@ void cSceneStage::ScrollBackgrounds() {
 namespace {
 
 // Whether the next layer shown on the same side after layer i covers every
-// pixel of the target: a fill, or a picture the device draws opaque, tiled
-// over the 640 x 480 screen.
+// pixel of the target: an opaque fill, or a picture the device draws opaque,
+// tiled over the 640 x 480 screen.
 bool NextLayerHides(DDSURFACEDATA* target, int i, int nLayer) {
   const int n = std::min(static_cast<int>(StageData.m_vBgLayers.size()), kLayers);
   for (int j = i + 1; j < n; ++j) {
     const cBgLayer& next = StageData.m_vBgLayers.At(j);
     if (!next.m_bShow || next.m_nLayerSide != nLayer) continue;
-    if (next.m_bFill) return true;
+    // A fill hides all only in an opaque colour (palette 0 draws nothing).
+    if (next.m_bFill) return (PalNumToRGB(static_cast<uint32_t>(next.m_nFillColor)) >> 24) == 0xFF;
     DDSURFACEDATA* sd = &Surfaces[kBackFirst + j];
     return sd->Texture() && sd->nWidth > 0 && sd->nHeight > 0 && DDTilesHideSurface(target, sd, 640, 480);
   }
