@@ -6,7 +6,11 @@
 // stage written here joins them: 300 characters of two teams filling the
 // screen, each firing a shot a second that flies through characters for 1.7 s
 // (about 500 shots in flight), so that every sub-step tests bodies against
-// bodies and shots against bodies. Prints; decides nothing.
+// bodies and shots against bodies. It is not the heavy project that
+// scripts/bench plays (samplegame --heavy, whose frame is mostly drawing):
+// no background layers, wave or overlay, but more characters on every cell
+// of the screen, all of them met by shots, so its frame is mostly the play's
+// hit tests and turns. Prints; decides nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

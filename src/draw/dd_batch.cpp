@@ -6,6 +6,7 @@
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_raster.h"
+#include "draw/dd_shade_row.h"
 
 DTDRAWQUEUE DrawQueue;
 DTFILLBATCH FillBatch;
@@ -79,15 +80,24 @@ void DDEndBatch() {
       cTexture* dt = first.lpDst->Texture();
       const cTexture* st = first.lpSrc->Texture();
       if (dt && st) {
-        // A run clears all its keyed rectangles first, then draws its quads.
-        if (!(first.nFlags & DDBLT_TRANS) && first.lpSrc->lpDT->bColorKey) {
-          for (size_t k = i; k < j; ++k) DDKeyedClear(first.lpDst, items[k].x, items[k].y, items[k].w, items[k].h);
-        }
         DDSHADE shade;
         shade.dwColor = first.dwColor;
         shade.dwColorOp = first.dwColorOp;
         shade.dwAlphaOp = first.dwAlphaOp;
         shade.dwFactor = lpDTCon->dwTextureFactor;
+        // A run clears all its keyed rectangles first, then draws its quads.
+        // A stage whose alpha is 255 writes every pixel of a quad that draws
+        // at all: the clear of its rectangle would only be overwritten (a
+        // picture drawn onto itself reads what the clears left).
+        if (!(first.nFlags & DDBLT_TRANS) && first.lpSrc->lpDT->bColorKey) {
+          const bool opaque = st != dt && DDMakeRowShade(shade, dt->WriteMask()).bOpaque;
+          const bool sourceEmpty = st->Width() <= 0 || st->Height() <= 0;
+          for (size_t k = i; k < j; ++k) {
+            const DTDRAWITEM& it = items[k];
+            if (opaque && !sourceEmpty && it.sw != 0 && it.sh != 0) continue;
+            DDKeyedClear(first.lpDst, it.x, it.y, it.w, it.h);
+          }
+        }
         for (size_t k = i; k < j; ++k) {
           const DTDRAWITEM& it = items[k];
           RasterQuad(*dt, it.x, it.y, it.w, it.h, *st, it.sx, it.sy, it.sw, it.sh, shade);

@@ -101,6 +101,35 @@ void DDDrawQuad(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* s
     RasterQuad(*dt, x, y, w, h, *st, sx, sy, sw, sh, shade);
 }
 
+bool DDTilesHideSurface(DDSURFACEDATA* dst, DDSURFACEDATA* src, int w, int h) {
+  if (!lpDTCon || lpDTCon->bCopyingVirtual || !dst || !src) return false;
+  // The pair as DDStretchBlt draws it, on its quad path.
+  DDResolveAlias(&dst);
+  DDResolveAlias(&src);
+  DDRedirectBackBuffer(&dst);
+  DDRedirectBackBuffer(&src);
+  if (dst == src || !dst->lpDT || !src->lpDT || !dst->lpDT->bRenderTarget ||
+      src->lpDT->nMemoryType == DTMEMORYTYPE_SYSTEM)
+    return false;
+  const cTexture* dt = dst->Texture();
+  const cTexture* st = src->Texture();
+  if (!dt || !st || dt->Width() > w || dt->Height() > h || st->Width() <= 0 || st->Height() <= 0) return false;
+  DDSHADE shade;
+  shade.dwColor = lpDTCon->dwDrawColor;
+  shade.dwColorOp = lpDTCon->dwColorOp;
+  shade.dwAlphaOp = lpDTCon->dwAlphaOp;
+  shade.dwFactor = lpDTCon->dwTextureFactor;
+  const DDROWSHADE k = DDMakeRowShade(shade, dt->WriteMask());
+  if (k.bOpaque) return true;
+  if (!k.bIdentity) return false;
+  // Every row of the picture one opaque run from edge to edge.
+  const cTexelRuns* runs = st->OpaqueRuns();
+  if (!runs || runs->vRuns.size() != static_cast<size_t>(st->Height())) return false;
+  for (const auto& r : runs->vRuns)
+    if (r.first != 0 || r.second != st->Width()) return false;
+  return true;
+}
+
 int DDBltMode(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int nFlags,
               const DDBLTMODE& mode) {
   return DDStretchBltMode(dst, x, y, w, h, src, sx, sy, w, h, nFlags, mode);

@@ -23,6 +23,12 @@ int DDBltMode(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src
 int DDStretchBltMode(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw,
                      int sh, int nFlags, const DDBLTMODE& mode);
 
+// Whether `src` drawn now at its own size, tiled from the top left over a
+// w x h area of `dst`, hides every pixel of `dst` whatever it held: a
+// Direct3D device, a destination no larger than the area, and a texture stage
+// whose alpha is 255 or one that hands on texels that are all opaque.
+bool DDTilesHideSurface(DDSURFACEDATA* dst, DDSURFACEDATA* src, int w, int h);
+
 int DDClipRect(DDSURFACEDATA* dst, int* x, int* y, int* w, int* h, DDSURFACEDATA* src, int* sx, int* sy, int* sw,
                int* sh);
 void DDResolveAlias(DDSURFACEDATA** sd);

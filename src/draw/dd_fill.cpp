@@ -33,7 +33,11 @@ void DDFillSurfaceColor(DDSURFACEDATA* sd, uint32_t argb) {
   if (sd) DDFillRectColor(sd, 0, 0, sd->nWidth, sd->nHeight, argb);
 }
 
-void DDFillRectColor(DDSURFACEDATA* sd, int x, int y, int w, int h, uint32_t argb) {
+namespace {
+
+// With `hidden`, a fill whose pixels the next drawing covers: only what it
+// does to the device is done.
+void FillRectColor(DDSURFACEDATA* sd, int x, int y, int w, int h, uint32_t argb, bool hidden) {
   if (!lpDTCon || !sd) return;
   DDResolveAlias(&sd);
   DDRedirectBackBuffer(&sd);
@@ -58,9 +62,11 @@ void DDFillRectColor(DDSURFACEDATA* sd, int x, int y, int w, int h, uint32_t arg
     uint32_t clearColor = sd == &BackBuffer ? lpDTCon->dwBackClear : lpDTCon->dwTexClear;
     if (sd->lpDT->bColorKey && argb == clearColor) {
       DDBeginScene();
-      RasterClear(*tex, x, y, w, h, argb);  // a clear acts at once, even in a fill batch
+      if (!hidden) RasterClear(*tex, x, y, w, h, argb);  // a clear acts at once, even in a fill batch
       return;
     }
+    // A batched fill lands at the batch's end, after what was to hide it:
+    // it is queued, hidden or not.
     if (FillBatch.bOn) {
       DTFILLITEM item;
       item.lpTarget = sd;
@@ -74,13 +80,28 @@ void DDFillRectColor(DDSURFACEDATA* sd, int x, int y, int w, int h, uint32_t arg
     }
     DDBeginScene();
     lpDTCon->dwTextureFactor = argb;
-    RasterFill(*tex, x, y, w, h, argb);
+    if (!hidden) RasterFill(*tex, x, y, w, h, argb);
     return;
   }
   // Other textures take the colour as it is, pixel by pixel.
   cSurfaceLock lock;
   if (!lock.Lock(sd)) return;
   RasterClear(*tex, x, y, w, h, argb);
+}
+
+}  // namespace
+
+void DDFillRectColor(DDSURFACEDATA* sd, int x, int y, int w, int h, uint32_t argb) {
+  FillRectColor(sd, x, y, w, h, argb, false);
+}
+
+void DDFillSurfacePalHidden(DDSURFACEDATA* sd, uint32_t dwPalNum) {
+  if (!sd) return;
+  if (!lpDTCon) {
+    DDFillSurfacePal(sd, dwPalNum);
+    return;
+  }
+  FillRectColor(sd, 0, 0, sd->nWidth, sd->nHeight, PalNumToRGB(dwPalNum), true);
 }
 
 void DDSetPixel(DDSURFACEDATA* sd, int x, int y, uint32_t dwPalNum) {

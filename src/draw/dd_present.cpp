@@ -1,7 +1,12 @@
 #include "draw/dd_present.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/log.h"
 #include "draw/dd_blit.h"
@@ -26,6 +31,30 @@ void BlackenOutside(uint32_t* frame, int w, int h) {
   }
   std::fill(frame + static_cast<size_t>(h) * host::kFrameWidth,
             frame + static_cast<size_t>(host::kFrameHeight) * host::kFrameWidth, 0u);
+}
+
+// One row of the frame for the window thread: the pixels without their alpha.
+// The frame goes to another thread and is not read here again, so on x86 it
+// is written around the cache: no line of it is fetched only to be
+// overwritten, and the drawing's own pictures stay cached.
+void FrameRow(uint32_t* dst, const uint32_t* src, int n) {
+  int x = 0;
+#if defined(__x86_64__) || defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_and_si128(v, rgb));
+  }
+#endif
+  for (; x < n; ++x) dst[x] = src[x] & 0x00FFFFFFu;
+}
+
+// The streamed rows are in memory before the frame changes hands.
+void FrameWritten() {
+#if defined(__x86_64__) || defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -58,12 +87,9 @@ int DDPresent(int nFrameRate, int, DDSURFACEDATA*) {
   // straight into the mailbox's back buffer: one pass after drawing.
   uint32_t* frame = host::BackFrame();
   int w = std::min(tex->Width(), host::kFrameWidth), h = std::min(tex->Height(), host::kFrameHeight);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* src = tex->Row32(y);
-    uint32_t* dst = frame + static_cast<size_t>(y) * host::kFrameWidth;
-    for (int x = 0; x < w; ++x) dst[x] = src[x] & 0x00FFFFFFu;
-  }
+  for (int y = 0; y < h; ++y) FrameRow(frame + static_cast<size_t>(y) * host::kFrameWidth, tex->Row32(y), w);
   BlackenOutside(frame, w, h);
+  FrameWritten();
   host::PublishBackFrame();
   return 1;
 }

@@ -98,32 +98,45 @@ void TruncTable(std::vector<int>& out, int pos, int lo, int hi, int s, int ss, i
     TruncTableIn<__int128>(out, pos, lo, hi, s, ss, size, limit);
 }
 
-// An unscaled draw of a two-valued picture through its opaque runs: source
-// column c0 + i lands on pixel x0 + i. Transparent texels only add the
-// destination's write mask, as the texel loop does.
-void DrawRuns(cTexture& dst, int x0, int x1, int y0, int y1, const cTexture& src, int c0, int r0,
+// An unscaled draw of a two-valued picture through its opaque runs: pixel
+// x0 + i shows source column c0 + i, or c0 - i when mirrored. Transparent
+// texels only add the destination's write mask, as the texel loop does.
+void DrawRuns(cTexture& dst, int x0, int x1, int y0, int y1, const cTexture& src, int c0, int r0, bool mirrored,
               const cTexelRuns& runs) {
-  const int c1 = c0 + (x1 - x0);
+  const int n = x1 - x0;
+  // The source columns a row reads, [lo, hi).
+  const int lo = mirrored ? c0 - (n - 1) : c0, hi = lo + n;
   const uint32_t mask = dst.WriteMask();
-  auto gap = [mask](uint32_t* d, int n) {
-    if (mask)
-      for (int j = 0; j < n; ++j) d[j] |= mask;
-  };
   for (int py = y0; py < y1; ++py) {
     const int row = r0 + (py - y0);
     const uint32_t* sr = src.Row32(row);
-    uint32_t* dr = dst.Row32(py) + x0;  // pixel x0 + i shows source column c0 + i
-    int at = c0;
+    uint32_t* dr = dst.Row32(py) + x0;
+    // Columns [a, b) to the pixels they land on: the gap gets the mask, a
+    // run its texels.
+    auto gap = [&](int a, int b) {
+      if (!mask || a >= b) return;
+      uint32_t* d = mirrored ? dr + (c0 - (b - 1)) : dr + (a - c0);
+      for (int j = 0; j < b - a; ++j) d[j] |= mask;
+    };
+    int at = lo;
     const auto* r = runs.vRuns.data() + runs.vRowFirst[static_cast<size_t>(row)];
     const auto* end = runs.vRuns.data() + runs.vRowFirst[static_cast<size_t>(row) + 1];
-    for (; r != end && r->first < c1; ++r) {
-      const int b = std::max(r->first, c0), e = std::min(r->second, c1);
+    for (; r != end && r->first < hi; ++r) {
+      const int b = std::max(r->first, lo), e = std::min(r->second, hi);
       if (b >= e) continue;
-      gap(dr + (at - c0), b - at);
-      std::memcpy(dr + (b - c0), sr + b, static_cast<size_t>(e - b) * 4);
+      gap(at, b);
+      if (mirrored) {
+        uint32_t* d = dr + (c0 - b);
+        for (int j = 0; j < e - b; ++j) d[-j] = sr[b + j];
+      } else if (e - b <= 8) {  // a few texels (sparks, edges): no call
+        uint32_t* d = dr + (b - c0);
+        for (int j = 0; j < e - b; ++j) d[j] = sr[b + j];
+      } else {
+        std::memcpy(dr + (b - c0), sr + b, static_cast<size_t>(e - b) * 4);
+      }
       at = e;
     }
-    gap(dr + (at - c0), c1 - at);
+    gap(at, hi);
     dst.Reduce(py, x0, x1);
   }
 }
@@ -143,21 +156,36 @@ void DrawQuad(cTexture& dst, int x, int y, int w, int h, const cTexture& src, in
   }
   const DDROWSHADE k = DDMakeRowShade(shade, dst.WriteMask());
   const int n = x1 - x0;
+  // Under a stage whose alpha is 255 every pixel of the quad is written
+  // whatever it held: the clear under it would only be overwritten.
+  if (k.bOpaque) under = nullptr;
   const uint32_t fill = under ? *under | dst.WriteMask() : 0;
-  // Unscaled and inside the source: texel sx + k, no table.
-  if (sw == w && sh == h && sx + (x0 - x) >= 0 && sx + (x1 - x) <= s->Width() && sy + (y0 - y) >= 0 &&
-      sy + (y1 - y) <= s->Height()) {
+  // Drawn at its own size, mirrored or not, and inside the source: pixel
+  // x0 + i shows texel c0 + i (mirrored: c0 - i), no table.
+  const bool mirrored = sw == -w;
+  const int64_t c0 = mirrored ? int64_t{sx} - (x0 - x) - 1 : int64_t{sx} + (x0 - x);
+  const int64_t cLo = mirrored ? c0 - (n - 1) : c0, r0 = int64_t{sy} + (y0 - y);
+  if ((sw == w || mirrored) && sh == h && cLo >= 0 && cLo + n <= s->Width() && r0 >= 0 &&
+      r0 + (y1 - y0) <= s->Height()) {
+    const int c = static_cast<int>(c0), r = static_cast<int>(r0);
     // A picture of opaque and transparent texels only, drawn as it is: its
     // opaque runs are copied, the transparent texels leave the pixels.
     const cTexelRuns* runs = (k.bIdentity && !under) ? s->OpaqueRuns() : nullptr;
     if (runs) {
-      DrawRuns(dst, x0, x1, y0, y1, *s, sx + (x0 - x), sy + (y0 - y), *runs);
+      DrawRuns(dst, x0, x1, y0, y1, *s, c, r, mirrored, *runs);
       return;
     }
+    thread_local std::vector<uint32_t> reversed;
+    if (mirrored) reversed.resize(static_cast<size_t>(n));
     for (int py = y0; py < y1; ++py) {
+      const uint32_t* sr = s->Row32(r + (py - y0)) + c;
+      if (mirrored) {
+        for (int i = 0; i < n; ++i) reversed[static_cast<size_t>(i)] = sr[-i];
+        sr = reversed.data();
+      }
       uint32_t* dr = dst.Row32(py) + x0;
       if (under) std::fill(dr, dr + n, fill);
-      DDShadeRow(dr, s->Row32(sy + (py - y)) + sx + (x0 - x), n, k);
+      DDShadeRow(dr, sr, n, k);
       dst.Reduce(py, x0, x1);
     }
     return;

@@ -123,24 +123,25 @@ void DrawTexels(uint32_t* dr, const uint32_t* sr, int n, const DDROWSHADE& k) {
   // loops the compiler can widen, and drawn the cheapest way that fits it.
   constexpr int kBlock = 64;
   const uint32_t mask = k.dwMask;
+  // Opaque blocks in a row are copied together once a block that is not
+  // opaque, or the row's end, closes them.
+  int copyFrom = 0;
+  auto flush = [&](int to) {
+    if (to > copyFrom) std::memcpy(dr + copyFrom, sr + copyFrom, static_cast<size_t>(to - copyFrom) * 4);
+  };
   for (int at = 0; at < n; at += kBlock) {
     const int m = std::min(kBlock, n - at);
     const uint32_t* s = sr + at;
     uint32_t* d = dr + at;
     uint32_t all = 0xFFFFFFFFu;
-    if (m == kBlock) {  // a whole block: the loop and the copy have a fixed length
+    if (m == kBlock) {  // a whole block: the loop has a fixed length
       for (int j = 0; j < kBlock; ++j) all &= s[j];
-      if ((all >> 24) == 0xFF) {  // the write mask adds nothing to opaque texels
-        std::memcpy(d, s, kBlock * 4);
-        continue;
-      }
     } else {
       for (int j = 0; j < m; ++j) all &= s[j];
-      if ((all >> 24) == 0xFF) {
-        std::memcpy(d, s, static_cast<size_t>(m) * 4);
-        continue;
-      }
     }
+    if ((all >> 24) == 0xFF) continue;  // the write mask adds nothing to opaque texels
+    flush(at);
+    copyFrom = at + m;
     uint32_t partial = 0;  // a * (255 - a) is 0 only for alpha 0 and 255
     for (int j = 0; j < m; ++j) partial |= (s[j] >> 24) * (255 - (s[j] >> 24));
     if (!partial) {
@@ -149,6 +150,7 @@ void DrawTexels(uint32_t* dr, const uint32_t* sr, int n, const DDROWSHADE& k) {
     }
     ShadeRowVector(d, s, m, k);
   }
+  flush(n);
 }
 
 }  // namespace

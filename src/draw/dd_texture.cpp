@@ -112,8 +112,8 @@ uint32_t cTexture::ReduceValue(uint32_t c) const {
   return a << 24 | uint32_t{t.five[(c >> 16) & 0xFF]} << 16 | uint32_t{g[(c >> 8) & 0xFF]} << 8 | t.five[c & 0xFF];
 }
 
-void cTexture::Reduce(int y, int x0, int x1) {
-  if (m_nDepth16 == kFull || y < 0 || y >= m_nHeight) return;
+void cTexture::ReduceRow(int y, int x0, int x1) {
+  if (y < 0 || y >= m_nHeight) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, m_nWidth);
   uint32_t* row = Row32(y);

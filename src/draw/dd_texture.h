@@ -43,8 +43,11 @@ class cTexture {
   // brings what it wrote to the format with Reduce.
   enum : int { kFull = 0, kA1R5G5B5 = 1, kR5G6B5 = 2 };
   int m_nDepth16 = kFull;
-  // Brings pixels x0 .. x1-1 of row y, or of every row, to the format.
-  void Reduce(int y, int x0, int x1);
+  // Brings pixels x0 .. x1-1 of row y, or of every row, to the format. Inline:
+  // every row a quad writes asks, and most pictures hold every value.
+  void Reduce(int y, int x0, int x1) {
+    if (m_nDepth16 != kFull) ReduceRow(y, x0, x1);
+  }
   void ReduceAll();
   // One value at the format's precision.
   uint32_t ReduceValue(uint32_t argb) const;
@@ -78,6 +81,7 @@ class cTexture {
 
  private:
   static bool ValidSize(int nWidth, int nHeight);
+  void ReduceRow(int y, int x0, int x1);
   void SetSize(int nWidth, int nHeight);
   // Sizes the words for a new picture, leaving them as the memory comes.
   bool Allocate(int nWidth, int nHeight);

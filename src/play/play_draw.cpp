@@ -25,6 +25,7 @@
 #include "draw/dd_fill.h"
 #include "draw/dd_font.h"
 #include "draw/dd_frame.h"
+#include "draw/dd_palette.h"
 #include "draw/dd_present.h"
 #include "draw/dd_services.h"
 #include "draw/dd_transition.h"
@@ -396,6 +397,26 @@ void cSceneStage::ScrollBackgrounds() {
   }
 }
 
+namespace {
+
+// Whether the next layer shown on the same side after layer i covers every
+// pixel of the target: an opaque fill, or a picture the device draws opaque,
+// tiled over the 640 x 480 screen.
+bool NextLayerHides(DDSURFACEDATA* target, int i, int nLayer) {
+  const int n = std::min(static_cast<int>(StageData.m_vBgLayers.size()), kLayers);
+  for (int j = i + 1; j < n; ++j) {
+    const cBgLayer& next = StageData.m_vBgLayers.At(j);
+    if (!next.m_bShow || next.m_nLayerSide != nLayer) continue;
+    // A fill hides all only in an opaque colour (palette 0 draws nothing).
+    if (next.m_bFill) return (PalNumToRGB(static_cast<uint32_t>(next.m_nFillColor)) >> 24) == 0xFF;
+    DDSURFACEDATA* sd = &Surfaces[kBackFirst + j];
+    return sd->Texture() && sd->nWidth > 0 && sd->nHeight > 0 && DDTilesHideSurface(target, sd, 640, 480);
+  }
+  return false;
+}
+
+}  // namespace
+
 void cSceneStage::DrawBackgrounds(DDSURFACEDATA* target, int nLayer) {
   const int n = std::min(static_cast<int>(StageData.m_vBgLayers.size()), kLayers);
   if (nLayer == 0) {
@@ -411,7 +432,11 @@ void cSceneStage::DrawBackgrounds(DDSURFACEDATA* target, int nLayer) {
     const cBgLayer& layer = StageData.m_vBgLayers.At(i);
     if (!layer.m_bShow || layer.m_nLayerSide != nLayer) continue;
     if (layer.m_bFill) {
-      DDFillSurfacePal(target, static_cast<uint32_t>(layer.m_nFillColor));
+      // Under a next layer that hides it all (a fill, or an opaque picture
+      // tiled over the screen), the colour would never be seen.
+      if (NextLayerHides(target, i, nLayer))
+        DDFillSurfacePalHidden(target, static_cast<uint32_t>(layer.m_nFillColor));
+      else DDFillSurfacePal(target, static_cast<uint32_t>(layer.m_nFillColor));
       ++drawn;
       continue;
     }

@@ -228,4 +228,81 @@ TEST_F(DrawTest, HostileRectanglesNeverWriteOutsideTheDestination) {
   }
 }
 
+// In a batch, the opaque copies of a keyed picture clear their rectangles
+// first; a stage whose alpha is 255 draws every pixel over the clear anyway,
+// and a picture copied onto itself reads what the clears left.
+TEST_F(DrawTest, BatchedOpaqueCopiesOfAKeyedPictureShowTheClearOnlyWhereItShows) {
+  DDSURFACEDATA& sprite = Make(4, 1, {0x00000000, 0xFF000001, 0xFF000002, 0x00AABBCC}, 1);
+  struct Case {
+    const char* name;
+    uint32_t alphaOp;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      // The texel's alpha: the transparent texels show the clear (0).
+      {"texel alpha", 2, {0, 0xFF000001, 0xFF000002, 0}},
+      // The diffuse alpha (255): every texel is drawn opaque.
+      {"alpha disabled", 1, {0xFF000000, 0xFF000001, 0xFF000002, 0xFFAABBCC}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DDSURFACEDATA& rt = Make(4, 1, std::vector<uint32_t>(4, 0xFF777777));
+    DDSetAlphaOp(c.alphaOp);
+    DDBeginBatch(0);
+    DDBlt(&rt, 0, 0, 2, 1, &sprite, 0, 0, 0);
+    DDBlt(&rt, 2, 0, 2, 1, &sprite, 2, 0, 0);
+    DDEndBatch();
+    DDResetAlphaOp();
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(rt, x, 0), c.want[static_cast<size_t>(x)]) << x;
+  }
+  // Onto itself: the clear of 0..1 comes first, so texel 1 is read cleared.
+  DDSURFACEDATA& self = Make(4, 1, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}, 1);
+  DDSetAlphaOp(1);
+  DDBeginBatch(0);
+  DDBlt(&self, 0, 0, 2, 1, &self, 1, 0, 0);
+  DDEndBatch();
+  DDResetAlphaOp();
+  EXPECT_EQ(Px(self, 0, 0), 0xFF000000u);
+  EXPECT_EQ(Px(self, 1, 0), 0xFF000003u);
+  EXPECT_EQ(Px(self, 2, 0), 0xFF000003u);
+}
+
+// A background colour under a layer that hides it all is not drawn, yet the
+// device is left as the fill leaves it (the fill colour is the texture
+// factor of what follows).
+TEST_F(DrawTest, AFillHiddenByTheNextPictureOnlyChangesTheDeviceState) {
+  DDSURFACEDATA& opaque = Make(64, 48, std::vector<uint32_t>(64 * 48, 0xFF336699));
+  std::vector<uint32_t> holed(64 * 48, 0xFF336699);
+  holed[100] = 0x00336699;
+  DDSURFACEDATA& keyed = Make(64, 48, holed, 1);
+  DDSURFACEDATA& sys = Make(64, 48, std::vector<uint32_t>(64 * 48, 0xFF336699), 0, DTMEMORYTYPE_SYSTEM);
+  // The table of a picture's runs is made when it is looked at again
+  // unchanged: each case asks twice and takes the second answer.
+  auto hides = [](DDSURFACEDATA* src, int w, int h) {
+    DDTilesHideSurface(&BackBuffer, src, w, h);
+    return DDTilesHideSurface(&BackBuffer, src, w, h);
+  };
+  EXPECT_TRUE(hides(&opaque, 640, 480));
+  EXPECT_FALSE(hides(&keyed, 640, 480));   // its hole shows what is under it
+  EXPECT_FALSE(hides(&opaque, 320, 480));  // the tiles cover half the screen
+  EXPECT_FALSE(hides(&sys, 640, 480));     // copied raw, pixel by pixel
+  EXPECT_FALSE(hides(&BackBuffer, 640, 480));
+  DDSetAlphaOp(1);  // the diffuse alpha: every texel opaque, holes too
+  EXPECT_TRUE(hides(&keyed, 640, 480));
+  DDSetDrawColor(0x80FFFFFF);  // a half diffuse alpha
+  EXPECT_FALSE(hides(&opaque, 640, 480));
+  DDSetAlphaOp(4);  // the texel alpha times the half diffuse alpha
+  EXPECT_FALSE(hides(&opaque, 640, 480));
+  DDResetDrawColor();
+  DDResetAlphaOp();
+
+  PalEntry[5] = {0x12, 0x34, 0x56, 0};
+  FillAll(BackBuffer, 0xFF0A0A0A);
+  lpDTCon->dwTextureFactor = 0xFFFFFFFFu;
+  DDFillSurfacePalHidden(&BackBuffer, 5);
+  EXPECT_EQ(Px(BackBuffer, 10, 10), 0xFF0A0A0Au);
+  EXPECT_EQ(lpDTCon->dwTextureFactor, 0xFF123456u);
+  DDFillSurfacePal(&BackBuffer, 5);
+  EXPECT_EQ(Px(BackBuffer, 10, 10), 0xFF123456u);
+}
+
 }  // namespace

@@ -41,6 +41,30 @@ TEST_F(DrawTest, PresentCopiesTheVirtualBufferWithTheDrawStateInForce) {
   DDSetVirtualBackBuffer(0);
 }
 
+// The present of the virtual buffer under the plain state: the back buffer,
+// the frame and the state left behind are those of its opaque copy.
+TEST_F(DrawTest, PresentOfTheVirtualBufferLeavesTheBackBufferTheFrameAndTheStateOfItsCopy) {
+  FillAll(BackBuffer, 0xFF0000FF);
+  DDSetVirtualBackBuffer(1);
+  FillAll(VirBackBuffer, 0xFFFF0000);
+  VirBackBuffer.Texture()->Row32(2)[3] = 0x00123456;  // transparent in the virtual buffer
+  VirBackBuffer.Texture()->Row32(479)[639] = 0x80ABCDEF;
+  DDSetAlphaOp(4);
+  ASSERT_EQ(DDPresent(60, 0, nullptr), 1);
+  EXPECT_EQ(bVirtualPresented, 1);
+  EXPECT_EQ(lpDTCon->dwAlphaOp, 2u);  // the copy resets the alpha operation
+  EXPECT_EQ(Px(BackBuffer, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(Px(BackBuffer, 3, 2), 0xFF123456u);  // the copy is opaque
+  EXPECT_EQ(Px(BackBuffer, 639, 479), 0xFFABCDEFu);
+  std::vector<uint32_t> frame;
+  ASSERT_TRUE(host::LastFrame(frame));
+  ASSERT_EQ(frame.size(), 640u * 480u);
+  EXPECT_EQ(frame[0], 0x00FF0000u);
+  EXPECT_EQ(frame[2 * 640 + 3], 0x00123456u);
+  EXPECT_EQ(frame[479 * 640 + 639], 0x00ABCDEFu);
+  DDSetVirtualBackBuffer(0);
+}
+
 TEST_F(DrawTest, PresentWaitsThenHandsOverAnXrgbFrame) {
   std::vector<int> waits;
   DDSetFrameWaitHandler([&](int rate) { waits.push_back(rate); });

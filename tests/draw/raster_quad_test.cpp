@@ -84,6 +84,9 @@ TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
       {-5, -1, 40, 9, 0, 0, 40, 9},   // clipped by the destination
       {2, 1, 29, 6, 4, 3, -13, 7},    // stretched and mirrored
       {0, 0, 64, 12, 30, 10, 20, 6},  // stretched past the source edge: wraps
+      {3, 2, 37, 5, 40, 2, -37, 5},   // mirrored at its own size, inside the source
+      {-5, 5, 41, 9, 44, 0, -41, 9},  // the same, clipped by the destination
+      {1, 0, 30, 4, 10, 0, -30, 4},   // mirrored at its own size past the source edge: wraps
   };
   uint32_t seed = 12345;
   int cases = 0;
@@ -113,7 +116,7 @@ TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
               ++cases;
             }
     }
-  EXPECT_EQ(cases, 2 * 3 * 8 * 8 * 5 * 4);
+  EXPECT_EQ(cases, 2 * 3 * 8 * 8 * 5 * 7);
 }
 
 TEST(RasterQuad, DrawingOnAClearedRectangleEqualsClearThenDraw) {
@@ -123,13 +126,21 @@ TEST(RasterQuad, DrawingOnAClearedRectangleEqualsClearThenDraw) {
       cTexture src = MakeTexture(32, 16, kind, seed);
       cTexture dst = MakeTexture(40, 20, Texels::kAny, seed);
       dst.m_bNoAlpha = backBuffer;
-      cTexture want = dst;
       DDSHADE shade;
-      RasterQuadOnClear(dst, -3, 4, 32, 16, src, 0, 0, 32, 16, shade, 0x00FF00FFu);
-      RasterClear(want, -3, 4, 32, 16, 0x00FF00FFu);
-      RasterQuad(want, -3, 4, 32, 16, src, 0, 0, 32, 16, shade);
-      for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(dst.Get(x, y), want.Get(x, y)) << x << "," << y;
+      // The stage of an opaque copy (alpha from a half-transparent diffuse
+      // colour, and from an opaque one): every pixel is drawn over the clear.
+      DDSHADE halfAlpha, opaque;
+      halfAlpha.dwColor = 0x80FFFFFFu;
+      halfAlpha.dwAlphaOp = opaque.dwAlphaOp = 1;
+      for (const DDSHADE& stage : {shade, halfAlpha, opaque})
+        for (int sw : {32, -32}) {
+          cTexture got = dst, want = dst;
+          RasterQuadOnClear(got, -3, 4, 32, 16, src, sw < 0 ? 32 : 0, 0, sw, 16, stage, 0x00FF00FFu);
+          RasterClear(want, -3, 4, 32, 16, 0x00FF00FFu);
+          RasterQuad(want, -3, 4, 32, 16, src, sw < 0 ? 32 : 0, 0, sw, 16, stage);
+          for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) ASSERT_EQ(got.Get(x, y), want.Get(x, y)) << x << "," << y << " sw " << sw;
+        }
 
       // Onto itself: the copy reads what the clear left.
       cTexture self = MakeTexture(16, 8, kind, seed), selfWant = self;
@@ -164,8 +175,9 @@ cTexture MakeRunTexture(int w, int h, uint32_t& seed) {
 }
 
 // A picture read again unchanged is copied through its opaque runs: the
-// pixels are those of the pixel model whatever the rectangle, the clipping
-// and the destination's mask, and a change of the picture is seen at once.
+// pixels are those of the pixel model whatever the rectangle, the clipping,
+// the mirroring and the destination's mask, and a change of the picture is
+// seen at once.
 TEST(RasterQuad, PicturesReadAgainDrawTheSamePixelsThroughTheirRuns) {
   uint32_t seed = 7;
   const DDSHADE plain;
@@ -182,12 +194,15 @@ TEST(RasterQuad, PicturesReadAgainDrawTheSamePixelsThroughTheirRuns) {
       const int sx = static_cast<int>(NextRandom(seed) % static_cast<uint32_t>(98 - w));
       const int sy = static_cast<int>(NextRandom(seed) % static_cast<uint32_t>(62 - h));
       const int x = static_cast<int>(NextRandom(seed) % 150) - 30, y = static_cast<int>(NextRandom(seed) % 120) - 30;
-      RasterQuad(got, x, y, w, h, src, sx, sy, w, h, plain);
-      Reference(want, x, y, w, h, src, sx, sy, w, h, plain, nullptr);
+      // Every other round mirrored: texel sx + w - 1 - k at pixel k.
+      const bool mirrored = round % 2 == 1;
+      const int from = mirrored ? sx + w : sx, sw = mirrored ? -w : w;
+      RasterQuad(got, x, y, w, h, src, from, sy, sw, h, plain);
+      Reference(want, x, y, w, h, src, from, sy, sw, h, plain, nullptr);
       for (int py = 0; py < 90; ++py)
         for (int px = 0; px < 120; ++px)
           ASSERT_EQ(got.Get(px, py), want.Get(px, py)) << "round " << round << " at " << px << "," << py;
-      if (round == 20) src.Row32(30)[50] = 0xFF123456u;  // a change between two reads
+      if (round == 20 || round == 21) src.Row32(30)[50 + round] = 0xFF123456u;  // a change between two reads
     }
     ASSERT_NE(src.OpaqueRuns(), nullptr);
   }

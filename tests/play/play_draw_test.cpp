@@ -13,6 +13,7 @@
 #include "draw/dd_create.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_present.h"
+#include "host/png_file.h"
 #include "play/hero.h"
 #include "play/mes_window.h"
 #include "play/picture.h"
@@ -313,6 +314,51 @@ TEST_F(PlayDrawTest, UndrawnCharactersStepTheirEffectAndAnimations) {
   Database.m_vCharaEffectRev = rev;
   CharaEffectParams = params;
   CharaEffectParamsRev = paramsRev;
+}
+
+// The background colour shows where nothing above it covers it: under a fill
+// in palette colour 0 (which draws nothing) and through the hole of a
+// picture, but not under an opaque fill or an opaque picture over the whole
+// screen.
+TEST_F(PlayDrawTest, TheBackgroundColourShowsWhereNoLayerAboveCoversIt) {
+  std::vector<uint32_t> holed(640 * 480, 0xFF445566u);
+  holed[200 * 640 + 600] = 0xFFFF00FFu;  // the transparent colour set below
+  ASSERT_TRUE(host::WritePng("bmp/Holed.bmp", holed.data(), 640, 480));
+  WriteImage("bmp/Opaque.bmp", 640, 480, 0xFF112233u);
+  host::InvalidatePathCache();
+  struct Case {
+    const char* name;
+    int fill;           // the second layer's fill colour, or -1
+    const char* image;  // its picture otherwise
+    uint32_t want;      // at (600, 200)
+  };
+  Device(0);
+  const Case cases[] = {
+      {"colour 0 over it", 0, nullptr, Pal(16)},
+      {"an opaque colour over it", 208, nullptr, Pal(208)},
+      {"an opaque picture over it", -1, "bmp\\Opaque.bmp", 0x112233u},
+      {"a picture with a hole over it", -1, "bmp\\Holed.bmp", Pal(16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device(0);
+    DDSetTransmit(255, 0, 255);
+    stage.m_vBgLayers.resize(2);
+    stage.m_vBgLayers[0] = cBgLayer();
+    stage.m_vBgLayers[0].m_bFill = 1;
+    stage.m_vBgLayers[0].m_nFillColor = 16;
+    stage.m_vBgLayers[1] = cBgLayer();
+    stage.m_vBgLayers[1].m_bFill = c.fill >= 0;
+    stage.m_vBgLayers[1].m_nFillColor = c.fill >= 0 ? c.fill : 16;
+    stage.m_vBgLayers[1].m_strImage = c.image ? c.image : "";
+    stage.m_vBgLayers[1].m_dRateX = stage.m_vBgLayers[1].m_dRateY = 0;
+    Start();
+    ASSERT_GT(RunUntilPlay(), 0);
+    // A few frames more: a picture read again unchanged takes its quicker path.
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Rgb(600, 200), c.want);
+    SceneMgr.DeleteScenes();
+  }
 }
 
 }  // namespace
