@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace host {
 
@@ -56,13 +57,51 @@ std::string FaceFamilyFor(const std::string& nameUtf8) {
   return nameUtf8;
 }
 
+namespace {
+
+// fontconfig's set-up reads dozens of configuration files and its caches:
+// tens of milliseconds that start-up can spend on a worker while it does
+// other things.
+std::once_flag gFcInitOnce;
+void InitFontConfig() {
+  std::call_once(gFcInitOnce, [] { FcInit(); });
+}
+
+struct FontConfigStart {
+  std::mutex mutex;  // guards `worker`
+  std::thread worker;
+  ~FontConfigStart() { Finish(); }
+  void Finish() {
+    std::thread done;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = std::move(worker);
+    }
+    if (done.joinable()) done.join();
+  }
+};
+
+FontConfigStart& TheFontConfigStart() {
+  static FontConfigStart start;
+  return start;
+}
+
+}  // namespace
+
+void StartFontLookup() {
+  FontConfigStart& start = TheFontConfigStart();
+  std::lock_guard<std::mutex> lock(start.mutex);
+  if (!start.worker.joinable()) start.worker = std::thread(InitFontConfig);
+}
+
 std::string FindFaceFile(const std::string& nameUtf8) {
   std::string family = FaceFamilyFor(nameUtf8);
+  TheFontConfigStart().Finish();
   std::lock_guard<std::mutex> lock(gLock);
   static bool registered = [] {
     // fontconfig keeps its configuration and caches for the whole process;
     // hand them back at exit so that leak checks see a clean end.
-    FcInit();
+    InitFontConfig();
     std::atexit([] { FcFini(); });
     return true;
   }();

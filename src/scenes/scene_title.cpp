@@ -19,6 +19,7 @@
 #include "draw/dd_create.h"
 #include "draw/dd_fill.h"
 #include "draw/dd_frame.h"
+#include "draw/dd_surface.h"
 #include "records/save_data.h"
 #include "records/save_slots.h"
 #include "records/system_data.h"
@@ -66,10 +67,20 @@ cSceneTitle::~cSceneTitle() {
   ReleaseSurfMenu();
 }
 
+namespace {
+constexpr int kTitleRows[] = {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin};
+}  // namespace
+
+std::vector<std::string> cSceneTitle::PictureFiles() {
+  std::vector<std::string> files;
+  for (int row : kTitleRows)
+    if (SurfaceDefs[row].strFile != "E") files.push_back(SurfaceDefs[row].strFile);
+  return files;
+}
+
 void cSceneTitle::Init() {
   SceneMgr.RequestMusic(SystemData.m_vMusic.At(0), static_cast<uint8_t>(SystemData.m_vMusicLoop.At(0)), 0);
-  static const int kRows[] = {kTitlePicture, kGameModeStrips, kAccessory, kWindowSkin};
-  if (!DDLoadSurfaces(Surfaces, kRows, 4)) CloseOnError();
+  if (!DDLoadSurfaces(Surfaces, kTitleRows, static_cast<int>(std::size(kTitleRows)))) CloseOnError();
   MenuCursor.Reset();
 
   const cVector<cCmd>& menu = SystemData.m_vTitleMenu;

@@ -3,6 +3,7 @@
 // record for the chosen mode and hands over to the world map, the stage
 // select, stage play or the options; it also starts a game from one stage file.
 #include <string>
+#include <vector>
 
 #include "scenes/scene_base.h"
 
@@ -19,6 +20,8 @@ class cSceneTitle : public cMenuScene {
   void StateSlots();
 
   static int RequestStageFile();
+  // The game paths of the pictures the title loads on entry.
+  static std::vector<std::string> PictureFiles();
 
   int m_nCmdNum = 0;
   int m_nCmdIndex[7] = {};
