@@ -307,7 +307,10 @@ int AppMain(const AppOptions& options) {
     host::AddEventListener(host::HandleInputEvent);
     inputListening = true;
   }
-  host::InitInput();
+  // A headless run takes its input from its script alone: a pad plugged into
+  // the machine must not steer it, and the scan for devices is start-up time
+  // spent for nothing.
+  if (!options.headless) host::InitInput();
   gShellHooks.pollInput = [] { PollKeyStates(KeyStates); };
   gShellHooks.releaseInput = host::QuitInput;
   InstallDialogHooks();
