@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/boot_data.h"
@@ -36,6 +35,7 @@
 #include "host/cp932.h"
 #include "host/files.h"
 #include "host/random.h"
+#include "host/side_job.h"
 #include "host/window.h"
 #include "ja_text.h"
 #include "records/database.h"
@@ -229,37 +229,13 @@ void InstallRendererHooks(bool up) {
   gShellHooks.paceWithGate = up ? DDFramePacedByGate : nullptr;
 }
 
-namespace {
-
-// Pictures decoded on a worker into the image cache, while start-up goes on;
-// joined when start-up ends, however it ends, so that the first scene finds
-// them there (the cache gives the same image whichever thread decoded it).
-class PictureReadAhead {
- public:
-  ~PictureReadAhead() { Join(); }
-  void Start(std::vector<std::string> files) {
-    Join();
-    m_worker = std::thread([files = std::move(files)] {
-      try {
-        for (const std::string& file : files) DDReadImageShared(file);
-      } catch (...) {
-        // Out of memory: the scene reads what is missing itself.
-      }
-    });
-  }
-  void Join() {
-    if (m_worker.joinable()) m_worker.join();
-  }
-
- private:
-  std::thread m_worker;
-};
-
-}  // namespace
-
 bool AppInit(const char* stageArg, int showCode) {
   host::Window* window = MainWindow();
-  PictureReadAhead titlePictures;
+  // Pictures decoded on a worker into the image cache while start-up goes
+  // on; joined when start-up ends, however it ends, so that the first scene
+  // finds them there (the cache gives the same image whichever thread
+  // decoded it).
+  host::SideJob titlePictures;
 
   // 1-3. The random generator of this thread (the record framework's version
   // and CR stripping are fixed in the readers), and the arrangement table.
@@ -303,7 +279,13 @@ bool AppInit(const char* stageArg, int showCode) {
   // Without a stage to start, the title comes first: its pictures are read
   // while the drawing layer, the fonts and the sounds start.
   if (IniSetting.FreeStage.empty() && gAppInitHooks.titlePictureFiles)
-    titlePictures.Start(gAppInitHooks.titlePictureFiles());
+    titlePictures.Start([files = gAppInitHooks.titlePictureFiles()] {
+      try {
+        for (const std::string& file : files) DDReadImageShared(file);
+      } catch (...) {
+        // Out of memory: the title reads what is missing itself.
+      }
+    });
 
   // The frame thread reads the frame-rate display setting from now on.
   gShellHooks.showFps = [] { return IniSetting.ShowFps; };

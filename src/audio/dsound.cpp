@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "core/log.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
 #include "host/game_path.h"
+#include "host/side_job.h"
 #include "ja_text.h"
 
 cVector<DSSOUNDDATA> SoundBuf;
@@ -44,18 +43,8 @@ DecodedSound DecodeSound(const std::string& file) {
 // `decoded` until it is joined; after that only the thread loading the table
 // reads it.
 struct Preparation {
-  std::mutex mutex;  // guards `worker`
-  std::thread worker;
+  host::SideJob job;
   std::map<std::string, DecodedSound> decoded;
-  ~Preparation() { Finish(); }
-  void Finish() {
-    std::thread done;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = std::move(worker);
-    }
-    if (done.joinable()) done.join();
-  }
 };
 
 Preparation& ThePreparation() {
@@ -115,8 +104,7 @@ void DS_PrepareSoundTable(const cVector<DSSOUNDINFO>& vNames) {
   for (const DSSOUNDINFO& info : vNames)
     if (!info.strFile.empty()) files.push_back(info.strFile);
   Preparation& p = ThePreparation();
-  std::lock_guard<std::mutex> lock(p.mutex);
-  p.worker = std::thread([&p, files = std::move(files)] {
+  p.job.Start([&p, files = std::move(files)] {
     try {
       for (const std::string& file : files)
         if (!p.decoded.count(file)) p.decoded.emplace(file, DecodeSound(file));
@@ -128,14 +116,14 @@ void DS_PrepareSoundTable(const cVector<DSSOUNDINFO>& vNames) {
 
 void DS_DropPreparedSounds() {
   Preparation& p = ThePreparation();
-  p.Finish();
+  p.job.Join();
   p.decoded.clear();
 }
 
 int DS_LoadSoundTable(cVector<DSSOUNDDATA>& vSounds, cVector<DSSOUNDINFO>& vNames, int nVolume) {
   // Waited for outside the audio lock: the mixer goes on meanwhile.
   Preparation& p = ThePreparation();
-  p.Finish();
+  p.job.Join();
   host::AudioLock lock(host::AudioMutex());
   gSounds = &vSounds;
   gNames = &vNames;

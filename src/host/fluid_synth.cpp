@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "host/audio_device.h"
+#include "host/side_job.h"
 #include "host/wav_file.h"
 
 namespace host {
@@ -309,22 +309,8 @@ FluidSynthOut* gSequencerSynth = nullptr;
 
 // The synth made ahead of its first use, on a worker of its own: loading a
 // SoundFont takes tens of milliseconds, which no frame should wait for.
-struct Preparation {
-  std::mutex mutex;
-  std::thread worker;
-  ~Preparation() { Finish(); }
-  void Finish() {
-    std::thread done;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = std::move(worker);
-    }
-    if (done.joinable()) done.join();
-  }
-};
-
-Preparation& ThePreparation() {
-  static Preparation p;
+SideJob& ThePreparation() {
+  static SideJob p;
   return p;
 }
 
@@ -332,10 +318,8 @@ Preparation& ThePreparation() {
 
 void PrepareSequencerSynth() {
   if (SequencerSynthIfMade()) return;
-  Preparation& p = ThePreparation();
-  std::lock_guard<std::mutex> lock(p.mutex);
-  if (p.worker.joinable()) return;  // under way, or done and not yet collected
-  p.worker = std::thread([] {
+  // Nothing when one is under way, or done and not yet collected.
+  ThePreparation().Start([] {
     try {
       std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
       AudioLock audio(AudioMutex());
@@ -346,12 +330,12 @@ void PrepareSequencerSynth() {
   });
 }
 
-void FinishSequencerSynthPreparation() { ThePreparation().Finish(); }
+void FinishSequencerSynthPreparation() { ThePreparation().Join(); }
 
 FluidSynthOut* SequencerSynth() {
   // A preparation under way is nearly done by the first request; a request
   // that comes sooner takes its result instead of loading a second one.
-  ThePreparation().Finish();
+  ThePreparation().Join();
   {
     AudioLock lock(AudioMutex());
     if (gSequencerSynth) return gSequencerSynth;
@@ -369,7 +353,7 @@ FluidSynthOut* SequencerSynthIfMade() {
 }
 
 void ReleaseSequencerSynth() {
-  ThePreparation().Finish();
+  ThePreparation().Join();
   AudioLock lock(AudioMutex());
   delete gSequencerSynth;
   gSequencerSynth = nullptr;

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
+
+#include "host/side_job.h"
 
 namespace host {
 
@@ -64,48 +65,28 @@ namespace {
 // other things.
 std::once_flag gFcInitOnce;
 void InitFontConfig() {
-  std::call_once(gFcInitOnce, [] { FcInit(); });
+  std::call_once(gFcInitOnce, [] {
+    FcInit();
+    // fontconfig keeps its configuration and caches for the whole process;
+    // hand them back at exit so that leak checks see a clean end.
+    std::atexit([] { FcFini(); });
+  });
 }
 
-struct FontConfigStart {
-  std::mutex mutex;  // guards `worker`
-  std::thread worker;
-  ~FontConfigStart() { Finish(); }
-  void Finish() {
-    std::thread done;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = std::move(worker);
-    }
-    if (done.joinable()) done.join();
-  }
-};
-
-FontConfigStart& TheFontConfigStart() {
-  static FontConfigStart start;
+SideJob& TheFontConfigStart() {
+  static SideJob start;
   return start;
 }
 
 }  // namespace
 
-void StartFontLookup() {
-  FontConfigStart& start = TheFontConfigStart();
-  std::lock_guard<std::mutex> lock(start.mutex);
-  if (!start.worker.joinable()) start.worker = std::thread(InitFontConfig);
-}
+void StartFontLookup() { TheFontConfigStart().Start(InitFontConfig); }
 
 std::string FindFaceFile(const std::string& nameUtf8) {
   std::string family = FaceFamilyFor(nameUtf8);
-  TheFontConfigStart().Finish();
+  TheFontConfigStart().Join();
   std::lock_guard<std::mutex> lock(gLock);
-  static bool registered = [] {
-    // fontconfig keeps its configuration and caches for the whole process;
-    // hand them back at exit so that leak checks see a clean end.
-    InitFontConfig();
-    std::atexit([] { FcFini(); });
-    return true;
-  }();
-  (void)registered;
+  InitFontConfig();
   FcPattern* pat = FcPatternCreate();
   if (!pat) return {};
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
