@@ -159,6 +159,9 @@ void Window::Show(bool maximized) {
 }
 
 void Window::PlaceAgain() {
+  // No window manager places a headless window: it is where it was asked to
+  // be at once, and waiting for it to hold still only delays the first frame.
+  if (gHeadless) m_placeTries = 0;
   if (m_placeTries <= 0 || !IsShown()) return;
   if (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) {
     m_placeTries = 0;
