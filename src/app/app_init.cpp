@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/boot_data.h"
 #include "core/ini_setting.h"
@@ -34,6 +35,7 @@
 #include "host/cp932.h"
 #include "host/files.h"
 #include "host/random.h"
+#include "host/side_job.h"
 #include "host/window.h"
 #include "ja_text.h"
 #include "records/database.h"
@@ -229,6 +231,11 @@ void InstallRendererHooks(bool up) {
 
 bool AppInit(const char* stageArg, int showCode) {
   host::Window* window = MainWindow();
+  // Pictures decoded on a worker into the image cache while start-up goes
+  // on; joined when start-up ends, however it ends, so that the first scene
+  // finds them there (the cache gives the same image whichever thread
+  // decoded it).
+  host::SideJob titlePictures;
 
   // 1-3. The random generator of this thread (the record framework's version
   // and CR stripping are fixed in the readers), and the arrangement table.
@@ -241,6 +248,10 @@ bool AppInit(const char* stageArg, int showCode) {
   if (!LoadProjectData(ProjectEnv)) return false;
   BuildAnimeSeqs(AnimSeqChara);
   BuildEffectSeqs(AnimSeqEffect);
+  // The sound files are read and converted on a worker while the drawing
+  // layer and the fonts start; their table loads at its turn below.
+  BuildSoundTable();
+  DS_PrepareSoundTable(SoundNames);
 
   // 8. System.ini over the project's defaults; an unreadable file gives all defaults.
   const cVector<cOptionKey>& keys = SystemData.m_vIniKeys;
@@ -264,6 +275,17 @@ bool AppInit(const char* stageArg, int showCode) {
       IniSetting.FreeStage.clear();
     }
   }
+
+  // Without a stage to start, the title comes first: its pictures are read
+  // while the drawing layer, the fonts and the sounds start.
+  if (IniSetting.FreeStage.empty() && gAppInitHooks.titlePictureFiles)
+    titlePictures.Start([files = gAppInitHooks.titlePictureFiles()] {
+      try {
+        for (const std::string& file : files) DDReadImageShared(file);
+      } catch (...) {
+        // Out of memory: the title reads what is missing itself.
+      }
+    });
 
   // The frame thread reads the frame-rate display setting from now on.
   gShellHooks.showFps = [] { return IniSetting.ShowFps; };
@@ -371,8 +393,7 @@ bool AppInit(const char* stageArg, int showCode) {
   // 32. The music.
   if (OptionData.m_bMusic) Bgm.Init(1, SystemOggRows, SystemMidiRows, kSystemMusicCount);
 
-  // 33-35. The sound table and the sound device.
-  BuildSoundTable();
+  // 33-35. The sound table (built above) and the sound device.
   if (!DS_Init(window, 22050, 8, 1)) {
     TraceLogMsg(ja::DSInitFailed);
     return false;

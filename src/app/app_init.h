@@ -6,6 +6,7 @@
 // play of a stage named at start. False after a failure (already reported);
 // the run then ends through AppEnd.
 #include <string>
+#include <vector>
 
 #include "records/load_env.h"
 #include "records/palette_data.h"
@@ -82,5 +83,8 @@ struct AppInitHooks {
   // Starts the game on a stage file (the title layer's StartFromStageFile).
   // Empty: the stage cannot start (a log line), and start-up stops.
   int (*startFromStageFile)(const std::string& path, int findVersion) = nullptr;
+  // The game paths of the pictures the title loads on entry: start-up reads
+  // them ahead while it goes on. Empty: the title reads them itself.
+  std::vector<std::string> (*titlePictureFiles)() = nullptr;
 };
 extern AppInitHooks gAppInitHooks;

@@ -29,6 +29,7 @@
 #include "host/display_watch.h"
 #include "host/editor_notice.h"
 #include "host/files.h"
+#include "host/font_face.h"
 #include "host/frame_mailbox.h"
 #include "host/input_events.h"
 #include "host/instance_lock.h"
@@ -217,6 +218,8 @@ int AppMain(const AppOptions& options) {
     std::fprintf(stderr, "no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n");
     return 1;
   }
+  // The fonts' lookup sets itself up while the window and the data load.
+  host::StartFontLookup();
   if (options.headless) {
     host::UseFrameClock();
     host::SetAudioHeadless(true);
@@ -304,7 +307,10 @@ int AppMain(const AppOptions& options) {
     host::AddEventListener(host::HandleInputEvent);
     inputListening = true;
   }
-  host::InitInput();
+  // A headless run takes its input from its script alone: a pad plugged into
+  // the machine must not steer it, and the scan for devices is start-up time
+  // spent for nothing.
+  if (!options.headless) host::InitInput();
   gShellHooks.pollInput = [] { PollKeyStates(KeyStates); };
   gShellHooks.releaseInput = host::QuitInput;
   InstallDialogHooks();

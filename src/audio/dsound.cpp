@@ -1,11 +1,14 @@
 #include "audio/dsound.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "core/log.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
 #include "host/game_path.h"
+#include "host/side_job.h"
 #include "ja_text.h"
 
 cVector<DSSOUNDDATA> SoundBuf;
@@ -16,6 +19,41 @@ namespace {
 bool gRunning = false;  // the "DirectSound object"; guarded by the audio lock
 cVector<DSSOUNDDATA>* gSounds = nullptr;
 cVector<DSSOUNDINFO>* gNames = nullptr;
+
+// A sound file read and brought to the mixer's format, or where that failed.
+struct DecodedSound {
+  host::WavError error = host::WavError::kNone;
+  std::shared_ptr<const host::SoundData> pcm;  // null when the buffer takes no such format
+};
+
+DecodedSound DecodeSound(const std::string& file) {
+  DecodedSound d;
+  host::WavPcm wav;
+  d.error = host::ReadWavFile(host::ResolvePath(file), wav);
+  if (d.error != host::WavError::kNone) return d;
+  // The buffer takes only what the card could: 8 or 16 bits, 1 or 2 channels,
+  // a consistent block size and a frequency in 100..200000.
+  const bool ok = (wav.bits == 8 || wav.bits == 16) && (wav.channels == 1 || wav.channels == 2) &&
+                  wav.blockAlign == wav.channels * wav.bits / 8 && wav.rate >= 100 && wav.rate <= 200000;
+  if (ok) d.pcm = host::ConvertPcm(wav.data.data(), wav.data.size(), wav.channels, wav.bits, wav.rate);
+  return d;
+}
+
+// The sound table's files decoded ahead on a worker. The worker alone writes
+// `decoded` until it is joined; after that only the thread loading the table
+// reads it.
+struct Preparation {
+  host::SideJob job;
+  std::map<std::string, DecodedSound> decoded;
+};
+
+Preparation& ThePreparation() {
+  static Preparation p;
+  return p;
+}
+
+// Taken from the preparation while the table loads; null otherwise.
+std::map<std::string, DecodedSound>* gPrepared = nullptr;
 
 int* CopyOf(DSSOUNDDATA& sound, int nCopy) {
   if (nCopy < 0 || nCopy >= sound.nCount || static_cast<size_t>(nCopy) >= sound.vBuffers.size()) return nullptr;
@@ -42,6 +80,7 @@ bool DS_Init(const void*, int, int, int) {
 }
 
 void DS_Release() {
+  DS_DropPreparedSounds();
   {
     host::AudioLock lock(host::AudioMutex());
     if (gSounds) {
@@ -59,10 +98,36 @@ bool DS_Running() {
   return gRunning;
 }
 
+void DS_PrepareSoundTable(const cVector<DSSOUNDINFO>& vNames) {
+  DS_DropPreparedSounds();
+  std::vector<std::string> files;
+  for (const DSSOUNDINFO& info : vNames)
+    if (!info.strFile.empty()) files.push_back(info.strFile);
+  Preparation& p = ThePreparation();
+  p.job.Start([&p, files = std::move(files)] {
+    try {
+      for (const std::string& file : files)
+        if (!p.decoded.count(file)) p.decoded.emplace(file, DecodeSound(file));
+    } catch (...) {
+      // Out of memory: the table's load reads what is missing itself.
+    }
+  });
+}
+
+void DS_DropPreparedSounds() {
+  Preparation& p = ThePreparation();
+  p.job.Join();
+  p.decoded.clear();
+}
+
 int DS_LoadSoundTable(cVector<DSSOUNDDATA>& vSounds, cVector<DSSOUNDINFO>& vNames, int nVolume) {
+  // Waited for outside the audio lock: the mixer goes on meanwhile.
+  Preparation& p = ThePreparation();
+  p.job.Join();
   host::AudioLock lock(host::AudioMutex());
   gSounds = &vSounds;
   gNames = &vNames;
+  gPrepared = &p.decoded;
   const int n = static_cast<int>(std::min(vSounds.size(), vNames.size()));
   for (int i = 0; i < n; ++i) {
     DSSOUNDDATA& s = vSounds.At(i);
@@ -70,14 +135,16 @@ int DS_LoadSoundTable(cVector<DSSOUNDDATA>& vSounds, cVector<DSSOUNDINFO>& vName
     const DSSOUNDINFO& info = vNames.At(i);
     DS_CreateSound(s, info.strFile.c_str(), info.nCopies, nVolume != 0 ? nVolume : info.nVolume);
   }
+  gPrepared = nullptr;
+  p.decoded.clear();
   return 1;
 }
 
-bool DS_LoadWaveFile(const char* szFile, host::WavPcm& data) {
-  const host::WavError err = host::ReadWavFile(host::ResolvePath(szFile), data);
+namespace {
+
+// The read's own message, when it has one.
+void ReportWavError(host::WavError err, const char* szFile) {
   switch (err) {
-    case host::WavError::kNone:
-      return true;
     case host::WavError::kNotRiff:
       ReportLog(ja::WavNotRiff, szFile);
       break;
@@ -87,31 +154,37 @@ bool DS_LoadWaveFile(const char* szFile, host::WavPcm& data) {
     case host::WavError::kNotPcm:
       ReportLog(ja::WavNotPcm, szFile);
       break;
-    default:  // unreadable file, no format or no data chunk: no message of its own
+    default:  // read, or unreadable file, no format or no data chunk: no message of its own
       break;
   }
+}
+
+}  // namespace
+
+bool DS_LoadWaveFile(const char* szFile, host::WavPcm& data) {
+  const host::WavError err = host::ReadWavFile(host::ResolvePath(szFile), data);
+  if (err == host::WavError::kNone) return true;
+  ReportWavError(err, szFile);
   data = host::WavPcm();
   return false;
 }
 
 bool DS_CreateBufferFromFile(int* pBuffer, const char* szFile) {
   *pBuffer = 0;
-  host::WavPcm wav;
-  if (!DS_LoadWaveFile(szFile, wav)) {
+  const DecodedSound* ready = nullptr;
+  if (gPrepared)
+    if (auto it = gPrepared->find(szFile); it != gPrepared->end()) ready = &it->second;
+  DecodedSound d = ready ? *ready : DecodeSound(szFile);
+  if (d.error != host::WavError::kNone) {
+    ReportWavError(d.error, szFile);
     ReportLog(ja::ReadFailed, szFile);
     return false;
   }
-  // The buffer takes only what the card could: 8 or 16 bits, 1 or 2 channels,
-  // a consistent block size and a frequency in 100..200000.
-  const bool ok = (wav.bits == 8 || wav.bits == 16) && (wav.channels == 1 || wav.channels == 2) &&
-                  wav.blockAlign == wav.channels * wav.bits / 8 && wav.rate >= 100 && wav.rate <= 200000;
-  std::shared_ptr<const host::SoundData> pcm;
-  if (ok) pcm = host::ConvertPcm(wav.data.data(), wav.data.size(), wav.channels, wav.bits, wav.rate);
-  if (!pcm || pcm->Frames() == 0) {
+  if (!d.pcm || d.pcm->Frames() == 0) {
     TraceLogf(ja::DsCreateBufferFailed, szFile);
     return false;
   }
-  *pBuffer = host::GetMixer().CreateVoice(std::move(pcm));
+  *pBuffer = host::GetMixer().CreateVoice(std::move(d.pcm));
   return *pBuffer != 0;
 }
 

@@ -42,6 +42,12 @@ bool DS_Init(const void* hWnd, int nRate, int nBits, int nChannels);
 void DS_Release();
 bool DS_Running();
 
+// Reads and converts the files of the name records on a worker, so that the
+// table's load (DS_LoadSoundTable, which waits for it) finds them done. Only
+// the table's load takes them; what it does not take is dropped with it.
+void DS_PrepareSoundTable(const cVector<DSSOUNDINFO>& vNames);
+// Waits for a preparation under way and drops what it made.
+void DS_DropPreparedSounds();
 int DS_LoadSoundTable(cVector<DSSOUNDDATA>& vSounds, cVector<DSSOUNDINFO>& vNames, int nVolume);
 bool DS_CreateSound(DSSOUNDDATA& sound, const char* szFile, int nCopies, int nVolume);
 bool DS_CreateBufferFromFile(int* pBuffer, const char* szFile);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "host/audio_device.h"
+#include "host/side_job.h"
 #include "host/wav_file.h"
 
 namespace host {
@@ -27,12 +27,62 @@ bool IsFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void QuietLogs() {
+// The library's functions we call. The library (and the many it brings: its
+// sound-file readers, drivers and object system) is opened on the first need
+// of a synth, not when the program starts: a run that plays no MIDI music,
+// or plays it only later, starts without loading any of it.
+#define TW_FLUID_FUNCTIONS(X)                                                                                   \
+  X(fluid_set_log_function) X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_getstr_default)   \
+  X(fluid_settings_setnum) X(fluid_settings_setstr) X(fluid_settings_setint) X(new_fluid_synth)               \
+  X(delete_fluid_synth) X(fluid_synth_sfload) X(fluid_synth_set_gain) X(fluid_synth_system_reset)             \
+  X(fluid_synth_all_notes_off) X(fluid_synth_noteoff) X(fluid_synth_noteon) X(fluid_synth_key_pressure)       \
+  X(fluid_synth_cc) X(fluid_synth_program_change) X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend)   \
+  X(fluid_synth_sysex) X(fluid_synth_write_float) X(new_fluid_player) X(delete_fluid_player)                  \
+  X(fluid_player_add_mem) X(fluid_player_set_loop) X(fluid_player_play) X(fluid_player_stop)                  \
+  X(fluid_player_get_status)
+
+struct FluidApi {
+#define TW_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+  TW_FLUID_FUNCTIONS(TW_FLUID_POINTER)
+#undef TW_FLUID_POINTER
+  // The OpenMP runtime's team size setting, when the library brings one.
+  void (*omp_set_num_threads)(int) = nullptr;
+};
+
+// The library's functions, the library opened on the first call (and kept for
+// the rest of the run); null when it cannot be opened or lacks one of them,
+// which the callers treat as a machine without a SoundFont.
+const FluidApi* Fluid() {
+  static const FluidApi* api = []() -> const FluidApi* {
+    void* lib = nullptr;
+    {
+      // Its start-up may ask SDL about audio drivers, as its settings do.
+      std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
+      lib = dlopen(TW_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+    }
+    if (!lib) return nullptr;
+    auto* a = new FluidApi;
+    bool complete = true;
+#define TW_FLUID_LOOKUP(name)                                            \
+  a->name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+  complete = complete && a->name != nullptr;
+    TW_FLUID_FUNCTIONS(TW_FLUID_LOOKUP)
+#undef TW_FLUID_LOOKUP
+    // Searched in the library and what it loaded, not in the program.
+    a->omp_set_num_threads = reinterpret_cast<void (*)(int)>(dlsym(lib, "omp_set_num_threads"));
+    if (complete) return a;
+    delete a;
+    return nullptr;
+  }();
+  return api;
+}
+
+void QuietLogs(const FluidApi& f) {
   static std::once_flag once;
   // Failures reach us as results; the library's own chatter stays off stderr.
-  std::call_once(once, [] {
+  std::call_once(once, [&f] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
+      f.fluid_set_log_function(level, nullptr, nullptr);
   });
 }
 
@@ -40,17 +90,16 @@ void QuietLogs() {
 // machine; afterwards its idle workers spin, taking processor time from the
 // frames for nothing. The team size is a setting of the thread that starts
 // the team, and our code has no OpenMP of its own: loading on one thread
-// keeps the library's pool from ever forming. Looked up at run time, since a
-// FluidSynth built without OpenMP brings no such runtime.
-void LoadOnThisThreadAlone() {
-  using SetThreads = void (*)(int);
-  static const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-  if (set) set(1);
+// keeps the library's pool from ever forming. A FluidSynth built without
+// OpenMP brings no such runtime.
+void LoadOnThisThreadAlone(const FluidApi& f) {
+  if (f.omp_set_num_threads) f.omp_set_num_threads(1);
 }
 
 }  // namespace
 
 struct FluidSynthOut::Impl {
+  const FluidApi* f = nullptr;
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
   fluid_player_t* player = nullptr;
@@ -95,12 +144,14 @@ std::vector<std::string> SoundFontCandidates() {
   std::sort(local.begin(), local.end());
   for (const auto& p : local) add(p);
   if (!system) return list;
-  QuietLogs();
-  std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
-  if (fluid_settings_t* s = new_fluid_settings()) {
-    char* def = nullptr;
-    if (fluid_settings_getstr_default(s, "synth.default-soundfont", &def) == FLUID_OK && def) add(def);
-    delete_fluid_settings(s);
+  if (const FluidApi* f = Fluid()) {
+    QuietLogs(*f);
+    std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
+    if (fluid_settings_t* s = f->new_fluid_settings()) {
+      char* def = nullptr;
+      if (f->fluid_settings_getstr_default(s, "synth.default-soundfont", &def) == FLUID_OK && def) add(def);
+      f->delete_fluid_settings(s);
+    }
   }
   for (const char* p : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
                         "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/soundfonts/default.sf2",
@@ -110,26 +161,29 @@ std::vector<std::string> SoundFontCandidates() {
 }
 
 std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
-  QuietLogs();
+  const FluidApi* f = Fluid();
+  if (!f) return nullptr;
+  QuietLogs(*f);
   const std::vector<std::string> candidates = SoundFontCandidates();
   if (candidates.empty()) return nullptr;
   std::unique_ptr<FluidSynthOut> out(new FluidSynthOut);
   out->m_impl = std::make_unique<Impl>();
   Impl& m = *out->m_impl;
+  m.f = f;
   {
     std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
-    m.settings = new_fluid_settings();
+    m.settings = f->new_fluid_settings();
   }
   if (!m.settings) return nullptr;
-  fluid_settings_setnum(m.settings, "synth.sample-rate", kMixRate);
-  fluid_settings_setnum(m.settings, "synth.gain", kBaseGain);
+  f->fluid_settings_setnum(m.settings, "synth.sample-rate", kMixRate);
+  f->fluid_settings_setnum(m.settings, "synth.gain", kBaseGain);
   // The file player advances with our rendering calls only, never by a timer.
-  fluid_settings_setstr(m.settings, "player.timing-source", "sample");
-  m.synth = new_fluid_synth(m.settings);
+  f->fluid_settings_setstr(m.settings, "player.timing-source", "sample");
+  m.synth = f->new_fluid_synth(m.settings);
   if (!m.synth) return nullptr;
-  LoadOnThisThreadAlone();
+  LoadOnThisThreadAlone(*f);
   for (const std::string& sf : candidates) {
-    if (fluid_synth_sfload(m.synth, sf.c_str(), 1) != FLUID_FAILED) {
+    if (f->fluid_synth_sfload(m.synth, sf.c_str(), 1) != FLUID_FAILED) {
       out->m_soundFont = sf;
       break;
     }
@@ -144,8 +198,8 @@ FluidSynthOut::~FluidSynthOut() {
   GetMixer().RemoveSource(this);
   if (!m_impl) return;
   DeletePlayer();
-  if (m_impl->synth) delete_fluid_synth(m_impl->synth);
-  if (m_impl->settings) delete_fluid_settings(m_impl->settings);
+  if (m_impl->synth) m_impl->f->delete_fluid_synth(m_impl->synth);
+  if (m_impl->settings) m_impl->f->delete_fluid_settings(m_impl->settings);
 }
 
 void FluidSynthOut::SetClock(MidiClock* clock) {
@@ -156,13 +210,13 @@ void FluidSynthOut::SetClock(MidiClock* clock) {
 void FluidSynthOut::SetLevel(float level) {
   AudioLock lock(AudioMutex());
   m_impl->level = std::max(level, 0.0f);
-  fluid_synth_set_gain(m_impl->synth, kBaseGain * m_impl->level);
+  m_impl->f->fluid_synth_set_gain(m_impl->synth, kBaseGain * m_impl->level);
 }
 
 void FluidSynthOut::DeletePlayer() {
   if (!m_impl->player) return;
-  fluid_player_stop(m_impl->player);
-  delete_fluid_player(m_impl->player);
+  m_impl->f->fluid_player_stop(m_impl->player);
+  m_impl->f->delete_fluid_player(m_impl->player);
   m_impl->player = nullptr;
 }
 
@@ -172,18 +226,18 @@ bool FluidSynthOut::PlayFile(const std::string& hostPath, bool loop) {
     return false;
   AudioLock lock(AudioMutex());
   DeletePlayer();
-  fluid_synth_system_reset(m_impl->synth);
+  m_impl->f->fluid_synth_system_reset(m_impl->synth);
   // A looping piece keeps its controllers across the loop point.
-  fluid_settings_setint(m_impl->settings, "player.reset-synth", loop ? 0 : 1);
-  m_impl->player = new_fluid_player(m_impl->synth);
+  m_impl->f->fluid_settings_setint(m_impl->settings, "player.reset-synth", loop ? 0 : 1);
+  m_impl->player = m_impl->f->new_fluid_player(m_impl->synth);
   if (!m_impl->player) return false;
   m_impl->file = std::move(bytes);
-  if (fluid_player_add_mem(m_impl->player, m_impl->file.data(), m_impl->file.size()) != FLUID_OK) {
+  if (m_impl->f->fluid_player_add_mem(m_impl->player, m_impl->file.data(), m_impl->file.size()) != FLUID_OK) {
     DeletePlayer();
     return false;
   }
-  fluid_player_set_loop(m_impl->player, loop ? -1 : 1);
-  if (fluid_player_play(m_impl->player) != FLUID_OK) {
+  m_impl->f->fluid_player_set_loop(m_impl->player, loop ? -1 : 1);
+  if (m_impl->f->fluid_player_play(m_impl->player) != FLUID_OK) {
     DeletePlayer();
     return false;
   }
@@ -194,40 +248,43 @@ void FluidSynthOut::StopFile(bool pause) {
   AudioLock lock(AudioMutex());
   if (!m_impl->player) return;
   if (pause) {
-    fluid_player_stop(m_impl->player);
+    m_impl->f->fluid_player_stop(m_impl->player);
   } else {
     DeletePlayer();
   }
-  fluid_synth_all_notes_off(m_impl->synth, -1);
+  m_impl->f->fluid_synth_all_notes_off(m_impl->synth, -1);
 }
 
 bool FluidSynthOut::FilePlaying() const {
   AudioLock lock(AudioMutex());
-  return m_impl->player && fluid_player_get_status(m_impl->player) == FLUID_PLAYER_PLAYING;
+  return m_impl->player && m_impl->f->fluid_player_get_status(m_impl->player) == FLUID_PLAYER_PLAYING;
 }
 
 void FluidSynthOut::ShortMessage(uint8_t status, uint8_t d1, uint8_t d2) {
+  const FluidApi& f = *m_impl->f;
   fluid_synth_t* s = m_impl->synth;
   const int ch = status & 0x0F;
   switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, ch, d1 & 0x7F); break;
-    case 0x90: fluid_synth_noteon(s, ch, d1 & 0x7F, d2 & 0x7F); break;
-    case 0xA0: fluid_synth_key_pressure(s, ch, d1 & 0x7F, d2 & 0x7F); break;
-    case 0xB0: fluid_synth_cc(s, ch, d1 & 0x7F, d2 & 0x7F); break;
-    case 0xC0: fluid_synth_program_change(s, ch, d1 & 0x7F); break;
-    case 0xD0: fluid_synth_channel_pressure(s, ch, d1 & 0x7F); break;
-    case 0xE0: fluid_synth_pitch_bend(s, ch, (d1 & 0x7F) | ((d2 & 0x7F) << 7)); break;
+    case 0x80: f.fluid_synth_noteoff(s, ch, d1 & 0x7F); break;
+    case 0x90: f.fluid_synth_noteon(s, ch, d1 & 0x7F, d2 & 0x7F); break;
+    case 0xA0: f.fluid_synth_key_pressure(s, ch, d1 & 0x7F, d2 & 0x7F); break;
+    case 0xB0: f.fluid_synth_cc(s, ch, d1 & 0x7F, d2 & 0x7F); break;
+    case 0xC0: f.fluid_synth_program_change(s, ch, d1 & 0x7F); break;
+    case 0xD0: f.fluid_synth_channel_pressure(s, ch, d1 & 0x7F); break;
+    case 0xE0: f.fluid_synth_pitch_bend(s, ch, (d1 & 0x7F) | ((d2 & 0x7F) << 7)); break;
     default: break;
   }
 }
 
 void FluidSynthOut::Sysex(const uint8_t* data, int length) {
-  if (length > 0) fluid_synth_sysex(m_impl->synth, reinterpret_cast<const char*>(data), length, nullptr, nullptr, nullptr, 0);
+  if (length > 0)
+    m_impl->f->fluid_synth_sysex(m_impl->synth, reinterpret_cast<const char*>(data), length, nullptr, nullptr, nullptr,
+                                 0);
 }
 
-void FluidSynthOut::AllNotesOff() { fluid_synth_all_notes_off(m_impl->synth, -1); }
+void FluidSynthOut::AllNotesOff() { m_impl->f->fluid_synth_all_notes_off(m_impl->synth, -1); }
 
-void FluidSynthOut::ResetSynth() { fluid_synth_system_reset(m_impl->synth); }
+void FluidSynthOut::ResetSynth() { m_impl->f->fluid_synth_system_reset(m_impl->synth); }
 
 void FluidSynthOut::Mix(float* mix, int frames) {
   Impl& m = *m_impl;
@@ -235,7 +292,7 @@ void FluidSynthOut::Mix(float* mix, int frames) {
   while (done < frames) {
     int n = std::min(frames - done, kChunk);
     if (m_clock) n = std::clamp(m_clock->Step(n, *this), 1, n);
-    fluid_synth_write_float(m.synth, n, m.left, 0, 1, m.right, 0, 1);
+    m.f->fluid_synth_write_float(m.synth, n, m.left, 0, 1, m.right, 0, 1);
     float* out = mix + done * 2;
     for (int i = 0; i < n; ++i) {
       out[i * 2] += m.left[i] * 32768.0f;
@@ -252,22 +309,8 @@ FluidSynthOut* gSequencerSynth = nullptr;
 
 // The synth made ahead of its first use, on a worker of its own: loading a
 // SoundFont takes tens of milliseconds, which no frame should wait for.
-struct Preparation {
-  std::mutex mutex;
-  std::thread worker;
-  ~Preparation() { Finish(); }
-  void Finish() {
-    std::thread done;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      done = std::move(worker);
-    }
-    if (done.joinable()) done.join();
-  }
-};
-
-Preparation& ThePreparation() {
-  static Preparation p;
+SideJob& ThePreparation() {
+  static SideJob p;
   return p;
 }
 
@@ -275,10 +318,8 @@ Preparation& ThePreparation() {
 
 void PrepareSequencerSynth() {
   if (SequencerSynthIfMade()) return;
-  Preparation& p = ThePreparation();
-  std::lock_guard<std::mutex> lock(p.mutex);
-  if (p.worker.joinable()) return;  // under way, or done and not yet collected
-  p.worker = std::thread([] {
+  // Nothing when one is under way, or done and not yet collected.
+  ThePreparation().Start([] {
     try {
       std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
       AudioLock audio(AudioMutex());
@@ -289,12 +330,12 @@ void PrepareSequencerSynth() {
   });
 }
 
-void FinishSequencerSynthPreparation() { ThePreparation().Finish(); }
+void FinishSequencerSynthPreparation() { ThePreparation().Join(); }
 
 FluidSynthOut* SequencerSynth() {
   // A preparation under way is nearly done by the first request; a request
   // that comes sooner takes its result instead of loading a second one.
-  ThePreparation().Finish();
+  ThePreparation().Join();
   {
     AudioLock lock(AudioMutex());
     if (gSequencerSynth) return gSequencerSynth;
@@ -312,7 +353,7 @@ FluidSynthOut* SequencerSynthIfMade() {
 }
 
 void ReleaseSequencerSynth() {
-  ThePreparation().Finish();
+  ThePreparation().Join();
   AudioLock lock(AudioMutex());
   delete gSequencerSynth;
   gSequencerSynth = nullptr;

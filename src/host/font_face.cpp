@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "host/side_job.h"
+
 namespace host {
 
 namespace {
@@ -56,17 +58,35 @@ std::string FaceFamilyFor(const std::string& nameUtf8) {
   return nameUtf8;
 }
 
-std::string FindFaceFile(const std::string& nameUtf8) {
-  std::string family = FaceFamilyFor(nameUtf8);
-  std::lock_guard<std::mutex> lock(gLock);
-  static bool registered = [] {
+namespace {
+
+// fontconfig's set-up reads dozens of configuration files and its caches:
+// tens of milliseconds that start-up can spend on a worker while it does
+// other things.
+std::once_flag gFcInitOnce;
+void InitFontConfig() {
+  std::call_once(gFcInitOnce, [] {
+    FcInit();
     // fontconfig keeps its configuration and caches for the whole process;
     // hand them back at exit so that leak checks see a clean end.
-    FcInit();
     std::atexit([] { FcFini(); });
-    return true;
-  }();
-  (void)registered;
+  });
+}
+
+SideJob& TheFontConfigStart() {
+  static SideJob start;
+  return start;
+}
+
+}  // namespace
+
+void StartFontLookup() { TheFontConfigStart().Start(InitFontConfig); }
+
+std::string FindFaceFile(const std::string& nameUtf8) {
+  std::string family = FaceFamilyFor(nameUtf8);
+  TheFontConfigStart().Join();
+  std::lock_guard<std::mutex> lock(gLock);
+  InitFontConfig();
   FcPattern* pat = FcPatternCreate();
   if (!pat) return {};
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -23,6 +23,10 @@ struct GlyphImage {
 // then the name itself.
 std::string FaceFamilyFor(const std::string& nameUtf8);
 
+// Starts fontconfig's set-up on a worker, so that the first face looked up
+// finds it done or under way; the first lookup waits for it.
+void StartFontLookup();
+
 // The file fontconfig picks for a face name (UTF-8), preferring faces that
 // cover Japanese; empty when none is installed.
 std::string FindFaceFile(const std::string& nameUtf8);

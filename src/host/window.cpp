@@ -119,8 +119,12 @@ Window::~Window() { Destroy(); }
 bool Window::Create(int x, int y, int width, int height) {
   m_window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!m_window) return false;
-  m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-  if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  // Nobody sees a headless window: it gets no renderer, whose picture and
+  // streaming texture would be memory written every frame for nothing.
+  if (!gHeadless) {
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (m_renderer) {
     SDL_RenderSetLogicalSize(m_renderer, kFrameWidth, kFrameHeight);  // letterboxed 4:3
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -155,6 +159,9 @@ void Window::Show(bool maximized) {
 }
 
 void Window::PlaceAgain() {
+  // No window manager places a headless window: it is where it was asked to
+  // be at once, and waiting for it to hold still only delays the first frame.
+  if (gHeadless) m_placeTries = 0;
   if (m_placeTries <= 0 || !IsShown()) return;
   if (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) {
     m_placeTries = 0;

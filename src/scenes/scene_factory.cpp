@@ -70,6 +70,7 @@ void InstallSceneFactory() {
   DDAddSurfaceOwner(RestoreSurfMenu);
   SetStageFileLoader(LoadOriginalStage);
   gAppInitHooks.startFromStageFile = StartFromStageFile;
+  gAppInitHooks.titlePictureFiles = cSceneTitle::PictureFiles;
   gFileDlgActions.loadReplay = LoadReplayForPlayback;
   gFileDlgActions.saveReplay = SaveAttemptReplay;
   gPlaySceneRankName = [](cSceneStage* scene) { return &scene->m_strRankName; };

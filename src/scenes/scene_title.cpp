@@ -19,6 +19,7 @@
 #include "draw/dd_create.h"
 #include "draw/dd_fill.h"
 #include "draw/dd_frame.h"
+#include "draw/dd_surface.h"
 #include "records/save_data.h"
 #include "records/save_slots.h"
 #include "records/system_data.h"
@@ -70,6 +71,14 @@ cSceneTitle::~cSceneTitle() {
 
 void cSceneTitle::AddPictureOrders(std::vector<DDPictureOrder>& orders) {
   DDAddRowOrders(orders, kImageRows, static_cast<int>(std::size(kImageRows)));
+}
+
+std::vector<std::string> cSceneTitle::PictureFiles() {
+  std::vector<DDPictureOrder> orders;
+  AddPictureOrders(orders);
+  std::vector<std::string> files;
+  for (const DDPictureOrder& order : orders) files.push_back(order.strFile);
+  return files;
 }
 
 void cSceneTitle::Init() {

@@ -23,6 +23,8 @@ class cSceneTitle : public cMenuScene {
   void StateSlots();
 
   static int RequestStageFile();
+  // The game paths of the pictures the title loads on entry.
+  static std::vector<std::string> PictureFiles();
 
   int m_nCmdNum = 0;
   int m_nCmdIndex[7] = {};

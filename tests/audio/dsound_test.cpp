@@ -97,6 +97,43 @@ TEST_F(DsTest, TheTableLoadsMissingEntriesWithTheGivenOrOwnVolume) {
   EXPECT_EQ(host::GetMixer().VoiceCount(), 0);
 }
 
+// A table whose files were read ahead on a worker loads as one read at its
+// turn: the same voices and sound, and each failing entry's messages in table
+// order, when the table loads.
+TEST_F(DsTest, APreparedTableLoadsAsAnUnpreparedOne) {
+  const std::string readFailed = " の読み込みに失敗しました！\r\n";
+  const std::string head = " の読み込みに失敗しました…\r\n";
+  Bytes noRiff = MakeWav({}, Pcm16({1, 2, 3, 4}));
+  noRiff[8] = 'X';
+  dir.Write("c.wav", Tone(300));
+  dir.Write("noriff.wav", noRiff);
+  cVector<DSSOUNDINFO> names(4);
+  names[0] = {"c.wav", 2, -500, 1};
+  names[1] = {"noriff.wav", 1, 0, 1};
+  names[2] = {"missing.wav", 1, 0, 1};
+  names[3] = {"c.wav", 1, 0, 1};
+  const std::string log = "noriff.wav" + head + "不正なファイルです。\r\n" + "noriff.wav" + readFailed + "missing.wav" +
+                          readFailed;
+  std::vector<std::vector<int16_t>> played;
+  for (bool prepared : {false, true}) {
+    cVector<DSSOUNDDATA> sounds(4);
+    if (prepared) DS_PrepareSoundTable(names);
+    dir.StartLog();
+    EXPECT_EQ(dir.Log(), "") << "nothing is said before the table loads";
+    DS_LoadSoundTable(sounds, names, 0);
+    EXPECT_EQ(dir.Log(), log) << prepared;
+    EXPECT_EQ(sounds[0].nCount, 2);
+    EXPECT_EQ(DS_GetVolume(sounds[0], 1), -500);
+    EXPECT_EQ(sounds[1].nCount + sounds[2].nCount, 0);
+    EXPECT_EQ(sounds[3].nCount, 1);
+    DS_Play(sounds[3], 0);
+    played.push_back(Render(300));
+    DS_Release();
+    ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+  }
+  EXPECT_EQ(played[0], played[1]);
+}
+
 TEST_F(DsTest, DamagedWavFilesFailWithTheSystemsMessagesAndNeverPlay) {
   const std::string readFailed = " の読み込みに失敗しました！\r\n";
   const std::string head = " の読み込みに失敗しました…\r\n";

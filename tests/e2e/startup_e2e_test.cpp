@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
@@ -198,6 +200,44 @@ TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
   // The log names it as the game does, inside its folder.
   EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data\\stg4\\nosuch.stg4」の読み込みに失敗しました！"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The libraries the dynamic loader opened for a run, from its own account of
+// them (LD_DEBUG=files written into `dir`).
+std::string LoadedLibraries(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::string log = dir / "loader";
+  PlayerProcess p(dir.path(), args, {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + log});
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  std::string all;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("loader.", 0) == 0) all += ReadFile(e.path().string());
+  return all;
+}
+
+// The synthesiser's library (and all it brings) is opened only when MIDI
+// music can be heard: a headless run without --audio-out starts to its title
+// without it, while one that writes its audio has it.
+TEST(StartupE2E, TheSynthesiserLibraryIsOpenedOnlyWhenMusicCanBeHeard) {
+  struct Case {
+    std::vector<std::string> args;
+    bool synth;
+  };
+  const Case cases[] = {
+      {{"--project", "game", "--headless", "--frames", "2"}, false},
+      {{"--project", "game", "--headless", "--frames", "2", "--audio-out", "out.wav"}, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
+                          std::filesystem::copy_options::recursive);
+    const std::string loaded = LoadedLibraries(dir, c.args);
+    ASSERT_NE(loaded.find("libSDL2"), std::string::npos) << "no loader account of the run";
+    EXPECT_EQ(loaded.find("libfluidsynth") != std::string::npos, c.synth) << c.args.back();
+  }
 }
 
 }  // namespace
