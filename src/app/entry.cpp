@@ -218,8 +218,6 @@ int AppMain(const AppOptions& options) {
     std::fprintf(stderr, "no display: set DISPLAY or WAYLAND_DISPLAY, or use --headless\n");
     return 1;
   }
-  // The fonts' lookup sets itself up while the window and the data load.
-  host::StartFontLookup();
   if (options.headless) {
     host::UseFrameClock();
     host::SetAudioHeadless(true);
@@ -286,6 +284,11 @@ int AppMain(const AppOptions& options) {
     gLock.Release();
     return 1;
   }
+  // The fonts' lookup sets itself up while the data load. Not before the
+  // video starts: its start may fork a helper process (the desktop bus's
+  // launcher), and a child forked while another thread holds an allocator's
+  // lock waits for it for ever instead of starting the helper.
+  host::StartFontLookup();
   gWindow.CenterOnDesktop();
   SetMainWindow(&gWindow);
   host::SetMessageBoxRouter(RouteMessageBox);
