@@ -21,9 +21,9 @@ bool IndexFieldsInRange(const cFlow& flow) {
 }
 
 bool IndexFieldsInRange(const cCharaDef& def) {
+  // The player number is read by the hero's placement alone; the stage
+  // checks it there (cStageData::HeaderInRange).
   if (!IndexInRange(def.m_nTeam, kTeams)) return false;
-  // Only a player character reads an input record by its number.
-  if (def.m_nControl == 0 && !IndexInRange(def.m_nPlayerNo, kPlayerInputs)) return false;
   return AllIndexFieldsInRange(def.m_vFlow);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The stored numbers that play uses as indexes into its own tables: target
-// slots, a flow's attack group, a character's team and player number. The
+// slots, a flow's attack group, a character's team and player number (the
+// last only where it is read: the hero's placement, checked by the stage). The
 // editor writes them in range; a number outside can only come from a damaged
 // file, which the readers refuse rather than let play index with it.
 #include <cstdint>
@@ -13,7 +14,7 @@ class cItemDef;
 inline constexpr int kTargetSlots = 4;    // targets 1-4
 inline constexpr int kAttackGroups = 27;  // 0 none, 1-26 the letters A-Z
 inline constexpr int kTeams = 8;          // teams 0-7
-inline constexpr int kPlayerInputs = 1;   // input records a player character reads
+inline constexpr int kPlayerInputs = 1;   // input records the hero may read
 
 inline bool IndexInRange(int nValue, int nCount) { return nValue >= 0 && nValue < nCount; }
 

@@ -1,5 +1,7 @@
 #include "records/stage_data.h"
 
+#include <cmath>
+
 #include "records/index_fields.h"
 #include "records/load_env.h"
 #include "records/palette_data.h"
@@ -269,6 +271,9 @@ void WritePlaced(cWriter& w, std::vector<T>& v) {
   }
 }
 
+bool Within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+bool Within(int64_t v, int64_t bound) { return Within(v, -bound, bound); }
+
 // v = min(v, limit), the limit computed without overflow.
 void ClampMax(int32_t& v, int64_t limit) {
   if (v > limit) v = static_cast<int32_t>(limit);
@@ -278,8 +283,6 @@ void ClampMax(int32_t& v, int64_t limit) {
 
 bool cStageData::Load(cReader& r) {
   if (!LoadBase(r)) return false;
-  // Refused before any list is read: the stage could not be built.
-  if (m_nWidth < 0 || m_nWidth > kMaxMapCells || m_nHeight < 0 || m_nHeight > kMaxMapCells) return r.Fail();
   if (!LoadValueList(r, m_vRankKinds)) return false;
   for (auto& a : m_vArea) {
     if (!a.LoadBase(r)) return false;
@@ -333,8 +336,49 @@ bool cStageData::Load(cReader& r) {
   }
   if (r.Older(225)) m_bIntroBanner2 = 0;
   if (r.Older(754)) m_vNames.resize(kStageNames);
+  // Checked after the upgrades: a field an old file lacks has been given its
+  // value by now, not kept from whatever stage was read before.
+  if (!HeaderInRange()) return r.Fail();
   Validate(&env);
   return r.Ok();
+}
+
+int64_t StageMapCells(int32_t w, int32_t h) {
+  if (w < 0 || h < 0) return -1;
+  int64_t pitch = 1;
+  while (pitch <= int64_t{w} + 19) pitch <<= 1;
+  return (int64_t{h} + 20) * pitch;
+}
+
+bool cStageData::HeaderInRange() const {
+  const int64_t cells = StageMapCells(m_nWidth, m_nHeight);
+  if (cells < 0 || cells > kMaxMapCells) return false;
+  // Validate lowers a limit beyond the map's far side; one below the map
+  // is kept as stored, but its pixel must be computable.
+  constexpr int32_t kMaxCell = kMaxWorldPixel / 32;
+  for (int32_t v : {m_nLimitLeft, m_nLimitRight, m_nLimitTop, m_nLimitBottom})
+    if (v < -kMaxCell) return false;
+  for (const cStageIntSet& a : m_vArea)
+    for (int32_t v : {a.m_nLeft, a.m_nRight, a.m_nTop, a.m_nBottom})
+      if (!Within(v, kMaxCell)) return false;
+  if (!Within(m_nViewExtraX, kMaxWorldPixel) || !Within(m_nViewExtraY, kMaxWorldPixel)) return false;
+  if (!std::isfinite(m_dGravity) || std::fabs(m_dGravity) > kMaxGravity) return false;
+  if (!Within(m_nHitChecks, 0, kMaxHitChecks)) return false;
+  for (int32_t v : {m_nHeroBoxAW, m_nHeroBoxAH, m_nHeroBoxBW, m_nHeroBoxBH, m_nHeroW, m_nHeroH, m_nHeroW2,
+                    m_nHeroH2, m_nHeroBox1W, m_nHeroBox1H, m_nHeroBox2W, m_nHeroBox2H, m_nCharaBoxAW,
+                    m_nCharaBoxAH, m_nCharaBoxBW, m_nCharaBoxBH, m_nCharaW, m_nCharaH, m_nCharaW2, m_nCharaH2,
+                    m_nCharaW3, m_nCharaH3, m_nItemW, m_nItemH, m_nShotW, m_nShotH, m_nShotW2, m_nShotH2})
+    if (!Within(v, kMaxBoxSide)) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!Within(m_vHitBoxShow[i], 0, kHitBoxShowModes - 1) || !Within(m_vHitBoxColor[i], 0, kHitBoxColors - 1))
+      return false;
+  for (int32_t v : {m_nHeroPerAttackerInv, m_nHeroInv, m_nCharaPerAttackerInv, m_nCharaInv})
+    if (!Within(v, kMaxInvincibleFrames)) return false;
+  // Only the hero's placement reads its player number: its input record.
+  const int hero = FindHero();
+  if (hero >= 0 && !IndexInRange(m_vPlacedCharas.At(static_cast<size_t>(hero)).m_nPlayerNo, kPlayerInputs))
+    return false;
+  return true;
 }
 
 void cStageData::WriteBody(cWriter& w, cStageData& h) {

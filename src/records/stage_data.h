@@ -25,16 +25,35 @@ constexpr int kStageRankKinds = 5;
 // The most movement sub-steps a hit level derives: far above the levels the
 // editor offers (1-20), low enough that a damaged level cannot stall a frame.
 constexpr int kMaxSubSteps = 100;
-// The largest map side in cells a stage may have. The editor's stage cell
-// coordinates (the start cell a stage clear gives the next stage) run 0-999,
-// so no map it makes is wider or taller than 1000 cells. Bounded so,
-// the map of the stage in play holds at most 1020 rows of a 1024-cell pitch
-// (about a million cells, whose index fits an int many times over), and every
-// world pixel ((cells + 20) x 32, plus the 640 of the far limit) stays far
-// inside the int range that positions and cell indexes are computed in. A
-// larger or negative size can only come from a damaged file, and building it
-// would overflow that arithmetic or take gigabytes before the first frame.
-constexpr int32_t kMaxMapCells = 1000;
+// The most cells the map of the stage in play may hold: (height + 20) rows
+// of a power-of-two pitch above width + 19, about 136 bytes a cell. Twice what
+// a 1000 x 1000 stage takes (1020 x 1024); a 3000 x 15 stage takes 35 x 4096.
+// Bounded so, no stage side reaches 65536 cells and every world pixel stays
+// far inside kMaxWorldPixel. A larger map can only come from a damaged file
+// and would take gigabytes and a long black screen before the first frame.
+constexpr int64_t kMaxMapCells = int64_t{1} << 21;
+// The largest world pixel coordinate a stage may name (its size in pixels,
+// scroll limits and removal margins turned into pixels): positions, cell
+// indexes and the far limits are computed in int, with room left for the
+// sizes and speeds added to them.
+constexpr int32_t kMaxWorldPixel = int32_t{1} << 28;
+// The largest side of a hit or placement box: scaled by up to 10 and
+// multiplied into an area, it stays far inside int.
+constexpr int32_t kMaxBoxSide = 4096;
+// The largest invincibility time in frames: multiplied by the sub-step count
+// (at most kMaxSubSteps), it still fits an int.
+constexpr int32_t kMaxInvincibleFrames = INT32_MAX / kMaxSubSteps;
+// The largest gravity in pixels per frame per frame: far beyond anything
+// playable (0.4 by default), small enough that speeds and positions derived
+// from it stay finite and inside the world.
+constexpr double kMaxGravity = 1000.0;
+constexpr int kMaxHitChecks = 5;  // 0 on every sub-step, 1-5 on that many
+constexpr int kHitBoxShowModes = 3;   // hidden, shown, frame only
+constexpr int kHitBoxColors = 8;
+
+// The cells the map of a stage of w x h cells takes with its border and row
+// pitch, or -1 for a negative size.
+int64_t StageMapCells(int32_t w, int32_t h);
 
 // One removal area: which sides remove objects and the margins in cells
 // beyond the 640 x 480 view.
@@ -94,6 +113,15 @@ class cStageData : public cRecord {
   void WriteForReplay(cWriter& w, cStageData& header);
 
   void SetDefaults();
+  // Every header value and removal margin that play computes with lies in
+  // the range play can use: a map that fits kMaxMapCells, box sides, view
+  // extras, margins and invincibility times that keep their pixel and
+  // sub-step arithmetic inside int, a finite gravity, hit checks 0-5, the
+  // hit-box display modes and colours of their lists, and a hero whose player
+  // number names an input record. Values that Validate corrects (the upper
+  // scroll limits, the music number) and switches (any value is on or off)
+  // are not refused.
+  bool HeaderInRange() const;
   // Clamps the scroll limits, re-derives the hit values of the stage in play
   // (env->pStageInPlay, else StageData), checks the music number and every
   // palette entry and placed object against `env`, fills short palettes to 2.

@@ -7,9 +7,14 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,14 +90,17 @@ void ExpectRefused(PlayerProcess& p, const std::string& what) {
   EXPECT_NE(err.find(std::string("goal.stg4_816") + kReadFailed), std::string::npos) << what << "\n" << err;
 }
 
-// The editor makes maps of at most 1000 cells a side; anything else is refused
-// before the map is built (a height of 2^31 - 1 overflowed the axis set-up,
-// 4000 x 4000 took gigabytes and a long black screen). 1000 x 15 still plays.
+// A map is bounded by the cells it takes (rows of a power-of-two pitch) and
+// by its pixels fitting an int, not by a side: a long narrow stage plays.
+// Anything larger or negative is refused before the map is built (a height
+// of 2^31 - 1 overflowed the axis set-up, 4000 x 4000 took gigabytes and a
+// long black screen).
 TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
   struct Case {
     int w, h, status;
   } cases[] = {
-      {20, INT_MAX, 1}, {4000, 4000, 1}, {1001, 15, 1}, {20, 1001, 1}, {-1, 15, 1}, {20, -20, 1}, {1000, 15, 0},
+      {20, INT_MAX, 1}, {INT_MAX, 15, 1}, {4000, 4000, 1}, {70000, 15, 1}, {20, 70000, 1},
+      {-1, 15, 1},      {20, -20, 1},     {1000, 15, 0},   {3000, 15, 0},  {20, 3000, 0},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
@@ -107,8 +115,10 @@ TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
 }
 
 // Numbers that play uses as indexes (target slots 0-3, attack groups 0-26,
-// teams 0-7, the one input record of a player character) are checked where
-// the stage is read; the largest legal values still play.
+// teams 0-7, the one input record the hero reads) are checked where the stage
+// is read; the largest legal values still play. A player number is read only
+// by the hero's placement: on another player character or a palette entry
+// any number plays.
 TEST_F(HostileStage, StoredIndexesAreCheckedAtLoad) {
   auto withMove = [](int slot) {
     cFlowCmd c = Cmd(2);
@@ -128,10 +138,17 @@ TEST_F(HostileStage, StoredIndexesAreCheckedAtLoad) {
     f.m_nOtherSlot = static_cast<int8_t>(other);
     return f;
   };
+  // The stage palette's first player character (the hero's own entry).
+  auto playerEntry = [](cStageData& s) -> cCharaDef& {
+    for (cCharaDef& d : s.m_vPalCharas)
+      if (d.m_nControl == 0 && d.m_nGraphicNo != 0) return d;
+    throw std::runtime_error("no player character in the stage palette");
+  };
   struct Case {
     const char* what;
-    std::function<void(cCharaDef&)> edit;
+    std::function<void(cCharaDef&)> edit;  // on the placed hero
     int status;
+    std::function<void(cStageData&)> editStage = nullptr;  // after it
   } cases[] = {
       {"team 8", [](cCharaDef& h) { h.m_nTeam = 8; }, 1},
       {"player 1", [](cCharaDef& h) { h.m_nPlayerNo = 1; }, 1},
@@ -148,13 +165,183 @@ TEST_F(HostileStage, StoredIndexesAreCheckedAtLoad) {
          h.m_vFlow.push_back(flow(26, 3, {withMove(3), withShot(3, 3)}));
        },
        0},
+      {"a second placed player character with player 1", [](cCharaDef&) {}, 0,
+       [](cStageData& s) {
+         cCharaDef d = s.m_vPlacedCharas.At(s.FindHero());
+         d.m_nPlayerNo = 1;
+         d.m_nX = static_cast<int16_t>(d.m_nX + 2);
+         s.m_vPlacedCharas.push_back(d);
+       }},
+      {"a stage-palette player character with player 1", [](cCharaDef&) {}, 0,
+       [&](cStageData& s) { playerEntry(s).m_nPlayerNo = 1; }},
+      {"the hero inheriting player 1 from its palette entry", [](cCharaDef&) {}, 1,
+       [&](cStageData& s) {
+         cCharaDef& h = s.m_vPlacedCharas.At(s.FindHero());
+         h.m_nInheritKind = 2;  // the stage palette
+         h.m_vInherit.At(1) = 1;  // control and player number
+         h.m_nInheritIndex = static_cast<int16_t>(&playerEntry(s) - &s.m_vPalCharas.At(0));
+         playerEntry(s).m_nPlayerNo = 1;
+       }},
   };
   for (const Case& c : cases) {
-    Edit([&](cStageData& s) { c.edit(OwnHero(s)); });
+    Edit([&](cStageData& s) {
+      c.edit(OwnHero(s));
+      if (c.editStage) c.editStage(s);
+    });
     PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
     if (c.status == 1) ExpectRefused(p, c.what);
     else EXPECT_EQ(p.Wait(), 0) << c.what << "\n" << p.Stderr();
   }
+}
+
+// Header values play computes with are refused at load when they would
+// overflow its arithmetic or index outside its lists (a NaN gravity became a
+// position of INT_MIN, a hit-check count of 2^31 - 1 made a two-billion-step
+// loop at the start); every field at the edge of its range at once plays.
+TEST_F(HostileStage, HeaderFieldsAreCheckedAtLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(cStageData&)> edit;
+    int status;
+  } cases[] = {
+      {"hit checks 6", [](cStageData& s) { s.m_nHitChecks = 6; }, 1},
+      {"hit checks -1", [](cStageData& s) { s.m_nHitChecks = -1; }, 1},
+      {"gravity NaN", [](cStageData& s) { s.m_dGravity = std::nan(""); }, 1},
+      {"gravity -inf", [](cStageData& s) { s.m_dGravity = -HUGE_VAL; }, 1},
+      {"hero size 2^31 - 1", [](cStageData& s) { s.m_nHeroW = INT_MAX; }, 1},
+      {"character box -2^31", [](cStageData& s) { s.m_nCharaBoxAH = INT_MIN; }, 1},
+      {"view extra -2^31", [](cStageData& s) { s.m_nViewExtraY = INT_MIN; }, 1},
+      {"removal margin 2^31 - 1", [](cStageData& s) { s.m_vArea[4].m_nRight = INT_MAX; }, 1},
+      {"per-attacker invincibility 2^31 - 1", [](cStageData& s) { s.m_nCharaPerAttackerInv = INT_MAX; }, 1},
+      {"hit-box colour 8", [](cStageData& s) { s.m_vHitBoxColor[2] = 8; }, 1},
+      {"every field at its edge",
+       [](cStageData& s) {
+         s.m_nHitLevel = 1000;  // the most sub-steps
+         s.m_nHitChecks = kMaxHitChecks;
+         s.m_dGravity = kMaxGravity;
+         s.m_nHeroW = s.m_nHeroBox1H = s.m_nCharaW3 = s.m_nShotW2 = kMaxBoxSide;
+         s.m_nItemH = s.m_nHeroBoxAW = -kMaxBoxSide;
+         s.m_nViewExtraX = kMaxWorldPixel;
+         s.m_nViewExtraY = -kMaxWorldPixel;
+         s.m_nLimitLeft = -kMaxWorldPixel / 32;
+         s.m_bLimitLeft = 1;
+         s.m_nLimitBottom = INT_MAX;  // lowered to the map's last row
+         s.m_vArea[0].Set(1, 1, 1, 1, kMaxWorldPixel / 32, -kMaxWorldPixel / 32, 0, 0);
+         s.m_nHeroPerAttackerInv = s.m_nHeroInv = kMaxInvincibleFrames;
+         s.m_nCharaInv = -kMaxInvincibleFrames;
+         s.m_vHitBoxShow[0] = kHitBoxShowModes - 1;
+         s.m_vHitBoxColor[0] = kHitBoxColors - 1;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    Edit(c.edit);
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+    if (c.status == 1) ExpectRefused(p, c.what);
+    else EXPECT_EQ(p.Wait(), 0) << c.what << "\n" << p.Stderr();
+  }
+}
+
+// Every registered header value and removal margin of the arena at the edges
+// of its type (ints at -2^31, -1, 0, 2^31 - 1; doubles at NaN, +-inf, 1e308),
+// on the arena as it is and with its switches on, one run of 400 frames each
+// with the hero fighting: each run plays or is
+// refused with the stage-file error, and none shows a sanitizer report or
+// stalls. Several hundred runs: on demand only, with
+// --gtest_also_run_disabled_tests --gtest_filter=*HeaderSweep (TW_SWEEP_JOBS
+// runs at once, 4 by default).
+TEST_F(HostileStage, DISABLED_HeaderSweep) {
+  constexpr const char* kArena = "data/stg4/a01-1.stg4_816";
+  // The hero's shots and slashes in the arena (as the combat tests play it).
+  const std::string input = dir_ / "input.txt";
+  std::ofstream(input) << "150 b2\n151\n165 b2\n166\n240 right\n312\n315 b3\n316\n330 b3\n331\n345 b3\n346\n"
+                          "370 right\n390\n";
+  // The fields in registration order: the header's, then the five areas'.
+  struct FieldList : cFields {
+    std::vector<std::pair<void*, int>> v;
+    void Block(void* p, int n, int size) override {
+      if (p)
+        for (int i = 0; i < n; ++i) v.emplace_back(static_cast<char*>(p) + i * size, size);
+    }
+    void String(std::string&) override {}
+  };
+  auto fieldsOf = [](cStageData& s) {
+    FieldList f;
+    s.RegisterFields(f, nFileVersion);
+    for (cStageIntSet& a : s.m_vArea) a.RegisterFields(f, nFileVersion);
+    return f.v;
+  };
+  struct Run {
+    std::string what, file;
+    std::unique_ptr<PlayerProcess> p;
+  };
+  std::vector<Run> runs;
+  {
+    std::string from;
+    ASSERT_TRUE(host::Utf8ToCp932(std::string(TW_BUILD_DIR) + "/sample-game/" + kArena, from));
+    auto arena = std::make_unique<cStageData>();
+    ASSERT_TRUE(arena->LoadFromFile(from.c_str()));
+    // The arena as it is, and with every switch on that makes play read a
+    // value it otherwise skips (scroll limits, time limit, auto-scroll,
+    // carried status, every removal side).
+    auto switched = std::make_unique<cStageData>(*arena);
+    cStageData& w = *switched;
+    w.m_bLimitLeft = w.m_bLimitRight = w.m_bLimitTop = w.m_bLimitBottom = 1;
+    w.m_bTimeLimit = w.m_bAutoScrollX = w.m_bAutoScrollY = w.m_bCarryIn = w.m_bCarryOut = 1;
+    w.m_nScrollSpeedX = 5;
+    for (cStageIntSet& a : w.m_vArea) a.m_bLeft = a.m_bRight = a.m_bTop = a.m_bBottom = 1;
+    const size_t n = fieldsOf(*arena).size();
+    for (size_t i = 0; i < 2 * n; ++i) {
+      const cStageData& base = i < n ? *arena : *switched;
+      for (int k = 0; k < 4; ++k) {
+        auto s = std::make_unique<cStageData>(base);
+        auto [p, size] = fieldsOf(*s)[i % n];
+        std::string value;
+        if (size == 4) {
+          const int32_t v[] = {INT_MIN, -1, 0, INT_MAX};
+          *static_cast<int32_t*>(p) = v[k];
+          value = std::to_string(v[k]);
+        } else {
+          const double v[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308};
+          *static_cast<double*>(p) = v[k];
+          value = std::to_string(v[k]);
+        }
+        Run r;
+        r.what = std::string(i < n ? "" : "switched ") + "field " + std::to_string(i % n) + " = " + value;
+        r.file = "data/stg4/sweep" + std::to_string(i) + "_" + std::to_string(k) + ".stg4_816";
+        std::string to;
+        ASSERT_TRUE(host::Utf8ToCp932(dir_ / r.file, to));
+        ASSERT_TRUE(s->SaveToFile(to.c_str()));
+        runs.push_back(std::move(r));
+      }
+    }
+  }
+  const char* jobsEnv = std::getenv("TW_SWEEP_JOBS");
+  const size_t jobs = jobsEnv ? std::max(1, std::atoi(jobsEnv)) : 4;
+  int played = 0, refused = 0;
+  auto finish = [&](Run& r) {
+    const int status = r.p->Wait(std::chrono::milliseconds(120 * 1000));
+    const std::string err = r.p->Stderr();
+    const bool report = err.find("runtime error") != std::string::npos || err.find("Sanitizer") != std::string::npos;
+    const std::string name = r.file.substr(r.file.rfind('/') + 1);
+    const bool named = err.find(name + kReadFailed) != std::string::npos;
+    if (status == 0 && !report) ++played;
+    else if (status == 1 && named && !report) ++refused;
+    else ADD_FAILURE() << r.what << ": status " << status << "\n" << err;
+    r.p.reset();
+  };
+  size_t next = 0, done = 0;
+  while (done < runs.size()) {
+    while (next < runs.size() && next - done < jobs) {
+      Run& r = runs[next];
+      r.p = std::make_unique<PlayerProcess>(
+          dir_.path(), std::vector<std::string>{"--headless", "--frames", "400", "--input", input, r.file},
+          std::vector<std::string>{"TW_LOCK_FILE=" + (dir_ / "lock" + std::to_string(next))});
+      ++next;
+    }
+    finish(runs[done++]);
+  }
+  std::printf("header sweep: %zu runs, %d played, %d refused\n", runs.size(), played, refused);
 }
 
 // A stage whose characters hold a loop of 64,998 repetitions of one command

@@ -64,7 +64,7 @@ TEST_F(PlaySceneTest, StageBuildTracesItsStepsInOrder) {
 // way, is not built: the box blames the file by name and the run ends as an
 // error (no overflow on the way).
 TEST_F(PlaySceneTest, MapTheStageCannotHoldEndsTheRunAsAnError) {
-  for (const auto& [w, h] : {std::pair{20, INT32_MAX}, std::pair{-1, 15}, std::pair{1001, 15}}) {
+  for (const auto& [w, h] : {std::pair{20, INT32_MAX}, std::pair{-1, 15}, std::pair{70000, 15}}) {
     std::vector<std::string> boxes;
     SetStageErrorBoxSink([&](const std::string& t) { boxes.push_back(t); });
     stage.m_nWidth = w;
