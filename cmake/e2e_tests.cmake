@@ -46,6 +46,7 @@ set(TW_E2E_COSTS
   Showcase.WeatherStoneShowsEveryScreenEffect=19
   DesktopE2E.WindowStaysWhereItWasUnderAWindowManager=17
   HostileStage.StoredIndexesAreCheckedAtLoad=16
+  HostileStage.CommandsHoldingFewerParametersThanTheyReadAreRefused=16
   HostileStage.CloseRequestDuringTheStartEndsTheRunInOrder=15
   StageEndE2E.DieRetryUntilGameOverThenTheTitle=14
   DesktopE2E.LosingTheDisplayEndsInOrder=13

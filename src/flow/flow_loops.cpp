@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 
 #include "core/log.h"
@@ -14,8 +13,8 @@ namespace {
 
 bool IsLoop(const cFlowCmd& c) { return (c.m_nSet == 0 && c.m_nType == 39) || (c.m_nSet != 0 && c.m_nType == 24); }
 
-// A close request is looked at after this many commands: a flow near the
-// limit unrolls in a moment, many of them do not.
+// A close request is looked at after this many commands moved or copied: a
+// flow near the limit unrolls in a moment, many of them do not.
 constexpr int kQuitPollCmds = 4096;
 
 void ReportLimit() { ReportLog("flow loop expansion stopped at %d commands", kMaxExpandedCmds); }
@@ -65,40 +64,65 @@ int ExpandFirstLoop(cVector<cFlowCmd>& v) {
 
 int ExpandAllLoops(cVector<cFlowCmd>& v) {
   if (std::none_of(v.begin(), v.end(), IsLoop)) return 0;
-  // Outermost first, in one walk: the commands still to look at are a queue;
-  // a loop at its front puts the extra copies of its block at the front, so
-  // the inner loops they carry are met next. Every command is copied at most
-  // once per repetition that the result holds.
-  std::deque<cFlowCmd> rest(std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  // Outermost first, in one walk: the commands still to look at form a
+  // stack whose top is the next one; a loop on top puts the extra copies of
+  // its block on top, so the inner loops they carry are met next. Every
+  // command is copied at most once per repetition that the result holds.
+  std::vector<cFlowCmd> todo(std::make_move_iterator(v.rbegin()), std::make_move_iterator(v.rend()));
   cVector<cFlowCmd> out;
   out.reserve(v.size());
   auto dropLoops = [&] {
-    for (auto& c : rest)
-      if (!IsLoop(c)) out.push_back(std::move(c));
-    rest.clear();
+    for (auto it = todo.rbegin(); it != todo.rend(); ++it)
+      if (!IsLoop(*it)) out.push_back(std::move(*it));
+    todo.clear();
   };
-  int64_t polled = 0;
-  while (!rest.empty()) {
-    if (++polled % kQuitPollCmds == 0 && host::CurrentThreadQuitRequested()) {
+  // Commands moved or copied so far; a close request is looked at whenever
+  // this passes a multiple of kQuitPollCmds, inside a long copy too.
+  int64_t work = 0;
+  auto quitNow = [&](int64_t n) {
+    const int64_t before = work;
+    work += n;
+    return work / kQuitPollCmds != before / kQuitPollCmds && host::CurrentThreadQuitRequested();
+  };
+  // A loop whose block is only loops can re-create the same commands for
+  // ever without growing the flow ([loop 2 x 1, loop 2 x 1, wait] does), so
+  // the loops taken count against the limit as well: with the commands
+  // copied being bounded too, the walk does work linear in the limit.
+  int64_t taken = 0;
+  while (!todo.empty()) {
+    if (quitNow(1)) {
       dropLoops();  // the program closes: a short flow will do
       break;
     }
-    if (!IsLoop(rest.front())) {
-      out.push_back(std::move(rest.front()));
-      rest.pop_front();
+    if (!IsLoop(todo.back())) {
+      out.push_back(std::move(todo.back()));
+      todo.pop_back();
       continue;
     }
     int64_t g = 0;
-    const int64_t extra = LoopExtra(rest.front(), static_cast<int64_t>(rest.size()) - 1, g);
-    if (static_cast<int64_t>(out.size() + rest.size()) - 1 + extra > kMaxExpandedCmds) {
+    const int64_t extra = LoopExtra(todo.back(), static_cast<int64_t>(todo.size()) - 1, g);
+    if (++taken > kMaxExpandedCmds ||
+        static_cast<int64_t>(out.size() + todo.size()) - 1 + extra > kMaxExpandedCmds) {
       ReportLimit();
       dropLoops();
       break;
     }
-    rest.pop_front();
+    todo.pop_back();
     if (extra > 0) {
-      const std::vector<cFlowCmd> block(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(g));
-      for (int64_t n = 0; n < extra; n += g) rest.insert(rest.begin(), block.begin(), block.end());
+      // The block is the top g commands; each copy goes on top of it, copied
+      // from the block itself (room is made first, so nothing moves).
+      const size_t need = todo.size() + static_cast<size_t>(extra);
+      if (todo.capacity() < need) todo.reserve(std::max(need, 2 * todo.capacity()));
+      const size_t end = todo.size(), begin = end - static_cast<size_t>(g);
+      bool quit = false;
+      for (int64_t n = 0; n < extra && !quit; n += g) {
+        for (size_t i = begin; i < end; ++i) todo.push_back(todo[i]);
+        quit = quitNow(g);
+      }
+      if (quit) {
+        dropLoops();
+        break;
+      }
     }
   }
   v = std::move(out);

@@ -8,15 +8,16 @@
 class cCharaDef;
 class cFlowCmd;
 
-// The commands of one expanded flow never exceed this many; past it the
-// remaining loops are dropped without repeating (one report-log line).
+// The commands of one expanded flow never exceed this many, nor do the loops
+// it unrolls; past either the remaining loops are dropped without repeating
+// (one report-log line).
 inline constexpr int kMaxExpandedCmds = 65536;
 
 // Unrolls the first loop command. 0 when there is none.
 int ExpandFirstLoop(cVector<cFlowCmd>& v);
-// Unrolls every loop, outermost first, in time linear in the result. Always
-// 0. When the calling thread is asked to quit meanwhile, the loops not yet
-// reached are dropped unrepeated.
+// Unrolls every loop, outermost first, with work linear in the commands it
+// copies (a few times the limit at most, whatever the input). Always 0. When the calling thread is asked
+// to quit meanwhile, the loops not yet reached are dropped unrepeated.
 int ExpandAllLoops(cVector<cFlowCmd>& v);
 // Unrolls the flows of palette or placed definitions in place, once, so the
 // characters made from them copy a finished flow instead of unrolling their

@@ -5,6 +5,7 @@
 // editor writes them in range; a number outside can only come from a damaged
 // file, which the readers refuse rather than let play index with it.
 #include <cstdint>
+#include <vector>
 
 class cCharaDef;
 class cFlow;
@@ -18,8 +19,18 @@ inline constexpr int kPlayerInputs = 1;   // input records the hero may read
 
 inline bool IndexInRange(int nValue, int nCount) { return nValue >= 0 && nValue < nCount; }
 
+// The parameters that the executor of character command type `type` reads
+// from a command holding `params` (the values read first decide whether some
+// later ones are read at all). Play reads them through the checked access, so
+// a command holding fewer ends the run; only a command of the other set than
+// the one its list runs can hold fewer after a load.
+int CharaCmdParamsRead(int type, const std::vector<int32_t>& params);
+
 // Each checks its own fields, its parts and everything it carries (sub-flows,
-// commands, flows).
+// commands, flows). A definition's flows and an item's commands are checked
+// also for commands that hold fewer parameters than their executor reads:
+// flows run every command by the character set's table and items by the item
+// set's, whatever set the command was stored in.
 bool IndexFieldsInRange(const cFlowCmd& cmd);
 bool IndexFieldsInRange(const cFlow& flow);
 bool IndexFieldsInRange(const cCharaDef& def);

@@ -389,4 +389,114 @@ TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
   }
 }
 
+// A command stored in the set given, with the parameters given (the save fits
+// their number to that set's table).
+cFlowCmd SetCmd(int set, int type, std::vector<int32_t> params = {}) {
+  cFlowCmd c;
+  c.m_nSet = static_cast<int8_t>(set);
+  c.m_nType = static_cast<int8_t>(type);
+  c.m_vParam.assign(params.begin(), params.end());
+  c.m_nTime = 1;
+  return c;
+}
+
+// A stage-palette character entry that nothing places, holding `flow`.
+void AddUnplacedEntry(cStageData& s, const cFlow& flow) {
+  cCharaDef d = s.m_vPalCharas.At(1);
+  d.m_nInheritKind = 0;
+  d.m_vFlow.push_back(flow);
+  s.m_vPalCharas.push_back(d);
+}
+
+// An item placed in the top left corner, out of the short walk's way,
+// running `cmds` when taken.
+void AddPlacedItem(cStageData& s, std::vector<cFlowCmd> cmds) {
+  cItemDef d = s.m_vPalItems.size() > 1 ? s.m_vPalItems[1] : cItemDef();
+  d.m_nInheritKind = 0;
+  d.m_nX = 1;
+  d.m_nY = 1;
+  d.m_vCmd.assign(cmds.begin(), cmds.end());
+  s.m_vPlacedItems.push_back(d);
+}
+
+// Loops whose blocks are only loops (unrolling one re-creates the next)
+// used to spin the stage start for ever, wherever the flow was: a
+// definition's flows are unrolled before anything is placed. Each of these
+// stages starts and plays.
+TEST_F(HostileStage, LoopsThatReCreateThemselvesLetTheStageStart) {
+  const std::vector<cFlowCmd> nested = {Cmd(39, {2, 1}), Cmd(39, {2, 1}), Cmd(1)};
+  struct Case {
+    const char* what;
+    std::function<void(cStageData&)> edit;
+  } cases[] = {
+      {"the hero's flow", [&](cStageData& s) { OwnHero(s).m_vFlow.push_back(IdleFlow(nested)); }},
+      {"an unplaced palette entry", [&](cStageData& s) { AddUnplacedEntry(s, IdleFlow(nested)); }},
+      {"an unplaced entry, inner loop over a loop",
+       [&](cStageData& s) {
+         AddUnplacedEntry(s, IdleFlow({Cmd(1), Cmd(39, {3, 2}), Cmd(39, {2, 1}), Cmd(39, {2, 1}), Cmd(1)}));
+       }},
+      {"a placed item's commands",
+       [&](cStageData& s) { AddPlacedItem(s, {SetCmd(1, 24, {2, 1}), SetCmd(1, 24, {2, 1}), SetCmd(1, 0)}); }},
+  };
+  for (const Case& c : cases) {
+    Edit(c.edit);
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+    EXPECT_EQ(p.Wait(), 0) << c.what << "\n" << p.Stderr();
+  }
+}
+
+// A flow runs every command by the character set's table and an item by the
+// item set's, whatever set the command was stored in, and reads parameters by
+// the number that executor reads: a command of the other set can hold fewer,
+// which ended the run in play with a box naming no file ("err V[0] ( 0 , 4 )").
+// Such a command is refused where the stage is read; one that holds all its
+// executor reads (the values read first decide the rest) still plays.
+TEST_F(HostileStage, CommandsHoldingFewerParametersThanTheyReadAreRefused) {
+  auto inFlow = [](cFlowCmd cmd) {
+    return [cmd](cStageData& s) { OwnHero(s).m_vFlow.push_back(IdleFlow({cmd})); };
+  };
+  auto inItem = [](cFlowCmd cmd) { return [cmd](cStageData& s) { AddPlacedItem(s, {cmd}); }; };
+  // The item set's flow change, adding a flow that holds `cmd`.
+  auto inGivenFlow = [](cFlowCmd cmd) {
+    return [cmd](cStageData& s) {
+      cFlowCmd change = SetCmd(1, 1, {0, 0});
+      change.m_vFlow.push_back(IdleFlow({cmd}));
+      cItemDef d = s.m_vPalItems.At(1);
+      d.m_nInheritKind = 0;
+      d.m_vCmd.assign(1, change);
+      s.m_vPalItems.push_back(d);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(cStageData&)> edit;
+    int status;
+  } cases[] = {
+      // Item type 25 has no row: no parameters; the item-get command reads one.
+      {"flow: item set 25", inFlow(SetCmd(1, 25)), 1},
+      // Item type 19 (background, 2) run as the message (reads 16 or 18).
+      {"flow: item set 19", inFlow(SetCmd(1, 19)), 1},
+      // Item type 16 (screen effect, 3) run as the flow operation: scope 2
+      // reads a fourth.
+      {"flow: item set 16, scope 2", inFlow(SetCmd(1, 16, {0, 2, 0})), 1},
+      {"flow: item set 16, scope 1", inFlow(SetCmd(1, 16, {0, 1, 0})), 0},
+      // Item type 9 (vanish, 3) run as the facing change (reads 1).
+      {"flow: item set 9", inFlow(SetCmd(1, 9, {1, 0, 0})), 0},
+      // Character type 17 (stage clear, 9) run as the picture (reads 14 or 15).
+      {"item: character set 17", inItem(SetCmd(0, 17)), 1},
+      // Character type 1 (wait, none) run as the flow change (reads 2).
+      {"item: character set 1", inItem(SetCmd(0, 1)), 1},
+      // Character type 10 (jump, 5) run as the item get (reads 2).
+      {"item: character set 10", inItem(SetCmd(0, 10, {1, 0, 0, 0, 0})), 0},
+      {"given flow: item set 25", inGivenFlow(SetCmd(1, 25)), 1},
+      {"given flow: item set 9", inGivenFlow(SetCmd(1, 9, {1, 0, 0})), 0},
+  };
+  for (const Case& c : cases) {
+    Edit(c.edit);
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+    if (c.status == 1) ExpectRefused(p, c.what);
+    else EXPECT_EQ(p.Wait(), 0) << c.what << "\n" << p.Stderr();
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The flow runner, loop expansion and the preparation of run states.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "draw/anim_seq_db.h"
 #include "flow/flow_loops.h"
@@ -50,6 +52,90 @@ TEST(FlowLoops, ExpansionStopsAtTheLimit) {
   cVector<cFlowCmd> huge{Loop(INT_MAX, INT_MAX), Named(1)};
   ExpandAllLoops(huge);
   EXPECT_LE(huge.size(), static_cast<size_t>(kMaxExpandedCmds));
+}
+
+// Loops whose blocks are only loops re-create themselves: [loop 2 x 1,
+// loop 2 x 1, wait] gives the same three commands after every step of the
+// outermost-first unrolling. The walk ends at the limit of loops taken and
+// keeps what is not a loop.
+TEST(FlowLoops, LoopsThatReCreateThemselvesEnd) {
+  struct Case {
+    std::vector<cFlowCmd> in;
+    std::vector<int> out;
+  } cases[] = {
+      {{Loop(2, 1), Loop(2, 1), Named(1)}, {1}},
+      {{Named(1), Loop(3, 1), Loop(2, 1), Named(2)}, {1, 2}},
+      {{Loop(2, 2), Loop(2, 1), Loop(2, 1), Named(1)}, {1}},
+  };
+  for (auto& c : cases) {
+    cVector<cFlowCmd> v(c.in.begin(), c.in.end());
+    ExpandAllLoops(v);
+    EXPECT_EQ(Times(v), c.out);
+  }
+}
+
+// Random short flows against a plain model of the unrolling (the first loop's
+// block copied in after it count - 1 times, the loop erased, until no loop is
+// left): every flow ends, and where the model ends within the limit the
+// results agree.
+TEST(FlowLoops, RandomShortFlowsEndAndAgreeWithTheModel) {
+  struct M {
+    int count, length, id;  // id 0: a loop
+  };
+  auto model = [](std::vector<M> v, std::vector<int>& out) {
+    for (int step = 0; step < 2000; ++step) {
+      const auto it = std::find_if(v.begin(), v.end(), [](const M& m) { return m.id == 0; });
+      if (it == v.end()) {
+        out.clear();
+        for (const M& m : v) out.push_back(m.id);
+        return true;
+      }
+      const size_t k = static_cast<size_t>(it - v.begin());
+      const int count = it->count;
+      const size_t g = std::min<size_t>(static_cast<size_t>(std::max(it->length, 0)), v.size() - k - 1);
+      const std::vector<M> block(v.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                                 v.begin() + static_cast<std::ptrdiff_t>(k + 1 + g));
+      for (int n = 1; n < count; ++n)
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(k + 1), block.begin(), block.end());
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));
+      if (v.size() > static_cast<size_t>(kMaxExpandedCmds)) return false;
+    }
+    return false;
+  };
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  int agreed = 0, endless = 0;
+  for (int flow = 0; flow < 150; ++flow) {
+    std::vector<M> in;
+    cVector<cFlowCmd> v;
+    const int size = 1 + next(6);
+    for (int i = 0; i < size; ++i) {
+      if (next(2) == 0) {
+        in.push_back({next(4), next(4), 0});
+        v.push_back(Loop(in.back().count, in.back().length));
+      } else {
+        in.push_back({0, 0, i + 1});
+        v.push_back(Named(i + 1));
+      }
+    }
+    ExpandAllLoops(v);
+    const std::vector<int> got = Times(v);
+    ASSERT_LE(got.size(), static_cast<size_t>(kMaxExpandedCmds)) << flow;
+    std::vector<int> want;
+    if (model(in, want)) {
+      EXPECT_EQ(got, want) << flow;
+      ++agreed;
+    } else {
+      EXPECT_EQ(std::count(got.begin(), got.end(), -1), 0) << flow;
+      ++endless;
+    }
+  }
+  // Both kinds were met (each endless one walks to the limit: they are few).
+  EXPECT_GT(agreed, 120);
+  EXPECT_GE(endless, 4);
 }
 
 class Runner : public FlowStage {};

@@ -1,9 +1,12 @@
 // Every command type of both sets, through the dispatch tables on a running
 // play scene: each one that acts changes something a player or the flows can
 // see (the three that only last their time change nothing).
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "core/containers.h"
 #include "draw/anim_seq_db.h"
 #include "flow/flow_env.h"
 #include "flow/flow_exec.h"
@@ -14,6 +17,8 @@
 #include "records/effect_params.h"
 #include "records/flow.h"
 #include "records/flow_cmd.h"
+#include "records/flow_vocab.h"
+#include "records/index_fields.h"
 #include "scene_run_fixture.h"
 
 namespace {
@@ -188,8 +193,8 @@ const std::vector<Row>& Rows() {
 
 bool OnlyLastsItsTime(int type) { return type == 0 || type == 1 || type == kCmdLoop; }
 
-TEST_F(CmdTable, EveryCommandTypeActs) {
-  // What the presentation commands draw from.
+// What the presentation commands draw from.
+void FillPresentationData() {
   Database.m_vEffect.resize(2);
   Database.m_vEffect[1].m_vFrame.resize(1);
   BuildEffectSeqs(AnimSeqEffect);
@@ -205,6 +210,10 @@ TEST_F(CmdTable, EveryCommandTypeActs) {
   ScrEffectParams[1].m_pDef = ScrEffectParamsRev[1].m_pDef = &Database.m_vScrEffect[1];
   if (AnimSeqChara.m_vSeq.size() < 2) AnimSeqChara.m_vSeq.resize(2, cVector<AnimSeqFrame>{{1, 6, 0}, {-1, 0, 0}});
 
+}
+
+TEST_F(CmdTable, EveryCommandTypeActs) {
+  FillPresentationData();
   ASSERT_EQ(Rows().size(), static_cast<size_t>(kFlowCmdTypes));
   for (int set = 0; set < 2; ++set) {
     for (const Row& r : Rows()) {
@@ -265,6 +274,60 @@ TEST_F(CmdTable, EveryCommandTypeActs) {
   cFlowCmd none;
   none.m_nSet = 1;
   EXPECT_EQ(ExecItemCmd(Players.front(), none), 0);
+}
+
+// The parameters each executor reads, as the stage reader's check counts them
+// to refuse a command stored in the other set with fewer: one fewer than
+// counted is a bad index in play, the number counted is none. The commands
+// run as item-set commands in a flow (the runner goes by type alone; no
+// preparation reads them), the values read first as in the rows and as in
+// the other branches that read fewer or more.
+TEST_F(CmdTable, ParametersReadAreThoseTheLoadCheckCounts) {
+  FillPresentationData();
+  std::vector<Row> rows(Rows().begin(), Rows().end() - 1);  // the loop never runs
+  rows.push_back({16, {2, 2, 0, 0}, nullptr});              // scope 2: ID and whose flows
+  rows.push_back({19, {0, 0, 0, 0, 0, 0, 2, 10, 0, 0, 0, 0, 0, 0, 0, 1}, nullptr});  // closing
+  rows.push_back({25, {3}, nullptr});                       // no palette: no index
+  rows.push_back({29, {0}, nullptr});                       // effect 0 clears
+  rows.push_back({32, {0}, nullptr});                       // picture 0 clears
+  rows.push_back({34, {0}, nullptr});                       // no layer: no switch
+  for (const Row& r : rows) {
+    cFlowCmd full;
+    full.m_vParam.assign(r.params.begin(), r.params.end());
+    full.m_vParam.resize(static_cast<size_t>(std::max<int>(CmdTypeTable[r.type].nParams, 0)), 0);
+    // An animation set the database holds: only the parameters may be short.
+    if (r.type == kCmdChangeAnimeSet) full.m_vParam[0] = 0;
+    const int need = CharaCmdParamsRead(r.type, full.m_vParam);
+    for (int n = std::max(need - 1, 0); n <= need; ++n) {
+      cSceneStage& s = Playing();
+      (void)s;
+      cStageChara& a = Charas.front();
+      cFlowCmd cmd = full;
+      if (r.part) r.part(cmd);
+      cmd.m_nType = static_cast<int8_t>(r.type);
+      // Item type 24 is the loop: that one stays in the character set.
+      cmd.m_nSet = r.type == kCmdVanish ? 0 : 1;
+      cmd.m_nTime = 10;
+      cmd.m_vParam.resize(static_cast<size_t>(n));
+      cVector<cFlow> flows(1);
+      flows[0].Clear();
+      flows[0].m_nTrigger = kTrigNone;
+      flows[0].m_vCmd.push_back(cmd);
+      TakeBadIndexReport();
+      a.SetFlows(flows, 1, -1);
+      cFlowRun& run = a.m_vFlowRun.back();
+      cFlowCurrentSave keep;
+      FlowCurrent().m_lpChara = &a;
+      run.Start();
+      for (int k = 0; k < 10 && run.m_bRunning; ++k)
+        if (run.Update()) break;
+      // The first bad index is a parameter past the n held.
+      const std::string bad = TakeBadIndexReport();
+      const std::string size = "( " + std::to_string(n) + " , 4 )";
+      if (n < need) EXPECT_TRUE(bad.rfind("err V[", 0) == 0 && bad.find(size) != std::string::npos) << r.type << ": " << bad;
+      else EXPECT_EQ(bad, "") << "type " << r.type << " with " << n;
+    }
+  }
 }
 
 }  // namespace
