@@ -248,6 +248,43 @@ TEST_F(JumpGame, TheExtraLifeLeavesTheWayInView) {
   EXPECT_GE(Cap(x).first, 0) << "the hero is hidden";
 }
 
+// The mill's lift, met by a hero who walks right along the stones and keeps
+// walking: he ends at the foot of its shaft, against the tower, and stays
+// there through its whole round (up, a rest, down, a rest: seven seconds)
+// without being crushed, his cap in view at the foot every second. A hero
+// crushed there would start again at the stage's left end.
+TEST_F(JumpGame, TheMillsLiftNeverComesDownOnTheHero) {
+  cStageData mill = Load("w04-1.stg4_816");
+  const e2e::StageGrid g(mill);
+  // The stones before the tower's foot: the last column with ground on the
+  // hero's row before the wall.
+  const cCharaDef& start = mill.m_vPlacedCharas.At(static_cast<size_t>(mill.FindHero()));
+  const int floor = g.GroundBelow(start.m_nX, start.m_nY);
+  int wall = start.m_nX;
+  while (wall < g.Width() && g.Hit(wall, floor - 1) == 0) ++wall;
+  ASSERT_LT(wall, g.Width());
+  cCharaDef& hero = mill.m_vPlacedCharas.At(static_cast<size_t>(mill.FindHero()));
+  hero.m_nX = static_cast<int16_t>(wall - 4);
+  mill.m_bTimeLimit = 0;
+  mill.m_bIntroBanner = 0;
+  mill.m_bIntroBanner2 = 0;
+  const std::string stage = Save(mill, "lift.stg4_816");
+
+  const std::string input = dir_ / "walk.txt";
+  std::ofstream(input) << "20 right\n";
+  std::vector<int> frames;
+  for (int f = 120; f <= 600; f += 60) frames.push_back(f);
+  const auto shots = e2e::PicturesAt(game_, {"--input", input, stage}, frames);
+  int x0 = -1;
+  for (int f : frames) {
+    ASSERT_TRUE(shots.count(f));
+    const auto cap = Cap(shots.at(f));
+    EXPECT_GT(cap.first, 200) << "frame " << f << ": the hero is not at the tower's foot";
+    if (x0 < 0) x0 = cap.first;
+    EXPECT_NEAR(cap.first, x0, 2) << "frame " << f;
+  }
+}
+
 // A jump the way through a stage needs, seen on a cut of the stage: the 20 x
 // 15 cells from (col, row) with their blocks (no foe gets in the way, no
 // goal ends the run) and the hero on cell (heroX, heroY) of the cut, its
@@ -387,10 +424,11 @@ TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTwelveFrames) {
     // The hero's 16-pixel body is in the middle of its cell: past this frame
     // (and a few more for the start of play) it has left the ledge.
     const int first = kWalk + ((j.edge - j.heroX) * 32 - 8) * 10 / j.walk + 4;
-    // Right is held until a few frames after the landing (29 frames after
-    // the take-off), so that a short floor is not walked off; the picture
-    // is taken ten frames later.
-    constexpr int kHold = 36;
+    // Right is held until the hero has landed, at most 46 frames after the
+    // take-off (on a stage's own gravity and sub-steps, a jump down a block
+    // takes longer than the 29 frames above), so that a short floor is not
+    // walked off; the picture is taken ten frames later.
+    constexpr int kHold = 46;
     for (int top = first; top > kWalk && safe < kNeeded;) {
       std::vector<int> press;
       const int batch = std::min(kBatch, kNeeded - safe);

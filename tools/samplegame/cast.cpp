@@ -314,7 +314,9 @@ std::vector<cItemDef> CastItems() {
   v[iNone] = cItemDef();
   v[iCoin] = Item("Coin", 1, 1, {Status(kSystem, kSysScore, 1, 10, set), VarOp(1, 1, 1, 1, set)});
   v[iHeart] = Item("Heart", 2, 2, {Status(0, kStHP, 1, 5, set), Cmd(ItemType(kRunCharaEffect), {13}, set)});
-  v[iGem] = Item("Gem", 3, 6, {Status(kSystem, kSysScore, 1, 100, set), Cmd(ItemType(kStatusOp2), {0, 0, 0}, set),
+  // The gem's switch of the taker's states turns off a fixed facing, which
+  // the hero never has: state 0 would take all his HP.
+  v[iGem] = Item("Gem", 3, 6, {Status(kSystem, kSysScore, 1, 100, set), Cmd(ItemType(kStatusOp2), {0, 2, 0}, set),
                                Effect(2, set), Cmd(ItemType(kPlaySound), {6}, set)});
   v[iKey] = Item("Key", 4, 7, {Cmd(ItemType(kRunCode), {}, set), Say("The door opens somewhere.", set)});
   v[iKey].m_vCmd[0].m_strText = "S1 = 1";
