@@ -172,7 +172,6 @@ cCharaDef Turret() {
 }
 
 constexpr int kPictureEnding = 3;
-constexpr int kPictureOneUp = 4;
 
 cCharaDef Golem() {
   cCharaDef c = Chara("Golem", 8, 1, 1, 20, false);
@@ -307,6 +306,9 @@ std::vector<cCharaDef> CastCharas() {
   v[cGiant] = Giant();
   return v;
 }
+
+// The database's picture of the extra life's badge (data_database.cpp).
+constexpr int kPictureOneUp = 4;
 
 std::vector<cItemDef> CastItems() {
   const int set = 1;
