@@ -212,6 +212,10 @@ void DDReleaseSurfaceData(DDSURFACEDATA* sd) {
 
 void DDReleaseSurface(DDSURFACEDATA& sd) { DDReleaseSurfaceData(&sd); }
 
+void DDMapSurfacePages(DDSURFACEDATA* sd) {
+  if (cTexture* tex = sd ? sd->Texture() : nullptr) tex->MapPages();
+}
+
 void DDReleaseSurfaceVector(cVector<DDSURFACEDATA>& v) {
   for (int i = 0; i < static_cast<int>(v.size()); ++i) DDReleaseSurfaceData(&v.At(i));
 }
