@@ -25,6 +25,7 @@
 #include "host/message_queue.h"
 #include "host/png_file.h"
 #include "host/sleep.h"
+#include "host/uncleared_alloc.h"
 
 cSceneMgr SceneMgr;
 cSceneStage* lpPlayScene = nullptr;
@@ -44,9 +45,12 @@ std::atomic<long> gPresented{0};
 bool gLimitCloseSent = false;
 
 // Frame work times in 10-microsecond buckets up to 1 s, so the statistics
-// need no memory that grows with the run.
+// need no memory that grows with the run. The buckets come zeroed from the
+// system and only the pages of the buckets counted in are ever touched: a
+// frame measured is not slowed by clearing them.
 constexpr int kBuckets = 100000;
-std::vector<uint32_t> gHistogram;
+using Histogram = std::vector<uint32_t, host::UnclearedAlloc<uint32_t>>;
+Histogram gHistogram;
 double gWorkSumMs = 0;
 double gWorkMaxMs = 0;
 long gWorkCount = 0;
@@ -57,7 +61,7 @@ int gWorstScene = -1;
 // The same for the wall time of the frames: from one hand-over of a picture
 // to the next, less the pacing waits. A frame that waits for another thread,
 // or for the processor on a busy machine, shows here and not in its work.
-std::vector<uint32_t> gWallHistogram;
+Histogram gWallHistogram;
 long gWallCount = 0;
 double gWallMaxMs = 0;
 long gWallWorstFrame = 0;
@@ -79,14 +83,15 @@ uint64_t gLastProcessCpuNs = 0;
 const std::chrono::steady_clock::time_point gLoadTime = std::chrono::steady_clock::now();
 double gStartupMs = -1;
 
-// A frame's own work is the processor time its thread used from one present
-// to the next, without the waits: a loaded machine makes it neither longer
-// nor shorter.
-void Count(std::vector<uint32_t>& histogram, double ms) {
-  if (histogram.empty()) histogram.assign(kBuckets + 1, 0);
+void Count(Histogram& histogram, double ms) {
+  if (histogram.empty()) histogram.resize(kBuckets + 1);
   int b = static_cast<int>(ms * 100.0);
   histogram[static_cast<size_t>(std::min(b, kBuckets))]++;
 }
+
+// A frame's own work is the processor time its thread used from one present
+// to the next, without the waits: a loaded machine makes it neither longer
+// nor shorter. Its wall time is measured beside it.
 
 void RecordWork() {
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
@@ -362,12 +367,12 @@ long PresentedFrames() { return gPresented.load(std::memory_order_acquire); }
 void ResetFrameStats() {
   gPresented.store(0);
   gLimitCloseSent = false;
-  gHistogram.clear();
+  Histogram().swap(gHistogram);  // a new one comes zeroed
   gWorkSumMs = gWorkMaxMs = 0;
   gWorkCount = 0;
   gWorstFrame = 0;
   gWorstScene = -1;
-  gWallHistogram.clear();
+  Histogram().swap(gWallHistogram);
   gWallCount = 0;
   gWallMaxMs = 0;
   gWallWorstFrame = 0;
@@ -376,7 +381,7 @@ void ResetFrameStats() {
 }
 
 std::string FrameStatsLine() {
-  auto percentileOf = [](const std::vector<uint32_t>& histogram, long count, double p) {
+  auto percentileOf = [](const Histogram& histogram, long count, double p) {
     if (count == 0) return 0.0;
     long want = static_cast<long>(p * static_cast<double>(count - 1)) + 1;
     long seen = 0;
