@@ -213,6 +213,8 @@ void DDReleaseSurfaceData(DDSURFACEDATA* sd) {
 void DDReleaseSurface(DDSURFACEDATA& sd) { DDReleaseSurfaceData(&sd); }
 
 void DDMapSurfacePages(DDSURFACEDATA* sd) {
+  // A Direct3D row that shares another's picture maps that one.
+  if (lpDTCon && sd && sd->lpAlias) sd = sd->lpAlias;
   if (cTexture* tex = sd ? sd->Texture() : nullptr) tex->MapPages();
 }
 

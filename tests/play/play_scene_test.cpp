@@ -51,7 +51,7 @@ TEST_F(PlaySceneTest, BannersEndTheIntroOnTheirLastCall) {
 
 // Whether every page of a surface's picture is in memory.
 bool PagesIn(const DDSURFACEDATA& sd) {
-  const cTexture* t = sd.Texture();
+  const cTexture* t = (sd.lpAlias ? *sd.lpAlias : sd).Texture();
   if (!t) return false;
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t begin = reinterpret_cast<uintptr_t>(t->Row32(0)) & ~(page - 1);
