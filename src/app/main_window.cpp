@@ -11,6 +11,7 @@
 #include "app/shell_hooks.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
+#include "draw/dd_prepare.h"
 #include "host/close_request.h"
 #include "host/editor_notice.h"
 #include "host/message_box.h"
@@ -86,6 +87,9 @@ void StopFrameThreads() {
   TraceLogf("thPause.Exit()");
   thGame.Exit();
   TraceLogf("thGame.Exit()");
+  // The picture workers a scene's choice started end with the threads that
+  // started them: the end after a lost display leaves no thread unjoined.
+  DDDropPreparedPictures();
 }
 
 host::MessageQueue& MainQueue() { return gMainQueue; }

@@ -34,8 +34,9 @@ void PostMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t SendMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 // Answers every pending request of the frame threads as cancelled, then asks
-// the loader, the waiting loops and the game thread to quit and joins them
-// (the close, and the end after the display was lost).
+// the loader, the waiting loops and the game thread to quit and joins them,
+// and the picture workers they started (the close, and the end after the
+// display was lost).
 void StopFrameThreads();
 
 // The window procedure: every message of the window thread goes through it.

@@ -25,6 +25,7 @@
 #include "host/message_queue.h"
 #include "host/png_file.h"
 #include "host/sleep.h"
+#include "host/uncleared_alloc.h"
 
 cSceneMgr SceneMgr;
 cSceneStage* lpPlayScene = nullptr;
@@ -44,9 +45,12 @@ std::atomic<long> gPresented{0};
 bool gLimitCloseSent = false;
 
 // Frame work times in 10-microsecond buckets up to 1 s, so the statistics
-// need no memory that grows with the run.
+// need no memory that grows with the run. The buckets come zeroed from the
+// system and only the pages of the buckets counted in are ever touched: a
+// frame measured is not slowed by clearing them.
 constexpr int kBuckets = 100000;
-std::vector<uint32_t> gHistogram;
+using Histogram = std::vector<uint32_t, host::UnclearedAlloc<uint32_t>>;
+Histogram gHistogram;
 double gWorkSumMs = 0;
 double gWorkMaxMs = 0;
 long gWorkCount = 0;
@@ -54,6 +58,14 @@ long gWorkCount = 0;
 // ran it, so that a hitch can be found again.
 long gWorstFrame = 0;
 int gWorstScene = -1;
+// The same for the wall time of the frames: from one hand-over of a picture
+// to the next, less the pacing waits. A frame that waits for another thread,
+// or for the processor on a busy machine, shows here and not in its work.
+Histogram gWallHistogram;
+long gWallCount = 0;
+double gWallMaxMs = 0;
+long gWallWorstFrame = 0;
+int gWallWorstScene = -1;
 // The scene whose code ran in the frame being drawn; frames of the waiting
 // loops nested in it count as its own.
 int gRunningScene = -1;
@@ -62,6 +74,8 @@ int gRunningScene = -1;
 bool gHaveLastPresent = false;
 uint64_t gLastCpuNs = 0;
 uint64_t gLastSleepCpuNs = 0;
+std::chrono::steady_clock::time_point gLastPresentTime;
+uint64_t gLastSleepWallNs = 0;
 uint64_t gFirstProcessCpuNs = 0;
 uint64_t gLastProcessCpuNs = 0;
 // Wall time from the program's load (static initialisation) to its first
@@ -69,32 +83,52 @@ uint64_t gLastProcessCpuNs = 0;
 const std::chrono::steady_clock::time_point gLoadTime = std::chrono::steady_clock::now();
 double gStartupMs = -1;
 
+void Count(Histogram& histogram, double ms) {
+  if (histogram.empty()) histogram.resize(kBuckets + 1);
+  int b = static_cast<int>(ms * 100.0);
+  histogram[static_cast<size_t>(std::min(b, kBuckets))]++;
+}
+
 // A frame's own work is the processor time its thread used from one present
 // to the next, without the waits: a loaded machine makes it neither longer
-// nor shorter.
+// nor shorter. Its wall time is measured beside it.
+
 void RecordWork() {
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
+  const uint64_t sleepWall = host::ThreadSleepWallNs();
+  const auto now = std::chrono::steady_clock::now();
   if (!gHaveLastPresent) gFirstProcessCpuNs = process;
-  if (gStartupMs < 0)
-    gStartupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLoadTime).count();
+  if (gStartupMs < 0) gStartupMs = std::chrono::duration<double, std::milli>(now - gLoadTime).count();
+  const long frame = gPresented.load(std::memory_order_acquire) + 1;
   if (gHaveLastPresent && cpu >= gLastCpuNs && sleepCpu >= gLastSleepCpuNs) {
     uint64_t work = cpu - gLastCpuNs, waits = sleepCpu - gLastSleepCpuNs;
     double ms = static_cast<double>(work > waits ? work - waits : 0) / 1e6;
-    if (gHistogram.empty()) gHistogram.assign(kBuckets + 1, 0);
-    int b = static_cast<int>(ms * 100.0);
-    gHistogram[static_cast<size_t>(std::min(b, kBuckets))]++;
+    Count(gHistogram, ms);
     gWorkSumMs += ms;
     if (ms > gWorkMaxMs || gWorstFrame == 0) {
       gWorkMaxMs = ms;
-      gWorstFrame = gPresented.load(std::memory_order_acquire) + 1;
+      gWorstFrame = frame;
       gWorstScene = gRunningScene;
     }
     ++gWorkCount;
+  }
+  if (gHaveLastPresent && sleepWall >= gLastSleepWallNs) {
+    const double elapsed = std::chrono::duration<double, std::milli>(now - gLastPresentTime).count();
+    const double ms = std::max(elapsed - static_cast<double>(sleepWall - gLastSleepWallNs) / 1e6, 0.0);
+    Count(gWallHistogram, ms);
+    if (ms > gWallMaxMs || gWallWorstFrame == 0) {
+      gWallMaxMs = ms;
+      gWallWorstFrame = frame;
+      gWallWorstScene = gRunningScene;
+    }
+    ++gWallCount;
   }
   gHaveLastPresent = true;
   gLastCpuNs = cpu;
   gLastSleepCpuNs = sleepCpu;
   gLastProcessCpuNs = process;
+  gLastPresentTime = now;
+  gLastSleepWallNs = sleepWall;
 }
 
 const char* SceneName(int id) {
@@ -333,35 +367,44 @@ long PresentedFrames() { return gPresented.load(std::memory_order_acquire); }
 void ResetFrameStats() {
   gPresented.store(0);
   gLimitCloseSent = false;
-  gHistogram.clear();
+  Histogram().swap(gHistogram);  // a new one comes zeroed
   gWorkSumMs = gWorkMaxMs = 0;
   gWorkCount = 0;
   gWorstFrame = 0;
   gWorstScene = -1;
+  Histogram().swap(gWallHistogram);
+  gWallCount = 0;
+  gWallMaxMs = 0;
+  gWallWorstFrame = 0;
+  gWallWorstScene = -1;
   gHaveLastPresent = false;
 }
 
 std::string FrameStatsLine() {
-  auto percentile = [](double p) {
-    if (gWorkCount == 0) return 0.0;
-    long want = static_cast<long>(p * static_cast<double>(gWorkCount - 1)) + 1;
+  auto percentileOf = [](const Histogram& histogram, long count, double p) {
+    if (count == 0) return 0.0;
+    long want = static_cast<long>(p * static_cast<double>(count - 1)) + 1;
     long seen = 0;
-    for (size_t i = 0; i < gHistogram.size(); ++i) {
-      seen += gHistogram[i];
+    for (size_t i = 0; i < histogram.size(); ++i) {
+      seen += histogram[i];
       if (seen >= want) return static_cast<double>(i) / 100.0;
     }
     return static_cast<double>(kBuckets) / 100.0;
   };
+  auto percentile = [&](double p) { return percentileOf(gHistogram, gWorkCount, p); };
   double mean = gWorkCount ? gWorkSumMs / static_cast<double>(gWorkCount) : 0.0;
   double process = gWorkCount ? static_cast<double>(gLastProcessCpuNs - gFirstProcessCpuNs) / 1e6 /
                                     static_cast<double>(gWorkCount)
                               : 0.0;
-  char buf[360];
+  char buf[480];
   std::snprintf(buf, sizeof buf,
                 "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f startup_ms %.1f "
-                "worst_frame %ld worst_scene %s",
+                "worst_frame %ld worst_scene %s wall_p50_ms %.3f wall_max_ms %.3f wall_worst_frame %ld "
+                "wall_worst_scene %s",
                 PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process,
-                gStartupMs < 0 ? 0.0 : gStartupMs, gWorstFrame, SceneName(gWorstScene));
+                gStartupMs < 0 ? 0.0 : gStartupMs, gWorstFrame, SceneName(gWorstScene),
+                percentileOf(gWallHistogram, gWallCount, 0.5), gWallMaxMs, gWallWorstFrame,
+                SceneName(gWallWorstScene));
   return buf;
 }
 

@@ -1,7 +1,8 @@
 #include "draw/dd_prepare.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -33,7 +34,9 @@ struct Settings {
 
 // The orders are shared out among a few workers; each order's textures go
 // to its own slot, so what is prepared does not depend on which worker took
-// what.
+// what. A load never waits behind the queue: an order no worker has started
+// is taken back by the frame thread, which builds the picture itself; only
+// an order a worker is halfway through is waited for.
 class Preparer {
  public:
   ~Preparer() { Drop(); }
@@ -42,10 +45,14 @@ class Preparer {
     Drop();
     m_orders = std::move(orders);
     m_settings = settings;
-    m_slots.clear();
-    m_slots.resize(m_orders.size());
-    m_next.store(0, std::memory_order_relaxed);
-    m_stop.store(false, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_slots.clear();
+      m_slots.resize(m_orders.size());
+      m_state.assign(m_orders.size(), kWaiting);
+      m_next = 0;
+      m_stop = false;
+    }
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 2u);
     const size_t workers = std::min<size_t>({m_orders.size(), cores - 1, kMaxWorkers});
     for (size_t i = 0; i < workers; ++i) {
@@ -55,53 +62,66 @@ class Preparer {
         break;  // fewer workers; with none every load builds its own picture
       }
     }
-    if (m_workers.empty()) m_orders.clear();
-
+    if (m_workers.empty()) Drop();
   }
 
-  // Joins the workers: from here on the frame thread owns the results.
-  void Finish() {
+  // Stops the workers once they are through the orders they hold, frees
+  // what was prepared and not taken, and joins them.
+  void Drop() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
     for (std::thread& t : m_workers) t.join();
     m_workers.clear();
-  }
-
-  void Drop() {
-    m_stop.store(true, std::memory_order_release);
-    Finish();
     m_orders.clear();
     m_slots.clear();
+    m_state.clear();
   }
 
-  // The first order of `file`, or the count of orders when there is none.
-  // The orders are only read while the workers run.
-  size_t FindOrder(const std::string& file) const {
-    size_t i = 0;
-    while (i < m_orders.size() && m_orders[i].strFile != file) ++i;
-    return i;
-  }
-
-  // A picture the workers were asked for is waited for, so that it is not
-  // decoded twice; any other load goes on at once.
+  // Before the frame thread reads `file`: the orders of it no worker has
+  // started become the frame thread's own, and those a worker is building
+  // are waited for.
   void Await(const std::string& file) {
-    if (!m_workers.empty() && FindOrder(file) < m_orders.size()) Finish();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    bool building = false;
+    for (size_t i = 0; i < m_orders.size(); ++i) {
+      if (m_orders[i].strFile != file) continue;
+      if (m_state[i] == kWaiting) m_state[i] = kTaken;
+      building = building || m_state[i] == kBuilding;
+    }
+    if (!building) return;
+    m_changed.wait(lock, [&] {
+      for (size_t i = 0; i < m_orders.size(); ++i)
+        if (m_state[i] == kBuilding && m_orders[i].strFile == file) return false;
+      return true;
+    });
   }
 
+  // Waits until no order waits or is being built (the hold is not waited
+  // out: an order it keeps back counts as waiting).
   int Count() {
-    Finish();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] {
+      if (m_held) return std::count(m_state.begin(), m_state.end(), kBuilding) == 0;
+      return std::count(m_state.begin(), m_state.end(), kBuilding) == 0 &&
+             (m_workers.empty() || std::count(m_state.begin(), m_state.end(), kWaiting) == 0);
+    });
     int n = 0;
-    for (const std::vector<Prepared>& slot : m_slots)
-      for (const Prepared& p : slot) n += p.texture != nullptr;
+    for (size_t i = 0; i < m_slots.size(); ++i)
+      if (m_state[i] == kDone)
+        for (const Prepared& p : m_slots[i]) n += p.texture != nullptr;
     return n;
   }
 
   std::unique_ptr<cTexture> Take(const std::string& file, const host::DecodedImage* image, int tw, int th, bool keyed,
                                  uint32_t key, bool sixteen) {
-    size_t i = FindOrder(file);
-    if (i == m_orders.size()) return nullptr;
-    Finish();
+    Await(file);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (key != m_settings.key || sixteen != m_settings.sixteen) return nullptr;
-    for (; i < m_orders.size(); ++i) {
-      if (m_orders[i].strFile != file || (m_orders[i].bColorKey == 1) != keyed) continue;
+    for (size_t i = 0; i < m_orders.size(); ++i) {
+      if (m_state[i] != kDone || m_orders[i].strFile != file || (m_orders[i].bColorKey == 1) != keyed) continue;
       for (Prepared& p : m_slots[i]) {
         if (!p.texture || p.image.get() != image || p.texture->Width() != tw || p.texture->Height() != th) continue;
         return std::move(p.texture);
@@ -110,47 +130,98 @@ class Preparer {
     return nullptr;
   }
 
+  void Hold(bool held) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_held = held;
+    }
+    m_changed.notify_all();
+  }
+
  private:
   static constexpr size_t kMaxWorkers = 4;
+  enum State : uint8_t {
+    kWaiting,   // no one has started it
+    kBuilding,  // a worker builds it
+    kDone,      // its textures are in its slot
+    kTaken,     // the frame thread builds it itself
+  };
 
   void Work() {
+    for (;;) {
+      size_t i = 0;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stop || !m_held; });
+        while (m_next < m_state.size() && m_state[m_next] != kWaiting) ++m_next;
+        if (m_stop || m_next == m_state.size()) return;
+        i = m_next++;
+        m_state[i] = kBuilding;
+      }
+      std::vector<Prepared> built = Build(m_orders[i]);
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stop) m_slots[i] = std::move(built);
+        m_state[i] = kDone;
+      }
+      m_changed.notify_all();
+    }
+  }
+
+  std::vector<Prepared> Build(const DDPictureOrder& order) const {
+    std::vector<Prepared> built;
     try {
-      for (;;) {
-        const size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= m_orders.size() || m_stop.load(std::memory_order_acquire)) return;
-        const DDPictureOrder& order = m_orders[i];
-        // The same image cache the loads read: a decoded image is found
-        // again there by the frame thread.
-        std::shared_ptr<const host::DecodedImage> image = DDReadImageShared(order.strFile);
-        if (!image || !m_settings.build) continue;
-        int tw = image->width, th = image->height;
-        DDRoundTextureSizeFor(m_settings.bPow2Only, m_settings.bSquareOnly, &tw, &th);
-        for (int n = 0; n < order.nCount && !m_stop.load(std::memory_order_acquire); ++n) {
-          auto texture = DDBuildPictureTexture(*image, tw, th, order.bColorKey == 1, m_settings.key, m_settings.sixteen);
-          if (!texture) break;
-          m_slots[i].push_back(Prepared{image, std::move(texture)});
-        }
+      // The same image cache the loads read: a decoded image is found
+      // again there by the frame thread.
+      std::shared_ptr<const host::DecodedImage> image = DDReadImageShared(order.strFile);
+      if (!image || !m_settings.build) return built;
+      int tw = image->width, th = image->height;
+      DDRoundTextureSizeFor(m_settings.bPow2Only, m_settings.bSquareOnly, &tw, &th);
+      for (int n = 0; n < order.nCount; ++n) {
+        auto texture = DDBuildPictureTexture(*image, tw, th, order.bColorKey == 1, m_settings.key, m_settings.sixteen);
+        if (!texture) break;
+        built.push_back(Prepared{image, std::move(texture)});
       }
     } catch (...) {
       // What could not be prepared (no memory, a damaged file) is built by
       // the load itself, which reports it as every load does.
     }
+    return built;
   }
 
   std::vector<std::thread> m_workers;
-  std::atomic<size_t> m_next{0};
-  std::atomic<bool> m_stop{false};
-  // Read by the workers and the frame thread alike while they run; each slot
-  // is written by the one worker that took its order, and read by the frame
-  // thread only after the join.
+  // Written by the frame thread only while no worker runs; read by the
+  // workers and the frame thread alike.
   std::vector<DDPictureOrder> m_orders;
   Settings m_settings;
+  // The rest is guarded by m_mutex; m_changed tells of every change of an
+  // order's state, of the hold and of the stop.
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<State> m_state;
   std::vector<std::vector<Prepared>> m_slots;
+  size_t m_next = 0;  // no order before it waits
+  bool m_stop = false;
+  bool m_held = false;
 };
 
 Preparer& ThePreparer() {
   static Preparer preparer;
   return preparer;
+}
+
+// Textures built ahead on the frame thread for pictures shown later in play.
+struct BuiltAhead {
+  std::string file;
+  bool keyed = false;
+  uint32_t key = 0;
+  bool sixteen = false;
+  Prepared picture;
+};
+
+std::vector<BuiltAhead>& PicturesAhead() {
+  static std::vector<BuiltAhead> pictures;
+  return pictures;
 }
 
 }  // namespace
@@ -191,14 +262,53 @@ void DDAddRowOrders(std::vector<DDPictureOrder>& orders, const int* lpIndices, i
 
 void DDDropPreparedPictures() { ThePreparer().Drop(); }
 
+void DDHoldPicturePreparation(bool held) { ThePreparer().Hold(held); }
+
 void DDAwaitPreparedPicture(const std::string& file) { ThePreparer().Await(file); }
 
 int DDPreparedPictureCount() { return ThePreparer().Count(); }
 
 std::unique_ptr<cTexture> DDTakePreparedPicture(const std::string& file, const host::DecodedImage* image, int tw,
                                                 int th, bool keyed, uint32_t key, bool sixteen) {
-  return ThePreparer().Take(file, image, tw, th, keyed, key, sixteen);
+  if (auto tex = ThePreparer().Take(file, image, tw, th, keyed, key, sixteen)) return tex;
+  std::vector<BuiltAhead>& ahead = PicturesAhead();
+  for (auto it = ahead.begin(); it != ahead.end(); ++it) {
+    const cTexture* t = it->picture.texture.get();
+    if (it->file != file || it->keyed != keyed || it->key != key || it->sixteen != sixteen ||
+        it->picture.image.get() != image || !t || t->Width() != tw || t->Height() != th)
+      continue;
+    std::unique_ptr<cTexture> tex = std::move(it->picture.texture);
+    ahead.erase(it);
+    return tex;
+  }
+  return nullptr;
 }
+
+void DDBuildPictureAhead(const std::string& file, int bColorKey) {
+  DDAwaitPreparedPicture(file);
+  const std::shared_ptr<const host::DecodedImage> image = DDReadImageShared(file);
+  if (!image || !lpDTCon) return;
+  BuiltAhead entry;
+  entry.file = file;
+  entry.keyed = bColorKey == 1;
+  entry.key = DDLoaderKeyColor();
+  entry.sixteen = DDIsDirect3D16();
+  std::vector<BuiltAhead>& ahead = PicturesAhead();
+  for (const BuiltAhead& a : ahead)
+    if (a.file == file && a.keyed == entry.keyed && a.key == entry.key && a.sixteen == entry.sixteen &&
+        a.picture.image == image)
+      return;  // still there from an earlier load of the stage
+  int tw = image->width, th = image->height;
+  DDRoundTextureSize(&tw, &th);
+  entry.picture.texture = ThePreparer().Take(file, image.get(), tw, th, entry.keyed, entry.key, entry.sixteen);
+  if (!entry.picture.texture)
+    entry.picture.texture = DDBuildPictureTexture(*image, tw, th, entry.keyed, entry.key, entry.sixteen);
+  if (!entry.picture.texture) return;
+  entry.picture.image = image;
+  ahead.push_back(std::move(entry));
+}
+
+void DDDropPicturesAhead() { PicturesAhead().clear(); }
 
 std::unique_ptr<cTexture> DDBuildPictureTexture(const host::DecodedImage& image, int tw, int th, bool keyed,
                                                 uint32_t key, bool sixteen) {

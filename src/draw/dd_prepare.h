@@ -36,8 +36,10 @@ void DDPreparePictures(std::vector<DDPictureOrder> orders);
 // The orders for the rows `lpIndices` of the surface table, as DDLoadSurfaces
 // would load them (rows of blank work surfaces need none).
 void DDAddRowOrders(std::vector<DDPictureOrder>& orders, const int* lpIndices, int nCount);
-// Waits for the worker and frees what was prepared and not taken: called once
-// the scene's loads are done, and at shutdown.
+// Stops the workers once they are through the orders they hold, joins them
+// and frees what was prepared and not taken: called once the scene's loads
+// are done, and at shutdown (also when the display is lost, once the frame
+// thread has stopped).
 void DDDropPreparedPictures();
 // How many prepared textures wait to be taken (after waiting for the
 // workers).
@@ -48,12 +50,24 @@ int DDPreparedPictureCount();
 // up to tw x th; null when the memory cannot be had.
 std::unique_ptr<cTexture> DDBuildPictureTexture(const host::DecodedImage& image, int tw, int th, bool keyed,
                                                 uint32_t key, bool sixteen);
-// Before the frame thread reads `file`: when the workers were asked for it,
-// waits for them, so that the image is decoded once and its prepared texture
-// matches what the load reads.
+// Before the frame thread reads `file`: an order of it that no worker has
+// started is taken back (the load builds the picture itself at once); one a
+// worker is building is waited for, so that the image is decoded once and
+// its prepared texture matches what the load reads.
 void DDAwaitPreparedPicture(const std::string& file);
+// A picture that play may show later (keyed as bColorKey == 1 keys it) is
+// decoded and its texture built now, while a scene loads: the load that
+// shows it takes the texture when it is exactly what it would build then.
+// What cannot be read is left to that load, which reports it.
+void DDBuildPictureAhead(const std::string& file, int bColorKey);
+// Frees the pictures built ahead and not taken (the scene that built them
+// ends).
+void DDDropPicturesAhead();
+// Tests: while held, no worker starts an order (as when the workers get no
+// processor time).
+void DDHoldPicturePreparation(bool held);
 // The frame thread's load of `file` (decoded as `image`) takes a prepared
-// texture that matches it exactly, waiting for the worker first; null when
-// none does.
+// texture that matches it exactly (after DDAwaitPreparedPicture's waiting);
+// null when none does.
 std::unique_ptr<cTexture> DDTakePreparedPicture(const std::string& file, const host::DecodedImage* image, int tw,
                                                 int th, bool keyed, uint32_t key, bool sixteen);

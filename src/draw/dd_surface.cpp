@@ -212,6 +212,12 @@ void DDReleaseSurfaceData(DDSURFACEDATA* sd) {
 
 void DDReleaseSurface(DDSURFACEDATA& sd) { DDReleaseSurfaceData(&sd); }
 
+void DDMapSurfacePages(DDSURFACEDATA* sd) {
+  // A Direct3D row that shares another's picture maps that one.
+  if (lpDTCon && sd && sd->lpAlias) sd = sd->lpAlias;
+  if (cTexture* tex = sd ? sd->Texture() : nullptr) tex->MapPages();
+}
+
 void DDReleaseSurfaceVector(cVector<DDSURFACEDATA>& v) {
   for (int i = 0; i < static_cast<int>(v.size()); ++i) DDReleaseSurfaceData(&v.At(i));
 }

@@ -123,6 +123,10 @@ void LinkAliasSurfaces();
 // The row that row n shares, or -1.
 int SurfaceAliasRow(int n);
 
+// Maps the memory of the surface's picture in now (nothing drawn changes),
+// so that its first use in play does not take the page faults.
+void DDMapSurfacePages(DDSURFACEDATA* sd);
+
 void DDReleaseSurfaceData(DDSURFACEDATA* sd);
 void DDReleaseSurface(DDSURFACEDATA& sd);
 void DDReleaseSurfaceVector(cVector<DDSURFACEDATA>& v);

@@ -78,6 +78,10 @@ class cTexture {
 
   // Fills the whole picture with one value (written as is).
   void Clear(uint32_t value);
+  // Brings every page of the picture's memory in now, its content unchanged:
+  // a large picture fresh from the system is otherwise mapped page by page,
+  // one fault each, as it is first written.
+  void MapPages();
 
  private:
   static bool ValidSize(int nWidth, int nHeight);

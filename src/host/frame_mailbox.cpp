@@ -21,7 +21,12 @@ struct Mailbox {
   bool published = false;  // some frame was published since the last clear
   std::function<void()> listener;
   Mailbox() {
-    for (auto& b : buffers) b.resize(kPixels);
+    // Mapped at once: the first presents would otherwise fault their pages
+    // in one at a time.
+    for (auto& b : buffers) {
+      b.resize(kPixels);
+      UnclearedAlloc<uint32_t>::PrepareForWrite(b.data(), b.size());
+    }
   }
 };
 

@@ -11,10 +11,12 @@ namespace {
 std::atomic<bool> gFrameClock{false};
 std::atomic<uint32_t> gFrameNow{0};
 thread_local uint64_t tSleepCpuNs = 0;
+thread_local uint64_t tSleepWallNs = 0;
 }  // namespace
 
 void SleepMs(uint32_t ms) {
   const uint64_t start = ThreadCpuNs();
+  const auto wallStart = std::chrono::steady_clock::now();
   if (gFrameClock.load(std::memory_order_acquire)) {
     gFrameNow.fetch_add(ms == 0 ? 0 : ms, std::memory_order_acq_rel);
     std::this_thread::yield();
@@ -24,6 +26,8 @@ void SleepMs(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
   tSleepCpuNs += ThreadCpuNs() - start;
+  tSleepWallNs += static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count());
 }
 
 void UseFrameClock(uint32_t startMs) {
@@ -35,5 +39,6 @@ void UseFrameClock(uint32_t startMs) {
 bool FrameClockActive() { return gFrameClock.load(std::memory_order_acquire); }
 
 uint64_t ThreadSleepCpuNs() { return tSleepCpuNs; }
+uint64_t ThreadSleepWallNs() { return tSleepWallNs; }
 
 }  // namespace host

@@ -18,5 +18,8 @@ bool FrameClockActive();
 // sleep calls themselves), in nanoseconds; the frame-time statistics leave
 // the pacing waits out with it.
 uint64_t ThreadSleepCpuNs();
+// The wall time the calling thread has spent in SleepMs, in nanoseconds: the
+// pacing waits, left out of the frames' wall times.
+uint64_t ThreadSleepWallNs();
 
 }  // namespace host

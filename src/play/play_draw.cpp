@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/app_init.h"
 #include "app/app_options.h"
 #include "core/ini_setting.h"
 #include "app/main_window.h"
@@ -26,10 +27,13 @@
 #include "draw/dd_font.h"
 #include "draw/dd_frame.h"
 #include "draw/dd_palette.h"
+#include "draw/dd_prepare.h"
 #include "draw/dd_present.h"
 #include "draw/dd_services.h"
 #include "draw/dd_transition.h"
 #include "draw/palette_cycle.h"
+#include "flow/flow_exec.h"
+#include "flow/flow_loops.h"
 #include "flow/flow_units.h"
 #include "flow/range_display.h"
 #include "ja_text.h"
@@ -140,6 +144,54 @@ void ReleasePlayImages() {
   ReleaseFamily(SurfEffect, SurfEffectInfo);
 }
 
+namespace {
+
+// The item set's show-picture command (the character set's is kCmdPicture).
+constexpr int kItemCmdPicture = 17;
+
+void AddShownPictureFiles(const cVector<cFlow>& flows, std::vector<std::string>& files);
+
+void AddShownPictureFiles(const cVector<cFlowCmd>& cmds, std::vector<std::string>& files) {
+  for (const cFlowCmd& cmd : cmds) {
+    if (cmd.m_nType == (cmd.m_nSet == 0 ? kCmdPicture : kItemCmdPicture)) {
+      const int n = CmdParam(cmd, 0);
+      if (n > 0 && n < static_cast<int>(Database.m_vPicture.size())) {
+        const std::string& file = Database.m_vPicture.At(n).m_strFile;
+        if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+      }
+    }
+    AddShownPictureFiles(cmd.m_vFlow, files);
+  }
+}
+
+void AddShownPictureFiles(const cVector<cFlow>& flows, std::vector<std::string>& files) {
+  for (const cFlow& flow : flows) AddShownPictureFiles(flow.m_vCmd, files);
+}
+
+}  // namespace
+
+std::vector<std::string> StagePictureFiles() {
+  std::vector<std::string> files;
+  for (const cVector<cCharaDef>* charas :
+       {&StageData.m_vPlacedCharas, &StageData.m_vPalCharas, &CommonPalette.m_vChara})
+    for (const cCharaDef& def : *charas) AddShownPictureFiles(def.m_vFlow, files);
+  for (const cVector<cItemDef>* items : {&StageData.m_vPlacedItems, &StageData.m_vPalItems, &CommonPalette.m_vItem})
+    for (const cItemDef& def : *items) AddShownPictureFiles(def.m_vCmd, files);
+  return files;
+}
+
+void cSceneStage::MapPlayBuffers() {
+  // What the first frames and the first screen effect draw into: the back
+  // buffers, the effects' work surfaces, the shot sheets.
+  for (DDSURFACEDATA* sd : {&BackBuffer, &VirBackBuffer, &Surfaces[67], &Surfaces[68], &Surfaces[PlaySurfaces.nScratch],
+                            &Surfaces[kShotCells], &Surfaces[kShotCellsMirror]})
+    DDMapSurfacePages(sd);
+  // The pictures the stage's flows show are decoded and built now, keyed
+  // as the show-picture command loads them (a file that cannot be read is
+  // reported when it is shown, as before).
+  for (const std::string& file : StagePictureFiles()) DDBuildPictureAhead(file, 1);
+}
+
 void AddPlayImageOrders(std::vector<DDPictureOrder>& orders) {
   // As LoadGroup loads them: keyed, and a mirrored entry builds its picture
   // twice (itself and the copy it is mirrored from).
@@ -157,6 +209,8 @@ void AddPlayImageOrders(std::vector<DDPictureOrder>& orders) {
   }
   const int effects = static_cast<int>(Database.m_vEffect.size());
   for (int i = 1; i < effects; ++i) group(Database.m_vEffect.At(i).m_strFile, 2, 1);
+  // The pictures the flows show, kept from the load until they are shown.
+  for (const std::string& file : StagePictureFiles()) orders.push_back({file, 1, 1});
 }
 
 void cSceneStage::LoadSpecialBitmaps() {

@@ -145,6 +145,7 @@ cSceneStage::~cSceneStage() {
   for (int row : PlaySurfaceRows()) DDReleaseSurface(Surfaces[row]);
   ReleasePlayImages();
   ClearPictures();
+  DDDropPicturesAhead();
   ReleaseMesSurfaces();
 }
 
@@ -234,6 +235,7 @@ void cSceneStage::Init() {
   if (!Replaying()) ForgetLoadedReplay();
   FlowEnv().nReplayVersion = Replaying() ? LoadedReplayVersion() : 0;
   SetStage(restart || Replaying() ? 1 : 0, 1);
+  MapPlayBuffers();
   MenuCursor.Reset();
   m_nSubState = 0;
 }

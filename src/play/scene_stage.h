@@ -181,6 +181,9 @@ class cSceneStage : public cScene {
   void DrawScreenEffect(int bNoAdvance);
   void ApplyScreenColor(int bFreeze);
   int BuildShotCellSheets();
+  // Maps the buffers play draws into and decodes the pictures the flows
+  // show, while the stage loads rather than in its first frames.
+  void MapPlayBuffers();
   void LoadSpecialBitmaps();
   void LoadSwords();
   void LoadEffectImages();
@@ -302,7 +305,11 @@ void RequestBgm(int nNumber, int nPlayValue);
 // backgrounds and the database's image families; only the backgrounds when
 // the stage is entered again from itself (`restart`).
 void AddPlayPictureOrders(std::vector<DDPictureOrder>& orders, bool restart);
-// The image families' part of it (the special, sword and effect images).
+// The image families' part of it (the special, sword and effect images),
+// and the pictures the stage's flows show (decoded only).
 void AddPlayImageOrders(std::vector<DDPictureOrder>& orders);
+// The files of the pictures that the flows of the stage's characters and
+// items (placed, in its palette and in the common palette) show.
+std::vector<std::string> StagePictureFiles();
 // The status-bar gauge at or below its threshold.
 int GaugeAtOrBelow(int nItem, int nValue, int nMax);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/shell_hooks.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
+#include "draw/dd_prepare.h"
 #include "host/close_request.h"
 #include "records/database.h"
 #include "records/save_data.h"
@@ -223,6 +225,42 @@ TEST_F(MainWindowTest, CloseDuringAStageLoad) {
   EXPECT_EQ(readerLeft.load(), 1);
   EXPECT_FALSE(thLoadStage.HasThread());
   EXPECT_FALSE(thGame.HasThread());
+}
+
+// The threads of the process, as the system lists them.
+size_t ThreadCount() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// The display is lost while a scene's pictures are being built ahead (their
+// workers held back, as on a machine that gives them no time): stopping the
+// frame threads stops and joins the workers too, so the end that follows
+// (no destructors run) leaves no thread behind.
+TEST_F(MainWindowTest, StoppingTheFrameThreadsJoinsThePictureWorkers) {
+  const size_t before = ThreadCount();
+  DDHoldPicturePreparation(true);
+  ASSERT_EQ(thGame.Start(
+                [](void*) -> unsigned {
+                  DDPreparePictures({{"bmp\\Block.bmp", 1, 1}, {"bmp\\Item.bmp", 1, 1}});
+                  while (!thGame.QuitRequested()) std::this_thread::sleep_for(1ms);
+                  return 1;
+                },
+                nullptr),
+            1);
+  // A thread joined may stay listed for a moment after: both counts are
+  // waited for, for at most a generous while.
+  auto reaches = [](auto done) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    return done();
+  };
+  // The game thread and at least one worker.
+  ASSERT_TRUE(reaches([&] { return ThreadCount() >= before + 2; }));
+  StopFrameThreads();
+  EXPECT_TRUE(reaches([&] { return ThreadCount() == before; })) << ThreadCount() << " threads, " << before << " before";
+  DDHoldPicturePreparation(false);
 }
 
 // --frames counts the frames of a pause loop too, and the run still ends in

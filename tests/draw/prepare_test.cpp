@@ -2,6 +2,8 @@
 // exactly what the load would build now, and draw the same either way.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "draw/dd_prepare.h"
@@ -56,6 +58,36 @@ TEST_F(PrepareTest, LoadsTakeThePreparedTexturesAndDrawTheSame) {
   EXPECT_EQ(DDPreparedPictureCount(), 4);
   EXPECT_EQ(load(), built);
   EXPECT_EQ(DDPreparedPictureCount(), 0);  // all taken
+}
+
+// The workers get no time at all (held back): the loads do not wait for
+// them but build every picture themselves at once, the same pictures; the
+// workers, let go afterwards, find nothing left to build.
+TEST_F(PrepareTest, LoadsDoNotWaitForWorkersThatHaveNotStarted) {
+  DDSetTransmit(0, 255, 0);
+  WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
+  WriteFile("bmp/Character1.bmp", MakeBmp24(40, 20, Picture(0x200000)));
+  const int rows[] = {2, 4};
+  auto load = [&] {
+    EXPECT_TRUE(DDLoadSurfaces(Surfaces, rows, 2));
+    DDSURFACEDATA& mirrored = New();
+    EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character1.bmp", 1, 32, 0, 0, 0, 0, 16, 0, 0), 0);
+    return std::vector<std::vector<uint32_t>>{Texels(Surfaces[2]), Texels(Surfaces[4]), Texels(mirrored)};
+  };
+  const auto built = load();
+
+  std::vector<DDPictureOrder> orders;
+  DDAddRowOrders(orders, rows, 2);
+  orders.push_back({"bmp\\Character1.bmp", 1, 2});
+  DDHoldPicturePreparation(true);
+  DDPreparePictures(orders);
+  auto loading = std::async(std::launch::async, load);
+  // Only a guard against a hang: without the workers the loads never end.
+  const bool ended = loading.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
+  DDHoldPicturePreparation(false);
+  ASSERT_TRUE(ended) << "the loads waited for the held workers";
+  EXPECT_EQ(loading.get(), built);
+  EXPECT_EQ(DDPreparedPictureCount(), 0);
 }
 
 TEST_F(PrepareTest, WhatChangedSinceThePreparationIsBuiltAnew) {

@@ -64,6 +64,23 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   EXPECT_GE(worst, 2);
   EXPECT_LE(worst, 120);
   EXPECT_STREQ(scene, "title");
+  // Beside the work, the wall time of the frames from one hand-over of a
+  // picture to the next: a frame takes at least as long as it works.
+  double wallP50 = 0, wallMax = 0;
+  long wallWorst = 0;
+  char wallScene[32] = {};
+  const size_t wallAt = p.Stdout().find(" wall_p50_ms ");
+  ASSERT_NE(wallAt, std::string::npos) << p.Stdout();
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str() + wallAt, " wall_p50_ms %lf wall_max_ms %lf wall_worst_frame %ld "
+                        "wall_worst_scene %31s", &wallP50, &wallMax, &wallWorst, wallScene),
+            4)
+      << p.Stdout();
+  EXPECT_GT(wallP50, 0.0);
+  EXPECT_LE(wallP50, wallMax);
+  EXPECT_GE(wallMax + 0.01, max);
+  EXPECT_GE(wallWorst, 2);
+  EXPECT_LE(wallWorst, 120);
+  EXPECT_STREQ(wallScene, "title");
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");

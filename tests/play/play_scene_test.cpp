@@ -5,6 +5,10 @@
 // counters, the hit schedule, the camera axes and the status bar.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,32 @@ TEST_F(PlaySceneTest, BannersEndTheIntroOnTheirLastCall) {
     EXPECT_EQ(RunUntilState(2, 400), c.calls) << c.banner1 << c.banner2;
     SceneMgr.DeleteScenes();
   }
+}
+
+// Whether every page of a surface's picture is in memory.
+bool PagesIn(const DDSURFACEDATA& sd) {
+  const cTexture* t = (sd.lpAlias ? *sd.lpAlias : sd).Texture();
+  if (!t) return false;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(t->Row32(0)) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(t->Row32(t->Height() - 1) + t->Width());
+  std::vector<unsigned char> in((end - begin + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return false;
+  return std::all_of(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+}
+
+// The buffers that the first screen effect draws into are mapped while the
+// stage loads, not page by page in the frame the effect starts (the first
+// frame draws no effect).
+TEST_F(PlaySceneTest, TheStageLoadMapsTheBuffersOfTheScreenEffects) {
+  ASSERT_FALSE(PagesIn(VirBackBuffer));  // fresh from the device's start
+  Start(3, 3);
+  Frame();
+  ASSERT_NE(Scene(), nullptr);
+  EXPECT_EQ(Scene()->m_ScrFx.m_nNumber, 0);
+  EXPECT_TRUE(PagesIn(VirBackBuffer));
+  EXPECT_TRUE(PagesIn(Surfaces[67]));
+  EXPECT_TRUE(PagesIn(Surfaces[68]));
 }
 
 TEST_F(PlaySceneTest, StageBuildTracesItsStepsInOrder) {
