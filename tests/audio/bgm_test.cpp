@@ -2,6 +2,7 @@
 // MIDI, and the optional library's stand-in.
 #include "audio/bgm.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -189,6 +190,7 @@ TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {
   host::SetSoundFontSetting("");
   host::SetSoundFontSystemSearch(false);
   Open();
+  host::FinishSequencerSynthPreparation();  // it found none before the first request
   dir.Write("bgm/s.mid", Song());
   bgm.SetFile(0, "bgm\\s.mid", 100);
   EXPECT_EQ(bgm.Play(0, 0, 1, 0, 1), 0);
@@ -202,6 +204,52 @@ TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {
   EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 1);
   EXPECT_EQ(host::SequencerSynth()->SoundFont(), "./game.sf2");
   EXPECT_GT(Peak(Render(44100 / 4)), 500);
+}
+
+// The SoundFont that opening the manager started to load is not waited for:
+// a MIDI request that comes first is answered at once, as playing, and the
+// piece sounds from its beginning once the synth is made. When that load
+// then finds no SoundFont, the piece never started: the next request reports
+// it once and tries again, as when no SoundFont was found at once.
+TEST_F(BgmTest, AMidiRequestDoesNotWaitForTheSoundFontBeingLoaded) {
+  dir.Write("bgm/s.mid", Song());
+  for (bool anySoundFont : {true, false}) {
+    if (anySoundFont && !HaveSoundFont()) continue;
+    if (!anySoundFont) {
+      host::SetSoundFontSetting("");
+      host::SetSoundFontSystemSearch(false);
+    }
+    host::HoldSequencerSynthPreparation(true);  // a SoundFont that takes long to load
+    Open();
+    bgm.SetFile(0, "bgm\\s.mid", 100);
+    std::atomic<int> answer{-1};
+    std::thread request([&] { answer = bgm.Play(0, 0, 1, 0, 1); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // a hang guard only
+    while (answer.load() == -1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int answeredWhileLoading = answer.load();
+    const int silentWhileLoading = Peak(Render(44100 / 8));
+    host::HoldSequencerSynthPreparation(false);
+    request.join();
+    ASSERT_EQ(answeredWhileLoading, 1) << anySoundFont << ": the request waited for the SoundFont";
+    EXPECT_EQ(silentWhileLoading, 0);
+    EXPECT_EQ(bgm.m_nCurrent, 0);
+    ASSERT_NE(bgm.m_Midi.Get(0), nullptr);
+    EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
+    host::FinishSequencerSynthPreparation();
+    if (anySoundFont) {
+      EXPECT_GT(Peak(Render(44100 / 4)), 500) << "the piece's first note, once the synth is there";
+      EXPECT_EQ(dir.Log(), "");
+    } else {
+      EXPECT_EQ(Peak(Render(44100 / 8)), 0);
+      EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 0) << "the piece is asked for again, and fails now";
+      EXPECT_EQ(bgm.m_nCurrent, -1);
+      EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 0);
+      EXPECT_EQ(dir.Log(), "Midi SoundFontが見つかりません。MIDIは再生されません。\r\n");
+    }
+    bgm.Release();
+    host::ReleaseSequencerSynth();
+  }
 }
 
 TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
