@@ -329,6 +329,31 @@ void Connect(FluidSynthOut& synth, MidiClock* clock) {
   synth.SetClock(clock);
 }
 
+// The preparation's work: waits while a test holds it, makes the synth, and
+// connects the clock that a request left waiting for it.
+void MakeSequencerSynthAhead() {
+  {
+    std::unique_lock<std::mutex> hold(gHoldMutex);
+    gHoldCv.wait(hold, [] { return !gHold; });
+  }
+  std::unique_ptr<FluidSynthOut> made;
+  try {
+    made = FluidSynthOut::Create();
+  } catch (...) {
+    // Out of memory while loading: the next request tries again.
+  }
+  AudioLock audio(AudioMutex());
+  if (!gSequencerSynth) gSequencerSynth = made.release();
+  gPreparing = false;
+  if (gPendingClock) {
+    if (gSequencerSynth)
+      Connect(*gSequencerSynth, gPendingClock);
+    else
+      gOrphanedClock = gPendingClock;
+    gPendingClock = nullptr;
+  }
+}
+
 }  // namespace
 
 void PrepareSequencerSynth() {
@@ -338,28 +363,16 @@ void PrepareSequencerSynth() {
     gPreparing = true;
   }
   ThePreparation().Join();  // one that ended without a synth, not yet collected
-  ThePreparation().Start([] {
-    {
-      std::unique_lock<std::mutex> hold(gHoldMutex);
-      gHoldCv.wait(hold, [] { return !gHold; });
-    }
-    std::unique_ptr<FluidSynthOut> made;
-    try {
-      made = FluidSynthOut::Create();
-    } catch (...) {
-      // Out of memory while loading: the next request tries again.
-    }
-    AudioLock audio(AudioMutex());
-    if (!gSequencerSynth) gSequencerSynth = made.release();
+  bool started = false;
+  try {
+    started = ThePreparation().Start(MakeSequencerSynthAhead);
+  } catch (...) {
+    // No thread to be had: the first request loads the synth itself.
+  }
+  if (!started) {
+    AudioLock lock(AudioMutex());
     gPreparing = false;
-    if (gPendingClock) {
-      if (gSequencerSynth)
-        Connect(*gSequencerSynth, gPendingClock);
-      else
-        gOrphanedClock = gPendingClock;
-      gPendingClock = nullptr;
-    }
-  });
+  }
 }
 
 void FinishSequencerSynthPreparation() { ThePreparation().Join(); }
