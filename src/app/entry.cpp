@@ -178,6 +178,9 @@ bool PumpWindowThread() {
   if (host::TakeTerminationRequest()) PostMainWindow(WM_CLOSE, 0, 0);
   if (gWindow.Exists()) {
     gWindow.PumpEvents(gEvents);
+    // A request that came while the events were read is answered before the
+    // frame is streamed and shown, which can take a while under a slow X server.
+    MainQueue().ServeSends();
     gWindow.PresentNewFrame();
   }
   MainQueue().ServeSends();

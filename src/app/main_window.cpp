@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/containers.h"
 #include "core/log.h"
 #include "core/message_box.h"
@@ -41,6 +44,48 @@ int RunFileRequest(int mode, uintptr_t wParam) {
   nFileDlgResult.store(handled ? 1 : 0, std::memory_order_release);
   bFileDlgDone.store(1, std::memory_order_release);
   return 0;
+}
+
+// The window thread's answer to a sound request; true when the number was in
+// the table, so that a repeat of the request is answered the same way.
+bool PlayRequestedSound(uintptr_t n) {
+  if (!gShellHooks.playSound) return PlaySoundNumber(static_cast<int>(n));
+  gShellHooks.playSound(n);
+  return true;
+}
+
+// The sounds a thread has had played by request in the frame under way. A
+// repeated request of one of them cannot be answered differently: its number
+// passed the table's check, and playing it is the same call on the same
+// locked sound table whichever thread makes it. So the requester plays it
+// itself, in its place among its requests, instead of waiting once more for
+// the window thread (a frame of many hits asks for one sound hundreds of
+// times).
+struct SoundsOfFrame {
+  long frame = -1;
+  unsigned epoch = 0;
+  std::vector<uintptr_t> numbers;
+};
+thread_local SoundsOfFrame tSoundsOfFrame;
+std::atomic<unsigned> gSoundEpoch{0};  // a new one forgets every thread's list
+
+void RequestSoundNumber(uintptr_t n) {
+  SoundsOfFrame& s = tSoundsOfFrame;
+  const long frame = PresentedFrames();
+  const unsigned epoch = gSoundEpoch.load(std::memory_order_acquire);
+  if (s.frame != frame || s.epoch != epoch) {
+    s.frame = frame;
+    s.epoch = epoch;
+    s.numbers.clear();
+  }
+  const bool repeat = std::find(s.numbers.begin(), s.numbers.end(), n) != s.numbers.end();
+  // During shutdown every request is answered as cancelled, repeats too.
+  if (repeat && !gMainQueue.ShuttingDown()) {
+    PlayRequestedSound(n);
+    return;
+  }
+  bool cancelled = false;
+  if (gMainQueue.Send(WM_USER + 5, n, 0, &cancelled) == 1 && !cancelled) s.numbers.push_back(n);
 }
 
 void OnClose() {
@@ -120,11 +165,7 @@ intptr_t MainWndProc(const host::Message& m) {
     case WM_USER + 4:
       return RunFileRequest(2, m.wParam);
     case WM_USER + 5:
-      if (gShellHooks.playSound)
-        gShellHooks.playSound(m.wParam);
-      else
-        PlaySoundNumber(static_cast<int>(m.wParam));
-      return 0;
+      return PlayRequestedSound(m.wParam) ? 1 : 0;
     case WM_USER + 6:
       if (gShellHooks.music)
         gShellHooks.music(m.wParam, m.lParam);
@@ -167,10 +208,10 @@ host::BoxAnswer ShowBoxOnWindowThread(const host::BoxRequest& request) {
   return host::AnswerOnStandardError(request);
 }
 
-void RequestSound(int n) { SendMainWindow(WM_USER + 5, static_cast<uintptr_t>(n), 0); }
+void RequestSound(int n) { RequestSoundNumber(static_cast<uintptr_t>(n)); }
 
 void RequestDataSound(short n) {
-  if (n != 0) SendMainWindow(WM_USER + 5, static_cast<uintptr_t>(n + 16), 0);
+  if (n != 0) RequestSoundNumber(static_cast<uintptr_t>(n + 16));
 }
 
 int WaitDoneFlag(const std::atomic<int>& flag) {
@@ -191,6 +232,7 @@ void NotifyEditorEnd(int code) {
 
 void ResetMainWindowState() {
   gMainQueue.Reset();
+  gSoundEpoch.fetch_add(1, std::memory_order_acq_rel);
   gWindow = nullptr;
   gWindowGone = false;
   gWindowMode = 1;

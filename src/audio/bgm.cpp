@@ -92,9 +92,23 @@ void cBgm::StopMidi(int bPause) {
   }
 }
 
+// A MIDI piece that was answered as playing while its synth was still being
+// made, whose SoundFont then did not load: it never started, so the manager
+// holds nothing, as when the piece failed at once.
+void cBgm::ForgetMidiWithoutSynth() {
+  if (m_bUseGgs) return;
+  for (size_t i = 0; i < m_vSlotState.size(); ++i) {
+    if (m_vSlotState[i] == 2 && m_Midi.LostItsSynth(static_cast<int>(i))) {
+      m_vSlotState[i] = 0;
+      m_nCurrent = -1;
+    }
+  }
+}
+
 int cBgm::Play(int nSlot, int nIndex, int bLoop, int bPauseOther, int bForce) {
   MusicLock lock(MusicMutex());
   if (!m_bOpen) return 1;
+  ForgetMidiWithoutSynth();
   if (nIndex == m_nCurrent && !bForce) return 1;
   if (!HasPiece(nIndex) || nSlot < 0 || static_cast<size_t>(nSlot) >= m_vSlotState.size()) return 0;
   m_nCurrent = nIndex;

@@ -39,6 +39,7 @@ class cBgm {
 
  private:
   void StopMidi(int bPause);
+  void ForgetMidiWithoutSynth();
   bool HasPiece(int nIndex) const;
 };
 

@@ -266,8 +266,10 @@ void DS_ReleaseSound(DSSOUNDDATA& sound) {
   sound = DSSOUNDDATA();
 }
 
-void PlaySoundNumber(int n) {
+bool PlaySoundNumber(int n) {
   host::AudioLock lock(host::AudioMutex());
-  if (SoundBuf.empty()) return;
+  if (SoundBuf.empty()) return true;
+  const bool inTable = n >= 0 && static_cast<size_t>(n) < SoundBuf.size();
   DS_Play(SoundBuf.At(n), 0);
+  return inTable;
 }

@@ -59,8 +59,9 @@ int DS_GetVolume(DSSOUNDDATA& sound, int nCopy);
 void DS_ReleaseSound(DSSOUNDDATA& sound);
 
 // The window thread's answer to a sound request by number (WM_USER+5): entry
-// n of SoundBuf, with the checked index of the table.
-void PlaySoundNumber(int n);
+// n of SoundBuf, with the checked index of the table. False when n was out of
+// the table (reported, and entry 0 played).
+bool PlaySoundNumber(int n);
 
 // The sound volume steps of the options (hundredths of a decibel), used when
 // the sounds are created and when the option scene changes the volume.

@@ -127,6 +127,11 @@ int cMidiStream::Step(int maxFrames, host::MidiSink& sink) {
   return n;
 }
 
+void cMidiStream::Attached(host::MidiSink& sink) {
+  host::AudioLock lock(host::AudioMutex());
+  m_pSink = &sink;
+}
+
 void cMidiStream::Play(int bLoop) {
   host::AudioLock lock(host::AudioMutex());
   if (!HasImage()) return;
@@ -152,15 +157,10 @@ cMidiMgr::~cMidiMgr() { Clear(); }
 
 void cMidiMgr::DeleteStreams() {
   host::AudioLock lock(host::AudioMutex());
-  host::FluidSynthOut* synth = nullptr;
   for (auto& s : m_vpStream) {
     if (!s) continue;
     // The synthesiser must let go of the stream before it goes.
-    if (!synth) synth = host::SequencerSynthIfMade();
-    if (synth && synth->Clock() == s.get()) {
-      synth->AllNotesOff();
-      synth->SetClock(nullptr);
-    }
+    host::DisconnectSequencerClock(s.get());
     s.reset();
   }
 }
@@ -178,6 +178,21 @@ void cMidiMgr::Clear() {
   MusicLock lock(MusicMutex());
   DeleteStreams();
   m_vpStream.clear();
+}
+
+void cMidiMgr::ReportNoSoundFont() {
+  if (m_bReportedNoSoundFont) return;
+  m_bReportedNoSoundFont = true;
+  ReportLog("%s", ja::MidiNoSoundFont);
+}
+
+bool cMidiMgr::LostItsSynth(int nSlot) {
+  MusicLock lock(MusicMutex());
+  cMidiStream* s = Get(nSlot);
+  if (!s || !host::SequencerClockOrphaned(s)) return false;
+  ReportNoSoundFont();
+  DeleteStreams();
+  return true;
 }
 
 cMidiStream* cMidiMgr::Get(int nSlot) const {
@@ -198,22 +213,24 @@ int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
   DeleteStreams();
   if (!pRow || nSlot < 0 || static_cast<size_t>(nSlot) >= m_vpStream.size()) return 0;
   if (GetFileExt(pRow->strFile) != "mid") return 0;
-  // Music nobody can hear counts as playing without a synthesiser: no
-  // SoundFont is loaded for it.
-  const bool audible = host::MusicAudible();
-  host::FluidSynthOut* synth = audible ? host::SequencerSynth() : nullptr;
-  if (audible && !synth) {
-    if (!m_bReportedNoSoundFont) {
-      m_bReportedNoSoundFont = true;
-      ReportLog("%s", ja::MidiNoSoundFont);
-    }
-    return 0;
-  }
   auto& slot = m_vpStream[static_cast<size_t>(nSlot)];
   slot = std::make_unique<cMidiStream>(pRow->strFile.c_str());
   if (!slot->HasImage()) return 0;
-  slot->Open(synth);
-  if (synth) synth->SetClock(slot.get());
+  slot->Open(nullptr);
+  // Music nobody can hear counts as playing without a synthesiser: no
+  // SoundFont is loaded for it. Audible music never waits for the SoundFont
+  // that the manager's opening started to load: the stream starts from its
+  // beginning once it is there.
+  if (host::MusicAudible()) {
+    host::SequencerConnection c = host::ConnectSequencerClock(slot.get());
+    if (c == host::SequencerConnection::kNoSynth && host::SequencerSynth())
+      c = host::ConnectSequencerClock(slot.get());
+    if (c == host::SequencerConnection::kNoSynth) {
+      ReportNoSoundFont();
+      DeleteStreams();
+      return 0;
+    }
+  }
   slot->Play(bLoop);
   return 1;
 }

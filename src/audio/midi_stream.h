@@ -28,6 +28,7 @@ class cMidiStream : public cMidiData, public host::MidiClock {
   int GetState() const { return m_nState; }
 
   int Step(int maxFrames, host::MidiSink& sink) override;
+  void Attached(host::MidiSink& sink) override;
 
  private:
   void Rewind();
@@ -56,14 +57,19 @@ class cMidiMgr {
   void Clear();  // deletes every stream and empties the slots
   // Stops and deletes every stream, then plays the row's file on the slot.
   // 1 when playing (silently, without a synthesiser, where no music is
-  // audible); 0 for a file that is not "mid", a missing SoundFont, or a
-  // file without an image (which stays in its slot).
+  // audible; or from its start as soon as a synthesiser still being made is
+  // ready); 0 for a file that is not "mid", a missing SoundFont, or a file
+  // without an image (which stays in its slot).
   int Play(int nSlot, const MIDIINFO* pRow, int bLoop);
   void StopAll(int bPause);
   cMidiStream* Get(int nSlot) const;
+  // True (once, with the report line) when the slot's stream waited for a
+  // synth whose SoundFont did not load: it never sounds, and is dropped.
+  bool LostItsSynth(int nSlot);
 
  private:
   void DeleteStreams();
+  void ReportNoSoundFont();
   std::vector<std::unique_ptr<cMidiStream>> m_vpStream;
   bool m_bReportedNoSoundFont = false;  // one report line; each request tries again
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/audio_mixer.h"
+#include "host/fluid_synth.h"
 #include "host/wav_file.h"
 
 namespace host {
@@ -92,6 +93,13 @@ std::string AudioDeviceError() { return gDeviceError; }
 
 void AudioPumpSamples(int frames) {
   if (!gRunning || gDevice != 0 || frames <= 0) return;
+  bool capturing = false;
+  {
+    AudioLock lock(AudioMutex());
+    capturing = gCapture != nullptr;
+  }
+  // Outside the audio lock: the synth being waited for connects under it.
+  if (capturing) WaitForPendingSequencerClock();
   AudioLock lock(AudioMutex());
   static std::vector<int16_t> buffer;
   buffer.resize(static_cast<size_t>(frames) * kMixChannels);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -306,6 +307,13 @@ namespace {
 // Guarded by the audio lock; never destroyed by a static destructor, since the
 // music manager's own static destructor may still reach for it.
 FluidSynthOut* gSequencerSynth = nullptr;
+bool gPreparing = false;               // audio lock: a preparation runs
+MidiClock* gPendingClock = nullptr;    // audio lock: waits for that preparation
+MidiClock* gOrphanedClock = nullptr;   // audio lock: waited for one that found no SoundFont
+
+std::mutex gHoldMutex;
+std::condition_variable gHoldCv;
+bool gHold = false;
 
 // The synth made ahead of its first use, on a worker of its own: loading a
 // SoundFont takes tens of milliseconds, which no frame should wait for.
@@ -314,27 +322,64 @@ SideJob& ThePreparation() {
   return p;
 }
 
+// Under the audio lock.
+void Connect(FluidSynthOut& synth, MidiClock* clock) {
+  synth.ResetSynth();
+  clock->Attached(synth);
+  synth.SetClock(clock);
+}
+
+// The preparation's work: waits while a test holds it, makes the synth, and
+// connects the clock that a request left waiting for it.
+void MakeSequencerSynthAhead() {
+  {
+    std::unique_lock<std::mutex> hold(gHoldMutex);
+    gHoldCv.wait(hold, [] { return !gHold; });
+  }
+  std::unique_ptr<FluidSynthOut> made;
+  try {
+    made = FluidSynthOut::Create();
+  } catch (...) {
+    // Out of memory while loading: the next request tries again.
+  }
+  AudioLock audio(AudioMutex());
+  if (!gSequencerSynth) gSequencerSynth = made.release();
+  gPreparing = false;
+  if (gPendingClock) {
+    if (gSequencerSynth)
+      Connect(*gSequencerSynth, gPendingClock);
+    else
+      gOrphanedClock = gPendingClock;
+    gPendingClock = nullptr;
+  }
+}
+
 }  // namespace
 
 void PrepareSequencerSynth() {
-  if (SequencerSynthIfMade()) return;
-  // Nothing when one is under way, or done and not yet collected.
-  ThePreparation().Start([] {
-    try {
-      std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
-      AudioLock audio(AudioMutex());
-      if (!gSequencerSynth) gSequencerSynth = made.release();
-    } catch (...) {
-      // Out of memory while loading: the first request tries again.
-    }
-  });
+  {
+    AudioLock lock(AudioMutex());
+    if (gSequencerSynth || gPreparing) return;
+    gPreparing = true;
+  }
+  ThePreparation().Join();  // one that ended without a synth, not yet collected
+  bool started = false;
+  try {
+    started = ThePreparation().Start(MakeSequencerSynthAhead);
+  } catch (...) {
+    // No thread to be had: the first request loads the synth itself.
+  }
+  if (!started) {
+    AudioLock lock(AudioMutex());
+    gPreparing = false;
+  }
 }
 
 void FinishSequencerSynthPreparation() { ThePreparation().Join(); }
 
 FluidSynthOut* SequencerSynth() {
-  // A preparation under way is nearly done by the first request; a request
-  // that comes sooner takes its result instead of loading a second one.
+  // A request that comes sooner than the preparation's end takes its result
+  // instead of loading a second one.
   ThePreparation().Join();
   {
     AudioLock lock(AudioMutex());
@@ -352,11 +397,59 @@ FluidSynthOut* SequencerSynthIfMade() {
   return gSequencerSynth;
 }
 
+SequencerConnection ConnectSequencerClock(MidiClock* clock) {
+  AudioLock lock(AudioMutex());
+  if (gOrphanedClock == clock) gOrphanedClock = nullptr;
+  if (gSequencerSynth) {
+    if (gPendingClock == clock) gPendingClock = nullptr;
+    Connect(*gSequencerSynth, clock);
+    return SequencerConnection::kConnected;
+  }
+  if (gPreparing) {
+    gPendingClock = clock;
+    return SequencerConnection::kPending;
+  }
+  return SequencerConnection::kNoSynth;
+}
+
+void DisconnectSequencerClock(MidiClock* clock) {
+  AudioLock lock(AudioMutex());
+  if (gSequencerSynth && gSequencerSynth->Clock() == clock) {
+    gSequencerSynth->AllNotesOff();
+    gSequencerSynth->SetClock(nullptr);
+  }
+  if (gPendingClock == clock) gPendingClock = nullptr;
+  if (gOrphanedClock == clock) gOrphanedClock = nullptr;
+}
+
+bool SequencerClockOrphaned(const MidiClock* clock) {
+  AudioLock lock(AudioMutex());
+  return clock && gOrphanedClock == clock;
+}
+
+void WaitForPendingSequencerClock() {
+  {
+    AudioLock lock(AudioMutex());
+    if (!gPendingClock) return;
+  }
+  ThePreparation().Join();
+}
+
+void HoldSequencerSynthPreparation(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(gHoldMutex);
+    gHold = hold;
+  }
+  gHoldCv.notify_all();
+}
+
 void ReleaseSequencerSynth() {
   ThePreparation().Join();
   AudioLock lock(AudioMutex());
   delete gSequencerSynth;
   gSequencerSynth = nullptr;
+  gPendingClock = nullptr;
+  gOrphanedClock = nullptr;
 }
 
 }  // namespace host

@@ -82,6 +82,29 @@ void FinishSequencerSynthPreparation();
 // from the preparation) and kept; null while no SoundFont loads (each call
 // tries again).
 FluidSynthOut* SequencerSynth();
+// How a sequencer reaches that synth without waiting for a SoundFont.
+enum class SequencerConnection {
+  kConnected,  // the synth was made: reset and stepping `clock` now
+  kPending,    // it is being made: the thread that makes it connects `clock` once it is
+  kNoSynth,    // none is made and none is being made (SequencerSynth tries again)
+};
+// Connects `clock` to the synth (resetting the synth, then telling the clock
+// with Attached): at once when the synth is made; while a preparation still
+// loads its SoundFont, as soon as that ends, so that a music request never
+// waits for one. A pending clock whose preparation finds no SoundFont stays
+// unconnected (see SequencerClockOrphaned).
+SequencerConnection ConnectSequencerClock(MidiClock* clock);
+// Forgets `clock` wherever it is connected or waits to be (before it goes).
+void DisconnectSequencerClock(MidiClock* clock);
+// True when `clock` waited for a preparation that ended without a synth.
+bool SequencerClockOrphaned(const MidiClock* clock);
+// A run that records its audio waits here, before each pumped frame, for a
+// preparation that a clock is waiting for: where the music starts in the
+// recording must not depend on how long its SoundFont took to load.
+void WaitForPendingSequencerClock();
+// Tests: holds every preparation back before it loads anything, until
+// released (a stand-in for a slow SoundFont load).
+void HoldSequencerSynthPreparation(bool hold);
 // The same without making it.
 FluidSynthOut* SequencerSynthIfMade();
 // Drops it (tests), after any preparation ends; only after the music manager

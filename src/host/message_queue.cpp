@@ -94,6 +94,7 @@ bool MessageQueue::ServeSends() {
     lock.lock();
     p->result = result;
     p->done = true;
+    ++m_served;
     any = true;
     m_doneCv.notify_all();
   }
@@ -125,6 +126,11 @@ void MessageQueue::Wake() {
     m_wake = true;
   }
   m_cv.notify_all();
+}
+
+uint64_t MessageQueue::ServedSends() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_served;
 }
 
 bool MessageQueue::HasPosted(uint32_t msg) const {

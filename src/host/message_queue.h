@@ -60,6 +60,9 @@ class MessageQueue {
   // Wakes a Wait (used for handed-over frames and signals).
   void Wake();
 
+  // Sends of other threads answered by the handler so far (round trips).
+  uint64_t ServedSends() const;
+
   bool HasPosted(uint32_t msg) const;
   size_t PostedCount() const;
 
@@ -93,6 +96,7 @@ class MessageQueue {
   bool m_wake = false;
   bool m_quit = false;
   bool m_shutdown = false;
+  uint64_t m_served = 0;
 };
 
 // The calling thread's queue (bound with BindToCurrentThread), or null.

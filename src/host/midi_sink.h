@@ -26,6 +26,9 @@ class MidiClock {
   // event, at least 1 and at most maxFrames. The caller renders that many
   // frames before calling again, so every event lands on its exact sample.
   virtual int Step(int maxFrames, MidiSink& sink) = 0;
+  // The synthesiser that will step it from now on, reset for it (a clock
+  // connected after its synthesiser was made, see ConnectSequencerClock).
+  virtual void Attached(MidiSink& sink) { (void)sink; }
 };
 
 }  // namespace host

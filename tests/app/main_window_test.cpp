@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
+#include "audio/dsound.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
 #include "draw/dd_prepare.h"
@@ -87,6 +88,62 @@ TEST_F(MainWindowTest, SoundRequestsAndFileRequests) {
   EXPECT_EQ(modes, (std::vector<int>{0, 1, 2}));
   SendMainWindow(WM_USER + 1, 0, 0);
   EXPECT_EQ(bNameDlgDone.load(), 1);
+}
+
+// One sound asked for many times in a frame (a hit on each of many
+// characters) costs one round trip to the window thread; every request still
+// plays, in the order asked, and a new frame asks the window thread again. A
+// number out of the table goes to the window thread every time, which reports
+// it and asks for the close each time.
+TEST_F(MainWindowTest, RepeatedSoundsOfAFrameCostOneRoundTripEach) {
+  gShellHooks.present = [](int) { return 1; };
+  struct Frame {
+    std::vector<int> asked;  // 17 and up: database sound n - 16
+    uint64_t roundTrips;
+  };
+  const std::vector<Frame> frames = {{{3, 17, 3, 3, 17, 5, 3, 17}, 3}, {{3, 3}, 1}, {{}, 0}, {{5}, 1}};
+  std::vector<uintptr_t> expected;
+  for (const Frame& f : frames) expected.insert(expected.end(), f.asked.begin(), f.asked.end());
+  std::vector<uint64_t> trips;
+  std::atomic<bool> done{false};
+  std::thread frameThread([&] {
+    for (const Frame& f : frames) {
+      const uint64_t before = MainQueue().ServedSends();
+      for (int n : f.asked) {
+        if (n >= 17)
+          RequestDataSound(static_cast<short>(n - 16));
+        else
+          RequestSound(n);
+      }
+      trips.push_back(MainQueue().ServedSends() - before);
+      SceneMgr.Present();
+    }
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // a hang guard only
+  while (!done && std::chrono::steady_clock::now() < until) MainQueue().Wait(1);
+  frameThread.join();
+  EXPECT_EQ(gSounds, expected);
+  ASSERT_EQ(trips.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(trips[i], frames[i].roundTrips) << "frame " << i;
+
+  // The real sound table: 4 is in it, 40 is not.
+  gShellHooks.playSound = nullptr;
+  SoundBuf.resize(17);
+  const int closes = host::CloseRequestCount();
+  uint64_t badTrips = 0;
+  std::thread badThread([&] {
+    const uint64_t before = MainQueue().ServedSends();
+    for (int n : {40, 4, 40, 4, 4}) RequestSound(n);
+    badTrips = MainQueue().ServedSends() - before;
+    done = false;
+  });
+  while (done && std::chrono::steady_clock::now() < until) MainQueue().Wait(1);
+  badThread.join();
+  EXPECT_EQ(badTrips, 3u);
+  EXPECT_EQ(host::CloseRequestCount(), closes + 2);
+  SoundBuf.clear();
+  ResetFrameStats();
 }
 
 TEST_F(MainWindowTest, MusicRequestsWriteTheStageMusic) {

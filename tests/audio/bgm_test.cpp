@@ -2,13 +2,18 @@
 // MIDI, and the optional library's stand-in.
 #include "audio/bgm.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "audio_test_util.h"
 #include "host/audio_device.h"
 #include "host/fluid_synth.h"
+#include "host/wav_file.h"
 
 namespace {
 
@@ -121,6 +126,7 @@ TEST_F(BgmTest, AnUndecidedPieceFallsBackFromOggToMidi) {
   bgm.m_vKind[0] = 0;
   ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
   EXPECT_EQ(bgm.m_vSlotState[0], 2) << "the OGG side failed, the MIDI row plays";
+  host::FinishSequencerSynthPreparation();  // it sounds once its synth is made
   EXPECT_GT(Peak(Render(44100 / 4)), 500);
   bgm.Stop();
   Render(44100);
@@ -189,6 +195,7 @@ TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {
   host::SetSoundFontSetting("");
   host::SetSoundFontSystemSearch(false);
   Open();
+  host::FinishSequencerSynthPreparation();  // it found none before the first request
   dir.Write("bgm/s.mid", Song());
   bgm.SetFile(0, "bgm\\s.mid", 100);
   EXPECT_EQ(bgm.Play(0, 0, 1, 0, 1), 0);
@@ -202,6 +209,85 @@ TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {
   EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 1);
   EXPECT_EQ(host::SequencerSynth()->SoundFont(), "./game.sf2");
   EXPECT_GT(Peak(Render(44100 / 4)), 500);
+}
+
+// The SoundFont that opening the manager started to load is not waited for:
+// a MIDI request that comes first is answered at once, as playing, and the
+// piece sounds from its beginning once the synth is made. When that load
+// then finds no SoundFont, the piece never started: the next request reports
+// it once and tries again, as when no SoundFont was found at once.
+TEST_F(BgmTest, AMidiRequestDoesNotWaitForTheSoundFontBeingLoaded) {
+  dir.Write("bgm/s.mid", Song());
+  for (bool anySoundFont : {true, false}) {
+    if (anySoundFont && !HaveSoundFont()) continue;
+    if (!anySoundFont) {
+      host::SetSoundFontSetting("");
+      host::SetSoundFontSystemSearch(false);
+    }
+    host::HoldSequencerSynthPreparation(true);  // a SoundFont that takes long to load
+    Open();
+    bgm.SetFile(0, "bgm\\s.mid", 100);
+    std::atomic<int> answer{-1};
+    std::thread request([&] { answer = bgm.Play(0, 0, 1, 0, 1); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);  // a hang guard only
+    while (answer.load() == -1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int answeredWhileLoading = answer.load();
+    const int silentWhileLoading = Peak(Render(44100 / 8));
+    host::HoldSequencerSynthPreparation(false);
+    request.join();
+    ASSERT_EQ(answeredWhileLoading, 1) << anySoundFont << ": the request waited for the SoundFont";
+    EXPECT_EQ(silentWhileLoading, 0);
+    EXPECT_EQ(bgm.m_nCurrent, 0);
+    ASSERT_NE(bgm.m_Midi.Get(0), nullptr);
+    EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
+    host::FinishSequencerSynthPreparation();
+    if (anySoundFont) {
+      EXPECT_GT(Peak(Render(44100 / 4)), 500) << "the piece's first note, once the synth is there";
+      EXPECT_EQ(dir.Log(), "");
+    } else {
+      EXPECT_EQ(Peak(Render(44100 / 8)), 0);
+      EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 0) << "the piece is asked for again, and fails now";
+      EXPECT_EQ(bgm.m_nCurrent, -1);
+      EXPECT_EQ(bgm.Play(0, 0, 1, 0, 0), 0);
+      EXPECT_EQ(dir.Log(), "Midi SoundFontが見つかりません。MIDIは再生されません。\r\n");
+    }
+    bgm.Release();
+    host::ReleaseSequencerSynth();
+  }
+}
+
+// A run that records its audio keeps the piece where it was asked for: the
+// pumped frame that follows a request made while the SoundFont still loads
+// waits for the synth, so the recording does not depend on the load's length.
+TEST_F(BgmTest, ARecordingWaitsForTheSynthItsMusicWaitsFor) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no SoundFont installed";
+  ASSERT_TRUE(host::AudioStart());
+  ASSERT_TRUE(host::AudioCaptureBegin(dir.Path() + "/out.wav"));
+  host::HoldSequencerSynthPreparation(true);
+  Open();
+  dir.Write("bgm/s.mid", Song());
+  bgm.SetFile(0, "bgm\\s.mid", 100);
+  // The load ends while the frames are pumped.
+  std::thread load([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host::HoldSequencerSynthPreparation(false);
+  });
+  const int answer = bgm.Play(0, 0, 1, 0, 1);
+  for (int i = 0; i < 15; ++i) host::AudioPumpFrame();
+  load.join();
+  host::AudioCaptureEnd();
+  host::AudioStop();
+  ASSERT_EQ(answer, 1);
+  std::ifstream f(dir.Path() + "/out.wav", std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(f)), {});
+  host::WavPcm pcm;
+  ASSERT_EQ(host::ParseWav(bytes.data(), bytes.size(), pcm), host::WavError::kNone);
+  ASSERT_EQ(pcm.data.size(), static_cast<size_t>(15 * (44100 / 60) * 4));
+  int peak = 0;
+  for (size_t i = 0; i + 1 < pcm.data.size(); i += 2)
+    peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(pcm.data[i] | (pcm.data[i + 1] << 8)))));
+  EXPECT_GT(peak, 500) << "the recorded frames went on without the music asked for";
 }
 
 TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
