@@ -201,11 +201,15 @@ int cMidiMgr::Play(int nSlot, const MIDIINFO* pRow, int bLoop) {
   // Music nobody can hear counts as playing without a synthesiser: no
   // SoundFont is loaded for it.
   const bool audible = host::MusicAudible();
-  host::FluidSynthOut* synth = audible ? host::SequencerSynth() : nullptr;
+  host::SynthProblem problem;
+  host::FluidSynthOut* synth = audible ? host::SequencerSynth(&problem) : nullptr;
   if (audible && !synth) {
     if (!m_bReportedNoSoundFont) {
       m_bReportedNoSoundFont = true;
-      ReportLog("%s", ja::MidiNoSoundFont);
+      // Only a machine without a SoundFont is told to install one; a library
+      // that fails is named with its reason.
+      if (problem.noSoundFont || problem.text.empty()) ReportLog("%s", ja::MidiNoSoundFont);
+      else ReportLog("Midi : %s; MIDI is not played", problem.text.c_str());
     }
     return 0;
   }
