@@ -44,16 +44,21 @@ void SetWhy(OpenFailure* why, OpenFailure what) {
   if (why) *why = what;
 }
 
+// What may be opened: a regular file; for an output also a character device
+// such as /dev/null, which never waits for a partner as a FIFO does.
+bool Openable(const struct stat& st, bool output) { return S_ISREG(st.st_mode) || (output && S_ISCHR(st.st_mode)); }
+
 // Opens with `flags` (plus non-blocking, no controlling terminal, closed on
-// exec) only what is a regular file, and leaves it blocking again.
+// exec) only what is openable, and leaves it blocking again.
 int OpenRegular(const std::string& hostPath, int flags, OpenFailure* why) {
+  const bool output = (flags & O_ACCMODE) != O_RDONLY;
   SetWhy(why, OpenFailure::kFailed);
   if (hostPath.empty()) {
     SetWhy(why, OpenFailure::kMissing);
     return -1;
   }
   struct stat st;
-  if (::stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (::stat(hostPath.c_str(), &st) == 0 && !Openable(st, output)) {
     SetWhy(why, OpenFailure::kNotRegular);
     return -1;
   }
@@ -71,7 +76,7 @@ int OpenRegular(const std::string& hostPath, int flags, OpenFailure* why) {
                                                     : OpenFailure::kFailed);
     return -1;
   }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !Openable(st, output)) {
     ::close(fd);
     SetWhy(why, OpenFailure::kNotRegular);
     return -1;
@@ -99,8 +104,9 @@ std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, 
   }
   const int fd = OpenRegular(hostPath, flags, why);
   if (fd < 0) return nullptr;
-  // Emptied only now that it is known to be a regular file.
-  if (mode[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+  // Emptied only now that it is known to be a regular file (a device is not).
+  struct stat st;
+  if (mode[0] == 'w' && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     SetWhy(why, OpenFailure::kFailed);
     return nullptr;

@@ -27,8 +27,9 @@ enum class OpenFailure {
 int OpenRegularFile(const std::string& hostPath, OpenFailure* why = nullptr);
 
 // The same as a stdio stream, with fopen's modes ("rb", "rb+", "wb", "ab",
-// ...): "w" creates or empties only a regular file, "a" appends to one.
-// Null when the file cannot be had or the name is not a regular file.
+// ...): "w" creates or empties a regular file, "a" appends to one. A mode
+// that writes also takes a character device (/dev/null), which never waits.
+// Null when the file cannot be had or the name is none of these.
 std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, OpenFailure* why = nullptr);
 
 // Reads a regular file of at most `maxBytes` into `out`. False when it cannot

@@ -11,10 +11,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <string>
 
 #include "host/files.h"
 #include "host/side_job.h"
@@ -156,48 +155,20 @@ int SizeFace(FT_Face face, int cellHeight) {
   return static_cast<int>(std::lround(static_cast<double>(asc) * cellHeight / units));
 }
 
-// A face read through a descriptor of our own opening: a font file is opened
-// as every other file is (a FIFO or device under its name is refused without
-// waiting on it). FreeType frees the stream with the face.
-unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-  const int fd = static_cast<int>(stream->descriptor.value);
-  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
-  unsigned long done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<unsigned long>(n);
-  }
-  return done;
-}
-
-void CloseFontStream(FT_Stream stream) {
-  ::close(static_cast<int>(stream->descriptor.value));
-  delete stream;
-}
-
 FT_Face OpenFile(const std::string& file) {
   FT_Library lib = Library();
   if (!lib || file.empty()) return nullptr;
+  // A font file is opened as every other file is: a FIFO or device under its
+  // name is refused without waiting on it. FreeType then maps the file it
+  // opens itself, through our descriptor's link: the very file checked here.
   const int fd = OpenRegularFile(file);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  auto* stream = new FT_StreamRec{};
-  stream->descriptor.value = fd;
-  stream->size = static_cast<unsigned long>(st.st_size);
-  stream->read = ReadFontStream;
-  stream->close = CloseFontStream;
-  FT_Open_Args args{};
-  args.flags = FT_OPEN_STREAM;
-  args.stream = stream;
   FT_Face face = nullptr;
-  // On failure FreeType has closed the stream already.
-  if (FT_Open_Face(lib, &args, 0, &face) != 0) return nullptr;
+  const std::string checked = "/proc/self/fd/" + std::to_string(fd);
+  FT_Error error = FT_New_Face(lib, checked.c_str(), 0, &face);
+  if (error == FT_Err_Cannot_Open_Resource) error = FT_New_Face(lib, file.c_str(), 0, &face);  // no /proc
+  ::close(fd);
+  if (error != 0) return nullptr;
   if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   return face;
 }
