@@ -22,6 +22,8 @@ set(TW_TSAN_E2E
   # Start-up and its refusals, the error boxes, the shell's restart and
   # second instance, SIGTERM, the editor's notices.
   StartupE2E.* ShellE2E.* FatalE2E.*
+  # A termination request ending a wait in a blocked call.
+  FifoE2E.TerminationEndsAWaitOnAFifoInOrder
   # The mixer and the music asked of the window thread.
   AudioOutE2E.* FrontE2E.*
   # The file dialogs, the replay saved and played back, the user files.
@@ -53,6 +55,7 @@ set(TW_E2E_COSTS
   DesktopE2E.RankingByF3AsksForTheNameInTheWindow=13
   Showcase.JugglerShowsCharacterEffects=12
   StartupE2E.EachUnusableFileGivesItsMessage=12
+  FifoE2E.AFifoInPlaceOfAFileIsRefusedAsThatFile=12
   HostileStage.MapSizesAreCheckedAtLoad=11)
 
 # Whether the gtest name `name` matches one of `patterns` ("Suite.*" or a

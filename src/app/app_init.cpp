@@ -1,4 +1,5 @@
 #include "app/app_init.h"
+#include "app/app_options.h"
 
 
 #include <algorithm>
@@ -360,7 +361,9 @@ bool AppInit(const char* stageArg, int showCode) {
     }
     if (WindowData.maximised) showCode = kShowMaximize;
   }
-  gShellHooks.saveWindowPosition = SaveWindowPosition;
+  // A run without a window on a screen has no position of the user's to
+  // keep: its stand-in screen would clamp and overwrite theirs.
+  gShellHooks.saveWindowPosition = gAppOptions.headless ? nullptr : SaveWindowPosition;
   if (IniSetting.Direct3D || IniSetting.WindowMode) ShowMainWindow(window, showCode, !IniSetting.WindowMode);
   else ShowMainWindow(window, kShowMaximize, true);
 

@@ -225,14 +225,18 @@ int AppMain(const AppOptions& options) {
     host::UseFrameClock();
     host::SetAudioHeadless(true);
   }
+  // First of all: a termination asked for while an option's file is opened
+  // (a FIFO given for the input script or an output waits for its other end)
+  // ends the run in order instead of being lost in a restarted call.
+  host::InstallTerminationSignals();
   if (!options.inputFile.empty()) {
     std::string error;
     if (!StartInputScript(options.inputFile, &error)) {
+      if (host::TerminationRequested()) return ExitStatus();
       std::fprintf(stderr, "tumblewright: %s\n", error.c_str());
       return 2;
     }
   }
-  host::InstallTerminationSignals();
   MainQueue().BindToCurrentThread();
   MainQueue().SetHandler(MainWndProc);
   SetStageLoadWindow(&MainQueue(), MainWndProc);
@@ -322,7 +326,7 @@ int AppMain(const AppOptions& options) {
   InstallDialogHooks();
 
   NotifyEditorStart();
-  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
+  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut) && !host::TerminationRequested())
     std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
 
   bool started = false;
@@ -335,7 +339,11 @@ int AppMain(const AppOptions& options) {
     FailedStart();
     return 1;
   }
-  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut))
+  // Not again once the end was asked for: an output that is a FIFO would
+  // wait for its reader once more, with no request left to end the wait.
+  const bool ending = host::TerminationRequested() || MainQueue().HasPosted(WM_CLOSE);
+  if (!options.audioOut.empty() && !ending && !host::AudioCaptureBegin(options.audioOut) &&
+      !host::TerminationRequested())
     std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
   // The offscreen driver reports no focus: a headless run is active from the start.
   if (options.headless) bAppActive.store(1, std::memory_order_release);

@@ -1,6 +1,7 @@
 #include "audio/ggs4_player.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/log.h"
 #include "audio/music_lock.h"
@@ -43,7 +44,15 @@ int cGgs4Player::Play(int nSlot, const char* szFile, int bLoop, int nVolume) {
   if (!m_pSynth || !szFile || GetFileExt(szFile) != "mid") return 0;
   m_nMasterVolume = MasterVolume(nVolume);
   m_pSynth->SetLevel(static_cast<float>(std::clamp(m_nMasterVolume, -127, 0) + 127) / 127.0f);
-  if (!m_pSynth->PlayFile(host::ResolvePath(szFile), bLoop != 0)) return 0;
+  std::string why;
+  if (!m_pSynth->PlayFile(host::ResolvePath(szFile), bLoop != 0, &why)) {
+    // Said once: the next pieces are likely refused alike.
+    if (!m_bReportedRefusal) {
+      m_bReportedRefusal = true;
+      ReportLog("Midi : %s is not played: %s", szFile, why.c_str());
+    }
+    return 0;
+  }
   m_nPlaying = nSlot;
   return 1;
 }

@@ -30,4 +30,5 @@ class cGgs4Player {
 
  private:
   std::unique_ptr<host::FluidSynthOut> m_pSynth;
+  bool m_bReportedRefusal = false;  // one report line for a song the library refuses
 };

@@ -183,7 +183,13 @@ void cMidiMgr::Clear() {
 void cMidiMgr::ReportNoSoundFont() {
   if (m_bReportedNoSoundFont) return;
   m_bReportedNoSoundFont = true;
-  ReportLog("%s", ja::MidiNoSoundFont);
+  // Only a machine without a SoundFont is told to install one; a library
+  // that fails is named with its reason.
+  const host::SynthProblem problem = host::LastSequencerSynthProblem();
+  if (problem.noSoundFont || problem.text.empty())
+    ReportLog("%s", ja::MidiNoSoundFont);
+  else
+    ReportLog("Midi : %s; MIDI is not played", problem.text.c_str());
 }
 
 bool cMidiMgr::LostItsSynth(int nSlot) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/files.h"
 #include "host/game_path.h"
 
 cIniSetting IniSetting;
@@ -73,7 +74,7 @@ void SetSystemIniDefault(cIniSetting& s, const cIniKeys& keys) {
 int LoadSystemIni(const char* path, cIniSetting& s, const cIniKeys& keys) {
   std::string host = host::ResolvePath(path ? path : "");
   if (host.empty()) return 0;
-  FileCloser file{std::fopen(host.c_str(), "rb")};
+  FileCloser file{host::OpenRegularFileStream(host, "rb")};
   if (!file.f) return 0;
   FILE* f = file.f;
 

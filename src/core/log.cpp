@@ -7,6 +7,7 @@
 #include "core/message_box.h"
 #include "core/text.h"
 #include "host/cp932.h"
+#include "host/files.h"
 #include "host/game_path.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::string VFormatLine(const char* fmt, va_list ap) {
 // Holds gLogMutex.
 int WriteLocked(const std::string& hostPath, const std::string& cp932, const char* mode) {
   if (hostPath.empty()) return 0;
-  FILE* fp = std::fopen(hostPath.c_str(), mode);
+  FILE* fp = host::OpenRegularFileStream(hostPath, mode);
   if (!fp) return 0;
   std::fseek(fp, 0, SEEK_END);
   std::string bytes = ToDiskText(cp932);
@@ -66,7 +67,7 @@ int InitReportLog(const char* path) {
   std::lock_guard<std::mutex> lock(gLogMutex);
   gReportPath = host::ResolvePath(path ? path : "");
   if (gReportPath.empty()) return 0;
-  FILE* fp = std::fopen(gReportPath.c_str(), "wb");
+  FILE* fp = host::OpenRegularFileStream(gReportPath, "wb");
   host::InvalidatePathCache(gReportPath);
   if (!fp) return 0;
   std::fclose(fp);

@@ -10,6 +10,7 @@
 #include "draw/dd_lock.h"
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"
+#include "host/files.h"
 #include "host/game_path.h"
 
 uint8_t BlendTable[kBlendTableSize];
@@ -71,7 +72,7 @@ uint8_t DDLoadBlendTable(uint8_t* lpTable, const char* file) {
   if (!lpTable || !file) return 0;
   std::string path = host::ResolvePath(file);
   if (path.empty()) return 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = host::OpenRegularFileStream(path, "rb");
   if (!f) return 0;
   // A short file fills only its own length; the rest of the table keeps what
   // it held (a table of mixes is never a hazard, only a wrong colour).

@@ -4,7 +4,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "host/termination_signals.h"
 
 namespace host {
 namespace {
@@ -30,7 +33,11 @@ bool SendEditorNotice(int32_t kind, int32_t value) {
   unsigned char buf[kEditorNoticeSize];
   PutLe32(buf, kind);
   PutLe32(buf + 4, value);
-  ssize_t n = sendto(fd, buf, sizeof buf, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ssize_t n;
+  // A signal that is no request to end leaves the notice to be sent again.
+  do {
+    n = sendto(fd, buf, sizeof buf, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  } while (n < 0 && errno == EINTR && !TerminationRequested());
   close(fd);
   return n == static_cast<ssize_t>(sizeof buf);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -37,20 +38,106 @@ std::atomic<unsigned> gCopySerial{0};
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing) {
-  missing = false;
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+void SetWhy(OpenFailure* why, OpenFailure what) {
+  if (why) *why = what;
+}
+
+// What may be opened: a regular file; for an output also a character device
+// such as /dev/null, which never waits for a partner as a FIFO does.
+bool Openable(const struct stat& st, bool output) { return S_ISREG(st.st_mode) || (output && S_ISCHR(st.st_mode)); }
+
+// Opens with `flags` (plus non-blocking, no controlling terminal, closed on
+// exec) only what is openable, and leaves it blocking again.
+int OpenRegular(const std::string& hostPath, int flags, OpenFailure* why) {
+  const bool output = (flags & O_ACCMODE) != O_RDONLY;
+  SetWhy(why, OpenFailure::kFailed);
+  if (hostPath.empty()) {
+    SetWhy(why, OpenFailure::kMissing);
+    return -1;
+  }
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) == 0 && !Openable(st, output)) {
+    SetWhy(why, OpenFailure::kNotRegular);
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     // Only an absent name is no file: one that is there but refuses to open
     // (permissions, a loop of links) must not be taken for a free place.
-    missing = errno == ENOENT || errno == ENOTDIR;
+    // A FIFO that appeared since the check and has no reader refuses a
+    // non-blocking writer (ENXIO).
+    SetWhy(why, errno == ENOENT || errno == ENOTDIR ? OpenFailure::kMissing
+                : errno == ENXIO                    ? OpenFailure::kNotRegular
+                                                    : OpenFailure::kFailed);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !Openable(st, output)) {
+    ::close(fd);
+    SetWhy(why, OpenFailure::kNotRegular);
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  SetWhy(why, OpenFailure::kNone);
+  return fd;
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& hostPath, OpenFailure* why) { return OpenRegular(hostPath, O_RDONLY, why); }
+
+std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, OpenFailure* why) {
+  SetWhy(why, OpenFailure::kFailed);
+  if (!mode || !*mode) return nullptr;
+  const bool update = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return nullptr;
+  }
+  const int fd = OpenRegular(hostPath, flags, why);
+  if (fd < 0) return nullptr;
+  // Emptied only now that it is known to be a regular file (a device is not).
+  struct stat st;
+  if (mode[0] == 'w' && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    SetWhy(why, OpenFailure::kFailed);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) {
+    ::close(fd);
+    SetWhy(why, OpenFailure::kFailed);
+  }
+  return f;
+}
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out) {
+  bool missing = false;
+  out.clear();
+  return ReadWholeFile(hostPath, out, kMaxWholeFileBytes, missing);
+}
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing) {
+  missing = false;
+  OpenFailure why = OpenFailure::kNone;
+  int fd = OpenRegularFile(hostPath, &why);
+  if (fd < 0) {
+    // A folder, FIFO or device under the name counts as no file.
+    missing = why == OpenFailure::kMissing || why == OpenFailure::kNotRegular;
     return false;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+  if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
     ::close(fd);
-    // A folder or a device under the name counts as no file.
-    missing = true;
+    missing = true;  // larger than any file of its kind: none of its kind is there
     return false;
   }
   out.clear();
@@ -134,7 +221,13 @@ bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces)
 
   bool ok = true;
   for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
-  ok = ok && ::fsync(fd) == 0;
+  if (ok) {
+    int synced;
+    do {
+      synced = ::fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    ok = synced == 0;
+  }
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {

@@ -3,16 +3,43 @@
 // without a half-written state, folders and the current folder.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// Every file of the game and of the user is opened through these. A name may
+// hold anything: a FIFO would make a plain open wait for a writer for ever,
+// and a device may act on being opened. So a name that is there and is not a
+// regular file is refused before it is opened, and the open itself never
+// waits (the check is repeated on what was opened, for a name replaced in
+// between).
+enum class OpenFailure {
+  kNone,
+  kMissing,     // no such name
+  kNotRegular,  // a folder, FIFO, device or socket under the name
+  kFailed,      // there, but it cannot be opened (permissions, a loop of links)
+};
+
+// A regular file opened for reading (blocking reads): its descriptor, or -1
+// and the reason.
+int OpenRegularFile(const std::string& hostPath, OpenFailure* why = nullptr);
+
+// The same as a stdio stream, with fopen's modes ("rb", "rb+", "wb", "ab",
+// ...): "w" creates or empties a regular file, "a" appends to one. A mode
+// that writes also takes a character device (/dev/null), which never waits.
+// Null when the file cannot be had or the name is none of these.
+std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, OpenFailure* why = nullptr);
 
 // Reads a regular file of at most `maxBytes` into `out`. False when it cannot
 // be read; `missing` then tells whether there is no such file (a folder or a
 // device under the name counts as none) rather than a file that is there but
 // cannot be opened or read, or is too large.
 bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing);
+// The same up to kMaxWholeFileBytes, without telling why it failed.
+inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out);
 
 // One piece of the bytes a replacement writes.
 struct ByteSpan {

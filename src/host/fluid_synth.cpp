@@ -50,32 +50,55 @@ struct FluidApi {
   void (*omp_set_num_threads)(int) = nullptr;
 };
 
+// The library to open: the one named by TW_FLUIDSYNTH_LIBRARY (a library
+// elsewhere on the machine, or a test's stand-in), else the system's.
+std::string LibraryName() {
+  const char* env = std::getenv("TW_FLUIDSYNTH_LIBRARY");
+  return env && *env ? std::string(env) : std::string(TW_FLUIDSYNTH_SONAME);
+}
+
+// Why the library cannot be used: the loader's own reason, which names the
+// file. Written once, by the first call of Fluid(), read after it.
+std::string gLibraryProblem;
+
 // The library's functions, the library opened on the first call (and kept for
-// the rest of the run); null when it cannot be opened or lacks one of them,
-// which the callers treat as a machine without a SoundFont.
+// the rest of the run); null when it cannot be opened or lacks one of them
+// (gLibraryProblem then says why).
 const FluidApi* Fluid() {
   static const FluidApi* api = []() -> const FluidApi* {
+    const std::string name = LibraryName();
     void* lib = nullptr;
     {
       // Its start-up may ask SDL about audio drivers, as its settings do.
       std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
-      lib = dlopen(TW_FLUIDSYNTH_SONAME, RTLD_NOW | RTLD_LOCAL);
+      lib = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!lib) {
+        const char* error = dlerror();
+        gLibraryProblem = "the synthesiser library " + name + " cannot be loaded: " + (error ? error : "no reason given");
+      }
     }
     if (!lib) return nullptr;
     auto* a = new FluidApi;
-    bool complete = true;
+    std::string missing;
 #define TW_FLUID_LOOKUP(name)                                            \
   a->name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-  complete = complete && a->name != nullptr;
+  if (!a->name && missing.empty()) missing = #name;
     TW_FLUID_FUNCTIONS(TW_FLUID_LOOKUP)
 #undef TW_FLUID_LOOKUP
     // Searched in the library and what it loaded, not in the program.
     a->omp_set_num_threads = reinterpret_cast<void (*)(int)>(dlsym(lib, "omp_set_num_threads"));
-    if (complete) return a;
+    if (missing.empty()) return a;
+    gLibraryProblem = "the synthesiser library " + name + " lacks the function " + missing;
     delete a;
     return nullptr;
   }();
   return api;
+}
+
+void SetProblem(SynthProblem* problem, bool noSoundFont, const std::string& text) {
+  if (!problem) return;
+  problem->noSoundFont = noSoundFont;
+  problem->text = text;
 }
 
 void QuietLogs(const FluidApi& f) {
@@ -161,12 +184,20 @@ std::vector<std::string> SoundFontCandidates() {
   return list;
 }
 
-std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
+std::unique_ptr<FluidSynthOut> FluidSynthOut::Create(SynthProblem* problem) {
+  SetProblem(problem, false, std::string());
   const FluidApi* f = Fluid();
-  if (!f) return nullptr;
+  if (!f) {
+    SetProblem(problem, false, gLibraryProblem);
+    return nullptr;
+  }
   QuietLogs(*f);
   const std::vector<std::string> candidates = SoundFontCandidates();
-  if (candidates.empty()) return nullptr;
+  if (candidates.empty()) {
+    SetProblem(problem, true, "no SoundFont found");
+    return nullptr;
+  }
+  const std::string library = "the synthesiser library " + LibraryName();
   std::unique_ptr<FluidSynthOut> out(new FluidSynthOut);
   out->m_impl = std::make_unique<Impl>();
   Impl& m = *out->m_impl;
@@ -175,13 +206,19 @@ std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
     std::lock_guard<std::mutex> setup(SdlAudioSetupMutex());
     m.settings = f->new_fluid_settings();
   }
-  if (!m.settings) return nullptr;
+  if (!m.settings) {
+    SetProblem(problem, false, library + " made no settings (new_fluid_settings failed)");
+    return nullptr;
+  }
   f->fluid_settings_setnum(m.settings, "synth.sample-rate", kMixRate);
   f->fluid_settings_setnum(m.settings, "synth.gain", kBaseGain);
   // The file player advances with our rendering calls only, never by a timer.
   f->fluid_settings_setstr(m.settings, "player.timing-source", "sample");
   m.synth = f->new_fluid_synth(m.settings);
-  if (!m.synth) return nullptr;
+  if (!m.synth) {
+    SetProblem(problem, false, library + " made no synthesiser (new_fluid_synth failed)");
+    return nullptr;
+  }
   LoadOnThisThreadAlone(*f);
   for (const std::string& sf : candidates) {
     if (f->fluid_synth_sfload(m.synth, sf.c_str(), 1) != FLUID_FAILED) {
@@ -189,7 +226,12 @@ std::unique_ptr<FluidSynthOut> FluidSynthOut::Create() {
       break;
     }
   }
-  if (out->m_soundFont.empty()) return nullptr;
+  if (out->m_soundFont.empty()) {
+    std::string tried;
+    for (const std::string& sf : candidates) tried += (tried.empty() ? "" : ", ") + sf;
+    SetProblem(problem, false, library + " loaded none of the SoundFonts " + tried);
+    return nullptr;
+  }
   GetMixer().AddSource(out.get());
   return out;
 }
@@ -221,26 +263,31 @@ void FluidSynthOut::DeletePlayer() {
   m_impl->player = nullptr;
 }
 
-bool FluidSynthOut::PlayFile(const std::string& hostPath, bool loop) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(hostPath, bytes) || bytes.size() < 14 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd")
+bool FluidSynthOut::PlayFile(const std::string& hostPath, bool loop, std::string* why) {
+  auto fail = [why](const std::string& text) {
+    if (why) *why = text;
     return false;
+  };
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(hostPath, bytes)) return fail("the file cannot be read");
+  if (bytes.size() < 14 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd") return fail("no MIDI file");
+  const std::string library = "the synthesiser library " + LibraryName();
   AudioLock lock(AudioMutex());
   DeletePlayer();
   m_impl->f->fluid_synth_system_reset(m_impl->synth);
   // A looping piece keeps its controllers across the loop point.
   m_impl->f->fluid_settings_setint(m_impl->settings, "player.reset-synth", loop ? 0 : 1);
   m_impl->player = m_impl->f->new_fluid_player(m_impl->synth);
-  if (!m_impl->player) return false;
+  if (!m_impl->player) return fail(library + " made no file player (new_fluid_player failed)");
   m_impl->file = std::move(bytes);
   if (m_impl->f->fluid_player_add_mem(m_impl->player, m_impl->file.data(), m_impl->file.size()) != FLUID_OK) {
     DeletePlayer();
-    return false;
+    return fail(library + " refused the song (fluid_player_add_mem failed)");
   }
   m_impl->f->fluid_player_set_loop(m_impl->player, loop ? -1 : 1);
   if (m_impl->f->fluid_player_play(m_impl->player) != FLUID_OK) {
     DeletePlayer();
-    return false;
+    return fail(library + " did not start the song (fluid_player_play failed)");
   }
   return true;
 }
@@ -310,6 +357,7 @@ FluidSynthOut* gSequencerSynth = nullptr;
 bool gPreparing = false;               // audio lock: a preparation runs
 MidiClock* gPendingClock = nullptr;    // audio lock: waits for that preparation
 MidiClock* gOrphanedClock = nullptr;   // audio lock: waited for one that found no SoundFont
+SynthProblem gLastProblem;             // audio lock: why the last attempt made no synth
 
 std::mutex gHoldMutex;
 std::condition_variable gHoldCv;
@@ -337,12 +385,14 @@ void MakeSequencerSynthAhead() {
     gHoldCv.wait(hold, [] { return !gHold; });
   }
   std::unique_ptr<FluidSynthOut> made;
+  SynthProblem problem;
   try {
-    made = FluidSynthOut::Create();
+    made = FluidSynthOut::Create(&problem);
   } catch (...) {
     // Out of memory while loading: the next request tries again.
   }
   AudioLock audio(AudioMutex());
+  if (!made) gLastProblem = problem;
   if (!gSequencerSynth) gSequencerSynth = made.release();
   gPreparing = false;
   if (gPendingClock) {
@@ -377,7 +427,8 @@ void PrepareSequencerSynth() {
 
 void FinishSequencerSynthPreparation() { ThePreparation().Join(); }
 
-FluidSynthOut* SequencerSynth() {
+FluidSynthOut* SequencerSynth(SynthProblem* problem) {
+  SetProblem(problem, false, std::string());
   // A request that comes sooner than the preparation's end takes its result
   // instead of loading a second one.
   ThePreparation().Join();
@@ -386,10 +437,18 @@ FluidSynthOut* SequencerSynth() {
     if (gSequencerSynth) return gSequencerSynth;
   }
   // Loading a SoundFont takes a while: the callback must not wait for it.
-  std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create();
+  SynthProblem why;
+  std::unique_ptr<FluidSynthOut> made = FluidSynthOut::Create(&why);
+  if (problem) *problem = why;
   AudioLock lock(AudioMutex());
+  if (!made) gLastProblem = why;
   if (!gSequencerSynth) gSequencerSynth = made.release();
   return gSequencerSynth;
+}
+
+SynthProblem LastSequencerSynthProblem() {
+  AudioLock lock(AudioMutex());
+  return gLastProblem;
 }
 
 FluidSynthOut* SequencerSynthIfMade() {

@@ -26,11 +26,21 @@ void SetSoundFontSystemSearch(bool enabled);
 // existing files are listed.
 std::vector<std::string> SoundFontCandidates();
 
+// Why no synth was made: the library cannot be loaded or lacks a function
+// (the loader's reason, naming the library), it made no synth, or it loaded
+// none of the SoundFonts; or simply that there is no SoundFont to load.
+struct SynthProblem {
+  bool noSoundFont = false;
+  std::string text;
+};
+
+// The synthesiser library is the system's, or the file named by the
+// environment variable TW_FLUIDSYNTH_LIBRARY (read once, at the first need).
 class FluidSynthOut : public MixSource, public MidiSink {
  public:
   // A synth with the first SoundFont of the candidates that loads, joined to
-  // the mixer; null when none loads.
-  static std::unique_ptr<FluidSynthOut> Create();
+  // the mixer; null when none loads, with the reason in `problem`.
+  static std::unique_ptr<FluidSynthOut> Create(SynthProblem* problem = nullptr);
   ~FluidSynthOut() override;
   FluidSynthOut(const FluidSynthOut&) = delete;
   FluidSynthOut& operator=(const FluidSynthOut&) = delete;
@@ -46,8 +56,9 @@ class FluidSynthOut : public MixSource, public MidiSink {
 
   // FluidSynth's file player: a standard MIDI file read into memory and
   // played from the start, looping for ever or once. False when the file
-  // cannot be read or is no MIDI file.
-  bool PlayFile(const std::string& hostPath, bool loop);
+  // cannot be read, is no MIDI file or the library refuses it (`why` says
+  // which, naming the library).
+  bool PlayFile(const std::string& hostPath, bool loop, std::string* why = nullptr);
   // Stops the file player (all notes off); a pause keeps the player.
   void StopFile(bool pause);
   bool FilePlaying() const;
@@ -80,8 +91,11 @@ void PrepareSequencerSynth();
 void FinishSequencerSynthPreparation();
 // The synth of the program's own MIDI player, made on first use (or taken
 // from the preparation) and kept; null while no SoundFont loads (each call
-// tries again).
-FluidSynthOut* SequencerSynth();
+// tries again; `problem` then says why).
+FluidSynthOut* SequencerSynth(SynthProblem* problem = nullptr);
+// Why the last attempt to make that synth (a request's or a preparation's)
+// made none.
+SynthProblem LastSequencerSynthProblem();
 // How a sequencer reaches that synth without waiting for a SoundFont.
 enum class SequencerConnection {
   kConnected,  // the synth was made: reset and stepping `clock` now

@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <unistd.h>
+
+#include <string>
+
+#include "host/files.h"
 #include "host/side_job.h"
 
 namespace host {
@@ -153,8 +158,17 @@ int SizeFace(FT_Face face, int cellHeight) {
 FT_Face OpenFile(const std::string& file) {
   FT_Library lib = Library();
   if (!lib || file.empty()) return nullptr;
+  // A font file is opened as every other file is: a FIFO or device under its
+  // name is refused without waiting on it. FreeType then maps the file it
+  // opens itself, through our descriptor's link: the very file checked here.
+  const int fd = OpenRegularFile(file);
+  if (fd < 0) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return nullptr;
+  const std::string checked = "/proc/self/fd/" + std::to_string(fd);
+  FT_Error error = FT_New_Face(lib, checked.c_str(), 0, &face);
+  if (error == FT_Err_Cannot_Open_Resource) error = FT_New_Face(lib, file.c_str(), 0, &face);  // no /proc
+  ::close(fd);
+  if (error != 0) return nullptr;
   if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   return face;
 }

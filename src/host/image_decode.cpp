@@ -1,8 +1,8 @@
 #include "host/image_decode.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "host/files.h"
 
 namespace host {
 
@@ -35,21 +35,10 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
     SetWhy(why, "no file name");
     return false;
   }
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) {
-    SetWhy(why, "cannot open file");
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  std::streamoff length = in.tellg();
-  if (length < 0 || length > (int64_t{1} << 30)) {
-    SetWhy(why, "cannot read file");
-    return false;
-  }
-  in.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) {
-    SetWhy(why, "cannot read file");
+  std::vector<uint8_t> bytes;
+  bool missing = false;
+  if (!ReadWholeFile(hostPath, bytes, kMaxWholeFileBytes, missing)) {
+    SetWhy(why, missing ? "cannot open file" : "cannot read file");
     return false;
   }
   return DecodeImage(bytes.data(), bytes.size(), out, why);

@@ -17,11 +17,13 @@ void InstallTerminationSignals() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = 0;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 }
 
 bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }
+
+bool TerminationRequested() { return gRequested.load(std::memory_order_relaxed) != 0; }
 
 }  // namespace host

@@ -3,8 +3,14 @@
 // flag, and the window thread turns it into a posted close.
 namespace host {
 
+// Installed without SA_RESTART: a call blocked in the system (an open of a
+// FIFO given for an output, a write to a full pipe) returns EINTR, so the
+// request is seen and the run ends in order. Loops that retry on EINTR stop
+// retrying once TerminationRequested() says so.
 void InstallTerminationSignals();
 // True once per received signal burst: the flag is cleared by the call.
 bool TakeTerminationRequest();
+// Whether a request is waiting, leaving it for TakeTerminationRequest.
+bool TerminationRequested();
 
 }  // namespace host

@@ -68,25 +68,6 @@ WavError ParseWav(const uint8_t* b, size_t n, WavPcm& out) {
   return WavError::kNone;
 }
 
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out) {
-  out.clear();
-  if (hostPath.empty()) return false;
-  FILE* fp = std::fopen(hostPath.c_str(), "rb");
-  if (!fp) return false;
-  bool ok = true;
-  uint8_t chunk[65536];
-  for (;;) {
-    const size_t got = std::fread(chunk, 1, sizeof(chunk), fp);
-    out.insert(out.end(), chunk, chunk + got);
-    if (got < sizeof(chunk)) {
-      ok = !std::ferror(fp);
-      break;
-    }
-  }
-  std::fclose(fp);
-  return ok;
-}
-
 WavError ReadWavFile(const std::string& hostPath, WavPcm& out) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(hostPath, bytes)) {

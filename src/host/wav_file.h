@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"  // ReadWholeFile
+
 namespace host {
 
 enum class WavError {
@@ -29,9 +31,6 @@ struct WavPcm {
 
 WavError ParseWav(const uint8_t* bytes, size_t size, WavPcm& out);
 WavError ReadWavFile(const std::string& hostPath, WavPcm& out);
-
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out);
 
 class WavWriter {
  public:

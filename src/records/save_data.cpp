@@ -548,6 +548,7 @@ void cSaveData::ResetStageCounters() {
 }
 
 void cSaveData::Normalize() {
+  if (!SaveRules.bProjectKnown) return;
   // Compared unsigned: a negative cell is off the map too.
   if (static_cast<uint32_t>(m_nMapX) >= static_cast<uint32_t>(WorldMapData.m_nWidth)) m_nMapX = WorldMapData.m_nStartX;
   if (static_cast<uint32_t>(m_nMapY) >= static_cast<uint32_t>(WorldMapData.m_nHeight)) m_nMapY = WorldMapData.m_nStartY;

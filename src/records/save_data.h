@@ -54,6 +54,10 @@ struct cSaveRules {
   int bStoryRetryRestore = 0;
   int bChallengeRetryRestore = 0;
   int bFreeRetryRestore = 0;
+  // False where the project is not known (a tool given a save alone): the
+  // world map and the challenge stages a save is normalised against are then
+  // not there, so a loaded or written save keeps its stored cells and records.
+  bool bProjectKnown = true;
 };
 extern cSaveRules SaveRules;
 class cSystemData;

@@ -85,17 +85,22 @@ TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
             std::string::npos);
 }
 
-TEST(StartupE2E, WindowPositionIsKeptAcrossRuns) {
+// A headless run has no window on the user's screen: it neither writes a
+// position of its stand-in screen over the user's (3000, 2000 would come back
+// clamped to that screen) nor makes a file where there was none. Windowed
+// runs on a desktop keep theirs (DesktopE2E).
+TEST(StartupE2E, HeadlessRunsLeaveTheWindowFileAlone) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess first(dir.path(), {"--headless", "--frames", "3"});
-  ASSERT_EQ(first.Wait(), 0) << first.Stderr();
-  std::string saved = ReadFile(dir / "user_data/Window.dat");
-  ASSERT_EQ(saved.size(), 32u);
-  EXPECT_EQ(saved.substr(0, 8), std::string("\x30\x03\0\0\x05\0\0\0", 8));
-  PlayerProcess second(dir.path(), {"--headless", "--frames", "3"});
-  ASSERT_EQ(second.Wait(), 0) << second.Stderr();
-  EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), saved);
+  PlayerProcess fresh(dir.path(), {"--headless", "--frames", "3"});
+  ASSERT_EQ(fresh.Wait(), 0) << fresh.Stderr();
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat"));
+
+  const std::string users("\x30\x03\0\0\x05\0\0\0\xb8\x0b\0\0\xd0\x07\0\0\x80\x02\0\0\xe0\x01\0\0\0\0\0\0\0\0\0\0", 32);
+  std::ofstream(dir / "user_data/Window.dat", std::ios::binary) << users;
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), users);
 }
 
 TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {

@@ -119,9 +119,10 @@ TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
 }
 
 // The shell's files in one windowed run that asks for the renderer: a start
-// dialog choice and a window position cut short are kept aside when the
-// dialog's Start and the end of the run write them; a key configuration of
-// the wrong size is said once and left alone (the player never writes it).
+// dialog choice cut short is kept aside when the dialog's Start writes it; a
+// window position cut short and a key configuration of the wrong size are
+// said once and left alone (a headless run writes no window position, and
+// the player never writes the key configuration).
 TEST(UserFilesE2E, ShellFilesKeepDamagedOnesAside) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path(), "Direct3D=2\nWindowMode=1\nExit\n");
@@ -136,10 +137,11 @@ TEST(UserFilesE2E, ShellFilesKeepDamagedOnesAside) {
                   {"TW_LOCK_FILE=" + (dir / "lock"), "TW_DIALOG_SCRIPT=" + (dir / "answers")});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   ExpectKeptAside(dir, "user_data/Boot.dat", "user_data\\Boot.dat", boot, false);
-  ExpectKeptAside(dir, "user_data/Window.dat", "user_data\\Window.dat", window, false);
   // The dialog's defaults, as with no file: Direct3D, asking again.
   EXPECT_EQ(ReadFile(dir / "user_data/Boot.dat"), std::string("\x30\x03\0\0\x02\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0", 20));
-  EXPECT_EQ(ReadFile(dir / "user_data/Window.dat").size(), 32u);
+  EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), window);
+  EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat.set-aside"));
+  EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data\\Window.dat" + kReadFailed), 1);
   EXPECT_EQ(ReadFile(dir / "user_data/KeyConfig.dat"), keys);
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/KeyConfig.dat.set-aside"));
   EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data\\KeyConfig.dat" + kReadFailed), 1);

@@ -8,6 +8,7 @@
 
 #include "db_parts.h"
 #include "records/palette_data.h"
+#include "records/world_map.h"
 #include "sys_parts.h"
 
 using namespace dbtest;
@@ -35,6 +36,8 @@ TEST(DatabaseDataCheck, ProjectFilesResaveByteIdentical) {
   p.Write("data/System.dat", File(816, SysBody(816, SysLists())));
   cPaletteData palette;  // the project step after the system data needs one
   ASSERT_EQ(palette.SaveToFile("data\\CommonPalette.cplt4"), 1);
+  cWorldMapData worldMap;  // and the world map, as the player's start-up
+  ASSERT_EQ(worldMap.SaveToFile("data\\WorldMap.dat"), 1);
   names.push_back("data/System.dat");
   for (const auto& n : names) args += " " + p.Root() + "/" + n;
   std::filesystem::create_directories(p.Root() + "/out");

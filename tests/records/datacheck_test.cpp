@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 // The registry is part of the tool, which is built from its own sources; only
 // this test file compiles it in.
@@ -156,9 +158,9 @@ TEST(DataCheckTool, UserFilesOfTheShell) {
   std::filesystem::remove_all(dir);
 }
 
-// Outside a project a save is checked against the rules of a new project:
-// a story save keeps its challenge reach and its 40 challenge records byte
-// for byte; a window position off the screen's top-left comes back on it.
+// Outside a project a file is checked by what it holds alone: story saves
+// keep their map cells, challenge reach and challenge records
+// byte for byte; a window position off the screen's top-left comes back on it.
 TEST(DataCheckTool, UserFilesOutsideAProject) {
   if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
   char tmpl[] = "/tmp/tw-dcp-XXXXXX";
@@ -166,27 +168,47 @@ TEST(DataCheckTool, UserFilesOutsideAProject) {
   std::string dir = tmpl;
   std::filesystem::create_directories(dir + "/user_data/story");
   std::filesystem::create_directories(dir + "/out");
+  // Saves of projects the tool is not shown: one of a new project's 40
+  // challenge stages, one of a 50-stage project with a world-map cell far
+  // beyond a new project's map, one of a 1-stage project. Written as their
+  // projects wrote them, they come back byte for byte: the tool has no world
+  // map or stage count to fit them to.
+  const struct {
+    int stages, mapX, mapY;
+  } saves[] = {{40, 3, 2}, {50, 30, 20}, {1, 30, 20}};
   const cSaveRules rules = SaveRules;
-  SaveRules.nChallengeStages = 40;
-  cSaveData save;
-  save.m_nChallengeReach = 7;
-  save.m_vChallengeRecs.resize(40);
-  for (int i = 0; i < 6; ++i) {
-    save.m_vChallengeRecs.At(i).m_nFirst = 1;
-    save.m_vChallengeRecs.At(i).m_nSecond = 100 * (i + 1);
+  std::string files;
+  for (size_t n = 0; n < std::size(saves); ++n) {
+    SaveRules.bProjectKnown = false;  // the fixture is written as it is built
+    cSaveData save;
+    save.m_nMapX = saves[n].mapX;
+    save.m_nMapY = saves[n].mapY;
+    save.m_nChallengeReach = std::min(7, saves[n].stages);
+    save.m_vChallengeRecs.resize(static_cast<size_t>(saves[n].stages));
+    for (int i = 0; i < std::min(6, saves[n].stages); ++i) {
+      save.m_vChallengeRecs.At(i).m_nFirst = 1;
+      save.m_vChallengeRecs.At(i).m_nSecond = 100 * (i + 1);
+    }
+    const std::string path = dir + "/user_data/story/Story0" + std::to_string(n + 1) + ".dat";
+    ASSERT_EQ(save.SaveToFile(path.c_str()), 1);
+    files += path + " ";
   }
-  ASSERT_EQ(save.SaveToFile((dir + "/user_data/story/Story01.dat").c_str()), 1);
   SaveRules = rules;
   fixture::ByteBuilder window;
   window.I32(816).I32(5).I32(-50).I32(-20).I32(640).I32(480).I32(0).I32(0);
   ASSERT_TRUE(window.WriteFile(dir + "/user_data/Window.dat"));
 
-  EXPECT_EQ(RunTool(dir + "/user_data/story/Story01.dat " + dir + "/user_data/Window.dat --resave " + dir + "/out"), 0);
+  EXPECT_EQ(RunTool(files + dir + "/user_data/Window.dat --resave " + dir + "/out"), 0);
   auto read = [](const std::string& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  EXPECT_TRUE(read(dir + "/out/Story01.dat") == read(dir + "/user_data/story/Story01.dat"));
+  for (size_t n = 0; n < std::size(saves); ++n) {
+    const std::string name = "Story0" + std::to_string(n + 1) + ".dat";
+    const std::string in = read(dir + "/user_data/story/" + name);
+    ASSERT_GT(in.size(), 16u) << name;
+    EXPECT_TRUE(read(dir + "/out/" + name) == in) << name;
+  }
   EXPECT_EQ(read(dir + "/out/Window.dat"),
             fixture::ByteBuilder().I32(816).I32(5).I32(0).I32(0).I32(640).I32(480).I32(0).I32(0).AsString());
   std::filesystem::remove_all(dir);

@@ -12,6 +12,7 @@
 #include "ja_text.h"
 #include "kinds.h"
 #include "records/option_data.h"
+#include "records/project_paths.h"
 #include "records/ranking_data.h"
 #include "records/save_data.h"
 #include "records/world_map.h"
@@ -61,6 +62,15 @@ cFileKind KeyConfigKind() {
 }
 
 cKindRegistrar gWorldMap(RecordKind<cWorldMapData>("world map", "data/WorldMap.dat", ja::DataLoadFailed));
+
+// The project's world map, read as start-up reads it: a save's map cell is
+// checked against it.
+cProjectStepRegistrar gWorldMapStep(cProjectStep{200, "world map", [](cLoadEnv& env, std::string& message) {
+                                                   const char* path = DataPathTable[kPathWorldMap];
+                                                   if (WorldMapData.LoadFromFile(path, &env)) return true;
+                                                   message = FormatPath(ja::DataLoadFailed, path);
+                                                   return false;
+                                                 }});
 cKindRegistrar gOption(RecordKind<cOptionData>("option data", "user_data/Option.dat"));
 cKindRegistrar gStory(RecordKind<cSaveData>("story save", "story/Story*.dat"));
 cKindRegistrar gChallenge(RecordKind<cSaveData>("challenge save", "challenge/Challenge.dat"));

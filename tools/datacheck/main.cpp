@@ -93,10 +93,13 @@ int main(int argc, char** argv) {
     }
     pEnv = &env;
   } else {
-    // No system data: a save's rules are those of a new project (its 40
-    // challenge stages, its lives), not those of an empty record.
+    // No system data: a save's rules are those of a new project (its lives),
+    // not those of an empty record. Its world map and challenge stages are
+    // unknown, so a save keeps its stored map cell and challenge records
+    // rather than being fitted to a project it may not belong to.
     cSystemData defaults;
     FillSaveRules(SaveRules, defaults);
+    SaveRules.bProjectKnown = false;
   }
 
   int failed = 0;

@@ -1,0 +1,69 @@
+// The MIDI synthesiser's library failing the player while a SoundFont is
+// there: the report log names the library and the loader's reason (not a
+// missing SoundFont), and a song the library refuses is said once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "player_process.h"
+
+namespace {
+
+using e2e::PlayerProcess;
+using e2e::ReadFile;
+using e2e::TempDir;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(SynthLibraryE2E, AFailingLibraryIsNamedWithItsReason) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/sample-game";
+  if (!std::filesystem::exists(game + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
+  const std::string whole = TW_FAKE_FLUIDSYNTH, partial = TW_FAKE_FLUIDSYNTH_PARTIAL;
+  struct Case {
+    const char* name;
+    std::string library;  // relative: in the game folder
+    const char* fault;    // TW_FAKE_FLUID
+    bool optionalPlayer;  // the optional MIDI library's file lies in the game folder
+    std::string said;     // one line of the report log
+  } cases[] = {
+      {"absent", "none/libsynth.so", "", false,
+       "Midi : the synthesiser library none/libsynth.so cannot be loaded: none/libsynth.so: cannot open"},
+      {"not a library", "./notelf.so", "", false,
+       "Midi : the synthesiser library ./notelf.so cannot be loaded: ./notelf.so: invalid ELF header"},
+      {"lacking a function", partial, "", false,
+       "Midi : the synthesiser library " + partial + " lacks the function fluid_synth_sfload; MIDI is not played"},
+      {"making no synth", whole, "nosynth", false,
+       "Midi : the synthesiser library " + whole + " made no synthesiser (new_fluid_synth failed); MIDI is not played"},
+      {"refusing the song", whole, "refuse", true,
+       "Midi : bgm\\Stage.mid is not played: the synthesiser library " + whole +
+           " refused the song (fluid_player_add_mem failed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::copy(game, dir.path(), std::filesystem::copy_options::recursive);
+    // A SoundFont lies in the game folder (the stand-in library loads any
+    // file).
+    std::ofstream(dir / "gm.sf2") << "RIFF";
+    std::ofstream(dir / "notelf.so") << std::string(100, 'x');
+    if (c.optionalPlayer) std::ofstream(dir / "GuruGuruSMF4.dll") << "MZ";
+    // The stage's music is a MIDI piece; music is heard only where it is
+    // recorded.
+    PlayerProcess p(dir.path(),
+                    {"--headless", "--frames", "10", "--audio-out", "out.wav", "data/stg4/w01-1.stg4_816"},
+                    {"TW_FLUIDSYNTH_LIBRARY=" + c.library, std::string("TW_FAKE_FLUID=") + c.fault});
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+    const std::string report = ReadFile(dir / "Report_Game.txt");
+    EXPECT_EQ(Count(report, c.said), 1) << report;
+    EXPECT_EQ(Count(report, "SoundFont"), 0) << report;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The one way files are opened: only regular files, never waiting on a FIFO
+// or acting on a device; outputs may also be character devices.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/files.h"
+
+namespace {
+
+class OpenRegular : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tw-open-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_dir = tmpl;
+    std::ofstream(m_dir + "/file", std::ios::binary) << "abc";
+    ASSERT_EQ(mkfifo((m_dir + "/fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(m_dir + "/folder");
+  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
+  std::string m_dir;
+};
+
+TEST_F(OpenRegular, OnlyRegularFilesAreRead) {
+  const struct {
+    const char* name;
+    host::OpenFailure why;
+    bool missing;  // as ReadWholeFile tells it
+  } cases[] = {
+      {"file", host::OpenFailure::kNone, false},
+      {"none", host::OpenFailure::kMissing, true},
+      {"fifo", host::OpenFailure::kNotRegular, true},  // no writer: a plain open would wait for ever
+      {"folder", host::OpenFailure::kNotRegular, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = m_dir + "/" + c.name;
+    host::OpenFailure why = host::OpenFailure::kFailed;
+    const int fd = host::OpenRegularFile(path, &why);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(fd >= 0, c.why == host::OpenFailure::kNone);
+    if (fd >= 0) ::close(fd);
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    EXPECT_EQ(host::ReadWholeFile(path, bytes, 100, missing), c.why == host::OpenFailure::kNone);
+    EXPECT_EQ(missing, c.missing);
+    std::FILE* f = host::OpenRegularFileStream(path, "rb");
+    EXPECT_EQ(f != nullptr, c.why == host::OpenFailure::kNone);
+    if (f) std::fclose(f);
+  }
+  EXPECT_FALSE(host::OpenRegularFileStream("/dev/null", "rb"));
+}
+
+TEST_F(OpenRegular, OutputsAreRegularFilesOrDevices) {
+  // "w" empties a regular file; "a" appends.
+  std::FILE* f = host::OpenRegularFileStream(m_dir + "/file", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("xy", f);
+  std::fclose(f);
+  f = host::OpenRegularFileStream(m_dir + "/file", "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("z", f);
+  std::fclose(f);
+  std::ifstream in(m_dir + "/file", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "xyz");
+  // A FIFO is refused without waiting for a reader, a folder too; a device
+  // that never waits is taken.
+  host::OpenFailure why = host::OpenFailure::kNone;
+  EXPECT_EQ(host::OpenRegularFileStream(m_dir + "/fifo", "wb", &why), nullptr);
+  EXPECT_EQ(why, host::OpenFailure::kNotRegular);
+  EXPECT_EQ(host::OpenRegularFileStream(m_dir + "/folder", "ab", &why), nullptr);
+  f = host::OpenRegularFileStream("/dev/null", "wb");
+  EXPECT_NE(f, nullptr);
+  if (f) std::fclose(f);
+  // "r+" never creates.
+  EXPECT_EQ(host::OpenRegularFileStream(m_dir + "/new", "rb+", &why), nullptr);
+  EXPECT_EQ(why, host::OpenFailure::kMissing);
+}
+
+}  // namespace
