@@ -363,7 +363,7 @@ bool cStageData::HeaderInRange() const {
       if (!Within(v, kMaxCell)) return false;
   if (!Within(m_nViewExtraX, kMaxWorldPixel) || !Within(m_nViewExtraY, kMaxWorldPixel)) return false;
   if (!std::isfinite(m_dGravity) || std::fabs(m_dGravity) > kMaxGravity) return false;
-  if (!Within(m_nHitChecks, 0, kMaxHitChecks)) return false;
+  if (m_nHitChecks > kMaxHitChecks) return false;
   for (int32_t v : {m_nHeroBoxAW, m_nHeroBoxAH, m_nHeroBoxBW, m_nHeroBoxBH, m_nHeroW, m_nHeroH, m_nHeroW2,
                     m_nHeroH2, m_nHeroBox1W, m_nHeroBox1H, m_nHeroBox2W, m_nHeroBox2H, m_nCharaBoxAW,
                     m_nCharaBoxAH, m_nCharaBoxBW, m_nCharaBoxBH, m_nCharaW, m_nCharaH, m_nCharaW2, m_nCharaH2,

@@ -47,7 +47,11 @@ constexpr int32_t kMaxInvincibleFrames = INT32_MAX / kMaxSubSteps;
 // playable (0.4 by default), small enough that speeds and positions derived
 // from it stay finite and inside the world.
 constexpr double kMaxGravity = 1000.0;
-constexpr int kMaxHitChecks = 5;  // 0 on every sub-step, 1-5 on that many
+// The most hit checks per frame: the editor offers 0 (every sub-step) and
+// 1-5; a count at or above the sub-step count checks on every sub-step too,
+// and a negative one is taken as 0. Only a count that would make building
+// the schedule a long loop is refused.
+constexpr int kMaxHitChecks = kMaxSubSteps;
 constexpr int kHitBoxShowModes = 3;   // hidden, shown, frame only
 constexpr int kHitBoxColors = 8;
 
@@ -116,7 +120,8 @@ class cStageData : public cRecord {
   // Every header value and removal margin that play computes with lies in
   // the range play can use: a map that fits kMaxMapCells, box sides, view
   // extras, margins and invincibility times that keep their pixel and
-  // sub-step arithmetic inside int, a finite gravity, hit checks 0-5, the
+  // sub-step arithmetic inside int, a finite gravity, at most kMaxHitChecks
+  // hit checks, the
   // hit-box display modes and colours of their lists, and a hero whose player
   // number names an input record. Values that Validate corrects (the upper
   // scroll limits, the music number) and switches (any value is on or off)

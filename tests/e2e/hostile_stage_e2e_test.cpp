@@ -204,8 +204,8 @@ TEST_F(HostileStage, HeaderFieldsAreCheckedAtLoad) {
     std::function<void(cStageData&)> edit;
     int status;
   } cases[] = {
-      {"hit checks 6", [](cStageData& s) { s.m_nHitChecks = 6; }, 1},
-      {"hit checks -1", [](cStageData& s) { s.m_nHitChecks = -1; }, 1},
+      {"hit checks 2^31 - 1", [](cStageData& s) { s.m_nHitChecks = INT_MAX; }, 1},
+      {"hit checks one above the most sub-steps", [](cStageData& s) { s.m_nHitChecks = kMaxSubSteps + 1; }, 1},
       {"gravity NaN", [](cStageData& s) { s.m_dGravity = std::nan(""); }, 1},
       {"gravity -inf", [](cStageData& s) { s.m_dGravity = -HUGE_VAL; }, 1},
       {"hero size 2^31 - 1", [](cStageData& s) { s.m_nHeroW = INT_MAX; }, 1},
@@ -247,9 +247,9 @@ TEST_F(HostileStage, HeaderFieldsAreCheckedAtLoad) {
 // on the arena as it is and with its switches on, one run of 400 frames each
 // with the hero fighting: each run plays or is
 // refused with the stage-file error, and none shows a sanitizer report or
-// stalls. Several hundred runs: on demand only, with
+// stalls. About a thousand runs: on demand only, with
 // --gtest_also_run_disabled_tests --gtest_filter=*HeaderSweep (TW_SWEEP_JOBS
-// runs at once, 4 by default).
+// runs at once, 4 by default; TW_SWEEP_FIELDS picks fields).
 TEST_F(HostileStage, DISABLED_HeaderSweep) {
   constexpr const char* kArena = "data/stg4/a01-1.stg4_816";
   // The hero's shots and slashes in the arena (as the combat tests play it).
@@ -291,7 +291,15 @@ TEST_F(HostileStage, DISABLED_HeaderSweep) {
     w.m_nScrollSpeedX = 5;
     for (cStageIntSet& a : w.m_vArea) a.m_bLeft = a.m_bRight = a.m_bTop = a.m_bBottom = 1;
     const size_t n = fieldsOf(*arena).size();
+    // TW_SWEEP_FIELDS="3,21" limits the sweep to those field numbers.
+    const char* only = std::getenv("TW_SWEEP_FIELDS");
+    auto wanted = [&](size_t f) {
+      if (!only) return true;
+      const std::string list = std::string(",") + only + ",";
+      return list.find("," + std::to_string(f) + ",") != std::string::npos;
+    };
     for (size_t i = 0; i < 2 * n; ++i) {
+      if (!wanted(i % n)) continue;
       const cStageData& base = i < n ? *arena : *switched;
       for (int k = 0; k < 4; ++k) {
         auto s = std::make_unique<cStageData>(base);
