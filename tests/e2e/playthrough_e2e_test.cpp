@@ -8,8 +8,11 @@
 // pictures. The script itself is in playthrough_story.h.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +176,123 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   EXPECT_EQ(save.m_nResultTotal, 10240);
   EXPECT_EQ(save.m_nMapX, 11);
   EXPECT_EQ(save.m_nMapY, 14);
+}
+
+// The script moved as a person's timing would move it keeps every key
+// change within the jitter of its frame and in its order, and without
+// jitter it is the story itself.
+TEST(PlaythroughE2E, JitteredScriptKeepsItsOrder) {
+  std::vector<int> plain;
+  for (const auto& [frame, keys] : story::StoryLines())
+    if (frame >= 0) plain.push_back(frame);
+  auto frames = [](const std::string& script) {
+    std::vector<int> v;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty() && line[0] != '#') v.push_back(std::stoi(line));
+    return v;
+  };
+  EXPECT_EQ(frames(BuildScript()), plain);
+  for (uint32_t seed : {1u, 2u, 77u}) {
+    const std::vector<int> moved = frames(BuildScript(3, seed));
+    ASSERT_EQ(moved.size(), plain.size());
+    int changed = 0;
+    for (size_t i = 0; i < moved.size(); ++i) {
+      if (i > 0) EXPECT_GT(moved[i], moved[i - 1]) << seed << " line " << i;
+      // A change pushed past the one before it may end up further than the
+      // jitter, but never before its own frame minus the jitter.
+      EXPECT_GE(moved[i], plain[i] - 3) << seed << " line " << i;
+      changed += moved[i] != plain[i];
+    }
+    EXPECT_GT(changed, static_cast<int>(plain.size()) / 2) << seed;
+    EXPECT_NE(BuildScript(3, seed), BuildScript(3, seed + 1000));
+  }
+}
+
+// The story played with a person's timing: every key change moved at random
+// by up to a few frames either way. A run reaches the ending when the castle
+// is cleared (the save is then in its second lap). Whole stories are costly,
+// so this runs only on demand:
+//   TW_STORY_JITTER=RUNS[:FRAMES[:FIRST_SEED]] (FRAMES 3, FIRST_SEED 1 unless
+//   given), best in a release build. It prints each run's outcome, and for a
+//   run that missed the ending the first stage whose play did not start;
+//   each run's pictures (every stage a second into its play, every
+//   segment's last frame) are kept in <build>/jitter/seed-N.
+TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
+  const char* want = std::getenv("TW_STORY_JITTER");
+  if (!want || !*want) GTEST_SKIP() << "on demand: TW_STORY_JITTER=RUNS[:FRAMES[:FIRST_SEED]]";
+  int runs = 0, jitter = 3, first = 1;
+  std::sscanf(want, "%d:%d:%d", &runs, &jitter, &first);
+  ASSERT_GT(runs, 0) << want;
+
+  struct Run {
+    uint32_t seed;
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<PlayerProcess> player;
+  };
+  struct Shot {
+    std::string name;
+    int frame;
+    bool play;  // a stage's play shows there
+  };
+  std::vector<Shot> shots;
+  int base = 0;
+  for (const Segment& s : kStory) {
+    if (s.stageStart >= 0) shots.push_back({std::string(s.stage) + "-play", base + s.stageStart + 60, true});
+    base += s.length;
+    shots.push_back({"end-" + std::to_string(shots.size()), base - 1, false});
+  }
+  const std::string keep = std::string(TW_BUILD_DIR) + "/jitter";
+  const host::DecodedImage bar = [] {
+    host::DecodedImage img;
+    EXPECT_TRUE(host::LoadImageFile(std::string(TW_BUILD_DIR) + "/sample-game/bmp/StatusWindow.bmp", img));
+    return img;
+  }();
+  int reached = 0;
+  const int side = 4;  // players at a time
+  for (int start = 0; start < runs; start += side) {
+    std::vector<Run> batch;
+    for (int k = start; k < runs && k < start + side; ++k) {
+      Run r{static_cast<uint32_t>(first + k), std::make_unique<TempDir>(), nullptr};
+      const TempDir& dir = *r.dir;
+      std::ofstream(dir / "story.txt") << BuildScript(jitter, r.seed);
+      std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "story",
+                            std::filesystem::copy_options::recursive);
+      std::vector<std::string> args = {"--headless", "--frames", std::to_string(StoryLength()), "--input",
+                                       dir / "story.txt"};
+      for (const Shot& s : shots)
+        args.insert(args.end(), {"--screenshot-at", std::to_string(s.frame), dir / (s.name + ".png")});
+      r.player = std::make_unique<PlayerProcess>(dir / "story", args);
+      batch.push_back(std::move(r));
+    }
+    for (Run& r : batch) {
+      ASSERT_EQ(r.player->Wait(), 0) << r.player->Stderr();
+      const TempDir& dir = *r.dir;
+      cSaveData save;
+      const bool ended = ReadStory(dir / "story", save) && save.m_nLap == 1;
+      std::string where;
+      for (const Shot& s : shots) {
+        if (!s.play || !where.empty()) continue;
+        host::DecodedImage img;
+        if (!host::LoadImageFile(dir / (s.name + ".png"), img) || Pixel(img, 1, 1) != Pixel(bar, 1, 1)) where = s.name;
+      }
+      const std::string runDir = keep + "/seed-" + std::to_string(r.seed);
+      std::filesystem::remove_all(runDir);
+      std::filesystem::create_directories(runDir);
+      for (const Shot& s : shots)
+        if (std::filesystem::exists(dir / (s.name + ".png")))
+          std::filesystem::copy_file(dir / (s.name + ".png"), runDir + "/" + s.name + ".png");
+      std::filesystem::copy_file(dir / "story.txt", runDir + "/story.txt");
+      reached += ended;
+      std::printf("seed %u (+-%d frames): %s, %d lives at the end%s%s\n", r.seed, jitter,
+                  ended ? "the ending" : "NO ENDING", ended ? save.m_nLife : -1,
+                  where.empty() ? "" : "; no play at ", where.c_str());
+    }
+  }
+  std::printf("%d of %d runs reached the ending\n", reached, runs);
+  // A person's timing wins at least four runs in five.
+  EXPECT_GE(reached * 5, runs * 4);
 }
 
 }  // namespace
