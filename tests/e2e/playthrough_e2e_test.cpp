@@ -93,9 +93,9 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   }
   // In the middle of the fight, the golem beside the hero.
   const int castle = StoryLength() - kStory[std::size(kStory) - 1].length - kStory[std::size(kStory) - 2].length;
-  moments.push_back({"w03-1-fight", castle + 1100});
+  moments.push_back({"w03-1-fight", castle + 700});
   // After its fall, the ending over the castle.
-  moments.push_back({"w03-1-ending", castle + 1700});
+  moments.push_back({"w03-1-ending", castle + kStory[std::size(kStory) - 2].length});
   moments.push_back({"story", StoryLength()});
   const std::string game = dir / "story";
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", game, std::filesystem::copy_options::recursive);

@@ -94,15 +94,14 @@ inline const Segment kStory[] = {
      "166 right\n275\n280 up\n281\n300 b1\n301\n330 down\n331\n350 right\n750\n"
      "900 b1\n901\n"},  // the world is cleared: back to the map
     // The last world: down the road to the castle, into the golem's hall.
-    {"world 4, the castle", 1700, 331, "w03-1",
+    {"world 4, the castle", 1170, 331, "w03-1",
      "0 right\n1\n20 down\n21\n40 down\n41\n60 down\n61\n"  // down the road to the castle
      "90 b1\n91\n120 up\n121\n140 b1\n141\n"
-     // Play: on to the golem, which tramples the hero as it wakes (five
-     // hits); a stop past it, a few steps back so the hero faces it at its
-     // side, and the blade swung there until the golem falls (about frame
-     // 1385). The hero ends with 5 of 10 HP.
-     "331 right\n621\n861 left\n886\n",
-     {888, 1460, 6, "b3"}},
+     // Play: on to the golem, which wakes as the hero comes near and tells
+     // what hurts it; a stop beside it, and the blade swung there until it
+     // falls (about frame 850).
+     "331 right\n563\n",
+     {570, 1200, 8, "b3"}},
     // The golem's fall ends the story: the ending picture and the word of
     // thanks over the castle, the clear, and back to the map for the next
     // lap.

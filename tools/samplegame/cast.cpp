@@ -219,6 +219,9 @@ cCharaDef Golem() {
   // that holds the game for four seconds before the world is cleared.
   cFlowCmd ending = Picture(kPictureEnding, 60);
   ending.m_nTime = 0;
+  // The hint stays above the fight (and above the ending picture).
+  cFlowCmd hint = Note(kGolemHint, 40);
+  hint.m_vParam[4] = -150;
   cFlowCmd farewell = Say("The golem crumbles:\nthe valley is safe.\nThank you for playing Meadow Run!");
   farewell.m_vParam[4] = 160;  // below the picture
   farewell.m_vParam[6] = 2;    // for a time ...
@@ -227,7 +230,7 @@ cCharaDef Golem() {
       // It wakes when the hero comes near (stage variable 2 keeps that it
       // has): its picture, its music, and the hint of how to hurt it.
       Flow(0, {Now(Code("S2 = 1")), Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2}),
-               Note(kGolemHint, 60)}),
+               hint}),
       // A round: it turns to the hero, stomps, drops three stones and rests;
       // after three rounds it calls a slime.
       Flow(0, {aim, turn, stomp, Cmd(kWait), rain, rain, rain, rest, Cmd(kLoop, {2, 0}), summon, warp, Cmd(kWait)}),
