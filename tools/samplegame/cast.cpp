@@ -183,6 +183,9 @@ cCharaDef Golem() {
   // Stone: the hero's shots (power 2) glance off, every blow of the blade
   // (power 3) takes one of its ten HP, a tenth of its gauge.
   c.m_nDefence = 2;
+  // Its touch throws the hero back out to its side, so he is not left
+  // inside it or behind it.
+  c.m_nBodyImpact = 8;
   c.m_nStartFx = 11;
   // The hero is its target in slot 2: it turns to him. It keeps its place
   // in the middle of its hall, for the hero to walk up to.
@@ -198,6 +201,9 @@ cCharaDef Golem() {
   ShotDirCode(*rain.m_pShot) = kDirDown;
   ShotRange(*rain.m_pShot) = 40;
   rain.m_nTime = 8;
+  // A few steps toward the hero, when he keeps away.
+  cFlowCmd stride = Move(kCharge, 0, 15, 10);
+  MoveTargetSlot(*stride.m_pMove) = 1;
   cFlowCmd rest = Cmd(kWait);
   rest.m_nTime = 20;  // the opening: two seconds standing still
   cFlowCmd summon = Cmd(kSummonChara);
@@ -231,9 +237,9 @@ cCharaDef Golem() {
       // has): its picture, its music, and the hint of how to hurt it.
       Flow(0, {Now(Code("S2 = 1")), Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2}),
                hint}),
-      // A round: it turns to the hero, stomps, drops three stones and rests;
-      // after three rounds it calls a slime.
-      Flow(0, {aim, turn, stomp, Cmd(kWait), rain, rain, rain, rest, Cmd(kLoop, {2, 0}), summon, warp, Cmd(kWait)}),
+      // A round: it turns to the hero, stomps, drops three stones, takes a
+      // few steps toward him and rests; after three rounds it calls a slime.
+      Flow(0, {aim, turn, stomp, Cmd(kWait), rain, rain, rain, turn, stride, Cmd(kCancelMove), rest, Cmd(kLoop, {2, 0}), summon, warp, Cmd(kWait)}),
       Flow(1, {Cmd(kRunScrEffect, {3})}),
       // A fallen character's flows get one pass, which takes one command in
       // turn: the death flow's commands run together, and the word of
