@@ -183,9 +183,6 @@ cCharaDef Golem() {
   // Stone: the hero's shots (power 2) glance off, every blow of the blade
   // (power 3) takes one of its ten HP, a tenth of its gauge.
   c.m_nDefence = 2;
-  // Its touch throws the hero back out to its side, so he is not left
-  // inside it or behind it.
-  c.m_nBodyImpact = 8;
   c.m_nStartFx = 11;
   // The hero is its target in slot 2: it turns to him. It keeps its place
   // in the middle of its hall, for the hero to walk up to.
@@ -201,8 +198,10 @@ cCharaDef Golem() {
   ShotDirCode(*rain.m_pShot) = kDirDown;
   ShotRange(*rain.m_pShot) = 40;
   rain.m_nTime = 8;
-  // A few steps toward the hero, when he keeps away.
-  cFlowCmd stride = Move(kCharge, 0, 15, 10);
+  // It stalks the hero for two seconds: one who keeps away has it come to
+  // him, and it stops over him, where his blade meets it whichever way he
+  // faces.
+  cFlowCmd stride = Move(kHoming, 0, 15, 20);
   MoveTargetSlot(*stride.m_pMove) = 1;
   cFlowCmd rest = Cmd(kWait);
   rest.m_nTime = 20;  // the opening: two seconds standing still
