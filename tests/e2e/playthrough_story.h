@@ -101,7 +101,7 @@ inline const Segment kStory[] = {
      // what hurts it; a stop beside it, and the blade swung there until it
      // falls (about frame 850).
      "331 right\n551\n",
-     {570, 1200, 8, "b3"}},
+     {560, 1160, 8, "b3"}},
     // The golem's fall ends the story: the ending picture and the word of
     // thanks over the castle, the clear, and back to the map for the next
     // lap.

@@ -177,11 +177,11 @@ constexpr int kPictureEnding = 3;
 const char* const kGolemHint = "Shots glance off the golem's stone.\nOnly your sword hurts it:\nwalk up to it and press C!";
 
 cCharaDef Golem() {
-  cCharaDef c = Chara("Golem", 8, 1, 1, 10, false);
+  cCharaDef c = Chara("Golem", 8, 1, 1, 8, false);
   c.m_nScale = 2;
   c.m_nScore = 5000;
   // Stone: the hero's shots (power 2) glance off, every blow of the blade
-  // (power 3) takes one of its ten HP, a tenth of its gauge.
+  // (power 3) takes one of its eight HP, an eighth of its gauge.
   c.m_nDefence = 2;
   c.m_nStartFx = 11;
   // The hero is its target in slot 2: it turns to him. It keeps its place
