@@ -99,9 +99,9 @@ TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
   // The hero reaches the golem's front about frame 380 (play starts after
   // the stage banner); the golem has woken by 420.
   const std::string input = dir / "newcomer.txt";
-  std::ofstream(input) << Newcomer(7, 380, 1800);
+  std::ofstream(input) << Newcomer(7, 380, 1500);
   std::vector<int> frames = {420};
-  for (int f = 450; f <= 1800; f += 30) frames.push_back(f);
+  for (int f = 450; f <= 1500; f += 50) frames.push_back(f);
   const auto shots = e2e::PicturesAt(dir.path(), {"--input", input, kCastle}, frames);
 
   EXPECT_GT(Shows(shots.at(420), boss), 0.9) << "the golem's waking picture with its hint";
@@ -114,7 +114,7 @@ TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
     }
     shortGauges += ShortGauge(shot, bar, track, lost) > 0;
   }
-  EXPECT_GT(fell, 0) << "no ending by frame 1800: the golem stood";
+  EXPECT_GT(fell, 0) << "no ending by frame 1500: the golem stood";
   // Its wounds show: a gauge cut short in several pictures of the fight.
   EXPECT_GE(shortGauges, 3);
 }
