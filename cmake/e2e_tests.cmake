@@ -39,7 +39,7 @@ set(TW_TSAN_E2E
 # the ThreadSanitizer build) above everything, and the four shared entries
 # (100 each) next.
 set(TW_E2E_COSTS
-  JumpGame.EveryJumpTheWayNeedsHasATakeOffWindowOfTenFrames=400
+  JumpGame.EveryJumpTheWayNeedsHasATakeOffWindowOfTwelveFrames=400
   PlaythroughE2E.TheStoryFromTheTitleThroughEveryWorld=300
   DesktopE2E.BoxesBeforeTheGameWindowHaveAWindowOfTheirOwn=25
   PlayProfilesE2E.TheHillsLookTheSameInEveryProfile=21

@@ -18,6 +18,7 @@
 
 #include "host/image_decode.h"
 #include "player_process.h"
+#include "records/item_def.h"
 #include "records/stage_data.h"
 #include "sample_common.h"
 
@@ -206,56 +207,197 @@ TEST_F(JumpGame, TheHerosJumpPeaksAndLandsOnTheFramesItsSpeedGives) {
   }
 }
 
+// The cave's extra life, taken on the way to the pit past it: what it shows
+// stays small, so that the way ahead and the hero stay in view. The hero
+// starts on the cell before it and walks right; the screen 20 frames after
+// he has taken it is compared with the same walk in a cave without it.
+TEST_F(JumpGame, TheExtraLifeLeavesTheWayInView) {
+  constexpr int kItemPicture = 17;  // "show a picture", item command set
+  cStageData cave = Load("w02-2.stg4_816");
+  const auto life = std::find_if(cave.m_vPlacedItems.begin(), cave.m_vPlacedItems.end(), [](const cItemDef& it) {
+    return std::any_of(it.m_vCmd.begin(), it.m_vCmd.end(), [](const cFlowCmd& c) { return c.m_nType == kItemPicture; });
+  });
+  ASSERT_NE(life, cave.m_vPlacedItems.end()) << "no item of the cave shows a picture";
+  cCharaDef& hero = cave.m_vPlacedCharas.At(static_cast<size_t>(cave.FindHero()));
+  hero.m_nX = static_cast<int16_t>(life->m_nX - 1);
+  hero.m_nY = life->m_nY;
+  cave.m_bTimeLimit = 0;
+  cave.m_bIntroBanner = 0;
+  cave.m_bIntroBanner2 = 0;
+  const std::string with = Save(cave, "life.stg4_816");
+  cave.m_vPlacedItems.erase(cave.m_vPlacedItems.begin() + (life - cave.m_vPlacedItems.begin()));
+  const std::string without = Save(cave, "nolife.stg4_816");
+
+  // Walking from frame 20 at 3 pixels a frame, he reaches it within 11 frames.
+  constexpr int kShot = 20 + 11 + 20;
+  const std::string input = dir_ / "walk.txt";
+  std::ofstream(input) << "20 right\n";
+  const auto a = e2e::PicturesAt(game_, {"--input", input, with}, {kShot});
+  const auto b = e2e::PicturesAt(game_, {"--input", input, without}, {kShot});
+  ASSERT_TRUE(a.count(kShot) && b.count(kShot));
+  const host::DecodedImage& x = a.at(kShot);
+  const host::DecodedImage& y = b.at(kShot);
+  ASSERT_EQ(x.pixels.size(), y.pixels.size());
+  int changed = 0;
+  for (size_t i = 0; i < x.pixels.size(); ++i) changed += (x.pixels[i] & 0xFFFFFFu) != (y.pixels[i] & 0xFFFFFFu);
+  // Something shows (the lives and the badge), no more than a small badge
+  // and the count of lives: the sign over the middle of the screen was
+  // 256 x 160 pixels.
+  EXPECT_GT(changed, 100) << "nothing shows the extra life";
+  EXPECT_LT(changed, 2500) << "the extra life covers the way";
+  EXPECT_GE(Cap(x).first, 0) << "the hero is hidden";
+}
+
+// The mill's lift, met by a hero who walks right along the stones and keeps
+// walking: he ends at the foot of its shaft, against the tower, and stays
+// there through its whole round (up, a rest, down, a rest: seven seconds)
+// without being crushed, his cap in view at the foot every second. A hero
+// crushed there would start again at the stage's left end.
+TEST_F(JumpGame, TheMillsLiftNeverComesDownOnTheHero) {
+  cStageData mill = Load("w04-1.stg4_816");
+  const e2e::StageGrid g(mill);
+  // The stones before the tower's foot: the last column with ground on the
+  // hero's row before the wall.
+  const cCharaDef& start = mill.m_vPlacedCharas.At(static_cast<size_t>(mill.FindHero()));
+  const int floor = g.GroundBelow(start.m_nX, start.m_nY);
+  int wall = start.m_nX;
+  while (wall < g.Width() && g.Hit(wall, floor - 1) == 0) ++wall;
+  ASSERT_LT(wall, g.Width());
+  cCharaDef& hero = mill.m_vPlacedCharas.At(static_cast<size_t>(mill.FindHero()));
+  hero.m_nX = static_cast<int16_t>(wall - 4);
+  mill.m_bTimeLimit = 0;
+  mill.m_bIntroBanner = 0;
+  mill.m_bIntroBanner2 = 0;
+  const std::string stage = Save(mill, "lift.stg4_816");
+
+  const std::string input = dir_ / "walk.txt";
+  std::ofstream(input) << "20 right\n";
+  std::vector<int> frames;
+  for (int f = 120; f <= 600; f += 60) frames.push_back(f);
+  const auto shots = e2e::PicturesAt(game_, {"--input", input, stage}, frames);
+  int x0 = -1;
+  for (int f : frames) {
+    ASSERT_TRUE(shots.count(f));
+    const auto cap = Cap(shots.at(f));
+    EXPECT_GT(cap.first, 200) << "frame " << f << ": the hero is not at the tower's foot";
+    if (x0 < 0) x0 = cap.first;
+    EXPECT_NEAR(cap.first, x0, 2) << "frame " << f;
+  }
+}
+
 // A jump the way through a stage needs, seen on a cut of the stage: the 20 x
-// 15 cells from (col, row) with their blocks only (no foe gets in the way,
-// no item ends the run) and the hero on cell (heroX, heroY) of the cut, its
-// ledge ending before column `edge`. The hero walks right, jumps, and holds
-// right for `hold` frames after the press; it has landed safely when, ten
-// frames later, it stands on the floor row `floor` between columns `from`
-// and `to` of the cut. The scan starts from the frame the hero leaves its
-// ledge walking `walk` tenths of a pixel a frame.
+// 15 cells from (col, row) with their blocks (no foe gets in the way, no
+// goal ends the run) and the hero on cell (heroX, heroY) of the cut, its
+// ledge ending before column `edge`, where it walks `walk` tenths of a pixel
+// a frame. It has landed safely when it stands on the floor row `floor`
+// between columns `from` and `to` of the cut. With `items` the cut keeps
+// the items on the way, which the hero takes as he walks and jumps.
 struct Jump {
-  const char* what;
-  const char* stage;
-  int col, row;
-  int heroX, heroY, edge;
-  int from, to, floor;
-  int hold = 50;
+  std::string what;
+  std::string stage;
+  int col = 0, row = 0;
+  int heroX = 0, heroY = 0, edge = 0;
+  int from = 0, to = 0, floor = 0;
   int walk = 30;
+  bool items = false;
 };
 
-// Every jump across a gap that the story, the challenge and the hard course
-// need (the course plays the hills stage), from the stages as the game ships
-// them. The challenge's two stages, the village and the castle have whole
-// floors; the mill's way out of its pit is the spring's.
-const Jump kJumps[] = {
-    {"meadow: the first water", "w01-1.stg4_816", 8, 0, 2, 11, 8, 11, 19, 12},
-    {"meadow: the second water", "w01-1.stg4_816", 20, 0, 2, 11, 8, 11, 18, 12},
-    {"meadow: the spiked pit", "w01-1.stg4_816", 32, 0, 1, 11, 7, 10, 15, 12, 46},
-    {"meadow: the lava pit", "w01-1.stg4_816", 40, 0, 2, 11, 8, 11, 19, 12},
-    {"hills: the water", "w02-1.stg4_816", 0, 9, 3, 11, 9, 12, 16, 12, 46},
-    {"hills: the spiked gap, one block up", "w02-1.stg4_816", 10, 9, 2, 11, 7, 9, 18, 11, 44},
-    {"hills: onto the ice", "w02-1.stg4_816", 20, 9, 2, 10, 9, 12, 19, 11, 46},
-    // Ice takes the walk up by half (its factor 150).
-    {"hills: off the ice, one block down", "w02-1.stg4_816", 30, 9, 3, 10, 11, 13, 19, 12, 50, 45},
-    {"hills: the first island", "w02-1.stg4_816", 40, 9, 4, 11, 10, 13, 16, 12, 46},
-    {"hills: the second island", "w02-1.stg4_816", 50, 9, 3, 11, 7, 10, 13, 12, 46},
-    {"hills: the last island", "w02-1.stg4_816", 57, 9, 3, 11, 7, 10, 16, 12, 46},
-    {"cave: the first stone", "w02-2.stg4_816", 0, 0, 1, 10, 7, 9, 14, 11, 46},
-    {"cave: the second stone", "w02-2.stg4_816", 8, 0, 1, 10, 7, 9, 13, 11, 46},
-    {"cave: the third stone", "w02-2.stg4_816", 16, 0, 1, 10, 6, 9, 14, 11, 46},
-    {"cave: the fourth stone", "w02-2.stg4_816", 24, 0, 1, 10, 7, 10, 14, 11, 46},
-    {"cave: the last stone", "w02-2.stg4_816", 32, 0, 2, 10, 7, 9, 18, 11, 46},
-};
+// An item that does more than add to values (a coin only counts): taking
+// it may change what the screen shows or how the hero moves.
+bool ChangesPlay(const cItemDef& item) {
+  constexpr int kItemStatusOp = 7;
+  return std::any_of(item.m_vCmd.begin(), item.m_vCmd.end(),
+                     [](const cFlowCmd& c) { return c.m_nType != kItemStatusOp; });
+}
+
+// An item that clears the stage ends the run.
+bool EndsTheStage(const cItemDef& item) {
+  constexpr int kItemStageClear = 2;
+  return std::any_of(item.m_vCmd.begin(), item.m_vCmd.end(),
+                     [](const cFlowCmd& c) { return c.m_nType == kItemStageClear; });
+}
+
+// Every jump on the hero's way through `s`, walking right from where it
+// starts: each run of columns where the way meets a deadly block or falls
+// out of the stage, between the ledge before it and the floor after it.
+// Where an item that changes play lies on the way to or over the landing,
+// the jump is also taken with the items kept.
+std::vector<Jump> JumpsOnTheWay(const cStageData& s, const std::string& file) {
+  const e2e::StageGrid g(s);
+  const int w = g.Width(), h = g.Height();
+  const cCharaDef& hero = s.m_vPlacedCharas.At(static_cast<size_t>(s.FindHero()));
+  int floor = g.GroundBelow(hero.m_nX, hero.m_nY);
+  std::vector<int> top(static_cast<size_t>(w), -1);
+  for (int x = hero.m_nX; x < w && floor >= 0; ++x) {
+    top[static_cast<size_t>(x)] = g.Top(x, floor);
+    if (top[static_cast<size_t>(x)] >= 0) floor = top[static_cast<size_t>(x)];
+  }
+  auto topAt = [&](int x) { return top[static_cast<size_t>(x)]; };
+  auto special = [&](int x, int y) {
+    for (const cBlockDef& b : s.m_vPlacedBlocks)
+      if (b.m_nX == x && b.m_nY == y && b.m_vCond.empty()) return std::make_pair(int(b.m_nSpecial), b.m_nSpecialValue);
+    return std::make_pair(0, 0);
+  };
+  std::vector<Jump> out;
+  for (int g0 = hero.m_nX + 1; g0 < w; ++g0) {
+    if (topAt(g0) >= 0 || topAt(g0 - 1) < 0) continue;
+    int g1 = g0;
+    while (g1 + 1 < w && topAt(g1 + 1) < 0) ++g1;
+    if (g1 + 1 >= w) break;  // nothing to land on
+    const int fl = topAt(g0 - 1), l0 = g1 + 1, fr = topAt(l0);
+    int l1 = l0;
+    while (l1 + 1 < w && topAt(l1 + 1) == fr) ++l1;
+    // The run-up: the ledge's last cells of the same kind, at most six.
+    const auto kind = special(g0 - 1, fl);
+    int start = g0 - 1;
+    while (start - 1 >= hero.m_nX && g0 - start < 6 && topAt(start - 1) == fl && special(start - 1, fl) == kind) --start;
+    Jump j;
+    j.stage = file;
+    j.col = std::clamp(start - 1, 0, std::max(w - 20, 0));
+    j.row = std::clamp(std::min(fl, fr) - 11, 0, std::max(h - 15, 0));
+    j.heroX = start - j.col;
+    j.heroY = fl - 1 - j.row;
+    j.edge = g0 - j.col;
+    j.from = l0 - j.col;
+    j.to = std::min(l1, j.col + 19) - j.col;
+    j.floor = fr - j.row;
+    if (kind.first == 3) j.walk = 30 * kind.second / 100;  // a block that changes the walk
+    j.what = file + ": the gap at columns " + std::to_string(g0) + "-" + std::to_string(g1);
+    out.push_back(j);
+    const int up = std::min(fl, fr) - 2;
+    const bool items = std::any_of(s.m_vPlacedItems.begin(), s.m_vPlacedItems.end(), [&](const cItemDef& it) {
+      return it.m_nX >= start && it.m_nX <= l0 && it.m_nY >= up && it.m_nY < std::max(fl, fr) && ChangesPlay(it) &&
+             !EndsTheStage(it);
+    });
+    if (items) {
+      j.items = true;
+      j.what += ", taking the items on the way";
+      out.push_back(j);
+    }
+    g0 = g1;
+  }
+  return out;
+}
 
 // The take-off frames are scanned from the last ones on the ledge back
-// towards the start, until a window of ten safe frames is found or the one
-// found ends; runs go up to five at a time, each in a folder of its own, and
-// never more than the window still needs: a run is mostly the player's
-// start-up, and one past the window is a start-up spent for nothing.
-TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTenFrames) {
-  constexpr int kWalk = 20, kNeeded = 10, kBatch = 5;
-  for (const Jump& j : kJumps) {
+// towards the start, until a window of twelve safe frames is found or the
+// one found ends; runs go up to five at a time, each in a folder of its
+// own, and never more than the window still needs: a run is mostly the
+// player's start-up, and one past the window is a start-up spent for
+// nothing. The jumps come from the stages a player meets, so a gap added
+// to one is scanned without a word here.
+TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTwelveFrames) {
+  constexpr int kWalk = 20, kNeeded = 12, kBatch = 5;
+  std::vector<Jump> jumps;
+  for (const std::string& file : e2e::StagesAPlayerMeets())
+    for (const Jump& j : JumpsOnTheWay(Load(file), file)) jumps.push_back(j);
+  // The ways of the story's first two worlds alone have more than a dozen
+  // gaps, one of them the cave's pit past the extra life.
+  ASSERT_GE(jumps.size(), 12u);
+  EXPECT_TRUE(std::any_of(jumps.begin(), jumps.end(), [](const Jump& j) {
+    return j.stage == "w02-2.stg4_816" && j.items;
+  }));
+  for (const Jump& j : jumps) {
     SCOPED_TRACE(j.what);
     const cStageData whole = Load(j.stage);
     std::vector<cBlockDef> cut;
@@ -267,23 +409,37 @@ TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTenFrames) {
         cut.push_back(c);
       }
     cStageData s = OneScreen(whole, cut, j.heroX, j.heroY);
+    if (j.items)
+      for (const cItemDef& it : whole.m_vPlacedItems)
+        if (it.m_nX >= j.col + j.heroX && it.m_nX < j.col + 20 && it.m_nY >= j.row && it.m_nY < j.row + 15 &&
+            !EndsTheStage(it)) {
+          cItemDef c = it;
+          c.m_nX = static_cast<int16_t>(it.m_nX - j.col);
+          c.m_nY = static_cast<int16_t>(it.m_nY - j.row);
+          s.m_vPlacedItems.push_back(c);
+        }
     const std::string stage = Save(s, "cut.stg4_816");
 
     int safe = 0, last = -1;
     // The hero's 16-pixel body is in the middle of its cell: past this frame
     // (and a few more for the start of play) it has left the ledge.
     const int first = kWalk + ((j.edge - j.heroX) * 32 - 8) * 10 / j.walk + 4;
+    // Right is held until the hero has landed, at most 46 frames after the
+    // take-off (on a stage's own gravity and sub-steps, a jump down a block
+    // takes longer than the 29 frames above), so that a short floor is not
+    // walked off; the picture is taken ten frames later.
+    constexpr int kHold = 46;
     for (int top = first; top > kWalk && safe < kNeeded;) {
       std::vector<int> press;
       const int batch = std::min(kBatch, kNeeded - safe);
       for (int k = 0; k < batch && top - k > kWalk; ++k) press.push_back(top - k);
       top -= batch;
-      const std::vector<host::DecodedImage> shots = ShotsAfter(stage, press, j.hold + 10, kWalk);
+      const std::vector<host::DecodedImage> shots = ShotsAfter(stage, press, kHold + 10, kWalk);
       bool ended = false;
       for (size_t k = 0; k < press.size() && !ended && safe < kNeeded; ++k) {
         // Standing, the cap's top is 30 pixels above the floor (a pixel or
         // two more while it walks).
-        if (Cap(shots[k], j.from * 32 - 32, j.to * 32 + 32, j.floor * 32 - 32, j.floor * 32 - 27).first >= 0) {
+        if (Cap(shots[k], j.from * 32 - 16, j.to * 32 + 32, j.floor * 32 - 32, j.floor * 32 - 27).first >= 0) {
           ++safe;
           last = press[k];
         } else if (safe > 0) {

@@ -82,9 +82,9 @@ inline const Segment kStory[] = {
      // Play: the boards have left the bank, so down into the pit, onto the
      // spring and up the far bank; over the button (the bridge rises), and
      // across it. A wait on the stones before the lift, until it is down,
-     // then onto it: it carries the hero up the wall, past the lever (the
-     // gate opens) to the door.
-     "460 right\n608 right b1\n610 right\n783 right b1\n785 right\n830\n1085 right\n1500\n"
+     // then a jump onto it: it carries the hero up the wall, past the lever
+     // (the gate opens) to the door.
+     "460 right\n608 right b1\n610 right\n783 right b1\n785 right\n830\n1085 right b1\n1087 right\n1500\n"
      "1650 b1\n1651\n"},  // on to the village
     {"world 3, the village", 940, 166, "w04-2",
      // Past the greeter's welcome to the shopkeeper: UP asks him, button 1

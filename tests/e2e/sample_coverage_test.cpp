@@ -128,20 +128,6 @@ std::string Missing(const char* name, const std::set<int>& have, int first, int 
   return out.tellp() ? std::string(name) + " missing: " + out.str() : std::string();
 }
 
-// The stage files of a world or course entry: its file, then "-2", "-3", ...
-// while such a part exists, as the play scene looks for further parts.
-std::vector<std::string> Parts(const std::string& file) {
-  std::vector<std::string> out;
-  const size_t dash = file.rfind('-'), dot = file.find('.', dash == std::string::npos ? 0 : dash);
-  if (dash == std::string::npos || dot == std::string::npos) return {file};
-  for (int part = 1;; ++part) {
-    const std::string name = file.substr(0, dash + 1) + std::to_string(part) + file.substr(dot);
-    if (!fs::exists("data/stg4/" + name)) break;
-    out.push_back(name);
-  }
-  return out;
-}
-
 TEST(SampleGameCoverage, WhatAPlayerMeetsUsesEveryCommandTriggerConditionAndEffect) {
   if (!fs::exists(kGame + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
   InGameFolder in;
@@ -160,12 +146,12 @@ TEST(SampleGameCoverage, WhatAPlayerMeetsUsesEveryCommandTriggerConditionAndEffe
   for (const cWorldPoint& p : w.m_vPoint)
     for (const cWorldEntry& e : p.m_vEntry)
       if (e.m_nEntryKind == WORLD_ENTRY_WORLD)
-        for (const std::string& f : Parts(e.m_strStageFile)) files.insert(f);
+        for (const std::string& f : e2e::StageParts(e.m_strStageFile)) files.insert(f);
   // The challenge course: stages "c01" on, as many as the system lists.
   for (int n = 1; n <= sys.m_nChallengeStages; ++n) {
     char first[32];
     std::snprintf(first, sizeof first, "c%02d-1.stg4_816", n);
-    for (const std::string& f : Parts(first)) files.insert(f);
+    for (const std::string& f : e2e::StageParts(first)) files.insert(f);
   }
   for (const char* f : {"w01-1.stg4_816", "w02-2.stg4_816", "w03-1.stg4_816", "w04-1.stg4_816", "w04-2.stg4_816",
                         "c01-2.stg4_816"})

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/image_decode.h"
@@ -140,8 +141,8 @@ TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
       {"bmp/Title.bmp", 640, 480},        {"bmp/GameMode.bmp", 224, 224},        {"bmp/Accessory.bmp", 128, 224},   {"bmp/Symbol.bmp", 128, 64},
       {"bmp/Word.bmp", 320, 192},         {"bmp/WorldMapChip.bmp", 160, 64}, {"bmp/WorldEvent.bmp", 64, 224},
       {"bmp/WorldBack.bmp", 1280, 960},   {"bmp/back/Meadow.bmp", 640, 480}, {"bmp/back/Hills.bmp", 640, 480},
-      {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 640, 128},
-      {"bmp/sword/SwingL.bmp", 96, 32},   {"bmp/effect/Burst.bmp", 256, 32}, {"bmp/picture/Sign.bmp", 256, 160},
+      {"bmp/back/Cave.bmp", 640, 480},    {"bmp/back/Castle.bmp", 640, 480}, {"bmp/chara_sp/Giant.bmp", 512, 192},
+      {"bmp/sword/SwingL.bmp", 96, 32},   {"bmp/effect/Burst.bmp", 256, 32}, {"bmp/picture/Sign.bmp", 256, 160}, {"bmp/picture/OneUp.bmp", 48, 20},
   };
   host::DecodedImage pal;
   ASSERT_TRUE(host::LoadImageFile(kGame + "/bmp/plt/Palette.bmp", pal));
@@ -166,6 +167,44 @@ TEST_F(SampleGame, ImagesHaveTheSizesAndPaletteThePlayerExpects) {
     char name[64];
     std::snprintf(name, sizeof name, "/bmp/hbt/hbt%02d.dat", v);
     EXPECT_EQ(ReadFile(kGame + name).size(), 65536u) << name;
+  }
+}
+
+// A special character sheet is cut like a character sheet, 16 blocks wide:
+// with cells of n blocks, 16 / n cells to a row. Each of the twenty frames
+// of a character row lies in its cell there, and nothing is drawn outside
+// those cells (a frame drawn elsewhere can never show).
+TEST_F(SampleGame, SpecialSheetsHoldEachFrameInTheCellItIsCutFrom) {
+  InGameFolder in;
+  ASSERT_EQ(Database.Load(), 1);
+  ASSERT_GE(Database.m_vBmpCharaExc.size(), 2u);
+  for (int n = 1; n < static_cast<int>(Database.m_vBmpCharaExc.size()); ++n) {
+    const cBmpCharaExcDef& def = Database.m_vBmpCharaExc.At(n);
+    SCOPED_TRACE(def.m_strFile);
+    std::string file = def.m_strFile;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    host::DecodedImage img;
+    ASSERT_TRUE(host::LoadImageFile(file, img));
+    const int blocks = def.m_bCellSize ? def.m_nCellSize : 1;
+    ASSERT_TRUE(blocks >= 1 && 16 % blocks == 0) << blocks;
+    const int edge = 32 * blocks, perRow = 16 / blocks;
+    EXPECT_EQ(img.width, 512);
+    std::vector<bool> inCell(static_cast<size_t>(img.width) * static_cast<size_t>(img.height), false);
+    for (int f = 0; f < 20; ++f) {
+      const int x0 = f % perRow * edge, y0 = f / perRow * edge;
+      int opaque = 0;
+      for (int y = y0; y < y0 + edge && y < img.height; ++y)
+        for (int x = x0; x < x0 + edge && x < img.width; ++x) {
+          const size_t i = static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x);
+          inCell[i] = true;
+          opaque += (img.pixels[i] & 0xFFFFFFu) != (img.palette[0] & 0xFFFFFFu);
+        }
+      EXPECT_GT(opaque, 100) << "frame " << f;
+    }
+    int stray = 0;
+    for (size_t i = 0; i < inCell.size(); ++i)
+      stray += !inCell[i] && (img.pixels[i] & 0xFFFFFFu) != (img.palette[0] & 0xFFFFFFu);
+    EXPECT_EQ(stray, 0);
   }
 }
 
@@ -340,6 +379,112 @@ TEST_F(SampleGame, WorldMapNamesStagesThatExist) {
     }
   EXPECT_GE(worlds, 4);
   EXPECT_TRUE(course);
+}
+
+// The story's worlds open one after the other (each needs the flag of the
+// one before); their markers, rows of bmp/WorldEvent.bmp whose pictures show
+// the number row + 1, read 1, 2, 3, 4 in that order, and the hard course's
+// marker is none of them.
+TEST_F(SampleGame, MapMarkersNumberTheWorldsInTheOrderTheyOpen) {
+  InGameFolder in;
+  cWorldMapData w;
+  ASSERT_EQ(w.LoadFromFile("data\\WorldMap.dat"), 1);
+  std::vector<std::pair<int, int>> story;  // need flag, marker row
+  std::set<int> courses;
+  for (const cWorldPoint& p : w.m_vPoint)
+    for (const cWorldEntry& e : p.m_vEntry) {
+      if (e.m_nEntryKind != WORLD_ENTRY_WORLD) continue;
+      if (e.m_bCourse) courses.insert(e.m_nIcon);
+      else story.emplace_back(e.m_nNeedFlag, e.m_nIcon);
+    }
+  std::sort(story.begin(), story.end());
+  ASSERT_EQ(story.size(), 4u);
+  for (size_t k = 0; k < story.size(); ++k) {
+    EXPECT_EQ(story[k].second + 1, static_cast<int>(k) + 1) << "world " << k + 1;
+    EXPECT_EQ(courses.count(story[k].second), 0u) << "world " << k + 1;
+  }
+}
+
+// The stages a player meets, loaded as the player loads them.
+std::vector<std::pair<std::string, cStageData>> MetStages() {
+  e2e::SampleCommon data;
+  EXPECT_EQ(data.Load(), 1);
+  std::vector<std::pair<std::string, cStageData>> out;
+  for (const std::string& f : e2e::StagesAPlayerMeets()) {
+    out.emplace_back(f, cStageData());
+    cLoadEnv e = data.env;
+    e.pStageInPlay = &out.back().second;
+    EXPECT_EQ(out.back().second.LoadFromFile(("data\\stg4\\" + f).c_str(), &e), 1) << f;
+  }
+  return out;
+}
+
+constexpr int kMessageCmd = 19;  // character command "show a message"
+
+bool IsMessage(const cFlowCmd& c) {
+  return c.m_nSet == 0 && c.m_nType == kMessageCmd && c.m_vParam.size() > 15 && c.m_vParam[15] == 0;
+}
+
+// Someone who holds the game with a word (a message that stops it until
+// confirmed or for its time) speaks when UP is pressed next to him, never
+// at a touch or as the hero passes, and stands where the hero next to him
+// has firm ground: no deadly block and no fall within his reach. A word at
+// a character's fall is its last and needs no asking.
+TEST_F(SampleGame, WhoHoldsTheGameToTalkIsAskedWithUpOverFirmGround) {
+  InGameFolder in;
+  constexpr int kFallen = 3, kNear = 7, kUp = 3;
+  int talkers = 0;
+  for (const auto& [file, s] : MetStages()) {
+    const e2e::StageGrid g(s);
+    for (const cCharaDef& c : s.m_vPlacedCharas)
+      for (const cFlow& f : c.m_vFlow) {
+        const bool holds = std::any_of(f.m_vCmd.begin(), f.m_vCmd.end(),
+                                       [](const cFlowCmd& m) { return IsMessage(m) && m.m_vParam[8] != 0; });
+        if (!holds || f.m_nTrigger == kFallen) continue;
+        ++talkers;
+        SCOPED_TRACE(file + ": " + c.m_strName + " at column " + std::to_string(c.m_nX));
+        ASSERT_EQ(f.m_vKeyStep.size(), 1u) << "speaks without being asked";
+        const cKeyStep& k = f.m_vKeyStep[0];
+        for (size_t key = 0; key < k.m_vKey.size(); ++key) EXPECT_EQ(k.m_vKey[key] != 0, key == kUp) << "key " << key;
+        const auto near = std::find_if(f.m_vCond.begin(), f.m_vCond.end(), [](const cCond& x) { return x.m_nKind == kNear; });
+        ASSERT_NE(near, f.m_vCond.end()) << "speaks from afar";
+        // His reach in half blocks of 16 pixels, from the middle of his cell:
+        // the hero's body may stand in the cells it touches.
+        const int cells = near->m_nValue * 16 / 32 + 1;
+        const int floor = g.GroundBelow(c.m_nX, c.m_nY);
+        for (int x = c.m_nX - cells; x <= c.m_nX + cells; ++x)
+          EXPECT_GE(g.Top(std::clamp(x, 0, g.Width() - 1), floor), 0) << "a hazard in reach at column " << x;
+      }
+  }
+  EXPECT_GE(talkers, 3);
+}
+
+// In a stage where a word stays on the screen for a while (the game going
+// on), every word is kept under one message ID: a new one takes the place
+// of the one before, so no box is drawn over another. The words are in the
+// game's one language, plain English.
+TEST_F(SampleGame, WordsThatStayAreEnglishAndNeverOverlapAnother) {
+  InGameFolder in;
+  int stages = 0;
+  for (const auto& [file, s] : MetStages()) {
+    std::vector<const cFlowCmd*> words;
+    for (const cCharaDef& c : s.m_vPlacedCharas)
+      for (const cFlow& f : c.m_vFlow)
+        for (const cFlowCmd& m : f.m_vCmd)
+          if (IsMessage(m)) words.push_back(&m);
+    const bool stays = std::any_of(words.begin(), words.end(),
+                                   [](const cFlowCmd* m) { return m->m_vParam[6] == 2 && m->m_vParam[8] == 0; });
+    if (!stays) continue;
+    ++stages;
+    SCOPED_TRACE(file);
+    for (const cFlowCmd* m : words) {
+      const std::string& t = m->m_strText;
+      EXPECT_TRUE(std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) << t;
+      EXPECT_EQ(m->m_vParam[12], 1) << m->m_strText;
+      EXPECT_EQ(m->m_vParam[13], words.front()->m_vParam[13]) << m->m_strText;
+    }
+  }
+  EXPECT_GE(stages, 2);  // the mill and the village
 }
 
 // The map scene shows 20 x 15 cells with the cursor 9 cells from the left and

@@ -1,5 +1,5 @@
 // The sample game's village, played by the real player headless: the
-// greeter's message window in Japanese and English, the notice board's
+// greeter's message window, the notice board's
 // picture, the juggler's character effects and the weather stone's screen
 // effects, each caught in a screenshot. The pictures are kept in
 // <build>/showcase for a person to look at; each is checked here by a few
@@ -102,17 +102,18 @@ class Showcase : public ::testing::Test {
   }
 };
 
-// The greeter's window: a box in the screen's middle with three lines, the
-// first in Japanese (double-byte glyphs), the others in English.
-TEST_F(Showcase, GreeterSpeaksJapaneseAndEnglish) {
+// The greeter's window: a box high on the screen, clear of the banners in
+// its middle, with two lines of plain English.
+TEST_F(Showcase, GreeterWelcomesHighOnTheScreen) {
   const auto shots = Shots({{"message-before", 200}, {"message", 240}}, Walk(225, 0));
   const host::DecodedImage& img = shots[1];
   ASSERT_EQ(img.width, 640);
-  // The frame surrounds the text; the text fills three lines.
-  EXPECT_GT(Count(img, kMesFrame, 0, 24, 640, 440), 200);
+  // The frame surrounds the text; the text fills two lines.
+  EXPECT_GT(Count(img, kMesFrame, 0, 24, 640, 160), 200);
+  EXPECT_EQ(Count(img, kMesFrame, 0, 160, 640, 440), 0);
   int lines = 0;
-  for (int row = 0; row < 3; ++row) lines += Count(img, kMesText, 64, 218 + row * 16, 576, 232 + row * 16) > 10;
-  EXPECT_EQ(lines, 3);
+  for (int row = 0; row < 3; ++row) lines += Count(img, kMesText, 64, 82 + row * 16, 576, 96 + row * 16) > 10;
+  EXPECT_EQ(lines, 2);
   EXPECT_EQ(Count(shots[0], kMesFrame, 0, 24, 640, 440), 0);
 }
 
@@ -127,6 +128,28 @@ TEST_F(Showcase, NoticeBoardShowsItsPicture) {
   EXPECT_NE(paper, frame);
   EXPECT_GT(Count(img, paper, 193, 161, 447, 319), 20000);
   EXPECT_GT(Changed(img, plain, 192, 160, 448, 320), 30000);
+}
+
+// The poster, read and put away, then on to the flag: the clear's banner
+// shows alone, as the word sheet draws it, with no poster left under it.
+TEST_F(Showcase, TheClearsBannerShowsAloneAfterThePoster) {
+  const auto img = Shot("clear-after-poster", 800,
+                        Walk(kAtBoard, kUpBoard) + "503 b1\n505\n506 right\n");
+  host::DecodedImage sign, words;
+  ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/picture/Sign.bmp", sign));
+  ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/Word.bmp", words));
+  EXPECT_LT(Count(img, At(sign, 8, 8), 0, 24, 640, 480), 50) << "the poster is still shown";
+  // The banner's cell of the sheet (0, 64, 128 x 32) at (256, 192).
+  int off = 0, drawn = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const uint32_t want = At(words, x, 64 + y);
+      if (want == (words.palette[0] & 0xFFFFFFu)) continue;
+      ++drawn;
+      off += At(img, 256 + x, 192 + y) != want;
+    }
+  EXPECT_GT(drawn, 1000);
+  EXPECT_EQ(off, 0);
 }
 
 // The juggler's show: each character effect changes his own cell only.

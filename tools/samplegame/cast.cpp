@@ -273,14 +273,17 @@ cCharaDef Villager() {
   return c;
 }
 
-// A statue that shows off, once touched, every character effect on itself
-// and every screen effect, one a second, then pokes at the rest.
+// A statue that shows off, when UP is pressed next to it, every character
+// effect on itself and every screen effect, one a second, then pokes at the
+// rest. Its first word holds the game until it is confirmed, so it stands
+// on firm ground, out of reach of any pit.
 cCharaDef Showcase() {
   cCharaDef c = Chara("Statue", 9, 1, 3, 1, false);
   c.m_nInvincible = 1;
   c.m_nBodyPower = 0;
   c.m_nActArea = 1;
-  cFlow show = Flow(4, {Say("Watch this!")});
+  cFlow show = KeyFlow({3}, {Say("Watch this!")}, false);
+  show.m_vCond = {Cond(7, 0, 3)};  // the hero within 3 half blocks
   for (int k = 1; k <= 16; ++k) {
     show.m_vCmd.push_back(Cmd(kRunCharaEffect, {k}));
     show.m_vCmd.push_back(Cmd(kWait));
@@ -336,13 +339,18 @@ std::vector<cCharaDef> CastCharas() {
   return v;
 }
 
+// The database's picture of the extra life's badge (data_database.cpp).
+constexpr int kPictureOneUp = 4;
+
 std::vector<cItemDef> CastItems() {
   const int set = 1;
   std::vector<cItemDef> v(iItemCount);
   v[iNone] = cItemDef();
   v[iCoin] = Item("Coin", 1, 1, {Status(kSystem, kSysScore, 1, 10, set), VarOp(1, 1, 1, 1, set)});
   v[iHeart] = Item("Heart", 2, 2, {Status(0, kStHP, 1, 5, set), Cmd(ItemType(kRunCharaEffect), {13}, set)});
-  v[iGem] = Item("Gem", 3, 6, {Status(kSystem, kSysScore, 1, 100, set), Cmd(ItemType(kStatusOp2), {0, 0, 0}, set),
+  // The gem's switch of the taker's states turns off a fixed facing, which
+  // the hero never has: state 0 would take all his HP.
+  v[iGem] = Item("Gem", 3, 6, {Status(kSystem, kSysScore, 1, 100, set), Cmd(ItemType(kStatusOp2), {0, 2, 0}, set),
                                Effect(2, set), Cmd(ItemType(kPlaySound), {6}, set)});
   v[iKey] = Item("Key", 4, 7, {Cmd(ItemType(kRunCode), {}, set), Say("The door opens somewhere.", set)});
   v[iKey].m_vCmd[0].m_strText = "S1 = 1";
@@ -358,7 +366,12 @@ std::vector<cItemDef> CastItems() {
   v[iMushroom] = Item("Boots", 7, 2, {change, Cmd(ItemType(kLoop), {1, 0}, set)});
   v[iSword] = Item("Blade", 8, 4, {Cmd(ItemType(kGetItem), {0, iCoin}, set), Cmd(ItemType(kVanish), {1, 1, 0}, set),
                                    Cmd(ItemType(kArrange), {}, set)});
-  v[iLife] = Item("Extra life", 9, 6, {Status(kSystem, kSysLives, 1, 1, set), Picture(1, 20, set)});
+  // The extra life's badge: a second above the hero's head, where it hides
+  // nothing of the way ahead.
+  cFlowCmd oneUp = Picture(kPictureOneUp, 10, set);
+  oneUp.m_vParam[1] = 2;    // at the hero ...
+  oneUp.m_vParam[5] = -40;  // ... above his head
+  v[iLife] = Item("Extra life", 9, 6, {Status(kSystem, kSysLives, 1, 1, set), oneUp});
   v[iClock] = Item("Clock", 10, 6, {Status(kSystem, kSysTime, 1, 30, set), Cmd(ItemType(kChangeBackground), {2, 2}, set)});
   v[iClock].m_nTakeKind = 1;
   v[iGoal] = Item("Door", 11, 7, {Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kWarp), {}, set),

@@ -121,6 +121,10 @@ void WriteDatabase() {
   ending.m_strName = "Ending";
   ending.m_strFile = "bmp\\picture\\Ending.bmp";
   db.m_vPicture.push_back(ending);
+  cPictureDef oneUp;
+  oneUp.m_strName = "1UP";
+  oneUp.m_strFile = "bmp\\picture\\OneUp.bmp";
+  db.m_vPicture.push_back(oneUp);
 
   db.m_vSound.resize(1);
   for (int i = 0; i < kDataSoundCount; ++i) {

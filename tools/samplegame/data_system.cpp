@@ -125,6 +125,9 @@ void WriteWorldMap() {
   w.m_nStartX = 11;
   w.m_nStartY = 14;
 
+  // A world's marker (its picture row of bmp\WorldEvent.bmp) shows the
+  // number row + 1: the story's worlds read 1 to 4 in the order they open,
+  // the hard course 5.
   auto world = [](int icon, int stageNo, const char* caption, const char* file) {
     cWorldEntry e;
     e.m_nEntryKind = WORLD_ENTRY_WORLD;
@@ -163,17 +166,17 @@ void WriteWorldMap() {
   road.m_bPassable = 1;
   point(25, 11, "Crossing", {road});
   // The third world, Millbrook: the mill, then the village.
-  cWorldEntry mill = world(4, 3, "Millbrook: the mill", "w04-1.stg4_816");
+  cWorldEntry mill = world(2, 3, "Millbrook: the mill", "w04-1.stg4_816");
   mill.m_nNeedFlag = 2;
   point(27, 14, "Millbrook", {mill, wall});
   // The fourth and last: the golem's castle. Its clear is the end of the
   // game; the map then starts the next lap.
-  cWorldEntry castle = world(2, 4, "Castle: the golem", "w03-1.stg4_816");
+  cWorldEntry castle = world(3, 4, "Castle: the golem", "w03-1.stg4_816");
   castle.m_nNeedFlag = 3;
   castle.m_nClearAction = WORLD_CLEAR_NEXT_LAP;
   point(28, 17, "Castle", {castle, wall});
   // The hard course of the hills, for players with a good total.
-  cWorldEntry course = world(3, 5, "Hills: hard course", "w02-1.stg4_816");
+  cWorldEntry course = world(4, 5, "Hills: hard course", "w02-1.stg4_816");
   course.m_bCourse = 1;
   course.m_nCourseA = 1;
   course.m_nCourseB = 2;

@@ -670,13 +670,16 @@ void Images() {
   // Database images: a special character sheet, two swing images, an effect
   // strip and two pictures.
   {
-    // 64-pixel cells, ten to a row: the twenty frames of a character sheet row.
-    Canvas c(640, 128);
-    for (int f = 0; f < 20; ++f) {
+    // The twenty frames of a character sheet row in cells of two blocks:
+    // a sheet is 16 blocks wide, so eight cells of 64 pixels to a row.
+    constexpr int kEdge = 64, kPerRow = 512 / kEdge, kFrames = 20;
+    Canvas c(512, (kFrames + kPerRow - 1) / kPerRow * kEdge);
+    for (int f = 0; f < kFrames; ++f) {
       Canvas cell(32, 32);
       DrawChara(cell, {7, kRed, kYellow}, f, 0, 0);
-      for (int j = 0; j < 64; ++j)
-        for (int i = 0; i < 64; ++i) c.Set((f % 10) * 64 + i, (f / 10) * 64 + j, cell.Get(i / 2, j / 2));
+      for (int j = 0; j < kEdge; ++j)
+        for (int i = 0; i < kEdge; ++i)
+          c.Set((f % kPerRow) * kEdge + i, (f / kPerRow) * kEdge + j, cell.Get(i / 2, j / 2));
     }
     Save("bmp\\chara_sp\\Giant.bmp", c);
   }
@@ -707,6 +710,13 @@ void Images() {
     c.Text(20, 44, "MEADOW RUN", Shade(kRed, 8), 3);
     DrawChara(c, kLooks[1], 0, 180, 100);
     Save("bmp\\picture\\Sign.bmp", c);
+  }
+  {
+    // The extra life's badge, shown briefly above the hero's head.
+    Canvas c(48, 20, Shade(kGreen, 6));
+    c.Frame(0, 0, 48, 20, kWhite);
+    c.Text(24 - Canvas::TextWidth("1UP", 2) / 2, 3, "1UP", kWhite, 2);
+    Save("bmp\\picture\\OneUp.bmp", c);
   }
   {
     Canvas c(320, 120);

@@ -63,12 +63,31 @@ cFlow OnUp(std::initializer_list<cFlowCmd> cmds) {
   return f;
 }
 
+// Millbrook's people speak into one window: a word kept under this
+// message ID takes the place of the one before, so two never overlap.
+constexpr int kVillageWord = 1;
+
+cFlowCmd Kept(cFlowCmd c) {
+  c.m_vParam[12] = 1;
+  c.m_vParam[13] = kVillageWord;
+  return c;
+}
+
+// A word for a time, in the shared window high on the screen: the banners
+// of the stage's start and clear, the game over and the ranking are drawn in
+// its middle.
+cFlowCmd Word(const std::string& text, int tenths) {
+  cFlowCmd c = Note(text, tenths);
+  c.m_vParam[4] = -144;  // centred 96 pixels from the top
+  return Kept(c);
+}
+
 // A message above the speaker that holds the game until it is confirmed.
 cFlowCmd Ask(const std::string& text) {
   cFlowCmd c = Say(text);
   c.m_vParam[0] = 1;  // above the running character
   c.m_nTime = 0;
-  return c;
+  return Kept(c);
 }
 
 cFlowCmd Pause(int tenths) {
@@ -97,7 +116,7 @@ cCharaDef Lift() {
 cCharaDef Button() {
   cCharaDef c = Machine("Button", kGfxButton, kBoardTeam);
   c.m_vFlow = {Flow(16, {Together(Code("S1 = 1")), Now(Cmd(kChangeGraphic, {0, kGfxButtonDown, 0})),
-                         Now(Cmd(kPlaySound, {kSoundDoor})), Note("Click! A bridge rises.", 20)})};
+                         Now(Cmd(kPlaySound, {kSoundDoor})), Word("Click! A bridge rises.", 20)})};
   c.m_vFlow[0].m_vCond = {StageVarIs(1, 0)};
   return c;
 }
@@ -107,7 +126,7 @@ cCharaDef Lever() {
   cCharaDef c = Friendly("Lever", kGfxLeverOff);
   c.m_nGraphicKind = 0;
   c.m_vFlow = {Flow(4, {Together(Code("S2 = 1")), Now(Cmd(kChangeGraphic, {0, kGfxLeverOn, 0})),
-                        Now(Cmd(kPlaySound, {kSoundDoor})), Note("The gate grinds open.", 20)})};
+                        Now(Cmd(kPlaySound, {kSoundDoor})), Word("The gate grinds open.", 20)})};
   c.m_vFlow[0].m_vCond = {StageVarIs(2, 0)};
   return c;
 }
@@ -124,18 +143,18 @@ cCharaDef Gate() {
 cCharaDef Miller() {
   cCharaDef c = Friendly("Miller", 9);
   c.m_vFlow = {Flow(0, {Together(Code("S5 = 1")),
-                        Note("The mill! Ride the boards,\nstand on the button, take the lift\nand pull the lever.", 40)})};
+                        Word("The mill! Ride the boards,\nstand on the button, take the lift\nand pull the lever.", 40)})};
   c.m_vFlow[0].m_vCond = {StageVarIs(5, 0), Cond(7, 0, 4)};
   return c;
 }
 
 // ---- The village ----
 
-// Greets in the old tongue of the valley and then in plain words, once.
+// Greets the hero once as he comes near.
 cCharaDef Greeter() {
   cCharaDef c = Friendly("Greeter", 9);
   c.m_vFlow = {Flow(0, {Together(Code("S5 = 1")),
-                        Note(Sjis("ようこそ！") + "\nWelcome to Millbrook, traveller!\nPress UP to talk to people.", 40)})};
+                        Word("Welcome to Millbrook, traveller!\nPress UP to talk to people.", 40)})};
   c.m_vFlow[0].m_vCond = {StageVarIs(5, 0), Cond(7, 0, 4)};
   return c;
 }
@@ -147,18 +166,18 @@ cCharaDef Shopkeeper() {
   cFlow ask = OnUp({Together(Code("S2 = 1")), Ask("A tonic for 30 points?\nUP: yes, please\nDOWN: no, thanks")});
   ask.m_vCond.push_back(StageVarIs(2, 0));
   cFlow buy = KeyFlow({3}, {Together(Code("S2 = 2")), Now(Status(kSystem, kSysScore, 2, 30)),
-                            Now(Cmd(kGetItem, {1, vTonic})), Note("Thank you! Drink it in good health.", 20), Pause(20),
+                            Now(Cmd(kGetItem, {1, vTonic})), Word("Thank you! Drink it in good health.", 20), Pause(20),
                             Code("S2 = 0")});
   cCond rich = Cond(4, 2, 30);
   rich.m_nSubject = kSystem;  // the score of the system values
   rich.m_nIndex = kSysScore;
   buy.m_vCond = {StageVarIs(2, 1), rich};
-  cFlow poor = KeyFlow({3}, {Together(Code("S2 = 2")), Note("You need 30 points.\nCoins are worth 10.", 20), Pause(20),
+  cFlow poor = KeyFlow({3}, {Together(Code("S2 = 2")), Word("You need 30 points.\nCoins are worth 10.", 20), Pause(20),
                              Code("S2 = 0")});
   cCond short_ = rich;
   short_.m_nCompare = 5;  // below 30
   poor.m_vCond = {StageVarIs(2, 1), short_};
-  cFlow no = KeyFlow({4}, {Together(Code("S2 = 2")), Note("Come again!", 20), Pause(20), Code("S2 = 0")});
+  cFlow no = KeyFlow({4}, {Together(Code("S2 = 2")), Word("Come again!", 20), Pause(20), Code("S2 = 0")});
   no.m_vCond = {StageVarIs(2, 1)};
   c.m_vFlow = {ask, buy, poor, no};
   return c;
@@ -177,7 +196,7 @@ cCharaDef Juggler() {
   c.m_nActArea = 1;
   cFlow show = OnUp({Together(Code("S3 = 1"))});
   for (int k = 1; k <= 16; ++k) {
-    show.m_vCmd.push_back(Together(Note(std::string("The juggler: ") + kCharaFxNames[k], 12)));
+    show.m_vCmd.push_back(Together(Word(std::string("The juggler: ") + kCharaFxNames[k], 12)));
     show.m_vCmd.push_back(Cmd(kRunCharaEffect, {k}));
     show.m_vCmd.back().m_nTime = 15;
   }
@@ -197,7 +216,7 @@ cCharaDef Stone() {
   c.m_nActArea = 1;
   cFlow show = OnUp({Together(Code("S4 = 1"))});
   for (int k = 1; k <= 13; ++k) {
-    show.m_vCmd.push_back(Together(Note(std::string("The stone: ") + kScrFxNames[k], 15)));
+    show.m_vCmd.push_back(Together(Word(std::string("The stone: ") + kScrFxNames[k], 15)));
     show.m_vCmd.push_back(Cmd(kRunScrEffect, {k}));
     show.m_vCmd.back().m_nTime = 20;
   }
@@ -212,10 +231,14 @@ cCharaDef Stone() {
   return c;
 }
 
-// The notice board shows its poster.
+// The notice board shows its poster until the confirm key: the game waits
+// while it is read, so it is never left over the clear's banner.
 cCharaDef NoticeBoard() {
   cCharaDef c = Friendly("Notice board", 9);
-  c.m_vFlow = {OnUp({Picture(kPictureSign, 30)})};
+  cFlowCmd poster = Picture(kPictureSign, 30);
+  poster.m_vParam[8] = 0;   // until confirmed
+  poster.m_vParam[10] = 1;  // the game waits
+  c.m_vFlow = {OnUp({poster})};
   return c;
 }
 
@@ -252,7 +275,7 @@ cCharaDef Fireworks() {
   cFlowCmd gift = Cmd(kSummonItem);
   SummonPalette(*gift.m_pShot) = 0;
   SummonIndex(*gift.m_pShot) = iCoin;
-  cFlow show = OnUp({Together(Code("S6 = 1")), Note("A coin for the road!", 15), torch, Effect(1), gift});
+  cFlow show = OnUp({Together(Code("S6 = 1")), Word("A coin for the road!", 15), torch, Effect(1), gift});
   show.m_vCond.push_back(StageVarIs(6, 0));
   c.m_vFlow = {show};
   return c;
@@ -376,7 +399,10 @@ void WriteMillbrook(const char* file, const char* text, int back, const std::vec
 void WriteVillageStages() {
   // The boards start flush with the left bank and stop two blocks short of
   // the right one; a fall lands on the floor of the pit, and the spring there
-  // throws the hero back up. The lift rises from the ground to the ledge.
+  // throws the hero back up. The lift shuttles in the shaft by the tower
+  // between a block above the hero's head, when he stands at the shaft's
+  // foot, and two above the tower: it never comes down where he can stand,
+  // and he jumps onto it from the stones.
   WriteMillbrook("w04-1.stg4_816", "Millbrook: the mill.", 0,
                  {
                      "                                                  ",
@@ -389,9 +415,9 @@ void WriteVillageStages() {
                      "                                     bbbbbbbbbbbbb",
                      "            1 1 1                    bbbbbbbbbbbbb",
                      "                                     bbbbbbbbbbbbb",
-                     "                           1 1 1     bbbbbbbbbbbbb",
+                     "                           1 1 1    Lbbbbbbbbbbbbb",
                      " P  A                  X             bbbbbbbbbbbbb",
-                     "##########MMM        ######%%%%%####Lbbbbbbbbbbbbb",
+                     "##########MMM        ######%%%%%#####bbbbbbbbbbbbb",
                      "==========         j ======    j=====bbbbbbbbbbbbb",
                      "==================================================",
                  });

@@ -250,7 +250,7 @@ void WriteStages() {
            "s   H                                              s",
            "s   H                                              s",
            "s   H       0                  3                   s",
-           "s P H  W          S        9             S      G  s",
+           "sWP H             S        9             S      G  s",
            "sssssss  ssssss  sssss   ssssss   sssss  sssssssssss",
            "sssssss^^ssssss^^sssss^^^ssssss^^^sssss^^sssssssssss",
            "sssssssssssssssssssssssssssssssssssssssssssssssssssss",
