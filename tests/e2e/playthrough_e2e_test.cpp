@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -210,15 +211,40 @@ TEST(PlaythroughE2E, JitteredScriptKeepsItsOrder) {
   }
 }
 
+// The colours of a picture's play field, counted on a grid: alike for two
+// pictures of the same place however the view has scrolled.
+std::map<uint32_t, int> Colours(const host::DecodedImage& img) {
+  std::map<uint32_t, int> n;
+  for (int y = 24; y < img.height; y += 4)
+    for (int x = 0; x < img.width; x += 4) ++n[Pixel(img, x, y)];
+  return n;
+}
+
+// The share of grid points whose colours the two counts do not share.
+double ColourDistance(const std::map<uint32_t, int>& a, const std::map<uint32_t, int>& b) {
+  int differ = 0, all = 0;
+  for (const auto& [c, k] : a) {
+    all += k;
+    auto it = b.find(c);
+    differ += std::abs(k - (it == b.end() ? 0 : it->second));
+  }
+  for (const auto& [c, k] : b)
+    if (!a.count(c)) differ += k;
+  return all ? differ / (2.0 * all) : 1;
+}
+
 // The story played with a person's timing: every key change moved at random
 // by up to a few frames either way. A run reaches the ending when the castle
 // is cleared (the save is then in its second lap). Whole stories are costly,
 // so this runs only on demand:
 //   TW_STORY_JITTER=RUNS[:FRAMES[:FIRST_SEED]] (FRAMES 3, FIRST_SEED 1 unless
 //   given), best in a release build. It prints each run's outcome, and for a
-//   run that missed the ending the first stage whose play did not start;
-//   each run's pictures (every stage a second into its play, every
-//   segment's last frame) are kept in <build>/jitter/seed-N.
+//   run that missed the ending the first stage that was not in play at its
+//   time (a second into it, the picture's colours far from those of the
+//   story played on time): the stage before it, or the map, kept the hero.
+//   Each run's pictures (every stage a second into its play, every
+//   segment's last frame) are kept in <build>/jitter/seed-N, the story on
+//   time in <build>/jitter/seed-0.
 TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
   const char* want = std::getenv("TW_STORY_JITTER");
   if (!want || !*want) GTEST_SKIP() << "on demand: TW_STORY_JITTER=RUNS[:FRAMES[:FIRST_SEED]]";
@@ -228,6 +254,7 @@ TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
 
   struct Run {
     uint32_t seed;
+    int jitter;
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<PlayerProcess> player;
   };
@@ -237,26 +264,23 @@ TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
     bool play;  // a stage's play shows there
   };
   std::vector<Shot> shots;
-  int base = 0;
+  int base = 0, segment = 0;
   for (const Segment& s : kStory) {
     if (s.stageStart >= 0) shots.push_back({std::string(s.stage) + "-play", base + s.stageStart + 60, true});
     base += s.length;
-    shots.push_back({"end-" + std::to_string(shots.size()), base - 1, false});
+    shots.push_back({"end-of-segment-" + std::to_string(segment++), base - 1, false});
   }
   const std::string keep = std::string(TW_BUILD_DIR) + "/jitter";
-  const host::DecodedImage bar = [] {
-    host::DecodedImage img;
-    EXPECT_TRUE(host::LoadImageFile(std::string(TW_BUILD_DIR) + "/sample-game/bmp/StatusWindow.bmp", img));
-    return img;
-  }();
+  std::map<std::string, std::map<uint32_t, int>> onTime;  // the story on time, a second into each stage
   int reached = 0;
   const int side = 4;  // players at a time
-  for (int start = 0; start < runs; start += side) {
+  // Run 0 is the story on time, for the pictures the others are held to.
+  for (int start = -1; start < runs; start += side) {
     std::vector<Run> batch;
     for (int k = start; k < runs && k < start + side; ++k) {
-      Run r{static_cast<uint32_t>(first + k), std::make_unique<TempDir>(), nullptr};
+      Run r{k < 0 ? 0u : static_cast<uint32_t>(first + k), k < 0 ? 0 : jitter, std::make_unique<TempDir>(), nullptr};
       const TempDir& dir = *r.dir;
-      std::ofstream(dir / "story.txt") << BuildScript(jitter, r.seed);
+      std::ofstream(dir / "story.txt") << BuildScript(r.jitter, r.seed);
       std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "story",
                             std::filesystem::copy_options::recursive);
       std::vector<std::string> args = {"--headless", "--frames", std::to_string(StoryLength()), "--input",
@@ -275,7 +299,13 @@ TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
       for (const Shot& s : shots) {
         if (!s.play || !where.empty()) continue;
         host::DecodedImage img;
-        if (!host::LoadImageFile(dir / (s.name + ".png"), img) || Pixel(img, 1, 1) != Pixel(bar, 1, 1)) where = s.name;
+        const bool shown = host::LoadImageFile(dir / (s.name + ".png"), img);
+        if (r.jitter == 0) {
+          ASSERT_TRUE(shown && ended) << "the story on time must reach the ending";
+          onTime[s.name] = Colours(img);
+        } else if (!shown || ColourDistance(Colours(img), onTime[s.name]) > 0.1) {
+          where = s.name;
+        }
       }
       const std::string runDir = keep + "/seed-" + std::to_string(r.seed);
       std::filesystem::remove_all(runDir);
@@ -284,10 +314,11 @@ TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
         if (std::filesystem::exists(dir / (s.name + ".png")))
           std::filesystem::copy_file(dir / (s.name + ".png"), runDir + "/" + s.name + ".png");
       std::filesystem::copy_file(dir / "story.txt", runDir + "/story.txt");
+      if (r.jitter == 0) continue;
       reached += ended;
       std::printf("seed %u (+-%d frames): %s, %d lives at the end%s%s\n", r.seed, jitter,
                   ended ? "the ending" : "NO ENDING", ended ? save.m_nLife : -1,
-                  where.empty() ? "" : "; no play at ", where.c_str());
+                  where.empty() ? "" : "; not in play on time: ", where.c_str());
     }
   }
   std::printf("%d of %d runs reached the ending\n", reached, runs);
