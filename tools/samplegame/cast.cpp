@@ -227,10 +227,14 @@ cCharaDef Golem() {
   // The hint stays above the fight (and above the ending picture).
   cFlowCmd hint = Note(kGolemHint, 40);
   hint.m_vParam[4] = -150;
+  hint.m_vParam[12] = 1;  // one box for the golem's words: the farewell takes the hint's place
+  hint.m_vParam[13] = 1;
   cFlowCmd farewell = Say("The golem crumbles:\nthe valley is safe.\nThank you for playing Meadow Run!");
   farewell.m_vParam[4] = 160;  // below the picture
   farewell.m_vParam[6] = 2;    // for a time ...
   farewell.m_vParam[7] = 40;   // ... of four seconds
+  farewell.m_vParam[12] = 1;
+  farewell.m_vParam[13] = 1;
   c.m_vFlow = {
       // It wakes when the hero comes near (stage variable 2 keeps that it
       // has): its picture, its music, and the hint of how to hurt it.
