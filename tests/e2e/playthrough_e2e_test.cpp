@@ -8,8 +8,12 @@
 // pictures. The script itself is in playthrough_story.h.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,9 +94,9 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   }
   // In the middle of the fight, the golem beside the hero.
   const int castle = StoryLength() - kStory[std::size(kStory) - 1].length - kStory[std::size(kStory) - 2].length;
-  moments.push_back({"w03-1-fight", castle + 1100});
+  moments.push_back({"w03-1-fight", castle + 700});
   // After its fall, the ending over the castle.
-  moments.push_back({"w03-1-ending", castle + 1700});
+  moments.push_back({"w03-1-ending", castle + kStory[std::size(kStory) - 2].length});
   moments.push_back({"story", StoryLength()});
   const std::string game = dir / "story";
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", game, std::filesystem::copy_options::recursive);
@@ -173,6 +177,153 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   EXPECT_EQ(save.m_nResultTotal, 10240);
   EXPECT_EQ(save.m_nMapX, 11);
   EXPECT_EQ(save.m_nMapY, 14);
+}
+
+// The script moved as a person's timing would move it keeps every key
+// change within the jitter of its frame and in its order, and without
+// jitter it is the story itself.
+TEST(PlaythroughE2E, JitteredScriptKeepsItsOrder) {
+  std::vector<int> plain;
+  for (const auto& [frame, keys] : story::StoryLines())
+    if (frame >= 0) plain.push_back(frame);
+  auto frames = [](const std::string& script) {
+    std::vector<int> v;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty() && line[0] != '#') v.push_back(std::stoi(line));
+    return v;
+  };
+  EXPECT_EQ(frames(BuildScript()), plain);
+  for (uint32_t seed : {1u, 2u, 77u}) {
+    const std::vector<int> moved = frames(BuildScript(3, seed));
+    ASSERT_EQ(moved.size(), plain.size());
+    int changed = 0;
+    for (size_t i = 0; i < moved.size(); ++i) {
+      if (i > 0) EXPECT_GT(moved[i], moved[i - 1]) << seed << " line " << i;
+      // A change pushed past the one before it may end up further than the
+      // jitter, but never before its own frame minus the jitter.
+      EXPECT_GE(moved[i], plain[i] - 3) << seed << " line " << i;
+      changed += moved[i] != plain[i];
+    }
+    EXPECT_GT(changed, static_cast<int>(plain.size()) / 2) << seed;
+    EXPECT_NE(BuildScript(3, seed), BuildScript(3, seed + 1000));
+  }
+}
+
+// The colours of a picture's play field, counted on a grid: alike for two
+// pictures of the same place however the view has scrolled.
+std::map<uint32_t, int> Colours(const host::DecodedImage& img) {
+  std::map<uint32_t, int> n;
+  for (int y = 24; y < img.height; y += 4)
+    for (int x = 0; x < img.width; x += 4) ++n[Pixel(img, x, y)];
+  return n;
+}
+
+// The share of grid points whose colours the two counts do not share.
+double ColourDistance(const std::map<uint32_t, int>& a, const std::map<uint32_t, int>& b) {
+  int differ = 0, all = 0;
+  for (const auto& [c, k] : a) {
+    all += k;
+    auto it = b.find(c);
+    differ += std::abs(k - (it == b.end() ? 0 : it->second));
+  }
+  for (const auto& [c, k] : b)
+    if (!a.count(c)) differ += k;
+  return all ? differ / (2.0 * all) : 1;
+}
+
+// The story played with a person's timing: every key change moved at random
+// by up to a few frames either way. A run reaches the ending when the castle
+// is cleared (the save is then in its second lap). Whole stories are costly,
+// so this runs only on demand:
+//   TW_STORY_JITTER=RUNS[:FRAMES[:FIRST_SEED]] (FRAMES 3, FIRST_SEED 1 unless
+//   given), best in a release build. It prints each run's outcome, and for a
+//   run that missed the ending the first stage that was not in play at its
+//   time (a second into it, the picture's colours far from those of the
+//   story played on time): the stage before it, or the map, kept the hero.
+//   Each run's pictures (every stage a second into its play, every
+//   segment's last frame) are kept in <build>/jitter/seed-N, the story on
+//   time in <build>/jitter/seed-0.
+TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
+  const char* want = std::getenv("TW_STORY_JITTER");
+  if (!want || !*want) GTEST_SKIP() << "on demand: TW_STORY_JITTER=RUNS[:FRAMES[:FIRST_SEED]]";
+  int runs = 0, jitter = 3, first = 1;
+  std::sscanf(want, "%d:%d:%d", &runs, &jitter, &first);
+  ASSERT_GT(runs, 0) << want;
+
+  struct Run {
+    uint32_t seed;
+    int jitter;
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<PlayerProcess> player;
+  };
+  struct Shot {
+    std::string name;
+    int frame;
+    bool play;  // a stage's play shows there
+  };
+  std::vector<Shot> shots;
+  int base = 0, segment = 0;
+  for (const Segment& s : kStory) {
+    if (s.stageStart >= 0) shots.push_back({std::string(s.stage) + "-play", base + s.stageStart + 60, true});
+    base += s.length;
+    shots.push_back({"end-of-segment-" + std::to_string(segment++), base - 1, false});
+  }
+  const std::string keep = std::string(TW_BUILD_DIR) + "/jitter";
+  std::map<std::string, std::map<uint32_t, int>> onTime;  // the story on time, a second into each stage
+  int reached = 0;
+  const int side = 4;  // players at a time
+  // Run 0 is the story on time, for the pictures the others are held to.
+  for (int start = -1; start < runs; start += side) {
+    std::vector<Run> batch;
+    for (int k = start; k < runs && k < start + side; ++k) {
+      Run r{k < 0 ? 0u : static_cast<uint32_t>(first + k), k < 0 ? 0 : jitter, std::make_unique<TempDir>(), nullptr};
+      const TempDir& dir = *r.dir;
+      std::ofstream(dir / "story.txt") << BuildScript(r.jitter, r.seed);
+      std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "story",
+                            std::filesystem::copy_options::recursive);
+      std::vector<std::string> args = {"--headless", "--frames", std::to_string(StoryLength()), "--input",
+                                       dir / "story.txt"};
+      for (const Shot& s : shots)
+        args.insert(args.end(), {"--screenshot-at", std::to_string(s.frame), dir / (s.name + ".png")});
+      r.player = std::make_unique<PlayerProcess>(dir / "story", args);
+      batch.push_back(std::move(r));
+    }
+    for (Run& r : batch) {
+      ASSERT_EQ(r.player->Wait(), 0) << r.player->Stderr();
+      const TempDir& dir = *r.dir;
+      cSaveData save;
+      const bool ended = ReadStory(dir / "story", save) && save.m_nLap == 1;
+      std::string where;
+      for (const Shot& s : shots) {
+        if (!s.play || !where.empty()) continue;
+        host::DecodedImage img;
+        const bool shown = host::LoadImageFile(dir / (s.name + ".png"), img);
+        if (r.jitter == 0) {
+          ASSERT_TRUE(shown && ended) << "the story on time must reach the ending";
+          onTime[s.name] = Colours(img);
+        } else if (!shown || ColourDistance(Colours(img), onTime[s.name]) > 0.1) {
+          where = s.name;
+        }
+      }
+      const std::string runDir = keep + "/seed-" + std::to_string(r.seed);
+      std::filesystem::remove_all(runDir);
+      std::filesystem::create_directories(runDir);
+      for (const Shot& s : shots)
+        if (std::filesystem::exists(dir / (s.name + ".png")))
+          std::filesystem::copy_file(dir / (s.name + ".png"), runDir + "/" + s.name + ".png");
+      std::filesystem::copy_file(dir / "story.txt", runDir + "/story.txt");
+      if (r.jitter == 0) continue;
+      reached += ended;
+      std::printf("seed %u (+-%d frames): %s, %d lives at the end%s%s\n", r.seed, jitter,
+                  ended ? "the ending" : "NO ENDING", ended ? save.m_nLife : -1,
+                  where.empty() ? "" : "; not in play on time: ", where.c_str());
+    }
+  }
+  std::printf("%d of %d runs reached the ending\n", reached, runs);
+  // A person's timing wins at least four runs in five.
+  EXPECT_GE(reached * 5, runs * 4);
 }
 
 }  // namespace

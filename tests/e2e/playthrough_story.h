@@ -8,9 +8,13 @@
 // count from its start, so a segment can be retimed without touching the
 // ones after it; the game is deterministic (the headless clock drives its
 // timers and random seeds), so every run plays the same frames.
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace story {
 
@@ -90,40 +94,70 @@ inline const Segment kStory[] = {
      "166 right\n275\n280 up\n281\n300 b1\n301\n330 down\n331\n350 right\n750\n"
      "900 b1\n901\n"},  // the world is cleared: back to the map
     // The last world: down the road to the castle, into the golem's hall.
-    {"world 4, the castle", 1700, 331, "w03-1",
+    {"world 4, the castle", 1170, 331, "w03-1",
      "0 right\n1\n20 down\n21\n40 down\n41\n60 down\n61\n"  // down the road to the castle
      "90 b1\n91\n120 up\n121\n140 b1\n141\n"
-     // Play: on to the golem, which tramples the hero as it wakes (five
-     // hits); a stop past it, a few steps back so the hero faces it at its
-     // side, and the blade swung there until the golem falls (about frame
-     // 1385). The hero ends with 5 of 10 HP.
-     "331 right\n621\n861 left\n886\n",
-     {888, 1460, 6, "b3"}},
+     // Play: on to the golem, which wakes as the hero comes near and tells
+     // what hurts it; a stop beside it, and the blade swung there until it
+     // falls (about frame 850).
+     "331 right\n551\n",
+     {560, 1160, 8, "b3"}},
     // The golem's fall ends the story: the ending picture and the word of
     // thanks over the castle, the clear, and back to the map for the next
     // lap.
     {"the ending", 600, -1, nullptr, "50 b1\n51\n150 b1\n151\n250 b1\n251\n350 b1\n351\n"},
 };
 
-inline std::string BuildScript() {
-  std::ostringstream out;
+// The story's key changes in order: (frame, the keys held from it on).
+inline std::vector<std::pair<int, std::string>> StoryLines() {
+  std::vector<std::pair<int, std::string>> lines;
   int base = 0;
   for (const Segment& s : kStory) {
-    out << "# " << s.what << " (from frame " << base << ")\n";
-    std::istringstream lines(s.keys);
+    lines.emplace_back(-1, std::string("# ") + s.what + " (from frame " + std::to_string(base) + ")");
+    std::istringstream text(s.keys);
     std::string line;
-    while (std::getline(lines, line)) {
+    while (std::getline(text, line)) {
       std::istringstream words(line);
       int frame = 0;
       words >> frame;
       std::string rest;
       std::getline(words, rest);
-      out << base + frame << rest << "\n";
+      lines.emplace_back(base + frame, rest);
     }
     if (s.repeat.keys)
-      for (int f = s.repeat.from; f < s.repeat.to; f += s.repeat.every)
-        out << base + f << " " << s.repeat.keys << "\n" << base + f + 1 << "\n";
+      for (int f = s.repeat.from; f < s.repeat.to; f += s.repeat.every) {
+        lines.emplace_back(base + f, std::string(" ") + s.repeat.keys);
+        lines.emplace_back(base + f + 1, "");
+      }
     base += s.length;
+  }
+  return lines;
+}
+
+// The story as an input script. With `jitter` above 0, every key change
+// moves by a random number of frames up to `jitter` either way, drawn from
+// `seed`, as a person's timing would move it; the changes keep their order
+// (a change that would meet the one before it comes a frame after it).
+inline std::string BuildScript(int jitter = 0, uint32_t seed = 1) {
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  auto draw = [&]() {  // splitmix64: the same numbers on every library
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  std::ostringstream out;
+  int last = -1;
+  for (const auto& [frame, keys] : StoryLines()) {
+    if (frame < 0) {
+      out << keys << "\n";
+      continue;
+    }
+    int f = frame;
+    if (jitter > 0) f += static_cast<int>(draw() % static_cast<uint64_t>(2 * jitter + 1)) - jitter;
+    f = std::max(f, last + 1);
+    last = f;
+    out << f << keys << "\n";
   }
   return out.str();
 }

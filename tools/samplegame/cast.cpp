@@ -173,42 +173,77 @@ cCharaDef Turret() {
 
 constexpr int kPictureEnding = 3;
 
+// What the golem's wake tells the player: the one way to hurt it.
+const char* const kGolemHint = "Shots glance off the golem's stone.\nOnly your sword hurts it:\nwalk up to it and press C!";
+
 cCharaDef Golem() {
-  cCharaDef c = Chara("Golem", 8, 1, 1, 20, false);
+  cCharaDef c = Chara("Golem", 8, 1, 1, 8, false);
   c.m_nScale = 2;
   c.m_nScore = 5000;
-  c.m_nDefence = 1;
+  // Stone: the hero's shots (power 2) glance off, every blow of the blade
+  // (power 3) takes one of its eight HP, an eighth of its gauge.
+  c.m_nDefence = 2;
   c.m_nStartFx = 11;
+  // The hero is its target in slot 2: it turns to him. It keeps its place
+  // in the middle of its hall, for the hero to walk up to.
+  cFlowCmd aim = Cmd(kSetTarget, {1});
+  cFlowCmd turn = Cmd(kFacing, {4});
+  turn.m_nTime = 0;
   cFlowCmd stomp = Cmd(kJump, {0, 60, 4, 30, 2});
-  cFlowCmd rain = Shot(40, 20, 2, 9, 5);
+  // Stones dropped from the ceiling, one at a time onto the column where the
+  // hero stands: seen from their start, slow enough to step aside from.
+  cFlowCmd rain = Shot(40, 30, 1, 0, 1);
   ShotFormation(*rain.m_pShot) = 3;
+  ShotFormTarget(*rain.m_pShot) = 1;
+  ShotDirCode(*rain.m_pShot) = kDirDown;
+  ShotRange(*rain.m_pShot) = 40;
+  rain.m_nTime = 8;
+  // It stalks the hero for two seconds: one who keeps away has it come to
+  // him, and it stops over him, where his blade meets it whichever way he
+  // faces.
+  cFlowCmd stride = Move(kHoming, 0, 15, 20);
+  MoveTargetSlot(*stride.m_pMove) = 1;
+  cFlowCmd rest = Cmd(kWait);
+  rest.m_nTime = 20;  // the opening: two seconds standing still
   cFlowCmd summon = Cmd(kSummonChara);
   ShotPerRow(*summon.m_pShot) = 1;
   SummonPalette(*summon.m_pShot) = 0;
   SummonIndex(*summon.m_pShot) = cSlime;
+  SummonLifeOn(*summon.m_pShot) = 1;  // gone after twenty seconds: they never pile up
+  SummonLife(*summon.m_pShot) = 200;
   cFlowCmd summonBlock = Cmd(kSummonBlock);
   SummonPalette(*summonBlock.m_pShot) = 0;
   SummonIndex(*summonBlock.m_pShot) = bCrate;
   cFlowCmd summonItem = Cmd(kSummonItem);
   SummonPalette(*summonItem.m_pShot) = 0;
   SummonIndex(*summonItem.m_pShot) = iHeart;
+  // Relative to target slot 1, which stays empty: it stays where it is.
   cFlowCmd warp = Cmd(kWarp);
   MoveMode(*warp.m_pMove) = 1;
-  // Harder once hurt: its first wound sets its defence to 2, so shots no
-  // longer hurt it and the blade takes one HP a blow.
-  cFlowCmd guarded = Status(0, 11, 0, 2);
   // The end of the game: the ending picture, and under it a word of thanks
   // that holds the game for four seconds before the world is cleared.
   cFlowCmd ending = Picture(kPictureEnding, 60);
   ending.m_nTime = 0;
+  // The hint stays above the fight (and above the ending picture).
+  cFlowCmd hint = Note(kGolemHint, 40);
+  hint.m_vParam[4] = -150;
+  hint.m_vParam[12] = 1;  // one box for the golem's words: the farewell takes the hint's place
+  hint.m_vParam[13] = 1;
   cFlowCmd farewell = Say("The golem crumbles:\nthe valley is safe.\nThank you for playing Meadow Run!");
   farewell.m_vParam[4] = 160;  // below the picture
   farewell.m_vParam[6] = 2;    // for a time ...
   farewell.m_vParam[7] = 40;   // ... of four seconds
+  farewell.m_vParam[12] = 1;
+  farewell.m_vParam[13] = 1;
   c.m_vFlow = {
-      Flow(21, {Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2})}),
-      Flow(0, {stomp, Cmd(kWait), rain, summon, Cmd(kLoop, {2, 0}), warp, Cmd(kWait)}),
-      Flow(1, {Cmd(kRunScrEffect, {3}), guarded}),
+      // It wakes when the hero comes near (stage variable 2 keeps that it
+      // has): its picture, its music, and the hint of how to hurt it.
+      Flow(0, {Now(Code("S2 = 1")), Picture(2, 25), Cmd(kPlayBgm, {6, 1}), Cmd(kRunScrEffect, {2}),
+               hint}),
+      // A round: it turns to the hero, stomps, drops three stones, takes a
+      // few steps toward him and rests; after three rounds it calls a slime.
+      Flow(0, {aim, turn, stomp, Cmd(kWait), rain, rain, rain, turn, stride, Cmd(kCancelMove), rest, Cmd(kLoop, {2, 0}), summon, warp, Cmd(kWait)}),
+      Flow(1, {Cmd(kRunScrEffect, {3})}),
       // A fallen character's flows get one pass, which takes one command in
       // turn: the death flow's commands run together, and the word of
       // thanks holds the game by itself.
@@ -216,8 +251,9 @@ cCharaDef Golem() {
                Together(Status(kSystem, kSysScore, 1, 5000)), Together(ending), Together(farewell),
                Together(Cmd(kStageClear, {3}))}),
   };
+  c.m_vFlow[0].m_vCond = {StageVarIs(2, 0), Cond(7, 0, 16)};  // asleep, the hero within 16 half blocks
   c.m_vFlow[1].m_nAttackGroup = 1;
-  c.m_vFlow[1].m_vCond = {Cond(2, 0), Cond(1, 1)};
+  c.m_vFlow[1].m_vCond = {StageVarIs(2, 1), Cond(1, 1)};  // awake (or common variable 0 set)
   c.m_vFlow[1].m_nJoin = 1;
   return c;
 }

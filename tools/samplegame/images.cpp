@@ -514,9 +514,15 @@ void Images() {
       c.Gradient(x + 2, 178, 46, 12, kYellow, 14, 10);
       c.Gradient(x + 2, 194, 46, 12, kOrange, 13, 9);
     }
-    c.Fill(0, 208, 64, 4, Shade(kGreen, 11));  // character gauges, rows 208-217
-    c.Fill(0, 212, 64, 4, Shade(kRed, 11));
-    c.Fill(0, 216, 64, 2, Shade(kGrey, 6));
+    // Character gauges, rows 208-217, two each: the empty track (dark, so a
+    // shortened bar shows against it), the bar, the bar at the warning
+    // level, the part just lost (bright, it fades out) and the part just
+    // gained.
+    c.Fill(0, 208, 64, 2, Shade(kGrey, 3));
+    c.Fill(0, 210, 64, 2, Shade(kGreen, 11));
+    c.Fill(0, 212, 64, 2, Shade(kRed, 11));
+    c.Fill(0, 214, 64, 2, Shade(kYellow, 14));
+    c.Fill(0, 216, 64, 2, Shade(kTeal, 13));
     Save("bmp\\Accessory.bmp", c);
   }
   {
@@ -715,7 +721,9 @@ void Images() {
   {
     Canvas c(320, 120);
     c.Gradient(0, 0, 320, 120, kPurple, 3, 8);
-    c.Text(24, 44, "THE GOLEM AWAKES", kWhite, 2);
+    c.Text(24, 24, "THE GOLEM AWAKES", kWhite, 2);
+    c.Text(160 - Canvas::TextWidth("ONLY YOUR SWORD", 2) / 2, 70, "ONLY YOUR SWORD", Shade(kYellow, 14), 2);
+    c.Text(160 - Canvas::TextWidth("HURTS IT", 2) / 2, 90, "HURTS IT", Shade(kYellow, 14), 2);
     Save("bmp\\picture\\Boss.bmp", c);
   }
   {

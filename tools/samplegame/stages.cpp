@@ -79,6 +79,8 @@ struct StagePlan {
   int timeLimit;
   std::vector<std::string> map;
   bool allLayers = false;  // all eight background layers, parallax and one in front
+  int heroInv = 0;          // frames of invincibility after a hit on the hero
+  int charaInv = 0;         // ... and on any other character
 };
 
 // The parallax layers of the tall stage, drawn over the colour (layer 0) and
@@ -174,6 +176,8 @@ void WriteStage(const StagePlan& plan) {
   s.m_vNames[0].m_strName = "Hero";
   s.m_vNames[1].m_strName = "Coins";
 
+  s.m_nHeroInv = plan.heroInv;
+  s.m_nCharaInv = plan.charaInv;
   PlaceMap(s, plan.map, {BlockOf, CharaOf, ItemOf}, blocks, charas, items);
   std::string path = std::string("data\\stg4\\") + plan.file;
   if (!s.SaveToFile(path.c_str())) Fail(path);
@@ -265,11 +269,16 @@ void WriteStages() {
            "b                                  b",
            "b                                  b",
            "b                        Z         b",
-           "b P    D                      D     b",
+           "b P    D                      D    b",
            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
-       }},
+       },
+       // A second of blinking after every hit on the hero: the golem's
+       // stones and slimes can each be seen and dodged, never stacked. A
+       // half a second after a hit on the golem: each blow that counts
+       // shows on its gauge by itself.
+       false, 60, 30},
       {"c01-1.stg4_816", "Challenge 1: coin rush.", 12, 0, 3, 90,
        {
            "                                        ",
