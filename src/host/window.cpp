@@ -150,15 +150,6 @@ void Window::Destroy() {
 void Window::Show(bool maximized) {
   if (!m_window) return;
   SDL_ShowWindow(m_window);
-  // The renderer's first picture costs far more than any later one (its
-  // shaders are made, its first buffers allocated): a software GL under a
-  // busy X server took most of a second. Shown black now, during the start,
-  // it holds up no request of the game thread later.
-  if (m_renderer && m_texture && !m_haveFrame) {
-    static const std::vector<uint32_t> black(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0);
-    SDL_UpdateTexture(m_texture, nullptr, black.data(), kFrameWidth * 4);
-    Draw();
-  }
   if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) CoverDisplay(m_window);
   if (maximized) {
     SDL_MaximizeWindow(m_window);
