@@ -34,29 +34,38 @@ class PrepareTest : public DrawTest {
     DDDropPreparedPictures();
     DrawTest::TearDown();
   }
+
+  // Two rows of the table, and the character sheet mirrored by cells of 16
+  // (built from a second copy of the picture).
+  static constexpr int kRows[] = {2, 4};
+  void WriteRowPictures() {
+    DDSetTransmit(0, 255, 0);
+    WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
+    WriteFile("bmp/Character1.bmp", MakeBmp24(40, 20, Picture(0x200000)));
+  }
+  // Loads the rows and the mirrored sheet; their texels.
+  std::vector<std::vector<uint32_t>> LoadRows() {
+    EXPECT_TRUE(DDLoadSurfaces(Surfaces, kRows, 2));
+    DDSURFACEDATA& mirrored = New();
+    EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character1.bmp", 1, 32, 0, 0, 0, 0, 16, 0, 0), 0);
+    return {Texels(Surfaces[2]), Texels(Surfaces[4]), Texels(mirrored)};
+  }
+  // The orders that prepare what LoadRows loads.
+  static std::vector<DDPictureOrder> RowOrders() {
+    std::vector<DDPictureOrder> orders;
+    DDAddRowOrders(orders, kRows, 2);
+    orders.push_back({"bmp\\Character1.bmp", 1, 2});
+    return orders;
+  }
 };
 
 TEST_F(PrepareTest, LoadsTakeThePreparedTexturesAndDrawTheSame) {
-  DDSetTransmit(0, 255, 0);
-  WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
-  WriteFile("bmp/Character1.bmp", MakeBmp24(40, 20, Picture(0x200000)));
-  // Two rows of the table, and the character sheet mirrored by cells of 16
-  // (built from a second copy of the picture).
-  const int rows[] = {2, 4};
-  auto load = [&] {
-    EXPECT_TRUE(DDLoadSurfaces(Surfaces, rows, 2));
-    DDSURFACEDATA& mirrored = New();
-    EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character1.bmp", 1, 32, 0, 0, 0, 0, 16, 0, 0), 0);
-    return std::vector<std::vector<uint32_t>>{Texels(Surfaces[2]), Texels(Surfaces[4]), Texels(mirrored)};
-  };
-  const auto built = load();
-
-  std::vector<DDPictureOrder> orders;
-  DDAddRowOrders(orders, rows, 2);
-  orders.push_back({"bmp\\Character1.bmp", 1, 2});
+  WriteRowPictures();
+  const auto built = LoadRows();
+  const std::vector<DDPictureOrder> orders = RowOrders();
   DDPreparePictures(orders);
   EXPECT_EQ(DDPreparedPictureCount(), 4);
-  EXPECT_EQ(load(), built);
+  EXPECT_EQ(LoadRows(), built);
   EXPECT_EQ(DDPreparedPictureCount(), 0);  // all taken
 }
 
@@ -64,24 +73,12 @@ TEST_F(PrepareTest, LoadsTakeThePreparedTexturesAndDrawTheSame) {
 // them but build every picture themselves at once, the same pictures; the
 // workers, let go afterwards, find nothing left to build.
 TEST_F(PrepareTest, LoadsDoNotWaitForWorkersThatHaveNotStarted) {
-  DDSetTransmit(0, 255, 0);
-  WriteFile("bmp/Block.bmp", MakeBmp24(40, 20, Picture(0x100000)));
-  WriteFile("bmp/Character1.bmp", MakeBmp24(40, 20, Picture(0x200000)));
-  const int rows[] = {2, 4};
-  auto load = [&] {
-    EXPECT_TRUE(DDLoadSurfaces(Surfaces, rows, 2));
-    DDSURFACEDATA& mirrored = New();
-    EXPECT_EQ(DDCreateSurfaceFromFile(&mirrored, "bmp\\Character1.bmp", 1, 32, 0, 0, 0, 0, 16, 0, 0), 0);
-    return std::vector<std::vector<uint32_t>>{Texels(Surfaces[2]), Texels(Surfaces[4]), Texels(mirrored)};
-  };
-  const auto built = load();
-
-  std::vector<DDPictureOrder> orders;
-  DDAddRowOrders(orders, rows, 2);
-  orders.push_back({"bmp\\Character1.bmp", 1, 2});
+  WriteRowPictures();
+  const auto built = LoadRows();
+  const std::vector<DDPictureOrder> orders = RowOrders();
   DDHoldPicturePreparation(true);
   DDPreparePictures(orders);
-  auto loading = std::async(std::launch::async, load);
+  auto loading = std::async(std::launch::async, [this] { return LoadRows(); });
   // Only a guard against a hang: without the workers the loads never end.
   const bool ended = loading.wait_for(std::chrono::minutes(2)) == std::future_status::ready;
   DDHoldPicturePreparation(false);
