@@ -92,7 +92,6 @@ void Count(Histogram& histogram, double ms) {
 // A frame's own work is the processor time its thread used from one present
 // to the next, without the waits: a loaded machine makes it neither longer
 // nor shorter. Its wall time is measured beside it.
-
 void RecordWork() {
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
   const uint64_t sleepWall = host::ThreadSleepWallNs();
