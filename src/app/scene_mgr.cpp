@@ -58,6 +58,12 @@ long gWorkCount = 0;
 // ran it, so that a hitch can be found again.
 long gWorstFrame = 0;
 int gWorstScene = -1;
+// The same once a scene has run for a second: what play itself costs, its
+// entry and first frames left out.
+double gSettledMaxMs = 0;
+long gSettledWorstFrame = 0;
+int gSettledScene = -1;
+long gSceneFirstFrame = 0;
 // The same for the wall time of the frames: from one hand-over of a picture
 // to the next, less the pacing waits. A frame that waits for another thread,
 // or for the processor on a busy machine, shows here and not in its work.
@@ -99,6 +105,10 @@ void RecordWork() {
   if (!gHaveLastPresent) gFirstProcessCpuNs = process;
   if (gStartupMs < 0) gStartupMs = std::chrono::duration<double, std::milli>(now - gLoadTime).count();
   const long frame = gPresented.load(std::memory_order_acquire) + 1;
+  if (gRunningScene != gSettledScene) {
+    gSettledScene = gRunningScene;
+    gSceneFirstFrame = frame;
+  }
   if (gHaveLastPresent && cpu >= gLastCpuNs && sleepCpu >= gLastSleepCpuNs) {
     uint64_t work = cpu - gLastCpuNs, waits = sleepCpu - gLastSleepCpuNs;
     double ms = static_cast<double>(work > waits ? work - waits : 0) / 1e6;
@@ -108,6 +118,10 @@ void RecordWork() {
       gWorkMaxMs = ms;
       gWorstFrame = frame;
       gWorstScene = gRunningScene;
+    }
+    if (frame - gSceneFirstFrame >= std::max(SceneMgr.m_nFrameRate, 1) && ms > gSettledMaxMs) {
+      gSettledMaxMs = ms;
+      gSettledWorstFrame = frame;
     }
     ++gWorkCount;
   }
@@ -371,6 +385,10 @@ void ResetFrameStats() {
   gWorkCount = 0;
   gWorstFrame = 0;
   gWorstScene = -1;
+  gSettledMaxMs = 0;
+  gSettledWorstFrame = 0;
+  gSettledScene = -1;
+  gSceneFirstFrame = 0;
   Histogram().swap(gWallHistogram);
   gWallCount = 0;
   gWallMaxMs = 0;
@@ -395,15 +413,15 @@ std::string FrameStatsLine() {
   double process = gWorkCount ? static_cast<double>(gLastProcessCpuNs - gFirstProcessCpuNs) / 1e6 /
                                     static_cast<double>(gWorkCount)
                               : 0.0;
-  char buf[480];
+  char buf[640];
   std::snprintf(buf, sizeof buf,
                 "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f startup_ms %.1f "
                 "worst_frame %ld worst_scene %s wall_p50_ms %.3f wall_max_ms %.3f wall_worst_frame %ld "
-                "wall_worst_scene %s",
+                "wall_worst_scene %s settled_max_ms %.3f settled_worst_frame %ld",
                 PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process,
                 gStartupMs < 0 ? 0.0 : gStartupMs, gWorstFrame, SceneName(gWorstScene),
                 percentileOf(gWallHistogram, gWallCount, 0.5), gWallMaxMs, gWallWorstFrame,
-                SceneName(gWallWorstScene));
+                SceneName(gWallWorstScene), gSettledMaxMs, gSettledWorstFrame);
   return buf;
 }
 

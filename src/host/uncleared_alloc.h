@@ -4,9 +4,10 @@
 // (which would also touch every page ahead of its first use). The memory
 // comes zeroed all the same: large blocks are mapped straight from the
 // system, whose pages cost nothing to zero until one is first written, so a
-// fresh buffer that should start black needs no clearing pass either. (The C
-// allocator is not asked for them: once it has handed back a large block it
-// serves the next ones from its own heap, and clears them whole.)
+// fresh buffer that should start black needs no clearing pass either; a block
+// used before is cleared when it is handed out again. (The C allocator is not
+// asked for them: once it has handed back a large block it serves the next
+// ones from its own heap, and clears them whole.)
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -15,6 +16,27 @@
 #include <utility>
 
 namespace host {
+
+// Large blocks (from kMappedBytes on) are mapped straight from the system.
+// Freed, they are kept for the next pictures (up to a bound) rather than
+// given back: a scene's pictures are freed as the next scene's are made,
+// mostly of the same sizes, and memory the process has used before costs far
+// less to clear than fresh memory costs to map, one fault a page. Blocks from
+// kHugeBlockBytes on (a 640 x 480 picture and up) are whole huge pages on a
+// huge-page boundary, and the system is asked to back them with huge pages:
+// one fault then maps 2 MB where 512 would have been taken a page at a time.
+inline constexpr std::size_t kMappedBytes = std::size_t{128} << 10;
+inline constexpr std::size_t kHugeBlockBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+// A zeroed block for `bytes` (at least kMappedBytes); throws std::bad_alloc
+// when the memory cannot be had.
+void* AcquirePixelBlock(std::size_t bytes);
+// Gives back a block from AcquirePixelBlock(bytes).
+void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
+// The bytes of freed blocks kept for reuse.
+std::size_t KeptPixelBlockBytes();
+// Gives the kept blocks back to the system.
+void DropKeptPixelBlocks();
 
 template <class T>
 struct UnclearedAlloc {
@@ -26,22 +48,15 @@ struct UnclearedAlloc {
   UnclearedAlloc() = default;
   template <class U>
   UnclearedAlloc(const UnclearedAlloc<U>&) noexcept {}
-  // Blocks from this size on are mapped.
-  static constexpr std::size_t kMappedBytes = std::size_t{128} << 10;
-
   T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    if (n * sizeof(T) >= kMappedBytes) {
-      void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) throw std::bad_alloc();
-      return static_cast<T*>(p);
-    }
+    if (n > (static_cast<std::size_t>(-1) - 2 * kHugePageBytes) / sizeof(T)) throw std::bad_alloc();
+    if (n * sizeof(T) >= kMappedBytes) return static_cast<T*>(AcquirePixelBlock(n * sizeof(T)));
     void* p = std::calloc(n ? n : 1, sizeof(T));
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    if (n * sizeof(T) >= kMappedBytes) ::munmap(p, n * sizeof(T));
+    if (n * sizeof(T) >= kMappedBytes) ReleasePixelBlock(p, n * sizeof(T));
     else std::free(p);
   }
   // For a block of n elements about to be written whole: its pages are

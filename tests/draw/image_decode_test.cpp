@@ -19,6 +19,12 @@ host::DecodedImage Decode(const std::vector<uint8_t>& bytes, bool expectOk = tru
   return img;
 }
 
+// The decoded buffers as plain vectors, to compare with expected values.
+template <class V>
+std::vector<typename V::value_type> AsVector(const V& v) {
+  return {v.begin(), v.end()};
+}
+
 struct BmpCase {
   const char* name;
   std::vector<uint8_t> file;
@@ -71,7 +77,7 @@ TEST(ImageDecode, BitmapVariants) {
     host::DecodedImage img = Decode(c.file);
     ASSERT_EQ(img.width, c.w);
     ASSERT_EQ(img.height, c.h);
-    EXPECT_EQ(img.pixels, c.expect);
+    EXPECT_EQ(AsVector(img.pixels), c.expect);
   }
 }
 
@@ -90,7 +96,7 @@ TEST(ImageDecode, IndexedBitmapKeepsItsColourTable) {
       {MakeBmp(3, 1, 1, 0, {0xA0, 0, 0, 0}, std::vector<uint32_t>(2)), {1, 0, 1}},
       {MakeBmp(2, 1, 8, 1, {2, 7, 0, 1}, std::vector<uint32_t>(8)), {7, 7}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Decode(c.file).indices, c.indices);
+  for (const Case& c : cases) EXPECT_EQ(AsVector(Decode(c.file).indices), c.indices);
   EXPECT_TRUE(Decode(MakeBmp(1, 1, 24, 0, {1, 2, 3, 0})).indices.empty());
 }
 
@@ -110,7 +116,7 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
   }
   // An RLE stream that runs off the picture is cut at its edges.
   host::DecodedImage img = Decode(MakeBmp(2, 1, 8, 1, {200, 1, 0, 2, 50, 50, 0, 1}, {0, 0xFF0000}));
-  EXPECT_EQ(img.pixels, (std::vector<uint32_t>{kRed, kRed}));
+  EXPECT_EQ(AsVector(img.pixels), (std::vector<uint32_t>{kRed, kRed}));
 }
 
 TEST(ImageDecode, PngRoundTripKeepsAlpha) {
@@ -120,7 +126,7 @@ TEST(ImageDecode, PngRoundTripKeepsAlpha) {
   host::DecodedImage img = Decode(png);
   EXPECT_EQ(img.width, 3);
   EXPECT_EQ(img.height, 2);
-  EXPECT_EQ(img.pixels, px);
+  EXPECT_EQ(AsVector(img.pixels), px);
   std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
   Decode(cut, false);
 }

@@ -81,6 +81,20 @@ TEST(ShellE2E, HeadlessRunEndsInOrder) {
   EXPECT_GE(wallWorst, 2);
   EXPECT_LE(wallWorst, 120);
   EXPECT_STREQ(wallScene, "title");
+  // And the worst work once the scene has run a second: the title's first 60
+  // frames are left out.
+  double settledMax = 0;
+  long settledWorst = 0;
+  const size_t settledAt = p.Stdout().find(" settled_max_ms ");
+  ASSERT_NE(settledAt, std::string::npos) << p.Stdout();
+  ASSERT_EQ(std::sscanf(p.Stdout().c_str() + settledAt, " settled_max_ms %lf settled_worst_frame %ld", &settledMax,
+                        &settledWorst),
+            2)
+      << p.Stdout();
+  EXPECT_GT(settledMax, 0.0);
+  EXPECT_LE(settledMax, max);
+  EXPECT_GE(settledWorst, 61);
+  EXPECT_LE(settledWorst, 120);
   std::string png = ReadFile(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "host/uncleared_alloc.h"
 #include "core/text.h"
 #include "records/stage_file.h"
 #include "ja_text.h"
@@ -25,6 +26,9 @@ std::vector<std::string> gTraces;
 class PlaySceneTest : public SceneRun {
  protected:
   void SetUp() override {
+    // The buffers the device makes come fresh from the system, not from
+    // what an earlier test freed.
+    host::DropKeptPixelBlocks();
     SceneRun::SetUp();
     gTraces.clear();
     SetTraceSink([](const char* t) { gTraces.emplace_back(t); });
