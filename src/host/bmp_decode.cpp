@@ -169,8 +169,9 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
   const uint8_t* px = d + offBits;
   size_t avail = n - offBits;
 
-  out.pixels.assign(static_cast<size_t>(w) * ht, 0xFF000000u);
-  if (bits <= 8) out.indices.assign(static_cast<size_t>(w) * ht, 0);
+  // Every pixel (and index) is written below: not filled first.
+  out.pixels.resize(static_cast<size_t>(w) * ht);
+  if (bits <= 8) out.indices.resize(static_cast<size_t>(w) * ht);
   auto lookup = [&](uint32_t i) -> uint32_t {
     return 0xFF000000u | (i < out.palette.size() ? out.palette[i] : 0u);
   };

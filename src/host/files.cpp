@@ -125,7 +125,10 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out) {
   return ReadWholeFile(hostPath, out, kMaxWholeFileBytes, missing);
 }
 
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing) {
+namespace {
+
+template <class Bytes>
+bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing) {
   missing = false;
   OpenFailure why = OpenFailure::kNone;
   int fd = OpenRegularFile(hostPath, &why);
@@ -159,6 +162,16 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
   }
   ::close(fd);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing) {
+  return ReadWholeFileInto(hostPath, out, maxBytes, missing);
+}
+
+bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing) {
+  return ReadWholeFileInto(hostPath, out, maxBytes, missing);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/uncleared_alloc.h"
+
 namespace host {
 
 // Every file of the game and of the user is opened through these. A name may
@@ -37,6 +39,11 @@ std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, 
 // device under the name counts as none) rather than a file that is there but
 // cannot be opened or read, or is too large.
 bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing);
+// The same into a buffer of the pixel allocator: a large file read and
+// dropped at once (a picture to decode) reuses memory rather than mapping
+// fresh pages.
+using PooledBytes = std::vector<uint8_t, UnclearedAlloc<uint8_t>>;
+bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing);
 // The same up to kMaxWholeFileBytes, without telling why it failed.
 inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
 bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out);

@@ -35,7 +35,7 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
     SetWhy(why, "no file name");
     return false;
   }
-  std::vector<uint8_t> bytes;
+  PooledBytes bytes;
   bool missing = false;
   if (!ReadWholeFile(hostPath, bytes, kMaxWholeFileBytes, missing)) {
     SetWhy(why, missing ? "cannot open file" : "cannot read file");
