@@ -13,6 +13,7 @@
 #include "draw/dd_device.h"
 #include "draw/dd_surface.h"
 #include "host/image_decode.h"
+#include "host/uncleared_alloc.h"
 
 namespace {
 
@@ -261,6 +262,9 @@ void DDAddRowOrders(std::vector<DDPictureOrder>& orders, const int* lpIndices, i
 }
 
 void DDDropPreparedPictures() { ThePreparer().Drop(); }
+
+// About what a stage entry takes beyond what the scene before it frees.
+void DDWarmPictureMemory() { host::WarmPixelBlocks(std::size_t{32} << 20); }
 
 void DDHoldPicturePreparation(bool held) { ThePreparer().Hold(held); }
 

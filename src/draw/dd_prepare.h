@@ -60,6 +60,9 @@ void DDAwaitPreparedPicture(const std::string& file);
 // shows it takes the texture when it is exactly what it would build then.
 // What cannot be read is left to that load, which reports it.
 void DDBuildPictureAhead(const std::string& file, int bColorKey);
+// After a scene's load: the memory the next scene's pictures and work
+// surfaces take is made ready in the background while this one plays.
+void DDWarmPictureMemory();
 // Frees the pictures built ahead and not taken (the scene that built them
 // ends).
 void DDDropPicturesAhead();

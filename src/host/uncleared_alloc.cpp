@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -28,6 +31,8 @@ struct Pool {
   std::mutex mutex;
   std::vector<Kept> blocks;
   std::size_t bytes = 0;
+  bool warming = false;  // a thread is making blocks ready
+  std::condition_variable warmed;
 };
 
 Pool& ThePool() {
@@ -107,6 +112,48 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   ::munmap(p, length);
 }
 
+void WarmPixelBlocks(std::size_t target) {
+  Pool& pool = ThePool();
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.warming || pool.bytes >= target) return;
+    pool.warming = true;
+  }
+  auto done = [] {
+    Pool& pool = ThePool();
+    {
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      pool.warming = false;
+    }
+    pool.warmed.notify_all();
+  };
+  try {
+    // Never joined: it ends by itself, and the program's end needs nothing
+    // of it (the blocks it holds are the system's again).
+    std::thread([target, done] {
+      Pool& pool = ThePool();
+      constexpr std::size_t kUnit = std::size_t{8} << 20;
+      for (;;) {
+        {
+          std::lock_guard<std::mutex> lock(pool.mutex);
+          if (pool.bytes + kUnit > target) break;
+        }
+        void* p = nullptr;
+        try {
+          p = Map(kUnit);
+        } catch (const std::bad_alloc&) {
+          break;  // no memory to spare: the frames map their own
+        }
+        std::memset(p, 0, kUnit);
+        ReleasePixelBlock(p, kUnit);
+      }
+      done();
+    }).detach();
+  } catch (const std::system_error&) {
+    done();
+  }
+}
+
 std::size_t KeptPixelBlockBytes() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
@@ -117,7 +164,8 @@ void DropKeptPixelBlocks() {
   Pool& pool = ThePool();
   std::vector<Kept> blocks;
   {
-    std::lock_guard<std::mutex> lock(pool.mutex);
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.warmed.wait(lock, [&] { return !pool.warming; });
     blocks.swap(pool.blocks);
     pool.bytes = 0;
   }

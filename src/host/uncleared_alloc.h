@@ -33,9 +33,16 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void* AcquirePixelBlock(std::size_t bytes);
 // Gives back a block from AcquirePixelBlock(bytes).
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
+// Fresh memory costs most when it is first touched (on some machines far more
+// than clearing memory used before). A thread of its own maps and touches
+// blocks until about `target` bytes are kept, while a scene plays: the next
+// scene's pictures and work surfaces then come from kept memory. Returns at
+// once; nothing is done while such a thread runs or enough is kept.
+void WarmPixelBlocks(std::size_t target);
 // The bytes of freed blocks kept for reuse.
 std::size_t KeptPixelBlockBytes();
-// Gives the kept blocks back to the system.
+// Waits for a thread of WarmPixelBlocks to end, and gives the kept blocks
+// back to the system.
 void DropKeptPixelBlocks();
 
 template <class T>

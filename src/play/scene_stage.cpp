@@ -164,6 +164,7 @@ void cSceneStage::Run() {
     }
     // What was built ahead and not taken is not kept.
     DDDropPreparedPictures();
+    DDWarmPictureMemory();
     m_nState = 0;
   }
   // Without a stage there is nothing to play or draw: the posted close ends

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,25 @@ TEST(UnclearedAlloc, KeptMemoryIsBounded) {
   }
   EXPECT_GT(host::KeptPixelBlockBytes(), 0u);
   EXPECT_LE(host::KeptPixelBlockBytes(), size_t{64} << 20);
+  host::DropKeptPixelBlocks();
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+}
+
+// Warming keeps blocks ready in the background up to the target (in whole
+// 8 MB blocks), and they serve the next buffers, zeroed.
+TEST(UnclearedAlloc, WarmedBlocksAreKeptAndHandedOut) {
+  host::DropKeptPixelBlocks();
+  host::WarmPixelBlocks(size_t{16} << 20);
+  // Generous: a hang guard, not a timing.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (host::KeptPixelBlockBytes() < (size_t{16} << 20) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const size_t kept = host::KeptPixelBlockBytes();
+  EXPECT_EQ(kept, size_t{16} << 20);
+  Pixels next(640 * 480);
+  EXPECT_TRUE(AllZero(next));
+  EXPECT_LT(host::KeptPixelBlockBytes(), kept);
+  // Dropping waits for the warming to end: nothing is kept after it.
   host::DropKeptPixelBlocks();
   EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
 }
