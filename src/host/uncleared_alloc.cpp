@@ -144,7 +144,7 @@ void WarmPixelBlocks(std::size_t target) {
         } catch (const std::bad_alloc&) {
           break;  // no memory to spare: the frames map their own
         }
-        std::memset(p, 0, kUnit);
+        std::memset(p, 0, kUnit);  // written once here, so that its pages are the process's own
         ReleasePixelBlock(p, kUnit);
       }
       done();
