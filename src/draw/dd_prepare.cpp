@@ -225,6 +225,12 @@ std::vector<BuiltAhead>& PicturesAhead() {
   return pictures;
 }
 
+// Built from `image` of `file` as a load with these settings builds it.
+bool BuiltAs(const BuiltAhead& a, const std::string& file, bool keyed, uint32_t key, bool sixteen,
+             const host::DecodedImage* image) {
+  return a.file == file && a.keyed == keyed && a.key == key && a.sixteen == sixteen && a.picture.image.get() == image;
+}
+
 }  // namespace
 
 void DDPreparePictures(std::vector<DDPictureOrder> orders) {
@@ -278,9 +284,7 @@ std::unique_ptr<cTexture> DDTakePreparedPicture(const std::string& file, const h
   std::vector<BuiltAhead>& ahead = PicturesAhead();
   for (auto it = ahead.begin(); it != ahead.end(); ++it) {
     const cTexture* t = it->picture.texture.get();
-    if (it->file != file || it->keyed != keyed || it->key != key || it->sixteen != sixteen ||
-        it->picture.image.get() != image || !t || t->Width() != tw || t->Height() != th)
-      continue;
+    if (!BuiltAs(*it, file, keyed, key, sixteen, image) || !t || t->Width() != tw || t->Height() != th) continue;
     std::unique_ptr<cTexture> tex = std::move(it->picture.texture);
     ahead.erase(it);
     return tex;
@@ -299,8 +303,7 @@ void DDBuildPictureAhead(const std::string& file, int bColorKey) {
   entry.sixteen = DDIsDirect3D16();
   std::vector<BuiltAhead>& ahead = PicturesAhead();
   for (const BuiltAhead& a : ahead)
-    if (a.file == file && a.keyed == entry.keyed && a.key == entry.key && a.sixteen == entry.sixteen &&
-        a.picture.image == image)
+    if (BuiltAs(a, file, entry.keyed, entry.key, entry.sixteen, image.get()))
       return;  // still there from an earlier load of the stage
   int tw = image->width, th = image->height;
   DDRoundTextureSize(&tw, &th);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,6 +28,8 @@ TEST(UnclearedAlloc, KeptBlocksComeBackZeroed) {
       {64 * 1024, 48 * 1024},    // from the mapped size on
   };
   for (const auto& c : cases) {
+    // Only the block freed here is kept: the next buffer is made of it.
+    host::DropKeptPixelBlocks();
     {
       Pixels used(c.first);
       std::fill(used.begin(), used.end(), 0xDEADBEEFu);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/log.h"
-#include "host/uncleared_alloc.h"
 #include "core/text.h"
+#include "host/uncleared_alloc.h"
 #include "records/stage_file.h"
 #include "ja_text.h"
 #include "scene_run_fixture.h"
