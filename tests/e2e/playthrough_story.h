@@ -87,11 +87,11 @@ inline const Segment kStory[] = {
      "460 right\n608 right b1\n610 right\n783 right b1\n785 right\n830\n1085 right b1\n1087 right\n1500\n"
      "1650 b1\n1651\n"},  // on to the village
     {"world 3, the village", 940, 166, "w04-2",
-     // Past the greeter's welcome to the shopkeeper: UP asks him, button 1
-     // takes his question, DOWN declines the tonic ("Come again!"). Then on
-     // past the juggler, the weather stone and the fireworks maker to the
-     // flag.
-     "166 right\n275\n280 up\n281\n300 b1\n301\n330 down\n331\n350 right\n750\n"
+     // Past the greeter's welcome, a jump under the column of coins takes
+     // all three (30 points), and at the shopkeeper UP asks him and UP
+     // again buys the tonic with them. Then on past the juggler, the
+     // weather stone and the fireworks maker to the flag.
+     "166 right\n232 right b1\n234 right\n275\n280 up\n281\n300 up\n301\n350 right\n750\n"
      "900 b1\n901\n"},  // the world is cleared: back to the map
     // The last world: down the road to the castle, into the golem's hall.
     {"world 4, the castle", 1170, 331, "w03-1",

@@ -1,7 +1,7 @@
 // The sample game's village, played by the real player headless: the
-// greeter's message window, the notice board's
-// picture, the juggler's character effects and the weather stone's screen
-// effects, each caught in a screenshot. The pictures are kept in
+// greeter's message window, the shopkeeper's question and its answers, the
+// notice board's picture, the juggler's character effects and the weather
+// stone's screen effects, each caught in a screenshot. The pictures are kept in
 // <build>/showcase for a person to look at; each is checked here by a few
 // pixel facts against the same moment of a walk that asks for nothing.
 #include <gtest/gtest.h>
@@ -219,6 +219,46 @@ TEST_F(Showcase, WeatherStoneShowsEveryScreenEffect) {
       EXPECT_EQ(At(img, 2, 470), kBackFill);
     }
   }
+}
+
+// The shopkeeper's question names its answers, and they work: the game goes
+// on while he asks, UP buys the tonic with the Score that the column of
+// coins on the way gives (or tells what it costs), DOWN declines, and
+// walking away takes the question back. Each answer takes the question's
+// place high on the screen and is told by the size of its window: the
+// message font gives a letter a cell of 16 x 16 pixels, and the window is
+// its text with a pixel of frame on each side.
+TEST_F(Showcase, TheShopkeeperAnswersTheKeysHisQuestionNames) {
+  // To the shop, with a jump under the coins on the way or without; the
+  // hero stops in front of the shopkeeper, and UP asks him.
+  const std::string withCoins = "200 right\n266 right b1\n268 right\n296\n300 up\n301\n";
+  const std::string noCoins = "200 right\n296\n300 up\n301\n";
+  struct Case {
+    const char* name;
+    std::string keys;
+    int cells, lines;
+  } cases[] = {
+      {"shop-buys", withCoins + "320 up\n321\n", 35, 1},         // "Thank you! Drink it in good health."
+      {"shop-too-poor", noCoins + "320 up\n321\n", 28, 2},       // "... The coins here are worth 10."
+      {"shop-declined", withCoins + "320 down\n321\n", 11, 1},  // "Come again!"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const host::DecodedImage img = Shot(c.name, 345, c.keys);
+    int left = 640, right = -1, top = 480, bottom = -1;
+    for (int y = 24; y < 200; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (At(img, x, y) == kMesFrame) left = std::min(left, x), right = std::max(right, x),
+                                        top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_EQ(right - left + 1, c.cells * 16 + 2);
+    EXPECT_EQ(bottom - top + 1, c.lines * 16 + 2);
+  }
+  // The question stands over the shop while the hero walks away, and is gone
+  // once he is off.
+  const auto shots = Shots({{"shop-asks", 335}, {"shop-left", 390}}, noCoins + "330 right\n");
+  EXPECT_GT(Count(shots[0], kMesFrame, 0, 200, 640, 400), 200);
+  EXPECT_EQ(Count(shots[0], kMesFrame, 0, 24, 640, 200), 0);
+  EXPECT_EQ(Count(shots[1], kMesFrame, 0, 24, 640, 440), 0);
 }
 
 }  // namespace

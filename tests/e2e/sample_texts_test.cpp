@@ -66,13 +66,11 @@ class SampleTexts : public ::testing::Test {
   fs::path m_old;
 };
 
-// The message windows of every character and item, of the common palette and
-// of every stage: a window is its text plus one pixel on each side, kept
-// inside the screen, and it never reaches into the status line at the top.
-TEST_F(SampleTexts, EveryMessageFitsTheScreenInTheMessageFont) {
+// The texts of every message command of the characters and items of the
+// common palette and of every stage (run inside the game's folder).
+void AllMessages(std::vector<std::string>& messages) {
   e2e::SampleCommon data;
   ASSERT_EQ(data.Load(), 1);
-  std::vector<std::string> messages;
   AddMessages(data.common.m_vChara, data.common.m_vItem, messages);
   int stages = 0;
   for (const auto& e : fs::directory_iterator("data/stg4")) {
@@ -87,6 +85,14 @@ TEST_F(SampleTexts, EveryMessageFitsTheScreenInTheMessageFont) {
   }
   ASSERT_GE(stages, 6);
   ASSERT_GE(messages.size(), 20u);  // the villagers, the mill, the shop, the golem ...
+}
+
+// The message windows of every character and item, of the common palette and
+// of every stage: a window is its text plus one pixel on each side, kept
+// inside the screen, and it never reaches into the status line at the top.
+TEST_F(SampleTexts, EveryMessageFitsTheScreenInTheMessageFont) {
+  std::vector<std::string> messages;
+  ASSERT_NO_FATAL_FAILURE(AllMessages(messages));
   Measure font16(1);
   for (const std::string& m : messages) {
     const SIZE s = font16(m);
@@ -142,6 +148,33 @@ TEST_F(SampleTexts, EveryLabelFitsWhereThePlayerDrawsIt) {
   int xs[5] = {}, widths[5] = {};
   ASSERT_NE(HudLayout(sys.m_vStatusItems, xs, widths), 0);
   for (int i = 0; i < 5; ++i) EXPECT_LE(xs[i] + widths[i], 640) << i;
+}
+
+// The game is in English: every word it shows (messages, menus, game texts,
+// the status line, the map's captions) is plain ASCII, so none is drawn in
+// the double-byte font.
+TEST_F(SampleTexts, EveryWordIsPlainAscii) {
+  std::vector<std::string> words;
+  ASSERT_NO_FATAL_FAILURE(AllMessages(words));
+  cSystemData sys;
+  ASSERT_EQ(sys.LoadFromFile("data\\System.dat"), 1);
+  cWorldMapData map;
+  ASSERT_EQ(map.LoadFromFile("data\\WorldMap.dat"), 1);
+  words.push_back(sys.m_strTitle);
+  for (const auto* menu : {&sys.m_vTitleMenu, &sys.m_vWorldMenu, &sys.m_vOptionMenu})
+    for (const cCmd& c : *menu) words.push_back(c.m_strText);
+  for (const std::string& t : sys.m_vTexts) words.push_back(t);
+  for (const std::string& t : sys.m_vRankEntryModes) words.push_back(t);
+  for (const cStatusItem& i : sys.m_vStatusItems) words.push_back(i.m_strName);
+  for (const cWorldPoint& p : map.m_vPoint) {
+    words.push_back(p.m_strName);
+    for (const cWorldEntry& e : p.m_vEntry) words.push_back(e.m_strCaption);
+  }
+  for (const std::string& w : words)
+    for (const char ch : w) {
+      const auto b = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7F)) << "byte " << int(b) << " in: " << w;
+    }
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ cCharaDef Villager() {
   // 39 of them on the screen, so his advice is wrapped.
   c.m_vFlow = {
       KeyFlow({3},
-              {Say(Sjis("ようこそ、メドウランドへ！")), Say("Hello!\nArrows walk, Z jumps,\nX shoots, C swings."),
+              {Say("Welcome to Meadow Land!\nOn the map, X opens the menu:\nsave there, then Auto save ON."),
+               Say("Hello!\nArrows walk, Z jumps,\nX shoots, C swings."),
                Cmd(kGameWait, {10}), Picture(1, 30), give},
               false),
   };

@@ -39,7 +39,9 @@ void WriteSystemData() {
       "World ",       "Stage",         "Score ",          "  Best",         "Total ",
       "Score",        "Time",          "Speed",           "HP",             "SP",
       "Play stage",   "Not now",       "Save",            "Not now",        "Auto save ON",
-      "Auto save OFF", "Save once first!", "To the title", "Not now",       "Quit",
+      "Auto save OFF",
+      "Save first; auto save uses the slot.",  // auto save asked for before any save
+      "To the title", "Not now",       "Quit",
       "Continue",     "Retry",         "To the map",      "Retry",          "To the map",
       "V: next list", "Space: title",  "Space: close",    "F3: enter ranking",
   };

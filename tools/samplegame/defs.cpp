@@ -1,7 +1,6 @@
 #include "defs.h"
 
 #include "flow/move_fields.h"
-#include "host/cp932.h"
 
 namespace sample {
 
@@ -117,12 +116,6 @@ cFlowCmd Note(const std::string& text, int tenths) {
   c.m_strText = text;
   c.m_nTime = 0;
   return c;
-}
-
-std::string Sjis(const char* utf8) {
-  std::string out;
-  host::Utf8ToCp932(utf8, out);
-  return out;
 }
 
 cFlow Flow(int trigger, std::initializer_list<cFlowCmd> cmds) {

@@ -66,8 +66,6 @@ cFlowCmd Together(cFlowCmd c);
 cFlowCmd Code(const char* text, int set = 0);
 // A message for `tenths` at the screen's centre in a box; the game goes on.
 cFlowCmd Note(const std::string& text, int tenths);
-// Game texts are Shift-JIS in the files.
-std::string Sjis(const char* utf8);
 
 // A flow on a trigger; with keys, it starts while they are held.
 cFlow Flow(int trigger, std::initializer_list<cFlowCmd> cmds);

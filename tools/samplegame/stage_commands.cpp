@@ -29,7 +29,7 @@ constexpr int kSoundDoor = 7;
 cCharaDef Sage() {
   cCharaDef c = Friendly("Sage", 9);
   c.m_vFlow = {
-      Flow(4, {Together(Code("S3 = 1")), Together(Code("S2 = 1")), Now(Say(Sjis("どちらにしますか？\n↑：ワープの巻物\n↓：薬草")))}),
+      Flow(4, {Together(Code("S3 = 1")), Together(Code("S2 = 1")), Now(Say("Which will you take?\nZ, then UP: a warp scroll\nZ, then DOWN: a healing herb"))}),
       KeyFlow({3}, {Code("S2 = 0"), Now(Cmd(kGetItem, {1, wScroll}))}),
       KeyFlow({4}, {Code("S2 = 0"), Now(Cmd(kGetItem, {1, wHerb}))}),
   };
@@ -43,7 +43,7 @@ cCharaDef Sage() {
 cCharaDef Switch() {
   cCharaDef c = Friendly("Switch", 9);
   c.m_vFlow = {
-      Flow(4, {Code("S1 = 1"), Now(Cmd(kPlaySound, {kSoundDoor})), Note(Sjis("カチッ！扉が開いた。"), 20)}),
+      Flow(4, {Code("S1 = 1"), Now(Cmd(kPlaySound, {kSoundDoor})), Note("Click! The door opens.", 20)}),
   };
   c.m_vFlow[0].m_vCond = {StageVarIs(1, 0)};  // S1 = 0
   return c;
@@ -66,7 +66,7 @@ cCharaDef Door() {
 
 cCharaDef Keeper() {
   cCharaDef c = Friendly("Keeper", 9);
-  c.m_vFlow = {Flow(4, {Note(Sjis("よくできました！"), 30), Now(Cmd(kStageClear, {3}))})};
+  c.m_vFlow = {Flow(4, {Note("Well done!", 30), Now(Cmd(kStageClear, {3}))})};
   return c;
 }
 

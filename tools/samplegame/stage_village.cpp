@@ -159,44 +159,104 @@ cCharaDef Greeter() {
   return c;
 }
 
+// A question above the speaker that stays while the game goes on, until a
+// word under the same message ID takes its place or it is closed.
+cFlowCmd Offer(const std::string& text) {
+  cFlowCmd c = Ask(text);
+  c.m_vParam[6] = 1;  // shown until the stage ends, or replaced
+  c.m_vParam[8] = 0;  // the game is not held: the answer keys reach the flows
+  return c;
+}
+
+// Closes the window kept under the village's message ID.
+cFlowCmd CloseWord() {
+  cFlowCmd c = Kept(Now(Cmd(kMessage)));
+  c.m_vParam[15] = 1;
+  return c;
+}
+
+// A flow that starts on every frame on which `key` is up.
+cFlow WhileUp(int key, std::initializer_list<cFlowCmd> cmds) {
+  cFlow f = KeyFlow({}, cmds, true);
+  f.m_vKeyStep[0].m_vKey[static_cast<size_t>(key)] = 2;  // released
+  return f;
+}
+
 // Asks whether the hero buys a tonic, and acts on the answer: UP buys when
-// the score pays for it, DOWN declines. S2: 0 idle, 1 waiting, 2 answered.
+// the Score (the HUD's second counter, this stage's points) pays for it,
+// DOWN declines. The question does not hold the game, so the answer keys
+// reach the flows; walking away takes it back. S2: 0 idle, 3 asked while UP
+// is still down from the asking, 1 waiting for the answer, 2 answered.
 cCharaDef Shopkeeper() {
+  constexpr int kUp = 3, kDown = 4;
   cCharaDef c = Friendly("Shopkeeper", 9);
-  cFlow ask = OnUp({Together(Code("S2 = 1")), Ask("A tonic for 30 points?\nUP: yes, please\nDOWN: no, thanks")});
+  cFlow ask = OnUp({Together(Code("S2 = 3")), Offer("A tonic for 30 Score?\nUP: yes, please\nDOWN: no, thanks")});
   ask.m_vCond.push_back(StageVarIs(2, 0));
-  cFlow buy = KeyFlow({3}, {Together(Code("S2 = 2")), Now(Status(kSystem, kSysScore, 2, 30)),
-                            Now(Cmd(kGetItem, {1, vTonic})), Word("Thank you! Drink it in good health.", 20), Pause(20),
-                            Code("S2 = 0")});
+  // The UP that asked is let go before an UP can answer.
+  cFlow ready = WhileUp(kUp, {Code("S2 = 1")});
+  ready.m_vCond = {StageVarIs(2, 3)};
+  cFlow buy = KeyFlow({kUp}, {Together(Code("S2 = 2")), Now(Status(kSystem, kSysScore, 2, 30)),
+                              Now(Cmd(kGetItem, {1, vTonic})), Word("Thank you! Drink it in good health.", 20),
+                              Pause(20), Code("S2 = 0")});
   cCond rich = Cond(4, 2, 30);
   rich.m_nSubject = kSystem;  // the score of the system values
   rich.m_nIndex = kSysScore;
   buy.m_vCond = {StageVarIs(2, 1), rich};
-  cFlow poor = KeyFlow({3}, {Together(Code("S2 = 2")), Word("You need 30 points.\nCoins are worth 10.", 20), Pause(20),
-                             Code("S2 = 0")});
+  cFlow poor = KeyFlow({kUp}, {Together(Code("S2 = 2")), Word("You need 30 Score.\nThe coins here are worth 10.", 20),
+                               Pause(20), Code("S2 = 0")});
   cCond short_ = rich;
   short_.m_nCompare = 5;  // below 30
   poor.m_vCond = {StageVarIs(2, 1), short_};
-  cFlow no = KeyFlow({4}, {Together(Code("S2 = 2")), Word("Come again!", 20), Pause(20), Code("S2 = 0")});
+  cFlow no = KeyFlow({kDown}, {Together(Code("S2 = 2")), Word("Come again!", 20), Pause(20), Code("S2 = 0")});
   no.m_vCond = {StageVarIs(2, 1)};
-  c.m_vFlow = {ask, buy, poor, no};
+  cFlow away = Flow(0, {CloseWord(), Code("S2 = 0")});
+  cCond far = Cond(7, 1, 5);  // the hero not within 5 half blocks
+  away.m_vCond = {StageVarIs(2, 1), far};
+  c.m_vFlow = {ask, ready, buy, poor, no, away};
   return c;
 }
 
-const char* const kCharaFxNames[17] = {"",     "Burst",  "Split across", "Split down", "Wave across", "Wave down",
-                                       "Blink", "Spin",   "Spin again",   "Turn",       "Circle",      "Zoom",
-                                       "Lens",  "Tint",   "Fade",         "Mosaic",     "Blur"};
-const char* const kScrFxNames[14] = {"",     "Slide",  "Shake across", "Shake up and down", "Blinds across",
-                                     "Blinds down", "Waves across", "Waves down", "Blink", "Spin",
-                                     "Iris",  "Zoom",   "Lens",         "Mosaic"};
+// What the juggler says as he shows each character effect, and what the
+// weather stone rumbles as each screen effect sweeps the square.
+const char* const kJugglerSays[17] = {"",
+                                      "Hup! I burst like a firework!",
+                                      "Now I split down the middle!",
+                                      "And split from top to toe!",
+                                      "I ripple like a flag!",
+                                      "I ripple like rain!",
+                                      "Now you see me...",
+                                      "Round and round I go!",
+                                      "And round again!",
+                                      "A turn for the crowd!",
+                                      "Round in a circle!",
+                                      "Look how big I get!",
+                                      "Through a looking glass!",
+                                      "I go all dusky!",
+                                      "I fade away...",
+                                      "I break into little tiles!",
+                                      "Too quick to see!"};
+const char* const kStoneSays[14] = {"",
+                                    "Rumble... the ground slides!",
+                                    "The earth shakes!",
+                                    "Now it quakes up and down!",
+                                    "Shutters of sunlight!",
+                                    "Curtains of rain!",
+                                    "A heat haze rolls in.",
+                                    "The rain runs down.",
+                                    "Lightning!",
+                                    "A whirlwind!",
+                                    "Night falls on the square...",
+                                    "A gust blows you close!",
+                                    "A raindrop on your eye!",
+                                    "Hail breaks the sky!"};
 
-// Shows every character effect on himself, each named, when asked.
+// Shows every character effect on himself, each with a word, when asked.
 cCharaDef Juggler() {
   cCharaDef c = Friendly("Juggler", 9);
   c.m_nActArea = 1;
   cFlow show = OnUp({Together(Code("S3 = 1"))});
   for (int k = 1; k <= 16; ++k) {
-    show.m_vCmd.push_back(Together(Word(std::string("The juggler: ") + kCharaFxNames[k], 12)));
+    show.m_vCmd.push_back(Together(Word(kJugglerSays[k], 12)));
     show.m_vCmd.push_back(Cmd(kRunCharaEffect, {k}));
     show.m_vCmd.back().m_nTime = 15;
   }
@@ -210,13 +270,13 @@ cCharaDef Juggler() {
   return c;
 }
 
-// Plays every screen effect, one every two seconds, each named.
+// Plays every screen effect, one every two seconds, each with a word.
 cCharaDef Stone() {
   cCharaDef c = Friendly("Weather stone", 9);
   c.m_nActArea = 1;
   cFlow show = OnUp({Together(Code("S4 = 1"))});
   for (int k = 1; k <= 13; ++k) {
-    show.m_vCmd.push_back(Together(Word(std::string("The stone: ") + kScrFxNames[k], 15)));
+    show.m_vCmd.push_back(Together(Word(kStoneSays[k], 15)));
     show.m_vCmd.push_back(Cmd(kRunScrEffect, {k}));
     show.m_vCmd.back().m_nTime = 20;
   }
@@ -421,6 +481,10 @@ void WriteVillageStages() {
                      "==========         j ======    j=====bbbbbbbbbbbbb",
                      "==================================================",
                  });
+  // In the village, the three coins stand in a column before the shop, the
+  // lowest just over the hero's head and the highest within his jump
+  // (about 104 pixels): one jump as he walks past takes all three, and
+  // their 30 points buy the tonic.
   WriteMillbrook("w04-2.stg4_816", "Millbrook: the village.", 0,
                  {
                      "                                            ",
@@ -430,10 +494,10 @@ void WriteVillageStages() {
                      "                                            ",
                      "                                            ",
                      "                    Y                       ",
-                     "            1 1 1                           ",
-                     "           wwwwwww         H1 1 1           ",
-                     "                           wwwwwww          ",
                      "                                            ",
+                     "        1                  H1 1 1           ",
+                     "        1                  wwwwwww          ",
+                     "        1                                   ",
                      " P   J     K     E     R     B    F 2     G ",
                      "############################################",
                      "============================================",
