@@ -456,7 +456,9 @@ TEST_F(SampleGame, WhoHoldsTheGameToTalkIsAskedWithUpOverFirmGround) {
           EXPECT_GE(g.Top(std::clamp(x, 0, g.Width() - 1), floor), 0) << "a hazard in reach at column " << x;
       }
   }
-  EXPECT_GE(talkers, 3);
+  // The meadow's villager and the statue (the shopkeeper's question lets
+  // the game go on, so that its answer keys reach him).
+  EXPECT_GE(talkers, 2);
 }
 
 // In a stage where a word stays on the screen for a while (the game going
