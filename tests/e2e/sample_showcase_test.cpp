@@ -239,7 +239,7 @@ TEST_F(Showcase, TheShopkeeperAnswersTheKeysHisQuestionNames) {
     int cells, lines;
   } cases[] = {
       {"shop-buys", withCoins + "320 up\n321\n", 35, 1},         // "Thank you! Drink it in good health."
-      {"shop-too-poor", noCoins + "320 up\n321\n", 28, 2},       // "... The coins here are worth 10."
+      {"shop-too-poor", noCoins + "320 up\n321\n", 32, 3},       // "You need 30 points in this stage" ...
       {"shop-declined", withCoins + "320 down\n321\n", 11, 1},  // "Come again!"
   };
   for (const Case& c : cases) {

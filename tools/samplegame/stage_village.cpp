@@ -190,7 +190,7 @@ cFlow WhileUp(int key, std::initializer_list<cFlowCmd> cmds) {
 cCharaDef Shopkeeper() {
   constexpr int kUp = 3, kDown = 4;
   cCharaDef c = Friendly("Shopkeeper", 9);
-  cFlow ask = OnUp({Together(Code("S2 = 3")), Offer("A tonic for 30 Score?\nUP: yes, please\nDOWN: no, thanks")});
+  cFlow ask = OnUp({Together(Code("S2 = 3")), Offer("A tonic for 30 points?\n(the second counter up top)\nUP: yes, please\nDOWN: no, thanks")});
   ask.m_vCond.push_back(StageVarIs(2, 0));
   // The UP that asked is let go before an UP can answer.
   cFlow ready = WhileUp(kUp, {Code("S2 = 1")});
@@ -202,7 +202,7 @@ cCharaDef Shopkeeper() {
   rich.m_nSubject = kSystem;  // the score of the system values
   rich.m_nIndex = kSysScore;
   buy.m_vCond = {StageVarIs(2, 1), rich};
-  cFlow poor = KeyFlow({kUp}, {Together(Code("S2 = 2")), Word("You need 30 Score.\nThe coins here are worth 10.", 20),
+  cFlow poor = KeyFlow({kUp}, {Together(Code("S2 = 2")), Word("You need 30 points in this stage\n(the second counter up top).\nThe coins here are worth 10.", 20),
                                Pause(20), Code("S2 = 0")});
   cCond short_ = rich;
   short_.m_nCompare = 5;  // below 30
