@@ -29,7 +29,8 @@ constexpr int kSoundDoor = 7;
 cCharaDef Sage() {
   cCharaDef c = Friendly("Sage", 9);
   c.m_vFlow = {
-      Flow(4, {Together(Code("S3 = 1")), Together(Code("S2 = 1")), Now(Say("Which will you take?\nZ, then UP: a warp scroll\nZ, then DOWN: a healing herb"))}),
+      Flow(4, {Together(Code("S3 = 1")), Together(Code("S2 = 1")),
+               Now(Say("Which will you take?\nZ, then UP: a warp scroll\nZ, then DOWN: a healing herb"))}),
       KeyFlow({3}, {Code("S2 = 0"), Now(Cmd(kGetItem, {1, wScroll}))}),
       KeyFlow({4}, {Code("S2 = 0"), Now(Cmd(kGetItem, {1, wHerb}))}),
   };

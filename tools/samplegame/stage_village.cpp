@@ -183,14 +183,15 @@ cFlow WhileUp(int key, std::initializer_list<cFlowCmd> cmds) {
 }
 
 // Asks whether the hero buys a tonic, and acts on the answer: UP buys when
-// the Score (the HUD's second counter, this stage's points) pays for it,
+// the score (the HUD's second counter, this stage's points) pays for it,
 // DOWN declines. The question does not hold the game, so the answer keys
 // reach the flows; walking away takes it back. S2: 0 idle, 3 asked while UP
 // is still down from the asking, 1 waiting for the answer, 2 answered.
 cCharaDef Shopkeeper() {
   constexpr int kUp = 3, kDown = 4;
   cCharaDef c = Friendly("Shopkeeper", 9);
-  cFlow ask = OnUp({Together(Code("S2 = 3")), Offer("A tonic for 30 points?\n(the second counter up top)\nUP: yes, please\nDOWN: no, thanks")});
+  cFlow ask = OnUp({Together(Code("S2 = 3")),
+                    Offer("A tonic for 30 points?\n(the second counter up top)\nUP: yes, please\nDOWN: no, thanks")});
   ask.m_vCond.push_back(StageVarIs(2, 0));
   // The UP that asked is let go before an UP can answer.
   cFlow ready = WhileUp(kUp, {Code("S2 = 1")});
@@ -202,7 +203,10 @@ cCharaDef Shopkeeper() {
   rich.m_nSubject = kSystem;  // the score of the system values
   rich.m_nIndex = kSysScore;
   buy.m_vCond = {StageVarIs(2, 1), rich};
-  cFlow poor = KeyFlow({kUp}, {Together(Code("S2 = 2")), Word("You need 30 points in this stage\n(the second counter up top).\nThe coins here are worth 10.", 20),
+  cFlow poor = KeyFlow({kUp}, {Together(Code("S2 = 2")),
+                               Word("You need 30 points in this stage\n(the second counter up top).\n"
+                                    "The coins here are worth 10.",
+                                    20),
                                Pause(20), Code("S2 = 0")});
   cCond short_ = rich;
   short_.m_nCompare = 5;  // below 30
