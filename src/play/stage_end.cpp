@@ -133,10 +133,11 @@ int cSceneStage::GetNextPartFile(std::string& name, int nPart) {
   if (base.empty()) return 0;
   const std::string file = m_strNextPart.empty() ? StrF("%s-%d.%s", base.c_str(), nPart, ext)
                                                  : StrF("%s.%s", base.c_str(), ext);
-  // A world's or a course's stage is named bare and lies beside the stage in
-  // play; a stage file chosen from the title is named with its folder, which
-  // must not be put in front a second time.
-  const bool named = base.find_first_of("\\/") != std::string::npos;
+  // A world's or a course's stage is named bare and its parts lie beside the
+  // stage in play; a stage file chosen from the title is named with its
+  // folder, which must not be put in front a second time. An explicit name
+  // is always taken beside the stage in play.
+  const bool named = m_strNextPart.empty() && base.find_first_of("\\/") != std::string::npos;
   std::string found;
   if (FindVersionFileStr(found, named ? file : FolderOf(StageData.m_strLoadPath) + file, ext)) {
     name = found;
