@@ -327,18 +327,15 @@ TEST_F(JumpGame, TheHillsDipIsLeftWithRightHeldAndAJump) {
   std::vector<int> press;
   for (int f = kWalk + 10; f < kWalk + 22; ++f) press.push_back(f);
   const int wall = dip + 1 - col, top = ground - row;
-  int out = 0;
   for (size_t k = 0; k < press.size(); k += 4) {
     const std::vector<int> batch(press.begin() + static_cast<long>(k),
                                  press.begin() + static_cast<long>(std::min(k + 4, press.size())));
     const auto shots = ShotsAfter(stage, batch, 56, kWalk);
     for (size_t i = 0; i < shots.size(); ++i) {
-      const bool onTop = Cap(shots[i], wall * 32 - 16, 640, top * 32 - 32, top * 32 - 27).first >= 0;
-      EXPECT_TRUE(onTop) << "jump pressed " << batch[i] - kWalk << " frames into the walk stays in the dip";
-      out += onTop;
+      EXPECT_GE(Cap(shots[i], wall * 32 - 16, 640, top * 32 - 32, top * 32 - 27).first, 0)
+          << "jump pressed " << batch[i] - kWalk << " frames into the walk stays in the dip";
     }
   }
-  EXPECT_EQ(out, static_cast<int>(press.size()));
 }
 
 // A jump the way through a stage needs, seen on a cut of the stage: the 20 x

@@ -78,8 +78,8 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   EXPECT_GT(changed, 3000);
 }
 
-// A two-part stage started as a stage file: part 1 is the short walk with the
-// hills' door where its flag was, part 2 the short walk itself. Ranking is on
+// A two-part stage started as a stage file: its first part is the short walk
+// with the hills' door where its flag was, its second the short walk itself. Ranking is on
 // for stage files, but a part that continues is not ranked: its clear screen
 // shows the banner and no results box (whose values would not be that
 // clear's), while the last part's clear shows the box with the totals. The
@@ -124,8 +124,8 @@ TEST(StageEndE2E, APartThatContinuesShowsNoResultsBox) {
     EXPECT_TRUE(save("two-2.stg4_816", walk));
     std::filesystem::current_path(old);
   }
-  // Part 1 is cleared at the door; button 1 on its clear screen goes on to
-  // part 2, cleared at the flag.
+  // The first part is cleared at the door; button 1 on its clear screen goes
+  // on to the second, cleared at the flag.
   std::ofstream(dir / "input.txt") << kClear << Press(kPart2, "b1", kPart2 + 1) << kPart2 + 200 << " right\n"
                                    << kPart2 + 260 << "\n";
   std::ofstream(dir / "answers") << "type two-1.stg4_816\nkey enter\n";
