@@ -193,6 +193,7 @@ void cSceneStage::Run() {
 void cSceneStage::Init() {
   m_bFailed = 0;
   m_bRankEntered = 0;
+  m_bResultReady = 0;
   m_vRankPlace.resize(5);
   m_vResult.resize(5);
   SelectPlaySurfaces();
@@ -465,7 +466,10 @@ void cSceneStage::StateClear() {
   } else {
     m_nBannerCount = 200;
   }
-  if (m_nBannerCount >= 200 && SceneMgr.m_bRanking && !immediate) DrawPlayRanking(336, 224);
+  // Only a clear whose results were prepared has a box to show: a part that
+  // continues would show values that are not its own (zeros, or an earlier
+  // clear's).
+  if (m_nBannerCount >= 200 && SceneMgr.m_bRanking && !immediate && m_bResultReady) DrawPlayRanking(336, 224);
 }
 
 void cSceneStage::StateContinue() {

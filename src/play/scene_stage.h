@@ -283,6 +283,7 @@ class cSceneStage : public cScene {
   int m_bRankPossible = 0;
   std::vector<int> m_vRankPlace;
   std::vector<int> m_vResult;
+  int m_bResultReady = 0;        // m_vResult holds this clear's totals (not so after a part that continues)
   int m_bRankEntered = 0;
   cVector<cCmd> m_vPauseMenu;
 

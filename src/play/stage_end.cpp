@@ -100,13 +100,15 @@ void cSceneStage::EndStage() {
   m_bRankPossible = 0;
   m_vRankPlace.assign(kRankLists, -1);
   m_vResult.resize(kRankLists);
+  m_bResultReady = 0;
   // A stage of several parts is ranked once, at the clear of its last part,
   // with the totals that ran on through all of them. An earlier part ends
-  // here on purpose: its clear screen shows the results box with the values
-  // of the scene's start (zeros) while the HUD already counts the points.
+  // here with no results: its clear screen shows no results box (the values
+  // it would hold are not this clear's).
   if (!TestPlay() && !(SceneMgr.m_bRanking && IsLastPart(m_nNextPart))) return;
   m_vResult = {SaveData.m_nResult1, SaveData.m_nResult2, SaveData.m_nResult3, SaveData.m_nResult4,
                SaveData.m_nResult5};
+  m_bResultReady = 1;
   if (EditorBoot()) return;
   const int genre = SceneMgr.m_nGenre;
   if (genre < 0 || genre >= static_cast<int>(SystemData.m_vModeFlags.size())) return;
@@ -131,8 +133,13 @@ int cSceneStage::GetNextPartFile(std::string& name, int nPart) {
   if (base.empty()) return 0;
   const std::string file = m_strNextPart.empty() ? StrF("%s-%d.%s", base.c_str(), nPart, ext)
                                                  : StrF("%s.%s", base.c_str(), ext);
+  // A world's or a course's stage is named bare and its parts lie beside the
+  // stage in play; a stage file chosen from the title is named with its
+  // folder, which must not be put in front a second time. An explicit name
+  // is always taken beside the stage in play.
+  const bool named = m_strNextPart.empty() && base.find_first_of("\\/") != std::string::npos;
   std::string found;
-  if (FindVersionFileStr(found, FolderOf(StageData.m_strLoadPath) + file, ext)) {
+  if (FindVersionFileStr(found, named ? file : FolderOf(StageData.m_strLoadPath) + file, ext)) {
     name = found;
     return 1;
   }

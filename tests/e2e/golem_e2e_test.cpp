@@ -119,4 +119,34 @@ TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
   EXPECT_GE(shortGauges, 3);
 }
 
+// A newcomer who stops as soon as the golem's edge shows at the right of the
+// screen (the hero some 250 pixels short of it) and waits there, swinging
+// the sword now and then toward it: it wakes as it comes into view, comes to
+// him, and falls to his blade.
+TEST(GolemE2E, ItComesToAHeroWhoStopsWhereHeSeesIt) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const host::DecodedImage boss = Load(dir / "bmp/picture/Boss.bmp");
+  const host::DecodedImage ending = Load(dir / "bmp/picture/Ending.bmp");
+  constexpr int kStop = 306, kEnd = 2200;
+  std::ostringstream keys;
+  keys << "0 right\n" << kStop << "\n";
+  for (int t = kStop + 10; t < kEnd; t += 10) keys << t << " b3\n" << t + 3 << "\n";
+  const std::string input = dir / "wait.txt";
+  std::ofstream(input) << keys.str();
+  std::vector<int> frames = {kStop + 40};
+  for (int f = 400; f <= kEnd; f += 100) frames.push_back(f);
+  const auto shots = e2e::PicturesAt(dir.path(), {"--input", input, kCastle}, frames);
+
+  EXPECT_GT(Shows(shots.at(kStop + 40), boss), 0.9) << "the golem in view did not wake";
+  int fell = 0;
+  for (const auto& [frame, shot] : shots)
+    if (frame > kStop + 40 && Shows(shot, ending) > 0.8) {
+      fell = frame;
+      break;
+    }
+  EXPECT_GT(fell, 0) << "no ending by frame " << kEnd << ": the golem never came";
+}
+
 }  // namespace

@@ -285,6 +285,59 @@ TEST_F(JumpGame, TheMillsLiftNeverComesDownOnTheHero) {
   }
 }
 
+// The hills' dip before the door: two cells wide and two deep, past the
+// flag blocks. A hero who has dropped into it walks on into its right wall
+// and jumps there with right still held, as one does to climb a step; the
+// jump takes him out onto the ground beyond, whatever frame of the push he
+// jumps on.
+TEST_F(JumpGame, TheHillsDipIsLeftWithRightHeldAndAJump) {
+  const cStageData hills = Load("w02-1.stg4_816");
+  const e2e::StageGrid g(hills);
+  // The dip: the last run of empty columns of the ground row that has solid
+  // ground under it two rows down.
+  int ground = -1;
+  for (int r = 0; r < g.Height() && ground < 0; ++r)
+    if (g.Hit(0, r) == 1) ground = r;
+  ASSERT_GE(ground, 0);
+  int dip = -1;
+  for (int x = g.Width() - 2; x > 0 && dip < 0; --x)
+    if (g.Hit(x, ground) == 0 && g.Hit(x, ground + 1) == 0 && g.Hit(x, ground + 2) == 1 && g.Hit(x + 1, ground) == 1)
+      dip = x;  // its right column, the wall beside it
+  ASSERT_GE(dip, 1) << "no dip on the hills' ground";
+  ASSERT_EQ(g.Hit(dip - 1, ground + 1), 0) << "the dip is two cells wide";
+
+  // A screen's cut ending two cells past the wall, the dip's floor on its
+  // bottom row; the hero in the dip's left column.
+  const int col = dip + 3 - 19, row = ground + 2 - 14;
+  std::vector<cBlockDef> cut;
+  for (const cBlockDef& b : hills.m_vPlacedBlocks)
+    if (b.m_nX >= col && b.m_nX < col + 20 && b.m_nY >= row && b.m_nY < row + 15) {
+      cBlockDef c = b;
+      c.m_nX = static_cast<int16_t>(b.m_nX - col);
+      c.m_nY = static_cast<int16_t>(b.m_nY - row);
+      cut.push_back(c);
+    }
+  cStageData s = OneScreen(hills, cut, dip - 1 - col, ground + 1 - row);
+  const std::string stage = Save(s, "dip.stg4_816");
+
+  // Right from frame 20: within ten frames he stands against the wall and
+  // pushes. The jump pressed on any of twelve frames of the push lands him on
+  // the ground right of the dip, standing there 46 frames on.
+  constexpr int kWalk = 20;
+  std::vector<int> press;
+  for (int f = kWalk + 10; f < kWalk + 22; ++f) press.push_back(f);
+  const int wall = dip + 1 - col, top = ground - row;
+  for (size_t k = 0; k < press.size(); k += 4) {
+    const std::vector<int> batch(press.begin() + static_cast<long>(k),
+                                 press.begin() + static_cast<long>(std::min(k + 4, press.size())));
+    const auto shots = ShotsAfter(stage, batch, 56, kWalk);
+    for (size_t i = 0; i < shots.size(); ++i) {
+      EXPECT_GE(Cap(shots[i], wall * 32 - 16, 640, top * 32 - 32, top * 32 - 27).first, 0)
+          << "jump pressed " << batch[i] - kWalk << " frames into the walk stays in the dip";
+    }
+  }
+}
+
 // A jump the way through a stage needs, seen on a cut of the stage: the 20 x
 // 15 cells from (col, row) with their blocks (no foe gets in the way, no
 // goal ends the run) and the hero on cell (heroX, heroY) of the cut, its

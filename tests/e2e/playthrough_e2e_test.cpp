@@ -95,15 +95,30 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   // In the middle of the fight, the golem beside the hero.
   const int castle = StoryLength() - kStory[std::size(kStory) - 1].length - kStory[std::size(kStory) - 2].length;
   moments.push_back({"w03-1-fight", castle + 700});
-  // After its fall, the ending over the castle.
-  moments.push_back({"w03-1-ending", castle + kStory[std::size(kStory) - 2].length});
+  // After its fall, during its farewell, the ending over the castle.
+  moments.push_back({"w03-1-ending", castle + 900});
   moments.push_back({"story", StoryLength()});
+  // Two clear screens, each a while after its clear: the mill's, after the
+  // lever's word, and the castle's, after the farewell.
+  const int mill = [] {
+    int base = 0;
+    for (const Segment& s : kStory) {
+      if (s.stage && std::string(s.stage) == "w04-1") return base;
+      base += s.length;
+    }
+    return -1;
+  }();
+  ASSERT_GE(mill, 0);
+  const std::pair<const char*, int> clears[] = {{"w04-1-clear", mill + 1600},
+                                                {"w03-1-clear", castle + kStory[std::size(kStory) - 2].length}};
   const std::string game = dir / "story";
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", game, std::filesystem::copy_options::recursive);
   std::vector<std::string> args = {"--headless", "--frames", std::to_string(StoryLength()), "--input", script};
   for (const Moment& r : moments) {
     args.insert(args.end(), {"--screenshot-at", std::to_string(r.frames), dir / (r.name + ".png")});
   }
+  for (const auto& [name, frame] : clears)
+    args.insert(args.end(), {"--screenshot-at", std::to_string(frame), dir / (std::string(name) + ".png")});
   PlayerProcess p(game, args);
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
 
@@ -144,6 +159,32 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   for (int y = 150; y < 330; y += 2)
     for (int x = 140; x < 500; x += 2) covered += Pixel(ending, x, y) != Pixel(shots.back(), x, y);
   EXPECT_GT(covered, 12000);
+  // Each word and picture goes with its moment: the clear screens show
+  // neither the lever's word (a dark window 96 pixels from the top), nor the
+  // ending picture (its white frame), nor the fallen golem.
+  const host::DecodedImage millClear = Load(dir / "w04-1-clear.png"), castleClear = Load(dir / "w03-1-clear.png");
+  auto dark = [](const host::DecodedImage& img) {
+    int n = 0;
+    for (int y = 89; y < 104; ++y)
+      for (int x = 152; x < 488; ++x) {
+        const uint32_t p = Pixel(img, x, y);
+        n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 300;
+      }
+    return n;
+  };
+  EXPECT_LT(dark(millClear), 100) << "a word left over the mill's clear screen";
+  auto frameTop = [](const host::DecodedImage& img) {
+    int n = 0;
+    for (int x = 128; x < 512; ++x) {
+      const uint32_t p = Pixel(img, x, 140);
+      n += ((p >> 16) & 0xFF) >= 0xF0 && ((p >> 8) & 0xFF) >= 0xF0 && (p & 0xFF) >= 0xF0;
+    }
+    return n;
+  };
+  EXPECT_GT(frameTop(ending), 300);
+  EXPECT_LT(frameTop(castleClear), 100) << "the ending picture left over the castle's clear screen";
+  EXPECT_EQ(GolemPixels(ending), 0) << "the fallen golem stands through its farewell";
+  EXPECT_EQ(GolemPixels(castleClear), 0);
   const host::DecodedImage after = Load(dir / "story.png");
   EXPECT_EQ(GolemPixels(after), 0);
   EXPECT_NE(Pixel(after, 1, 1), Pixel(bar, 1, 1));

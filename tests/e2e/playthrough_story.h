@@ -53,8 +53,8 @@ inline const Segment kStory[] = {
      "70 b1\n71\n100 up\n101\n120 b1\n121\n"  // enter, "Play stage"
      // Play: right all the way, picking up the coins on the ground, with a
      // jump some 25 pixels before each edge (the hero walks 3 pixels a
-     // frame from x 40): over the two waters, the spiked pit and the lava
-     // pit, to the flag.
+     // frame from x 40): over the two waters, the spiked pit with lava
+     // below it and the second spiked pit, to the flag.
      "300 right\n449 right b1\n451 right\n577 right b1\n579 right\n694 right b1\n696 right\n"
      "790 right b1\n792 right\n1000\n"
      "1150 b1\n1151\n"},  // the clear's banner has shown: back to the map

@@ -11,6 +11,8 @@
 
 #include "host/image_decode.h"
 #include "player_process.h"
+#include "records/stage_data.h"
+#include "sample_common.h"
 
 namespace {
 
@@ -39,6 +41,11 @@ uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
 // Title: "stage file" (three rows down), the short walk; the hero walks right
 // from frame 200 to the flag and the stage is cleared.
 const char* kClear = "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n200 right\n260\n";
+// With kClear, about the first frame of the short walk's clear screen (its
+// banner zooms in over 25 frames and stands from then on); kPart2, a frame of
+// that clear screen after its banner; kClear2, about the first frame of the
+// clear screen of a second part walked from kPart2 + 200.
+constexpr int kClear1 = 280, kPart2 = 400, kClear2 = 690;
 
 TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   TempDir dir;
@@ -69,6 +76,79 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
   for (int y = 100; y < 380; y += 4)
     for (int x = 200; x < 440; x += 4) changed += Pixel(a, x, y) != Pixel(b, x, y);
   EXPECT_GT(changed, 3000);
+}
+
+// A two-part stage started as a stage file: its first part is the short walk
+// with the hills' door where its flag was, its second the short walk itself. Ranking is on
+// for stage files, but a part that continues is not ranked: its clear screen
+// shows the banner and no results box (whose values would not be that
+// clear's), while the last part's clear shows the box with the totals. The
+// stage file is named with its folder, and its second part is found beside
+// it all the same.
+TEST(StageEndE2E, APartThatContinuesShowsNoResultsBox) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    e2e::SampleCommon data;
+    ASSERT_EQ(data.Load(), 1);
+    auto load = [&data](const char* file, cStageData& s) {
+      cLoadEnv e = data.env;
+      e.pStageInPlay = &s;
+      return s.LoadFromFile((std::string("data\\stg4\\") + file).c_str(), &e) == 1;
+    };
+    auto save = [&data](const char* file, cStageData& s) {
+      cLoadEnv e = data.env;
+      e.pStageInPlay = &s;
+      return s.SaveToFile((std::string("data\\stg4\\") + file).c_str(), &e) == 1;
+    };
+    cStageData walk, hills;
+    ASSERT_TRUE(load("goal.stg4_816", walk));
+    ASSERT_TRUE(load("w02-1.stg4_816", hills));
+    ASSERT_EQ(walk.m_vPlacedItems.size(), 1u);
+    cStageData first = walk;
+    bool door = false;
+    for (const cItemDef& item : hills.m_vPlacedItems)
+      if (item.m_strName == "Door") {
+        cItemDef d = item;
+        d.m_nX = walk.m_vPlacedItems.At(0).m_nX;
+        d.m_nY = walk.m_vPlacedItems.At(0).m_nY;
+        first.m_vPlacedItems.assign(1, d);
+        door = true;
+        break;
+      }
+    ASSERT_TRUE(door);
+    EXPECT_TRUE(save("two-1.stg4_816", first));
+    EXPECT_TRUE(save("two-2.stg4_816", walk));
+    std::filesystem::current_path(old);
+  }
+  // The first part is cleared at the door; button 1 on its clear screen goes
+  // on to the second, cleared at the flag.
+  std::ofstream(dir / "input.txt") << kClear << Press(kPart2, "b1", kPart2 + 1) << kPart2 + 200 << " right\n"
+                                   << kPart2 + 260 << "\n";
+  std::ofstream(dir / "answers") << "type two-1.stg4_816\nkey enter\n";
+  const int frames[] = {kClear1 + 10, kClear1 + 90, kClear2 + 10, kClear2 + 90};
+  std::vector<std::string> args = {"--headless", "--frames", std::to_string(kClear2 + 90), "--input",
+                                   dir / "input.txt"};
+  for (int f : frames) args.insert(args.end(), {"--screenshot-at", std::to_string(f), dir / (std::to_string(f) + ".png")});
+  PlayerProcess run(dir.path(), args, {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
+  ASSERT_EQ(run.Wait(), 0) << run.Stderr();
+  std::vector<host::DecodedImage> shot;
+  for (int f : frames) shot.push_back(Load(dir / (std::to_string(f) + ".png")));
+
+  // The box's place (its window at 336, 224, five rows of 16): on a frozen
+  // clear screen it changes only when the box comes, once the banner has
+  // zoomed in.
+  auto boxArea = [](const host::DecodedImage& a, const host::DecodedImage& b) {
+    int n = 0;
+    for (int y = 226; y < 302; ++y)
+      for (int x = 338; x < 630; ++x) n += Pixel(a, x, y) != Pixel(b, x, y);
+    return n;
+  };
+  EXPECT_EQ(boxArea(shot[0], shot[1]), 0) << "a results box on the clear of a part that continues";
+  EXPECT_GT(boxArea(shot[2], shot[3]), 3000) << "no results box on the last part's clear";
 }
 
 // A new story, saved at once to slot 1 from the world menu; then the map's

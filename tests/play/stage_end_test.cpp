@@ -145,10 +145,12 @@ TEST_F(StageEnd, EndStageFillsResultsInTestPlayOnly) {
   EXPECT_EQ(gRunSounds.front(), 14);
   EXPECT_EQ(s.m_vRankPlace, std::vector<int>(5, -1));
   EXPECT_EQ(s.m_vResult[0], 0);  // no ranking in this mode: nothing prepared
+  EXPECT_EQ(s.m_bResultReady, 0);  // and no box to show
   EXPECT_EQ(SaveData.m_nResult1, 120);
   bTestPlay = 1;
   s.EndStage();
   EXPECT_EQ(s.m_vResult[0], 240);
+  EXPECT_EQ(s.m_bResultReady, 1);
   bTestPlay = 0;
 }
 
@@ -175,11 +177,17 @@ TEST_F(StageEnd, NextPartFile) {
     int multi, part;
     const char* explicitName;
     const char* want;
+    // The game state's stage name: bare for a world's stage, with its folder
+    // for a stage file chosen from the title.
+    const char* stageFile = "t01.";
   };
   for (const Case& c : {Case{1, 2, "", "data\\stg4\\t01-2.stg4_816"}, Case{1, 3, "", ""},
                         Case{1, 2, "next.", "data\\stg4\\next.stg4_816"}, Case{0, 2, "", ""}, Case{1, 0, "", ""},
-                        Case{1, 2, ".", ""}}) {
+                        Case{1, 2, ".", ""},
+                        Case{1, 2, "", ".\\data\\stg4\\t01-2.stg4_816", ".\\data\\stg4\\t01."},
+                        Case{1, 3, "", "", ".\\data\\stg4\\t01."}}) {
     SaveData.m_bMultiPart = c.multi;
+    SaveData.m_strStageFile = c.stageFile;
     s.m_strNextPart = c.explicitName;
     std::string name = "stale";
     EXPECT_EQ(s.GetNextPartFile(name, c.part), *c.want ? 1 : 0) << c.part << c.explicitName;

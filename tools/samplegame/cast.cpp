@@ -174,7 +174,8 @@ cCharaDef Turret() {
 constexpr int kPictureEnding = 3;
 
 // What the golem's wake tells the player: the one way to hurt it.
-const char* const kGolemHint = "Shots glance off the golem's stone.\nOnly your sword hurts it:\nwalk up to it and press C!";
+const char* const kGolemHint =
+    "Shots glance off the golem's stone.\nOnly your sword hurts it:\nturn to face it and press C!";
 
 cCharaDef Golem() {
   cCharaDef c = Chara("Golem", 8, 1, 1, 8, false);
@@ -221,9 +222,16 @@ cCharaDef Golem() {
   cFlowCmd warp = Cmd(kWarp);
   MoveMode(*warp.m_pMove) = 1;
   // The end of the game: the ending picture, and under it a word of thanks
-  // that holds the game for four seconds before the world is cleared.
+  // that holds the game for four seconds; then both go, and the world is
+  // cleared (its banner and results have the screen to themselves).
   cFlowCmd ending = Picture(kPictureEnding, 60);
   ending.m_nTime = 0;
+  cFlowCmd endingGone = Picture(0, 0);  // picture 0: every picture is taken away
+  endingGone.m_nTime = 0;
+  // Its fall clears the stage, so it never lies dead: it would stand through
+  // its farewell and the clear. A blink starts hidden, and the frames of the
+  // farewell and of the clear, which do not advance it, keep it hidden.
+  cFlowCmd crumble = Cmd(kRunCharaEffect, {6});
   // The hint stays above the fight (and above the ending picture).
   cFlowCmd hint = Note(kGolemHint, 40);
   hint.m_vParam[4] = -150;
@@ -247,11 +255,13 @@ cCharaDef Golem() {
       // A fallen character's flows get one pass, which takes one command in
       // turn: the death flow's commands run together, and the word of
       // thanks holds the game by itself.
-      Flow(3, {Together(Cmd(kRunScrEffect, {10})), Together(summonBlock), Together(summonItem),
+      Flow(3, {Together(crumble), Together(Cmd(kRunScrEffect, {10})), Together(summonBlock), Together(summonItem),
                Together(Status(kSystem, kSysScore, 1, 5000)), Together(ending), Together(farewell),
-               Together(Cmd(kStageClear, {3}))}),
+               Together(endingGone), Together(Cmd(kStageClear, {3}))}),
   };
-  c.m_vFlow[0].m_vCond = {StageVarIs(2, 0), Cond(7, 0, 16)};  // asleep, the hero within 16 half blocks
+  // Asleep, and it has come into view: a hero who stops as soon as he sees
+  // it still has it wake and come to him.
+  c.m_vFlow[0].m_vCond = {StageVarIs(2, 0), Cond(6, 0, 0, 3)};
   c.m_vFlow[1].m_nAttackGroup = 1;
   c.m_vFlow[1].m_vCond = {StageVarIs(2, 1), Cond(1, 1)};  // awake (or common variable 0 set)
   c.m_vFlow[1].m_nJoin = 1;
@@ -379,9 +389,14 @@ std::vector<cItemDef> CastItems() {
   v[iLife] = Item("Extra life", 9, 6, {Status(kSystem, kSysLives, 1, 1, set), oneUp});
   v[iClock] = Item("Clock", 10, 6, {Status(kSystem, kSysTime, 1, 30, set), Cmd(ItemType(kChangeBackground), {2, 2}, set)});
   v[iClock].m_nTakeKind = 1;
-  v[iGoal] = Item("Door", 11, 7, {Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kWarp), {}, set),
+  // The goals first close the word kept under message ID 1 (a villager's,
+  // the mill's machines', the golem's): a word still counting down would
+  // stay over the clear screen, whose frames are frozen.
+  const cFlowCmd wordGone = Cmd(ItemType(kMessage), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1}, set);
+  v[iGoal] = Item("Door", 11, 7, {wordGone, Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kWarp), {}, set),
                                   Cmd(ItemType(kStageClear), {0}, set)});
-  v[iGoalWorld] = Item("Flag", 12, 6, {Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kStageClear), {3}, set)});
+  v[iGoalWorld] = Item("Flag", 12, 6,
+                       {wordGone, Cmd(ItemType(kGameWait), {5}, set), Cmd(ItemType(kStageClear), {3}, set)});
   return v;
 }
 

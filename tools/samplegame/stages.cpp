@@ -192,6 +192,9 @@ void WriteVillageStages();  // stage_village.cpp
 
 void WriteStages() {
   const StagePlan stages[] = {
+      // The lava lies under the first spiked pit: the last screen, where the
+      // clear's ranking hint is written along the bottom row, keeps plain
+      // earth there.
       {"w01-1.stg4_816", "First steps: walk with the arrows, jump with Z.", 10, 0, 5, 0,
        {
            "                                                            ",
@@ -208,7 +211,7 @@ void WriteStages() {
            " P        1  1      1 1 1 1    S 1 1       121      1 1G    ",
            "################   #########   ########   ######   #########",
            "================   =========   ========^^^======^^^=========",
-           "================~~~=========~~~================lllll========",
+           "================~~~=========~~~=======lllll=================",
        }},
       {"w02-1.stg4_816", "The long walk: the hills.", 12, 1, 5, 300,
        {
