@@ -18,6 +18,7 @@
 #include "host/game_path.h"
 #include "host/image_cache.h"
 #include "host/image_decode.h"
+#include "host/message_queue.h"
 #include "ja_text.h"
 
 namespace {
@@ -331,6 +332,9 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
   const DDSURFACEINFO* table = lpSurfaceInfo ? lpSurfaceInfo : SurfaceDefs;
   int rows = lpSurfaceInfo ? nSurfaceCount : kSurfaceCount;
   for (int i = 0; i < nCount; ++i) {
+    // The program closes: no frame follows, so the pictures still to come
+    // are not decoded (a large one takes a second).
+    if (host::CurrentThreadQuitRequested()) return true;
     int n = lpIndices[i];
     if (n < 0 || n >= rows) continue;
     DDSURFACEDATA* sd = &lpSurfaces[n];
@@ -343,10 +347,19 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
         return false;
       }
     } else {
+      int64_t w = 0, h = 0;
+      host::TakeImageTooLarge(w, h);  // nothing left from an earlier decode
       int code = DDCreateSurfaceFromFile(sd, row.strFile.c_str(), row.bColorKey, nScreenBpp, row.nDDMemory,
                                          row.nDTMemory, row.bAlias, row.bIndexMap, row.nMirrorW, row.nMirrorH, 0);
-      if (!DDCheckSurfaceError(code) && !row.bOptional) {
-        DDErrBox(StrF(ja::DrawLoadFailed, row.strFile.c_str()));
+      if (DDCheckSurfaceError(code)) continue;
+      // A picture refused for its size is named even on an optional row
+      // (a background), which then stays empty.
+      const bool tooLarge = host::TakeImageTooLarge(w, h);
+      if (tooLarge)
+        DDErrBox(StrF(ja::DrawPictureTooLarge, row.strFile.c_str(), static_cast<long long>(w),
+                      static_cast<long long>(h), host::kMaxImageSide, static_cast<long long>(host::kMaxImagePixels)));
+      if (!row.bOptional) {
+        if (!tooLarge) DDErrBox(StrF(ja::DrawLoadFailed, row.strFile.c_str()));
         return false;
       }
     }

@@ -169,7 +169,14 @@ class Preparer {
     }
   }
 
-  std::vector<Prepared> Build(const DDPictureOrder& order) const {
+  // Whether Drop asked the workers to end: a build in hand stops at its
+  // next step, so a closing program does not wait for textures nobody takes.
+  bool Stopping() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stop;
+  }
+
+  std::vector<Prepared> Build(const DDPictureOrder& order) {
     std::vector<Prepared> built;
     try {
       // The same image cache the loads read: a decoded image is found
@@ -178,7 +185,7 @@ class Preparer {
       if (!image || !m_settings.build) return built;
       int tw = image->width, th = image->height;
       DDRoundTextureSizeFor(m_settings.bPow2Only, m_settings.bSquareOnly, &tw, &th);
-      for (int n = 0; n < order.nCount; ++n) {
+      for (int n = 0; n < order.nCount && !Stopping(); ++n) {
         auto texture = DDBuildPictureTexture(*image, tw, th, order.bColorKey == 1, m_settings.key, m_settings.sixteen);
         if (!texture) break;
         built.push_back(Prepared{image, std::move(texture)});

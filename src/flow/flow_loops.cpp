@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsLoop(const cFlowCmd& c) { return (c.m_nSet == 0 && c.m_nType == 39) || (c.m_nSet != 0 && c.m_nType == 24); }
+bool IsLoop(const cFlowCmd& c) { return IsLoopCmd(c); }
 
 // A close request is looked at after this many commands moved or copied: a
 // flow near the limit unrolls in a moment, many of them do not.
@@ -64,67 +64,23 @@ int ExpandFirstLoop(cVector<cFlowCmd>& v) {
 
 int ExpandAllLoops(cVector<cFlowCmd>& v) {
   if (std::none_of(v.begin(), v.end(), IsLoop)) return 0;
-  // Outermost first, in one walk: the commands still to look at form a
-  // stack whose top is the next one; a loop on top puts the extra copies of
-  // its block on top, so the inner loops they carry are met next. Every
-  // command is copied at most once per repetition that the result holds.
   std::vector<cFlowCmd> todo(std::make_move_iterator(v.rbegin()), std::make_move_iterator(v.rend()));
   cVector<cFlowCmd> out;
   out.reserve(v.size());
-  auto dropLoops = [&] {
-    for (auto it = todo.rbegin(); it != todo.rend(); ++it)
-      if (!IsLoop(*it)) out.push_back(std::move(*it));
-    todo.clear();
-  };
-  // Commands moved or copied so far; a close request is looked at whenever
-  // this passes a multiple of kQuitPollCmds, inside a long copy too.
-  int64_t work = 0;
-  auto quitNow = [&](int64_t n) {
-    const int64_t before = work;
-    work += n;
-    return work / kQuitPollCmds != before / kQuitPollCmds && host::CurrentThreadQuitRequested();
-  };
-  // A loop whose block is only loops can re-create the same commands for
-  // ever without growing the flow ([loop 2 x 1, loop 2 x 1, wait] does), so
-  // the loops taken count against the limit as well: with the commands
-  // copied being bounded too, the walk does work linear in the limit.
-  int64_t taken = 0;
-  while (!todo.empty()) {
-    if (quitNow(1)) {
-      dropLoops();  // the program closes: a short flow will do
-      break;
+  struct Ops {
+    int64_t polled = 0;
+    bool IsLoop(const cFlowCmd& c) const { return ::IsLoop(c); }
+    int64_t Count(const cFlowCmd& c) const { return CmdParam(c, 0); }
+    int64_t Length(const cFlowCmd& c) const { return CmdParam(c, 1); }
+    // The program closes: a short flow will do.
+    bool Quit(int64_t work) {
+      if (work / kQuitPollCmds == polled / kQuitPollCmds) return false;
+      polled = work;
+      return host::CurrentThreadQuitRequested();
     }
-    if (!IsLoop(todo.back())) {
-      out.push_back(std::move(todo.back()));
-      todo.pop_back();
-      continue;
-    }
-    int64_t g = 0;
-    const int64_t extra = LoopExtra(todo.back(), static_cast<int64_t>(todo.size()) - 1, g);
-    if (++taken > kMaxExpandedCmds ||
-        static_cast<int64_t>(out.size() + todo.size()) - 1 + extra > kMaxExpandedCmds) {
-      ReportLimit();
-      dropLoops();
-      break;
-    }
-    todo.pop_back();
-    if (extra > 0) {
-      // The block is the top g commands; each copy goes on top of it, copied
-      // from the block itself (room is made first, so nothing moves).
-      const size_t need = todo.size() + static_cast<size_t>(extra);
-      if (todo.capacity() < need) todo.reserve(std::max(need, 2 * todo.capacity()));
-      const size_t end = todo.size(), begin = end - static_cast<size_t>(g);
-      bool quit = false;
-      for (int64_t n = 0; n < extra && !quit; n += g) {
-        for (size_t i = begin; i < end; ++i) todo.push_back(todo[i]);
-        quit = quitNow(g);
-      }
-      if (quit) {
-        dropLoops();
-        break;
-      }
-    }
-  }
+    void Limit() const { ReportLimit(); }
+  } ops;
+  UnrollLoops(todo, out, ops);
   v = std::move(out);
   return 0;
 }

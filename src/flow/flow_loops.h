@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "records/containers.h"
+#include "records/flow_unroll.h"
 
 class cCharaDef;
 class cFlowCmd;
-
-// The commands of one expanded flow never exceed this many, nor do the loops
-// it unrolls; past either the remaining loops are dropped without repeating
-// (one report-log line).
-inline constexpr int kMaxExpandedCmds = 65536;
 
 // Unrolls the first loop command. 0 when there is none.
 int ExpandFirstLoop(cVector<cFlowCmd>& v);

@@ -133,9 +133,7 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
   bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0) return Fail(why, "bitmap size invalid");
-  if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
-    return Fail(why, "bitmap too large");
-  }
+  if (ImageSizeTooLarge(width, height)) return RefuseTooLarge(why, width, height);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     return Fail(why, "bitmap depth not supported");
   }

@@ -26,9 +26,24 @@ struct DecodedImage {
   std::vector<uint8_t, UnclearedAlloc<uint8_t>> indices;
 };
 
-// Largest side and area accepted; bigger images are refused as damaged.
+// Largest side and area accepted; bigger images are refused as too large.
+// The side is the drawing device's own texture limit. The area keeps one
+// picture at 32 MB of pixels (4096 x 2048, 8192 x 1024, 16384 x 512), larger
+// than the devices a game was made for would draw; a stage's eight layers at
+// the bound load in a few seconds and well under 1 GB, where seven of
+// 8192 x 8192 took 15 s and 5.8 GB.
 constexpr int kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t{1} << 26;
+constexpr int64_t kMaxImagePixels = int64_t{1} << 23;
+
+// Whether either side or the area is beyond the bounds above.
+bool ImageSizeTooLarge(int64_t width, int64_t height);
+// The decoders' refusal of a picture too large: `why` says so with the
+// size, which TakeImageTooLarge gives back on this thread.
+bool RefuseTooLarge(std::string* why, int64_t width, int64_t height);
+// The size of the image the calling thread's last decode refused as too
+// large, once; false when that decode refused nothing for its size or the
+// refusal was taken already.
+bool TakeImageTooLarge(int64_t& width, int64_t& height);
 
 // Decodes an image held in memory. On failure `why` (when given) says why.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);

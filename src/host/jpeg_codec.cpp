@@ -48,13 +48,15 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
-  if (info.image_width == 0 || info.image_height == 0 || info.image_width > static_cast<unsigned>(kMaxImageSide) ||
-      info.image_height > static_cast<unsigned>(kMaxImageSide) ||
-      static_cast<int64_t>(info.image_width) * info.image_height > kMaxImagePixels) {
+  if (info.image_width == 0 || info.image_height == 0 || ImageSizeTooLarge(info.image_width, info.image_height)) {
+    const int64_t w = info.image_width, h = info.image_height;
     jpeg_destroy_decompress(&info);
     delete row;
-    if (why) *why = "JPEG too large";
-    return false;
+    if (w == 0 || h == 0) {
+      if (why) *why = "JPEG size invalid";
+      return false;
+    }
+    return RefuseTooLarge(why, w, h);
   }
   jpeg_start_decompress(&info);
   out.width = static_cast<int>(info.output_width);

@@ -38,12 +38,13 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string*
     if (why) *why = image.message;
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > static_cast<uint32_t>(kMaxImageSide) ||
-      image.height > static_cast<uint32_t>(kMaxImageSide) ||
-      static_cast<int64_t>(image.width) * image.height > kMaxImagePixels) {
+  if (image.width == 0 || image.height == 0 || ImageSizeTooLarge(image.width, image.height)) {
     png_image_free(&image);
-    if (why) *why = "PNG too large";
-    return false;
+    if (image.width == 0 || image.height == 0) {
+      if (why) *why = "PNG size invalid";
+      return false;
+    }
+    return RefuseTooLarge(why, image.width, image.height);
   }
   image.format = PNG_FORMAT_BGRA;
   std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));

@@ -159,7 +159,7 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
 
   // 9-11: the axes and the map. The map sets the cell counts, pitch and shift.
   const int w = StageData.m_nWidth, h = StageData.m_nHeight;
-  if (StageMapCells(w, h) < 0 || StageMapCells(w, h) > kMaxMapCells) {
+  if (CheckMapSize(w, h) != eMapSize::kOk) {
     // A map the stage reader refuses: the file is at fault, not the memory.
     m_bFailed = 1;
     StageErrorBox(StrF(ja::StageFileDamaged, StageData.m_strLoadPath.c_str()));

@@ -1,7 +1,9 @@
 #include "records/stage_data.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "records/flow_unroll.h"
 #include "records/index_fields.h"
 #include "records/load_env.h"
 #include "records/palette_data.h"
@@ -282,6 +284,7 @@ void ClampMax(int32_t& v, int64_t limit) {
 }  // namespace
 
 bool cStageData::Load(cReader& r) {
+  m_eRefusal = eStageRefusal::kNone;
   if (!LoadBase(r)) return false;
   if (!LoadValueList(r, m_vRankKinds)) return false;
   for (auto& a : m_vArea) {
@@ -338,21 +341,48 @@ bool cStageData::Load(cReader& r) {
   if (r.Older(754)) m_vNames.resize(kStageNames);
   // Checked after the upgrades: a field an old file lacks has been given its
   // value by now, not kept from whatever stage was read before.
-  if (!HeaderInRange()) return r.Fail();
+  if (!HeaderInRange()) {
+    if (CheckMapSize(m_nWidth, m_nHeight) == eMapSize::kTooLarge) m_eRefusal = eStageRefusal::kMapTooLarge;
+    return r.Fail();
+  }
   Validate(&env);
+  if (!FlowsWithinBounds(env.pCancel)) {
+    m_eRefusal = eStageRefusal::kFlowsTooLong;
+    return r.Fail();
+  }
   return r.Ok();
 }
 
-int64_t StageMapCells(int32_t w, int32_t h) {
-  if (w < 0 || h < 0) return -1;
-  int64_t pitch = 1;
-  while (pitch <= int64_t{w} + 19) pitch <<= 1;
-  return (int64_t{h} + 20) * pitch;
+eMapSize CheckMapSize(int32_t w, int32_t h) {
+  if (w < 0 || h < 0) return eMapSize::kNegative;
+  // Each side first: their product is then far inside int64.
+  if (w > kMaxMapSide || h > kMaxMapSide) return eMapSize::kTooLarge;
+  return int64_t{w} * h > kMaxMapCells ? eMapSize::kTooLarge : eMapSize::kOk;
+}
+
+bool cStageData::FlowsWithinBounds(const std::atomic<bool>* cancel) {
+  m_nRefusedChara = -1;
+  int64_t total = 0;
+  auto within = [&](const cVector<cCharaDef>& v, bool placed) {
+    for (const cCharaDef& d : v) {
+      const int64_t cost = UnrolledCost(d, kMaxCharaUnrolledCmds, cancel);
+      if (cost > kMaxCharaUnrolledCmds) {
+        m_nRefusedChara = static_cast<int>(&d - v.data());
+        return false;
+      }
+      // A placed definition is unrolled in place, then copied by each
+      // character made from it (the placement and its clones).
+      const int64_t copies = placed ? std::max<int64_t>(d.m_nCloneCount, 0) + 2 : 1;
+      total += cost * copies;
+      if (total > kMaxStageUnrolledCmds) return false;
+    }
+    return true;
+  };
+  return within(m_vPlacedCharas, true) && within(m_vPalCharas, false);
 }
 
 bool cStageData::HeaderInRange() const {
-  const int64_t cells = StageMapCells(m_nWidth, m_nHeight);
-  if (cells < 0 || cells > kMaxMapCells) return false;
+  if (CheckMapSize(m_nWidth, m_nHeight) != eMapSize::kOk) return false;
   // Validate lowers a limit beyond the map's far side; one below the map
   // is kept as stored, but its pixel must be computable.
   constexpr int32_t kMaxCell = kMaxWorldPixel / 32;

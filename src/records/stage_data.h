@@ -25,13 +25,18 @@ constexpr int kStageRankKinds = 5;
 // The most movement sub-steps a hit level derives: far above the levels the
 // editor offers (1-20), low enough that a damaged level cannot stall a frame.
 constexpr int kMaxSubSteps = 100;
-// The most cells the map of the stage in play may hold: (height + 20) rows
-// of a power-of-two pitch above width + 19, about 136 bytes a cell. Twice what
-// a 1000 x 1000 stage takes (1020 x 1024); a 3000 x 15 stage takes 35 x 4096.
-// Bounded so, no stage side reaches 65536 cells and every world pixel stays
-// far inside kMaxWorldPixel. A larger map can only come from a damaged file
-// and would take gigabytes and a long black screen before the first frame.
+// The most cells a stage's map may have (width x height): twice a 1000 x
+// 1000 stage, far beyond what a game is made of. The map in play adds a
+// border of 10 cells on every side and pads its rows to a power of two, about
+// 136 bytes a cell: with the side bound below the largest map takes under
+// 6 M cells (2029 x 1000 takes 4 M), where a damaged size would take
+// gigabytes and a long black screen first.
 constexpr int64_t kMaxMapCells = int64_t{1} << 21;
+// The longest side of a map in cells: a placement names its cell in 16
+// bits, so nothing can be placed beyond it. With the cell bound it keeps a
+// long narrow map's border small and every world pixel far inside
+// kMaxWorldPixel.
+constexpr int32_t kMaxMapSide = INT16_MAX;
 // The largest world pixel coordinate a stage may name (its size in pixels,
 // scroll limits and removal margins turned into pixels): positions, cell
 // indexes and the far limits are computed in int, with room left for the
@@ -55,9 +60,26 @@ constexpr int kMaxHitChecks = kMaxSubSteps;
 constexpr int kHitBoxShowModes = 3;   // hidden, shown, frame only
 constexpr int kHitBoxColors = 8;
 
-// The cells the map of a stage of w x h cells takes with its border and row
-// pitch, or -1 for a negative size.
-int64_t StageMapCells(int32_t w, int32_t h);
+// Whether a map of w x h cells can be played: a negative side is damage, a
+// map beyond kMaxMapSide or kMaxMapCells is too large.
+enum class eMapSize { kOk, kNegative, kTooLarge };
+eMapSize CheckMapSize(int32_t w, int32_t h);
+
+// The most flow commands a stage start may unroll (counting each loop it
+// takes as one more). A real character holds tens of flows of tens to
+// hundreds of commands, with loops of a few hundred repetitions at the most;
+// a character at its bound holds 8 flows unrolled to the limit of one flow.
+// The stage's bound counts every placed definition once more for each
+// character made from it (each copies its flows) and every palette entry.
+// Every command unrolled is written a few times over (about 160 bytes each
+// time) before the first frame: at the stage's bound that is a few hundred MB
+// and a few seconds on a slow machine, where 200 flows of a 65,000-repetition
+// loop on one character took 2 GB.
+constexpr int64_t kMaxCharaUnrolledCmds = int64_t{1} << 19;
+constexpr int64_t kMaxStageUnrolledCmds = int64_t{1} << 20;
+
+// Why the last read refused a stage that is not damaged as such.
+enum class eStageRefusal { kNone, kMapTooLarge, kFlowsTooLong };
 
 // One removal area: which sides remove objects and the margins in cells
 // beyond the 640 x 480 view.
@@ -118,7 +140,7 @@ class cStageData : public cRecord {
 
   void SetDefaults();
   // Every header value and removal margin that play computes with lies in
-  // the range play can use: a map that fits kMaxMapCells, box sides, view
+  // the range play can use: a map CheckMapSize accepts, box sides, view
   // extras, margins and invincibility times that keep their pixel and
   // sub-step arithmetic inside int, a finite gravity, at most kMaxHitChecks
   // hit checks, the
@@ -232,6 +254,12 @@ class cStageData : public cRecord {
   int32_t m_bFindVersion = 0;
   int32_t m_bLoaded = 0;
   int32_t m_nReadMarker = 0;  // the end marker the last read found (0 before 173)
+  eStageRefusal m_eRefusal = eStageRefusal::kNone;  // why the last read failed, when it says
+  // The character whose flows went over their bound (-1: the stage's total).
+  int m_nRefusedChara = -1;
+  // Whether the flows of every placed and palette character unroll within
+  // kMaxCharaUnrolledCmds each and kMaxStageUnrolledCmds together.
+  bool FlowsWithinBounds(const std::atomic<bool>* cancel = nullptr);
 
  private:
   void WriteBody(cWriter& w, cStageData& header);

@@ -187,7 +187,14 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   if (bQuit) return 0;
 
   if (!job->result) {
-    StageErrorBox(StrF(ja::StageFileReadFailed, p.c_str()));
+    std::string text = StrF(ja::StageFileReadFailed, p.c_str());
+    const cStageData& s = job->stage;
+    if (s.m_eRefusal == eStageRefusal::kMapTooLarge)
+      text += StrF(ja::StageMapTooLarge, s.m_nWidth, s.m_nHeight, static_cast<long long>(kMaxMapCells), kMaxMapSide);
+    else if (s.m_eRefusal == eStageRefusal::kFlowsTooLong)
+      text += StrF(ja::StageFlowsTooLong, static_cast<long long>(kMaxCharaUnrolledCmds),
+                   static_cast<long long>(kMaxStageUnrolledCmds));
+    StageErrorBox(text);
     return 0;
   }
   // The working members stay those of this call.

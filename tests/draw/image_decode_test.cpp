@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
+#include "fixtures/png_claiming_size.h"
 
 using drawtest::MakeBmp;
 
@@ -117,6 +118,41 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
   // An RLE stream that runs off the picture is cut at its edges.
   host::DecodedImage img = Decode(MakeBmp(2, 1, 8, 1, {200, 1, 0, 2, 50, 50, 0, 1}, {0, 0xFF0000}));
   EXPECT_EQ(AsVector(img.pixels), (std::vector<uint32_t>{kRed, kRed}));
+}
+
+// A picture is bounded by its side (16384) and its area (2^23 pixels,
+// 4096 x 2048): one beyond either is refused from its header, before any
+// pixel is decoded, and the refusal gives its size; one within them goes on
+// to its data (here damaged). 8192 x 8192 was decoded, 256 MB a picture.
+TEST(ImageDecode, PicturesBeyondTheSizeBoundAreRefusedAsTooLarge) {
+  struct Case {
+    uint32_t w, h;
+    bool tooLarge;
+  } cases[] = {
+      {8192, 8192, true}, {4097, 2048, true}, {16384, 513, true}, {16385, 1, true}, {1, 16385, true},
+      {1000000, 1000000, true},  // the largest libpng reads a header of
+      {4096, 2048, false}, {2048, 4096, false}, {16384, 512, false}, {16384, 1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string png = fixture::PngClaimingSize(c.w, c.h);
+    ASSERT_FALSE(png.empty());
+    host::DecodedImage img;
+    std::string why;
+    int64_t w = 0, h = 0;
+    EXPECT_FALSE(host::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img, &why));
+    EXPECT_EQ(host::TakeImageTooLarge(w, h), c.tooLarge) << c.w << " x " << c.h << ": " << why;
+    if (c.tooLarge) {
+      EXPECT_EQ(w, c.w);
+      EXPECT_EQ(h, c.h);
+      EXPECT_FALSE(host::TakeImageTooLarge(w, h));  // taken once
+    }
+  }
+  // A bitmap header is checked the same way.
+  host::DecodedImage img;
+  int64_t w = 0, h = 0;
+  const std::vector<uint8_t> bmp = MakeBmp(8192, 8192, 24, 0, {0, 0, 0, 0});
+  EXPECT_FALSE(host::DecodeImage(bmp.data(), bmp.size(), img));
+  EXPECT_TRUE(host::TakeImageTooLarge(w, h));
 }
 
 TEST(ImageDecode, PngRoundTripKeepsAlpha) {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/png_claiming_size.h"
 #include "host/cp932.h"
 #include "player_process.h"
 #include "records/flow.h"
@@ -90,17 +91,23 @@ void ExpectRefused(PlayerProcess& p, const std::string& what) {
   EXPECT_NE(err.find(std::string("goal.stg4_816") + kReadFailed), std::string::npos) << what << "\n" << err;
 }
 
-// A map is bounded by the cells it takes (rows of a power-of-two pitch) and
-// by its pixels fitting an int, not by a side: a long narrow stage plays.
-// Anything larger or negative is refused before the map is built (a height
-// of 2^31 - 1 overflowed the axis set-up, 4000 x 4000 took gigabytes and a
-// long black screen).
+// A map is bounded by the cells it has (width x height, at most 2^21) and
+// each side by what a placement can name (32767), not by the rows it takes in
+// memory: 2029 x 1000 and 32749 x 15 play (their rows padded to a power of two
+// were refused). Anything larger, or a negative side, is refused before the
+// map is built; a map too large says so with its size. Both sides at their
+// extremes at once are judged without overflow.
 TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
   struct Case {
     int w, h, status;
+    bool tooLarge;
   } cases[] = {
-      {20, INT_MAX, 1}, {INT_MAX, 15, 1}, {4000, 4000, 1}, {70000, 15, 1}, {20, 70000, 1},
-      {-1, 15, 1},      {20, -20, 1},     {1000, 15, 0},   {3000, 15, 0},  {20, 3000, 0},
+      {20, INT_MAX, 1, true},       {INT_MAX, 15, 1, true},       {4000, 4000, 1, true},
+      {70000, 15, 1, true},         {20, 70000, 1, true},         {2048, 1025, 1, true},
+      {INT_MAX, INT_MAX, 1, true},  {INT_MIN, INT_MIN, 1, false}, {INT_MAX, INT_MIN, 1, false},
+      {INT_MIN, INT_MAX, 1, false}, {-1, 15, 1, false},           {20, -20, 1, false},
+      {1000, 15, 0, false},         {3000, 15, 0, false},         {20, 3000, 0, false},
+      {2029, 1000, 0, false},       {32749, 15, 0, false},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
@@ -111,6 +118,8 @@ TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
     PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
     if (c.status == 1) ExpectRefused(p, what);
     else EXPECT_EQ(p.Wait(), 0) << what << "\n" << p.Stderr();
+    const std::string says = "マップが大きすぎます（" + std::to_string(c.w) + " × " + std::to_string(c.h) + " マス）";
+    EXPECT_EQ(p.Stderr().find(says) != std::string::npos, c.tooLarge) << what << "\n" << p.Stderr();
   }
 }
 
@@ -214,6 +223,28 @@ TEST_F(HostileStage, HeaderFieldsAreCheckedAtLoad) {
       {"removal margin 2^31 - 1", [](cStageData& s) { s.m_vArea[4].m_nRight = INT_MAX; }, 1},
       {"per-attacker invincibility 2^31 - 1", [](cStageData& s) { s.m_nCharaPerAttackerInv = INT_MAX; }, 1},
       {"hit-box colour 8", [](cStageData& s) { s.m_vHitBoxColor[2] = 8; }, 1},
+      // Pairs at their extremes at once.
+      {"hero size 2^31 - 1 by 2^31 - 1", [](cStageData& s) { s.m_nHeroW = s.m_nHeroH = INT_MAX; }, 1},
+      {"view extras both -2^31", [](cStageData& s) { s.m_nViewExtraX = s.m_nViewExtraY = INT_MIN; }, 1},
+      {"left and top limits -2^31",
+       [](cStageData& s) {
+         s.m_nLimitLeft = s.m_nLimitTop = INT_MIN;
+         s.m_bLimitLeft = s.m_bLimitTop = 1;
+       },
+       1},
+      {"hit level and hit checks 2^31 - 1", [](cStageData& s) { s.m_nHitLevel = s.m_nHitChecks = INT_MAX; }, 1},
+      {"hit level 2^31 - 1 and the most hit checks",
+       [](cStageData& s) {
+         s.m_nHitLevel = INT_MAX;
+         s.m_nHitChecks = kMaxHitChecks;
+       },
+       0},
+      {"right and bottom limits 2^31 - 1 (lowered to the map's far side)",
+       [](cStageData& s) {
+         s.m_nLimitRight = s.m_nLimitBottom = INT_MAX;
+         s.m_bLimitRight = s.m_bLimitBottom = 1;
+       },
+       0},
       {"every field at its edge",
        [](cStageData& s) {
          s.m_nHitLevel = 1000;  // the most sub-steps
@@ -381,6 +412,25 @@ TEST_F(HostileStage, LoopJustUnderTheCommandLimitStartsTheStage) {
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
+// A layer's picture beyond the picture bound (8192 x 8192: 256 MB of pixels,
+// seven of them took 15 s and 5.8 GB to load) is refused from its header
+// with a box that names it and says why; the stage plays without it.
+TEST_F(HostileStage, LayerPictureBeyondTheBoundIsNamedAndLeftOut) {
+  std::ofstream(dir_ / "bmp/back/Huge.png", std::ios::binary) << fixture::PngClaimingSize(8192, 8192);
+  Edit([](cStageData& s) {
+    s.m_vBgLayers.resize(7);
+    for (cBgLayer& l : s.m_vBgLayers) {
+      l.m_bShow = 1;
+      l.m_bFill = 0;
+      l.m_strImage = "bmp\\back\\Huge.png";
+    }
+  });
+  PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_NE(p.Stderr().find("画像 bmp\\back\\Huge.png が大きすぎます（8192 × 8192 ピクセル）。"), std::string::npos)
+      << p.Stderr();
+}
+
 // A close request (SIGTERM) at any point of the start, the stage's read and
 // build included, ends the run in order.
 TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
@@ -425,6 +475,44 @@ void AddPlacedItem(cStageData& s, std::vector<cFlowCmd> cmds) {
   d.m_nY = 1;
   d.m_vCmd.assign(cmds.begin(), cmds.end());
   s.m_vPlacedItems.push_back(d);
+}
+
+// Flows unrolled past what a stage start can hold are refused where the
+// stage is read, with words that say so: 200 flows of a 65,000-repetition
+// loop on one character took 2 GB and seconds to start (and 600, all the
+// memory), each flow under the limit of one flow. Wherever the character is:
+// placed, or a stage-palette entry that nothing places yet.
+TEST_F(HostileStage, FlowsUnrolledPastTheStageBoundAreRefused) {
+  std::vector<cFlow> flows(200, IdleFlow({Cmd(39, {65000, 1}), Cmd(1)}));
+  struct Case {
+    const char* what;
+    std::function<void(cStageData&)> edit;
+  } cases[] = {
+      {"the hero", [&](cStageData& s) { OwnHero(s).m_vFlow.assign(flows.begin(), flows.end()); }},
+      {"an unplaced palette entry",
+       [&](cStageData& s) {
+         AddUnplacedEntry(s, flows[0]);
+         s.m_vPalCharas.back().m_vFlow.assign(flows.begin(), flows.end());
+       }},
+      // Each under the character's bound, together over the stage's.
+      {"four placed characters of five flows each",
+       [&](cStageData& s) {
+         cCharaDef d = s.m_vPalCharas.At(1);
+         d.m_nInheritKind = 0;
+         d.m_nControl = 1;
+         d.m_nX = 10;
+         d.m_nY = 2;
+         d.m_vFlow.assign(flows.begin(), flows.begin() + 5);
+         for (int i = 0; i < 4; ++i) s.m_vPlacedCharas.push_back(d);
+       }},
+  };
+  for (const Case& c : cases) {
+    Edit(c.edit);
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
+    ExpectRefused(p, c.what);
+    EXPECT_NE(p.Stderr().find("フローのループを展開したコマンドが多すぎます。"), std::string::npos)
+        << c.what << "\n" << p.Stderr();
+  }
 }
 
 // Loops whose blocks are only loops (unrolling one re-creates the next)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/minimal_project.h"
+#include "fixtures/png_claiming_size.h"
 #include "player_process.h"
 
 namespace {
@@ -51,6 +52,11 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
        "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！", 1},
       {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); }, "", 1},
       {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
+      {"system image too large",
+       [](const TempDir& d) {
+         std::ofstream(d / "bmp/Debug.bmp", std::ios::binary | std::ios::trunc) << fixture::PngClaimingSize(8192, 8192);
+       },
+       "画像 bmp\\Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
       {"world map missing", [](const TempDir& d) { std::remove((d / "data/WorldMap.dat").c_str()); },
        "data\\WorldMap.dat のロードに失敗！", 1},
       {"common palette damaged", [](const TempDir& d) { Truncate(d / "data/CommonPalette.cplt4", 10); },

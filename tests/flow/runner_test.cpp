@@ -54,6 +54,40 @@ TEST(FlowLoops, ExpansionStopsAtTheLimit) {
   EXPECT_LE(huge.size(), static_cast<size_t>(kMaxExpandedCmds));
 }
 
+// What a stage read counts of a definition's flows: the commands they hold
+// once unrolled plus the loops taken, worked out by hand; a flow that
+// re-creates its loops costs the most loops a walk takes.
+TEST(FlowLoops, UnrolledCostCountsCommandsAndLoopsTaken) {
+  struct Case {
+    std::vector<std::vector<cFlowCmd>> flows;
+    int64_t cost;
+  } cases[] = {
+      {{{Named(1), Named(2), Named(3)}}, 3},
+      {{{Named(1), Loop(3, 2), Named(2), Named(3), Named(4)}}, 8 + 1},
+      {{{Loop(2, 2), Loop(2, 1), Named(1), Named(2)}}, 5 + 3},
+      {{{Loop(0, 2), Named(2)}, {Named(1)}}, 1 + 1 + 1},
+      {{{Loop(2, 1), Loop(2, 1), Named(1)}}, 1 + kMaxExpandedCmds + 1},
+      {{{Loop(65000, 1), Named(1)}, {Loop(65000, 1), Named(1)}}, 2 * (65000 + 1)},
+  };
+  for (const Case& c : cases) {
+    cCharaDef d;
+    for (const auto& f : c.flows) {
+      d.m_vFlow.emplace_back();
+      d.m_vFlow.back().m_vCmd.assign(f.begin(), f.end());
+    }
+    EXPECT_EQ(UnrolledCost(d, INT64_MAX), c.cost);
+  }
+  // Counting stops past the budget given, with a result above it.
+  cCharaDef d;
+  for (int i = 0; i < 1000; ++i) {
+    d.m_vFlow.emplace_back();
+    d.m_vFlow.back().m_vCmd.assign({Loop(65000, 1), Named(1)});
+  }
+  const int64_t cost = UnrolledCost(d, 100000);
+  EXPECT_GT(cost, 100000);
+  EXPECT_LE(cost, 100000 + 65001);
+}
+
 // Loops whose blocks are only loops re-create themselves: [loop 2 x 1,
 // loop 2 x 1, wait] gives the same three commands after every step of the
 // outermost-first unrolling. The walk ends at the limit of loops taken and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "flow_fixtures.h"
 #include "records/stage_data.h"
@@ -305,6 +306,92 @@ TEST(StageBody, FindHeroAndReplayBody) {
   EXPECT_EQ(t.m_nWidth, 77);
   EXPECT_EQ(t.m_vNames.At(0).m_strName, "org");
   EXPECT_EQ(t.FindHero(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A map is bounded by the cells it has (width x height) and each side by
+// what a placement can name, whatever the padding of the map in play; both
+// sides at their extremes at once are judged without overflow.
+TEST(StageMapSize, CellsAndSidesAreBounded) {
+  struct Case {
+    int32_t w, h;
+    eMapSize want;
+  } cases[] = {
+      {0, 0, eMapSize::kOk},
+      {1000, 1000, eMapSize::kOk},
+      {2029, 1000, eMapSize::kOk},   // was refused: 4096-cell rows
+      {32749, 15, eMapSize::kOk},    // was refused: 65536-cell rows
+      {2048, 1024, eMapSize::kOk},   // exactly the most cells
+      {32767, 64, eMapSize::kOk},
+      {2048, 1025, eMapSize::kTooLarge},
+      {32768, 1, eMapSize::kTooLarge},
+      {1, 32768, eMapSize::kTooLarge},
+      {INT32_MAX, INT32_MAX, eMapSize::kTooLarge},
+      {INT32_MAX, 0, eMapSize::kTooLarge},
+      {INT32_MIN, INT32_MIN, eMapSize::kNegative},
+      {INT32_MAX, INT32_MIN, eMapSize::kNegative},
+      {INT32_MIN, INT32_MAX, eMapSize::kNegative},
+      {-1, 15, eMapSize::kNegative},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckMapSize(c.w, c.h), c.want) << c.w << " x " << c.h;
+}
+
+// A flow of [loop n x 1, wait]: n waits once unrolled, one loop taken.
+cFlow LoopedWaits(int n) {
+  cFlow f;
+  cFlowCmd loop, wait;
+  loop.m_nType = 39;
+  loop.m_vParam.assign({n, 1});
+  wait.m_nType = 1;
+  f.m_vCmd.assign({loop, wait});
+  return f;
+}
+
+// The flows a stage start unrolls are counted where the stage is read: each
+// character's up to its bound, the stage's with each placed definition
+// counted once more per character made from it. One command over either
+// bound refuses the stage; the largest that is not over passes.
+TEST(StageFlows, UnrolledCommandsAreBoundedPerCharacterAndPerStage) {
+  // 8 flows of 65,536 (65,535 waits and the loop): 524,288, the character's
+  // bound; placed, it counts twice: 1,048,576, the stage's.
+  cCharaDef full;
+  for (int i = 0; i < 8; ++i) full.m_vFlow.push_back(LoopedWaits(65535));
+  cFlow one;
+  one.m_vCmd.resize(1);
+  one.m_vCmd[0].m_nType = 1;
+
+  auto stage = std::make_unique<cStageData>();
+  cStageData& s = *stage;
+  s.m_vPlacedCharas.assign(1, full);
+  s.m_vPalCharas.assign(2, cCharaDef());
+  EXPECT_TRUE(s.FlowsWithinBounds());
+
+  s.m_vPlacedCharas[0].m_vFlow.push_back(one);
+  EXPECT_FALSE(s.FlowsWithinBounds());
+  EXPECT_EQ(s.m_nRefusedChara, 0);
+
+  s.m_vPlacedCharas[0] = full;
+  s.m_vPalCharas[1].m_vFlow.push_back(one);
+  EXPECT_FALSE(s.FlowsWithinBounds());  // one over the stage's bound
+  EXPECT_EQ(s.m_nRefusedChara, -1);
+
+  // A clone is one more character copying the flows.
+  s.m_vPalCharas[1].m_vFlow.clear();
+  s.m_vPlacedCharas[0].m_nCloneCount = 1;
+  EXPECT_FALSE(s.FlowsWithinBounds());
+  s.m_vPlacedCharas[0].m_nCloneCount = 0;
+  EXPECT_TRUE(s.FlowsWithinBounds());
+
+  // A palette entry at the character's bound and one over it.
+  s.m_vPlacedCharas.clear();
+  s.m_vPalCharas[1] = full;
+  EXPECT_TRUE(s.FlowsWithinBounds());
+  s.m_vPalCharas[1].m_vFlow.push_back(one);
+  EXPECT_FALSE(s.FlowsWithinBounds());
+  EXPECT_EQ(s.m_nRefusedChara, 1);
 }
 
 }  // namespace
