@@ -100,11 +100,13 @@ void ShowMainWindow(host::Window* w, int showCode, bool fullScreen) {
 }
 
 // The palette image's colours and the transparent colour. False after the
-// trace line of the step that failed.
+// trace line of the step that failed and the error box that names the image,
+// as every system picture that cannot be read is named.
 bool LoadPaletteAndTransparentColour(int bpp) {
   const char* paletteImage = SurfaceDefs[0].strFile.c_str();
   if (!DDLoadPaletteFromFile(PalEntry, paletteImage)) {
     TraceLog(ja::PaletteFileLoadFailed);
+    ErrBoxf(ja::DrawLoadFailed, paletteImage);
     return false;
   }
   std::memcpy(PalEntry_Org, PalEntry, sizeof PalEntry);
@@ -112,6 +114,7 @@ bool LoadPaletteAndTransparentColour(int bpp) {
   if (sys.m_nColorMode == 0 || bpp == 16) {
     if (!DDSetTransmitFromFile(paletteImage)) {
       TraceLog(ja::TransmitSetFailed);
+      ErrBoxf(ja::DrawLoadFailed, paletteImage);
       return false;
     }
     if (sys.m_nColorMode != 0) {

@@ -123,6 +123,7 @@ int Setup8BitPalette(int variant) {
   const char* image = lpSurfaceInfo && nSurfaceCount > 0 ? lpSurfaceInfo[0].strFile.c_str() : "bmp\\plt\\Palette.bmp";
   if (!DDLoadPaletteFromFile(PalEntry, image)) {
     TraceLog(ja::DrawPaletteLoadFailed);
+    DDErrBox(StrF(ja::DrawLoadFailed, image));
     return 0;
   }
   ArrangePaletteVariant(PalEntry, variant);

@@ -270,7 +270,7 @@ int cSceneStage::ClearStage() {
       }
       if (SaveData.m_nChallengeReach <= SaveData.m_nStageNo)
         SaveData.m_nChallengeReach = std::min(SaveData.m_nStageNo + 1, SystemData.m_nChallengeStages);
-      SaveData.SaveChallenge();  // a failed write is not shown
+      SaveData.SaveChallenge();  // a failed write is told in a box
       SaveData.m_nPartNo = savedPart;
       return kSceneStageSelect;
     }

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include "core/log.h"
 #include "core/text.h"
 #include "records/project_paths.h"
 #include "records/save_slots.h"
@@ -257,10 +256,7 @@ void cSaveData::ResetSaveCharas(int n) {
 int cSaveData::SaveStory(int nSlot) {
   const std::string path = StorySlotPath(nSlot);
   m_stSaveTime = GetLocalSysTime();
-  if (!SaveUserFile(*this, path.c_str())) {
-    ReportLog("story save failed: %s", path.c_str());
-    return 0;
-  }
+  if (!SaveUserFile(*this, path.c_str())) return 0;
   CopySlotHeader(SaveSlots.At(nSlot), *this);
   return 1;
 }
@@ -279,9 +275,7 @@ int cSaveData::LoadStory(int nSlot, const cLoadEnv* env) {
 }
 
 int cSaveData::SaveChallenge() {
-  if (SaveUserFile(*this, kChallengeSavePath)) return 1;
-  ReportLog("challenge save failed: %s", kChallengeSavePath);
-  return 0;
+  return SaveUserFile(*this, kChallengeSavePath);
 }
 
 int cSaveData::LoadChallenge(const cLoadEnv* env) {

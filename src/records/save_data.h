@@ -118,7 +118,8 @@ class cSaveData : public cRecord {
   void ResetSaveCharas(int n);
 
   // Story slots 0-98 and the challenge save. Loads keep the record untouched on
-  // failure. SaveStory marks the slot used only after a successful write.
+  // failure. SaveStory marks the slot used only after a successful write;
+  // a failed save is told (report log and error box) and keeps the old file.
   int SaveStory(int nSlot);
   int LoadStory(int nSlot, const cLoadEnv* env = nullptr);
   int SaveChallenge();

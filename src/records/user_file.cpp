@@ -3,11 +3,13 @@
 #include <mutex>
 #include <set>
 
+#include "core/ini_setting.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "host/files.h"
 #include "host/game_path.h"
 #include "ja_text.h"
+#include "records/stage_file.h"
 
 namespace {
 
@@ -39,6 +41,18 @@ std::string UnreadUserFileText(const char* path, bool bTooNew) {
   std::string text = StrF(ja::ReadFailed, path ? path : "");
   if (bTooNew) text += ja::TooNewVersion;
   return text;
+}
+
+std::string UnsavedUserFileText(const char* path) {
+  return StrF(IniSetting.English ? "%s could not be saved.\nWhatever was saved there before is kept as it was."
+                                 : ja::SaveFailed,
+              path ? path : "");
+}
+
+void ReportUnsavedUserFile(const char* path) {
+  const std::string text = UnsavedUserFileText(path);
+  ReportLog("%s", text.c_str());
+  StageErrorBox(text);
 }
 
 void ReportUnreadUserFile(const char* path, bool bTooNew) {

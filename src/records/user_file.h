@@ -29,13 +29,22 @@ void ReportUnreadUserFile(const char* path, bool bTooNew);
 // project's facts refuse is caught by the report of the load that used them.)
 bool SetAsideUnreadUserFile(const char* path, cRecord& probe);
 
+// The words for a user file that could not be written, naming it and saying
+// that what was there before is kept (English with English=1).
+std::string UnsavedUserFileText(const char* path);
+// Says so in the report log and in an error box: the player must not take a
+// save that failed for one that was made.
+void ReportUnsavedUserFile(const char* path);
+
 // Writes `rec` to the user file `path` (cRecord::SaveToFile), setting an
-// unreadable file aside first; 0 when nothing was written.
+// unreadable file aside first; 0 when nothing was written, after telling so.
+// A failed write leaves the old file as it was.
 template <class T>
 int SaveUserFile(T& rec, const char* path) {
   T probe;
-  if (!SetAsideUnreadUserFile(path, probe)) return 0;
-  return rec.SaveToFile(path);
+  if (SetAsideUnreadUserFile(path, probe) && rec.SaveToFile(path)) return 1;
+  ReportUnsavedUserFile(path);
+  return 0;
 }
 
 // The host path a user file at `hostPath` is set aside to when `n` names are

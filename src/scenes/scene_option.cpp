@@ -4,7 +4,6 @@
 
 #include "core/exit_status.h"
 #include "app/key_state.h"
-#include "core/log.h"
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
 #include "draw/palette_cycle.h"
@@ -208,7 +207,8 @@ void cSceneOption::StateMain() {
 void cSceneOption::Leave() {
   if (!LeaveFade()) return;
   ApplyMusicSwitch();
-  // The options stay in memory for the run even when the file cannot be written.
-  if (!SaveUserFile(OptionData, kOptionPath)) ReportLog("Option : %s could not be saved", kOptionPath);
+  // The options stay in memory for the run even when the file cannot be
+  // written (the player is told).
+  SaveUserFile(OptionData, kOptionPath);
   HandOver(kSceneOption);
 }

@@ -50,7 +50,16 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
        "画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！", 1},
       {"24 bits", [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nBpp=24\nExit\n"; },
        "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！", 1},
-      {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); }, "", 1},
+      {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); },
+       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+      {"palette image empty", [](const TempDir& d) { std::ofstream(d / "bmp/plt/Palette.bmp", std::ios::trunc); },
+       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+      {"folder in place of the palette image",
+       [](const TempDir& d) {
+         std::remove((d / "bmp/plt/Palette.bmp").c_str());
+         std::filesystem::create_directory(d / "bmp/plt/Palette.bmp");
+       },
+       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
       {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
       {"system image too large",
        [](const TempDir& d) {

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/byte_builder.h"
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
+#include "playthrough_story.h"
 
 namespace {
 
@@ -116,6 +118,103 @@ TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   ExpectKeptAside(dir, "user_data/story/Story01.dat", "user_data\\story\\Story01.dat", garbage, true);
+}
+
+// A story save that cannot be written is told in a box (on standard error
+// in a headless run) and in the report log, naming the slot's file, in the
+// game's language (the sample game sets English=1); what stands in its place
+// stays as it was.
+const std::string kSaveFailed =
+    "user_data\\story\\Story01.dat could not be saved.\nWhatever was saved there before is kept as it was.";
+const std::string kSaveFailedJa =
+    "user_data\\story\\Story01.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。";
+
+void ExpectSaveFailedTold(const TempDir& dir, const PlayerProcess& p, const std::string& text) {
+  EXPECT_EQ(Count(p.Stderr(), text), 1) << p.Stderr();
+  const std::string report = ReadFile(dir / "Report_Game.txt");
+  EXPECT_EQ(Count(report, text.substr(0, text.find('\n'))), 1) << report;
+}
+
+// An input script's lines with every frame moved on by `by`.
+std::string Shifted(const std::string& lines, int by) {
+  std::istringstream in(lines);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    const size_t end = line.find(' ');
+    const std::string keys = end == std::string::npos ? "" : line.substr(end);
+    out += std::to_string(std::stoi(line.substr(0, end)) + by) + keys + "\n";
+  }
+  return out;
+}
+
+// The world menu's save to slot 1, where a folder stands in place of the
+// slot's file, or where user_data is a file: the old things stay byte for byte.
+TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
+  const struct {
+    const char* what;
+    void (*setUp)(const TempDir& dir);
+    const char* kept;  // the file that must stay as it was
+  } cases[] = {
+      {"a folder in place of the save",
+       [](const TempDir& dir) {
+         std::filesystem::create_directory(dir / "user_data/story/Story01.dat");
+         Write(dir / "user_data/story/Story01.dat/old", "old bytes");
+       },
+       "user_data/story/Story01.dat/old"},
+      {"user_data a file",
+       [](const TempDir& dir) {
+         std::filesystem::remove_all(dir / "user_data");
+         Write(dir / "user_data", "not a folder");
+       },
+       "user_data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    CopySample(dir);
+    c.setUp(dir);
+    const std::string old = ReadFile(dir / c.kept);
+    // New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
+    std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+    ExpectSaveFailedTold(dir, p, kSaveFailed);
+    EXPECT_EQ(ReadFile(dir / c.kept), old);
+  }
+}
+
+// The auto save when world 1 is cleared. A first run saves the new story to
+// slot 1 with auto save on; its file is then moved to slot 2 and a folder put
+// in slot 1's place. The second run continues from slot 2 (the save still
+// names slot 1 as its own), clears world 1 and comes back to the map: the auto
+// save to slot 1 fails and says so, and the save it was continued from is
+// untouched. The second run speaks Japanese.
+TEST(UserFilesE2E, AutoSaveAtAClearThatCannotBeWrittenIsTold) {
+  TempDir dir;
+  CopySample(dir);
+  std::ofstream(dir / "first.txt") << story::kStory[0].keys;
+  PlayerProcess first(dir.path(), {"--headless", "--frames", std::to_string(story::kStory[0].length), "--input",
+                                   dir / "first.txt"});
+  ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+  const std::string saved = ReadFile(dir / "user_data/story/Story01.dat");
+  ASSERT_FALSE(saved.empty());
+  std::filesystem::rename(dir / "user_data/story/Story01.dat", dir / "user_data/story/Story02.dat");
+  std::filesystem::create_directory(dir / "user_data/story/Story01.dat");
+  std::string ini = ReadFile(dir / "System.ini");
+  ASSERT_NE(ini.find("English=1"), std::string::npos);
+  std::ofstream(dir / "System.ini") << ini.replace(ini.find("English=1"), 9, "English=0");
+
+  // The title's "Continue" (one row down), slot 2 (one row down); then world 1
+  // as the story plays it, from the map.
+  constexpr int kMap = 160;
+  std::ofstream(dir / "second.txt") << "20 down\n21\n40 b1\n41\n60 down\n61\n80 b1\n81\n"
+                                    << Shifted(story::kStory[1].keys, kMap);
+  PlayerProcess second(dir.path(), {"--headless", "--frames", std::to_string(kMap + story::kStory[1].length + 60),
+                                    "--input", dir / "second.txt"});
+  ASSERT_EQ(second.Wait(), 0) << second.Stderr();
+  ExpectSaveFailedTold(dir, second, kSaveFailedJa);
+  EXPECT_EQ(ReadFile(dir / "user_data/story/Story02.dat"), saved);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "user_data/story/Story01.dat"));
 }
 
 // The shell's files in one windowed run that asks for the renderer: a start

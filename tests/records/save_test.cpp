@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "host/cp932.h"
 #include "ja_text.h"
 #include "records/save_data.h"
 #include "records/save_slots.h"
@@ -349,6 +350,10 @@ TEST_F(SaveTest, StorySaveMarksTheSlotOnlyWhenWritten) {
   host::InvalidatePathCache();
   EXPECT_EQ(save.SaveStory(3), 0);
   EXPECT_EQ(SaveSlots[3].m_bUsed, 0);
+  // The player is told which save failed.
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(host::Cp932ToUtf8(m_boxes[0]),
+            "user_data\\story\\Story04.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。");
 }
 
 TEST_F(SaveTest, SlotScan) {

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 
+#include "core/ini_setting.h"
 #include "core/log.h"
+#include "host/cp932.h"
 #include "records/option_data.h"
+#include "records/stage_file.h"
 #include "user_file_env.h"
 
 namespace {
@@ -74,6 +77,38 @@ TEST_F(UserFileAside, AnUnreadableFileIsReportedOnceAMissingOneNever) {
   host::InvalidatePathCache();
   EXPECT_EQ(LoadUserFile(opt, "user_data\\story\\Story01.dat"), 0);
   EXPECT_EQ(Lines("user_data\\story\\Story01.dat の読み込みに失敗しました！"), 1);
+}
+
+// A write that cannot be made (here a folder stands where the file goes) is
+// told in the report log and in a box, in the game's language, and what stood
+// there stays.
+TEST_F(UserFileAside, AFailedWriteIsToldAndLeavesWhatWasThere) {
+  const struct {
+    int english;
+    const char* text;
+  } cases[] = {
+      {0, "user_data\\Option.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。"},
+      {1, "user_data\\Option.dat could not be saved.\nWhatever was saved there before is kept as it was."},
+  };
+  std::vector<std::string> boxes;
+  SetStageErrorBoxSink([&boxes](const std::string& text) { boxes.push_back(host::Cp932ToUtf8(text)); });
+  std::filesystem::create_directory("user_data/Option.dat");
+  Write("user_data/Option.dat/inside", ByteBuilder().I32(5));
+  for (const auto& c : cases) {
+    IniSetting.English = c.english;
+    boxes.clear();
+    cOptionData opt;
+    EXPECT_EQ(SaveUserFile(opt, kPath), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{c.text});
+    const std::string firstLine = std::string(c.text).substr(0, std::string(c.text).find('\n'));
+    EXPECT_EQ(Lines(firstLine), 1);
+  }
+  IniSetting.English = 0;
+  SetStageErrorBoxSink(nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory("user_data/Option.dat"));
+  EXPECT_EQ(Read("user_data/Option.dat/inside"), ByteBuilder().I32(5).AsString());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("user_data"), std::filesystem::directory_iterator()),
+            5);  // the folders the test made and Option.dat: no temporary file left
 }
 
 }  // namespace
