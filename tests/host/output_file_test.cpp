@@ -51,7 +51,9 @@ TEST_F(Output, WhatMayBeWritten) {
     const host::OutputOutcome got = host::WriteOutputFile(c.name, "bytes", 5, Ending);
     EXPECT_EQ(got.status, c.status);
     // The words name the file first.
-    if (c.status != host::OutputStatus::kDone) EXPECT_EQ(got.error.rfind(c.name + ": ", 0), 0u) << got.error;
+    if (c.status != host::OutputStatus::kDone) {
+      EXPECT_EQ(got.error.rfind(c.name + ": ", 0), 0u) << got.error;
+    }
     EXPECT_NE(got.error.find(c.error), std::string::npos) << got.error;
     struct stat st;
     if (c.status == host::OutputStatus::kDone && ::stat(c.name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
