@@ -22,8 +22,9 @@ set(TW_TSAN_E2E
   # Start-up and its refusals, the error boxes, the shell's restart and
   # second instance, SIGTERM, the editor's notices.
   StartupE2E.* ShellE2E.* FatalE2E.*
-  # A termination request ending a wait in a blocked call.
-  FifoE2E.TerminationEndsAWaitOnAFifoInOrder
+  # A termination request ending a wait in a blocked call; an output pipe
+  # waited on by the game thread while the shutdown joins it.
+  FifoE2E.TerminationEndsAWaitOnAFifoInOrder FifoE2E.AnOutputPipeNeverHoldsTheRun
   # The mixer and the music asked of the window thread.
   AudioOutE2E.* FrontE2E.*
   # The file dialogs, the replay saved and played back, the user files.

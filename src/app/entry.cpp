@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
+#include "app/run_outputs.h"
 #include "app/scene_mgr.h"
 #include "app/shell_hooks.h"
 #include "app/sysreport.h"
@@ -34,7 +35,6 @@
 #include "host/input_events.h"
 #include "host/instance_lock.h"
 #include "host/message_box.h"
-#include "host/png_file.h"
 #include "host/sleep.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
@@ -131,15 +131,16 @@ bool TakeSingleInstance() {
   return false;
 }
 
+// At the end, on the window thread: only a termination request ends a wait
+// on the file (the window thread's own queue is closing by then).
 void WriteScreenshot() {
-  if (gAppOptions.screenshot.empty()) return;
-  std::vector<uint32_t> pixels;
-  if (!host::LastFrame(pixels)) {
-    std::fprintf(stderr, "tumblewright: no frame was shown; no screenshot written\n");
-    return;
-  }
-  if (!host::WritePng(gAppOptions.screenshot, pixels.data(), host::kFrameWidth, host::kFrameHeight))
-    std::fprintf(stderr, "tumblewright: cannot write %s\n", gAppOptions.screenshot.c_str());
+  if (!gAppOptions.screenshot.empty()) SaveShownFrame(gAppOptions.screenshot, host::RunEndingBySignal);
+}
+
+// The recording; told when it cannot be had.
+void BeginRecording(const std::string& file) {
+  host::OutputOutcome why;
+  if (!host::AudioCaptureBegin(file, &why, [&file] { TellWaitingForReader(file); })) TellOutputOutcome(why);
 }
 
 void FailedStart() {
@@ -191,14 +192,14 @@ void AppEnd() {
   if (gShellHooks.reportFonts) gShellHooks.reportFonts();
   DS_Release();
   Bgm.Release();
-  host::AudioCaptureEnd();  // after the last pumped frame
+  TellOutputOutcome(host::AudioCaptureEnd());  // after the last pumped frame
   SceneMgr.DeleteScenes();
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
   DDRelease();
   InstallRendererHooks(false);
   if (gShellHooks.releaseInput) gShellHooks.releaseInput();
-  host::AudioCaptureEnd();
+  TellOutputOutcome(host::AudioCaptureEnd());
 }
 
 const char* MissingStartHook() {
@@ -229,6 +230,7 @@ int AppMain(const AppOptions& options) {
   // (a FIFO given for the input script or an output waits for its other end)
   // ends the run in order instead of being lost in a restarted call.
   host::InstallTerminationSignals();
+  host::IgnoreBrokenPipes();
   if (!options.inputFile.empty()) {
     std::string error;
     if (!StartInputScript(options.inputFile, &error)) {
@@ -326,8 +328,9 @@ int AppMain(const AppOptions& options) {
   InstallDialogHooks();
 
   NotifyEditorStart();
-  if (!options.audioOut.empty() && !host::AudioCaptureBegin(options.audioOut) && !host::TerminationRequested())
-    std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
+  // Once, before the project loads: a pipe's reader gets one recording, and
+  // a FIFO waits for its reader before anything starts.
+  if (!options.audioOut.empty()) BeginRecording(options.audioOut);
 
   bool started = false;
   try {
@@ -339,12 +342,6 @@ int AppMain(const AppOptions& options) {
     FailedStart();
     return 1;
   }
-  // Not again once the end was asked for: an output that is a FIFO would
-  // wait for its reader once more, with no request left to end the wait.
-  const bool ending = host::TerminationRequested() || MainQueue().HasPosted(WM_CLOSE);
-  if (!options.audioOut.empty() && !ending && !host::AudioCaptureBegin(options.audioOut) &&
-      !host::TerminationRequested())
-    std::fprintf(stderr, "tumblewright: cannot write %s\n", options.audioOut.c_str());
   // The offscreen driver reports no focus: a headless run is active from the start.
   if (options.headless) bAppActive.store(1, std::memory_order_release);
 
@@ -379,6 +376,13 @@ int AppMain(const AppOptions& options) {
   host::SetFrameListener(nullptr);
   host::SetCloseHandler(nullptr);
   host::SetMessageBoxRouter(nullptr);
-  if (options.fpsReport) std::printf("%s\n", FrameStatsLine().c_str());
+  if (options.fpsReport) {
+    std::printf("%s\n", FrameStatsLine().c_str());
+    // Standard output may be a pipe whose reader went away.
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tumblewright: cannot write the frame report to standard output\n");
+      SetErrorExit();
+    }
+  }
   return ExitStatus();
 }

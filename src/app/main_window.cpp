@@ -1,11 +1,13 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/containers.h"
 #include "core/log.h"
 #include "core/message_box.h"
+#include "app/app_options.h"
 #include "app/msg_box_dlg.h"
 #include "app/music_request.h"
 #include "audio/bgm.h"
@@ -222,12 +224,19 @@ int WaitDoneFlag(const std::atomic<int>& flag) {
   return 1;
 }
 
+// An editor that has stopped reading its notices is waited for; said once,
+// so that the wait is not taken for a hang.
+void TellWaitingForEditor() {
+  std::fprintf(stderr, "tumblewright: waiting for the editor to take its notice (%s)\n",
+               gAppOptions.editorSocket.c_str());
+}
+
 void NotifyEditorStart() {
-  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(1, 1);
+  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(1, 1, TellWaitingForEditor);
 }
 
 void NotifyEditorEnd(int code) {
-  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(0, code);
+  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(0, code, TellWaitingForEditor);
 }
 
 void ResetMainWindowState() {

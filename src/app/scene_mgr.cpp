@@ -13,6 +13,7 @@
 #include "core/frame_timing.h"
 #include "core/log.h"
 #include "app/main_window.h"
+#include "app/run_outputs.h"
 #include "core/message_box.h"
 #include "app/shell_hooks.h"
 #include "core/thread.h"
@@ -23,7 +24,6 @@
 #include "host/frame_mailbox.h"
 #include "host/frame_progress.h"
 #include "host/message_queue.h"
-#include "host/png_file.h"
 #include "host/sleep.h"
 #include "host/uncleared_alloc.h"
 
@@ -173,13 +173,12 @@ void EndAfterLastFrame() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// --screenshot-at: the frame just presented, for each shot asked of it.
+// --screenshot-at: the frame just presented, for each shot asked of it. A
+// wait on a pipe for one also ends on this thread's quit, so that the
+// shutdown's join is never held by it.
 void WriteDueScreenshots(long presented) {
   for (const auto& [frame, file] : gAppOptions.screenshotsAt) {
-    if (frame != presented) continue;
-    std::vector<uint32_t> pixels;
-    if (!host::LastFrame(pixels) || !host::WritePng(file, pixels.data(), host::kFrameWidth, host::kFrameHeight))
-      std::fprintf(stderr, "tumblewright: cannot write %s\n", file.c_str());
+    if (frame == presented) SaveShownFrame(file, host::RunEndingForThisThread);
   }
 }
 

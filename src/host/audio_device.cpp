@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "host/audio_mixer.h"
@@ -18,7 +19,11 @@ std::atomic<bool> gHeadless{false};
 std::atomic<bool> gMusicAudible{true};
 std::atomic<bool> gRunning{false};
 std::atomic<SDL_AudioDeviceID> gDevice{0};
-WavWriter* gCapture = nullptr;  // guarded by the audio lock
+// The recording. Its own lock, never the mixer's: a write that waits on a
+// pipe must not hold up a thread that plays a sound or ends the run.
+std::mutex gCaptureMutex;
+WavWriter* gCapture = nullptr;  // guarded by gCaptureMutex
+std::atomic<bool> gCapturing{false};
 std::string gDeviceError;       // why no device opened (the starting thread only)
 
 // ALSA prints every step of a failed probe (eight lines without a card).
@@ -93,40 +98,43 @@ std::string AudioDeviceError() { return gDeviceError; }
 
 void AudioPumpSamples(int frames) {
   if (!gRunning || gDevice != 0 || frames <= 0) return;
-  bool capturing = false;
-  {
-    AudioLock lock(AudioMutex());
-    capturing = gCapture != nullptr;
-  }
   // Outside the audio lock: the synth being waited for connects under it.
-  if (capturing) WaitForPendingSequencerClock();
-  AudioLock lock(AudioMutex());
+  if (gCapturing.load(std::memory_order_acquire)) WaitForPendingSequencerClock();
+  std::lock_guard<std::mutex> capture(gCaptureMutex);  // also guards the buffer
   static std::vector<int16_t> buffer;
   buffer.resize(static_cast<size_t>(frames) * kMixChannels);
-  GetMixer().Render(buffer.data(), frames);
+  {
+    AudioLock lock(AudioMutex());
+    GetMixer().Render(buffer.data(), frames);
+  }
+  // A failed or given-up write keeps its status; the end reports it.
   if (gCapture) gCapture->Write(buffer.data(), frames);
 }
 
 void AudioPumpFrame() { AudioPumpSamples(kMixRate / 60); }
 
-bool AudioCaptureBegin(const std::string& hostPath) {
-  AudioLock lock(AudioMutex());
+bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why, const std::function<void()>& waiting) {
   AudioCaptureEnd();
-  auto* w = new WavWriter;
-  if (!w->Open(hostPath, kMixRate, kMixChannels)) {
-    delete w;
-    return false;
-  }
-  gCapture = w;
+  // Written by the thread that pumps the mixer: its own quit ends a wait too.
+  auto w = std::make_unique<WavWriter>(RunEndingForThisThread);
+  const OutputStatus s = w->Open(hostPath, kMixRate, kMixChannels, waiting);
+  if (why) *why = {s, s == OutputStatus::kDone ? std::string() : w->Error()};
+  if (s != OutputStatus::kDone) return false;
+  std::lock_guard<std::mutex> capture(gCaptureMutex);
+  gCapture = w.release();
+  gCapturing.store(true, std::memory_order_release);
   return true;
 }
 
-void AudioCaptureEnd() {
-  AudioLock lock(AudioMutex());
-  if (!gCapture) return;
-  gCapture->Close();
+OutputOutcome AudioCaptureEnd() {
+  std::lock_guard<std::mutex> capture(gCaptureMutex);
+  if (!gCapture) return {};
+  gCapturing.store(false, std::memory_order_release);
+  const OutputStatus s = gCapture->Close();
+  OutputOutcome outcome{s, s == OutputStatus::kDone ? std::string() : gCapture->Error()};
   delete gCapture;
   gCapture = nullptr;
+  return outcome;
 }
 
 }  // namespace host

@@ -10,7 +10,10 @@
 //   host::AudioCaptureBegin(path);            // --audio-out FILE (headless only)
 //   ... each game frame: host::AudioPumpFrame();
 //   host::AudioCaptureEnd();                  // at the end of the run
+#include <functional>
 #include <string>
+
+#include "host/output_file.h"
 
 namespace host {
 
@@ -48,9 +51,14 @@ void AudioPumpFrame();
 // The same for any number of sample frames.
 void AudioPumpSamples(int frames);
 
-// Writes every pumped sample to a 16-bit stereo WAV file. False when the file
-// cannot be created. End finishes the header; it is safe to call twice.
-bool AudioCaptureBegin(const std::string& hostPath);
-void AudioCaptureEnd();
+// Writes every pumped sample to a 16-bit stereo WAV file, which may be a pipe
+// (host/output_file.h). False when the file cannot be had, `why` saying why;
+// `waiting` is called once when a FIFO has no reader yet. No file is written
+// under the mixer's lock. End finishes the header and tells whether the whole
+// recording was written (a failed or given-up write is told once); it is safe
+// to call twice.
+bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why = nullptr,
+                       const std::function<void()>& waiting = {});
+OutputOutcome AudioCaptureEnd();
 
 }  // namespace host

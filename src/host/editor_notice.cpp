@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/termination_signals.h"
+#include "host/output_file.h"
 
 namespace host {
 namespace {
@@ -21,23 +21,35 @@ void PutLe32(unsigned char* p, int32_t v) {
 
 void SetEditorSocket(const std::string& path) { gPath = path; }
 
-bool SendEditorNotice(int32_t kind, int32_t value) {
+bool SendEditorNotice(int32_t kind, int32_t value, const std::function<void()>& waiting) {
   if (gPath.empty()) return false;
   sockaddr_un addr;
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   if (gPath.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, gPath.c_str(), gPath.size());
-  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  // Never a blocking send: an editor that stopped reading leaves its
+  // socket's queue full, and a blocking send would hold this thread for
+  // ever. The send is tried again until there is room, or the run is ending
+  // and the queue has not moved for a while.
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
   unsigned char buf[kEditorNoticeSize];
   PutLe32(buf, kind);
   PutLe32(buf + 4, value);
+  OutputWait wait(RunEndingBySignal);
+  bool told = false;
   ssize_t n;
-  // A signal that is no request to end leaves the notice to be sent again.
-  do {
+  for (;;) {
     n = sendto(fd, buf, sizeof buf, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  } while (n < 0 && errno == EINTR && !TerminationRequested());
+    if (n >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+    if (wait.Over()) break;
+    if (errno == EAGAIN) {
+      if (!told && waiting) waiting();
+      told = true;
+      OutputWait::Pause();
+    }
+  }
   close(fd);
   return n == static_cast<ssize_t>(sizeof buf);
 }

@@ -4,6 +4,7 @@
 // then int32 value (start: 1; end: 1 normal end, 0 failed start-up), both
 // little-endian. Without a socket path, no editor is told.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -11,7 +12,10 @@ namespace host {
 constexpr int kEditorNoticeSize = 8;
 
 void SetEditorSocket(const std::string& path);
-// Sends one notice; false when there is no socket or the send failed.
-bool SendEditorNotice(int32_t kind, int32_t value);
+// Sends one notice; false when there is no socket or the send failed. An
+// editor that does not take it (its queue full) is waited for until the run
+// is ending (host/output_file.h); `waiting` is called once when the wait
+// begins.
+bool SendEditorNotice(int32_t kind, int32_t value, const std::function<void()>& waiting = {});
 
 }  // namespace host

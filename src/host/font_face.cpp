@@ -9,10 +9,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <tuple>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "host/files.h"
@@ -25,6 +31,12 @@ namespace {
 // FreeType objects are not thread-safe; text is drawn from the frame thread
 // and from the dialogs of the window thread, so every call takes this lock.
 std::mutex gLock;
+
+// A font file's bytes, read once through the descriptor that was checked.
+struct FontBytes {
+  std::vector<uint8_t> data;
+};
+
 FT_Library gLibrary = nullptr;
 
 FT_Library Library() {
@@ -120,6 +132,8 @@ struct FontFace::Impl {
   GlyphStyle style = GlyphStyle::Smooth;
   FT_Face face = nullptr;
   FT_Face fallback = nullptr;
+  // The files' bytes the faces read from; they outlive the faces.
+  std::shared_ptr<const FontBytes> faceBytes, fallbackBytes;
 
   ~Impl() {
     std::lock_guard<std::mutex> lock(gLock);
@@ -155,20 +169,52 @@ int SizeFace(FT_Face face, int cellHeight) {
   return static_cast<int>(std::lround(static_cast<double>(asc) * cellHeight / units));
 }
 
-FT_Face OpenFile(const std::string& file) {
+// The largest font file read (a collection of Japanese faces is tens of MB).
+constexpr long long kMaxFontFileBytes = 256LL << 20;
+
+// Font files already in memory, by identity, so that faces of several sizes
+// share one copy of a file (guarded by gLock).
+std::map<std::tuple<dev_t, ino_t, off_t, time_t, long>, std::weak_ptr<const FontBytes>> gLoadedFonts;
+
+// The bytes of the file open as `fd`.
+std::shared_ptr<const FontBytes> BytesOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxFontFileBytes) return nullptr;
+  const auto key = std::make_tuple(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (auto known = gLoadedFonts[key].lock()) return known;
+  auto bytes = std::make_shared<FontBytes>();
+  bytes->data.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes->data.size()) {
+    const ssize_t n = ::pread(fd, bytes->data.data() + got, bytes->data.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return nullptr;  // an error, or the file shrank under us
+    got += static_cast<size_t>(n);
+  }
+  for (auto it = gLoadedFonts.begin(); it != gLoadedFonts.end();)
+    it = it->second.expired() ? gLoadedFonts.erase(it) : std::next(it);
+  gLoadedFonts[key] = bytes;
+  return bytes;
+}
+
+FT_Face OpenFile(const std::string& file, std::shared_ptr<const FontBytes>& bytes) {
   FT_Library lib = Library();
+  bytes.reset();
   if (!lib || file.empty()) return nullptr;
   // A font file is opened as every other file is: a FIFO or device under its
-  // name is refused without waiting on it. FreeType then maps the file it
-  // opens itself, through our descriptor's link: the very file checked here.
+  // name is refused without waiting on it. FreeType reads the bytes read
+  // through that very descriptor: the file checked here, never whatever the
+  // name may point to by then.
   const int fd = OpenRegularFile(file);
   if (fd < 0) return nullptr;
-  FT_Face face = nullptr;
-  const std::string checked = "/proc/self/fd/" + std::to_string(fd);
-  FT_Error error = FT_New_Face(lib, checked.c_str(), 0, &face);
-  if (error == FT_Err_Cannot_Open_Resource) error = FT_New_Face(lib, file.c_str(), 0, &face);  // no /proc
+  bytes = BytesOf(fd);
   ::close(fd);
-  if (error != 0) return nullptr;
+  if (!bytes) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(lib, bytes->data.data(), static_cast<FT_Long>(bytes->data.size()), 0, &face) != 0) {
+    bytes.reset();
+    return nullptr;
+  }
   if (!face->charmap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   return face;
 }
@@ -181,10 +227,10 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& nameUtf8, int cellHe
   std::string fallbackFile = FindFaceFile(kFallbackFamily);
   auto impl = std::make_unique<Impl>();
   std::lock_guard<std::mutex> lock(gLock);
-  impl->face = OpenFile(file);
+  impl->face = OpenFile(file, impl->faceBytes);
   if (!impl->face) {
     file = fallbackFile;
-    impl->face = OpenFile(file);
+    impl->face = OpenFile(file, impl->faceBytes);
   }
   if (!impl->face) return nullptr;
   impl->file = file;
@@ -192,7 +238,7 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& nameUtf8, int cellHe
   impl->style = style;
   impl->ascent = SizeFace(impl->face, cellHeight);
   if (fallbackFile != file) {
-    impl->fallback = OpenFile(fallbackFile);
+    impl->fallback = OpenFile(fallbackFile, impl->fallbackBytes);
     if (impl->fallback) SizeFace(impl->fallback, cellHeight);
   }
   return std::unique_ptr<FontFace>(new FontFace(std::move(impl)));

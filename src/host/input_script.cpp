@@ -1,9 +1,15 @@
 #include "host/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
 #include <sstream>
+
+#include "host/termination_signals.h"
 
 namespace host {
 namespace {
@@ -54,12 +60,39 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
 }
 
 bool InputScript::LoadFile(const std::string& hostPath, std::string* error) {
-  std::ifstream f(hostPath, std::ios::binary);
-  if (!f) {
-    if (error) *error = "cannot open " + hostPath;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = hostPath + ": " + why;
     return false;
+  };
+  // A regular file or a pipe (a FIFO, a shell's process substitution); a
+  // device such as /dev/zero or a terminal never ends and is refused.
+  auto usable = [](const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode); };
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) == 0 && !usable(st)) return fail("not a regular file or a pipe");
+  // A FIFO waits here for its writer; a termination request interrupts the
+  // wait (the handler does not restart calls), and the caller sees it.
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(errno == EINTR ? "not read: the run was asked to end" : "cannot open");
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && usable(st);
+  const char* why = ok ? "" : "not a regular file or a pipe";
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR && !TerminationRequested()) continue;
+      ok = false;
+      why = errno == EINTR ? "not read: the run was asked to end" : "cannot be read";
+    } else if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) {
+      ok = false;
+      why = "larger than any input script (16 MiB)";
+    } else {
+      text.append(buf, static_cast<size_t>(n));
+    }
   }
-  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ::close(fd);
+  if (!ok) return fail(why);
   return Parse(text, error);
 }
 

@@ -8,6 +8,7 @@
 // exactly the listed keys are held, until the next line; a line with no keys
 // releases all. Frames never go back. Key names: left right up down b1 ... b8
 // space f1 f2 f3 escape enter.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -34,7 +35,9 @@ class InputScript {
  public:
   // False with a message naming the line when the text is not a script.
   bool Parse(const std::string& text, std::string* error);
+  // A regular file or a pipe of at most kMaxScriptBytes.
   bool LoadFile(const std::string& hostPath, std::string* error);
+  static constexpr size_t kMaxScriptBytes = 16u << 20;
 
   // The keys held on `frame`, one bit per ScriptKey.
   uint32_t KeysAt(int64_t frame) const;

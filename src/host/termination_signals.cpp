@@ -7,9 +7,13 @@
 namespace host {
 namespace {
 std::atomic<int> gRequested{0};
+std::atomic<int> gSeen{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lock-free");
 
-extern "C" void OnTerminationSignal(int) { gRequested.store(1, std::memory_order_relaxed); }
+extern "C" void OnTerminationSignal(int) {
+  gSeen.store(1, std::memory_order_relaxed);
+  gRequested.store(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 void InstallTerminationSignals() {
@@ -25,5 +29,15 @@ void InstallTerminationSignals() {
 bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }
 
 bool TerminationRequested() { return gRequested.load(std::memory_order_relaxed) != 0; }
+
+bool TerminationSeen() { return gSeen.load(std::memory_order_relaxed) != 0; }
+
+void IgnoreBrokenPipes() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGPIPE, &sa, nullptr);
+}
 
 }  // namespace host

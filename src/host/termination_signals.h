@@ -12,5 +12,13 @@ void InstallTerminationSignals();
 bool TakeTerminationRequest();
 // Whether a request is waiting, leaving it for TakeTerminationRequest.
 bool TerminationRequested();
+// Whether a request came at any time in this run (never cleared): a wait on
+// an output that starts after the window thread took the request still sees
+// that the run is ending.
+bool TerminationSeen();
+
+// A reader of an output pipe that goes away must not end the player by a
+// signal: the write fails (EPIPE) and says so instead. Inherited by children.
+void IgnoreBrokenPipes();
 
 }  // namespace host

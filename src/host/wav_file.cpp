@@ -79,12 +79,13 @@ WavError ReadWavFile(const std::string& hostPath, WavPcm& out) {
 
 WavWriter::~WavWriter() { Close(); }
 
-bool WavWriter::Open(const std::string& hostPath, int rate, int channels) {
+OutputStatus WavWriter::Open(const std::string& hostPath, int rate, int channels,
+                             const std::function<void()>& waiting) {
   Close();
-  m_fp = std::fopen(hostPath.c_str(), "wb");
-  if (!m_fp) return false;
   m_channels = channels;
   m_dataBytes = 0;
+  m_status = m_out.Open(hostPath, waiting);
+  if (m_status != OutputStatus::kDone) return m_status;
   uint8_t h[44] = {};
   std::memcpy(h, "RIFF", 4);
   std::memcpy(h + 8, "WAVEfmt ", 8);
@@ -96,35 +97,33 @@ bool WavWriter::Open(const std::string& hostPath, int rate, int channels) {
   Put16(h + 32, channels * 2);
   Put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
-  return std::fwrite(h, 1, sizeof(h), m_fp) == sizeof(h);
+  m_status = m_out.Write(h, sizeof h);
+  return m_status;
 }
 
-void WavWriter::Write(const int16_t* samples, int frames) {
-  if (!m_fp || frames <= 0) return;
-  uint8_t buf[4096];
-  size_t count = static_cast<size_t>(frames) * static_cast<size_t>(m_channels);
-  while (count > 0) {
-    const size_t n = std::min(count, sizeof(buf) / 2);
-    for (size_t i = 0; i < n; ++i) Put16(buf + i * 2, samples[i]);
-    std::fwrite(buf, 1, n * 2, m_fp);
-    samples += n;
-    count -= n;
-    m_dataBytes += n * 2;
+OutputStatus WavWriter::Write(const int16_t* samples, int frames) {
+  if (!m_out.IsOpen() || m_status != OutputStatus::kDone || frames <= 0) return m_status;
+  const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(m_channels);
+  m_bytes.resize(count * 2);
+  for (size_t i = 0; i < count; ++i) Put16(m_bytes.data() + i * 2, samples[i]);
+  m_status = m_out.Write(m_bytes.data(), m_bytes.size());
+  if (m_status == OutputStatus::kDone) m_dataBytes += m_bytes.size();
+  return m_status;
+}
+
+OutputStatus WavWriter::Close() {
+  if (!m_out.IsOpen()) return m_status;
+  if (m_status == OutputStatus::kDone && m_out.Seekable()) {
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, 0xFFFFFFFFull - 36));
+    uint8_t v[4];
+    Put32(v, 36 + data);
+    m_status = m_out.WriteAt(4, v, 4);
+    Put32(v, data);
+    if (m_status == OutputStatus::kDone) m_status = m_out.WriteAt(40, v, 4);
   }
-}
-
-void WavWriter::Close() {
-  if (!m_fp) return;
-  const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(m_dataBytes, 0xFFFFFFFFull - 36));
-  uint8_t v[4];
-  Put32(v, 36 + data);
-  std::fseek(m_fp, 4, SEEK_SET);
-  std::fwrite(v, 1, 4, m_fp);
-  Put32(v, data);
-  std::fseek(m_fp, 40, SEEK_SET);
-  std::fwrite(v, 1, 4, m_fp);
-  std::fclose(m_fp);
-  m_fp = nullptr;
+  const OutputStatus closed = m_out.Close();
+  if (m_status == OutputStatus::kDone) m_status = closed;
+  return m_status;
 }
 
 }  // namespace host

@@ -2,11 +2,12 @@
 // RIFF WAVE files: our own reader (PCM only, every chunk bounds-checked) and a
 // writer for 16-bit recordings.
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/files.h"  // ReadWholeFile
+#include "host/output_file.h"
 
 namespace host {
 
@@ -32,22 +33,30 @@ struct WavPcm {
 WavError ParseWav(const uint8_t* bytes, size_t size, WavPcm& out);
 WavError ReadWavFile(const std::string& hostPath, WavPcm& out);
 
+// A 16-bit PCM recording, written as it is played. The output may be a pipe
+// (see host/output_file.h): there the header keeps the sizes it began with,
+// since a pipe cannot go back to finish them.
 class WavWriter {
  public:
-  WavWriter() = default;
+  explicit WavWriter(EndingCheck ending = RunEndingBySignal) : m_out(ending) {}
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
   ~WavWriter();
 
-  bool Open(const std::string& hostPath, int rate, int channels);
-  void Write(const int16_t* samples, int frames);
-  // Writes the final sizes and closes the file.
-  void Close();
+  OutputStatus Open(const std::string& hostPath, int rate, int channels, const std::function<void()>& waiting = {});
+  // After a write that failed or was given up, nothing more is written and
+  // that status stays.
+  OutputStatus Write(const int16_t* samples, int frames);
+  // Writes the final sizes (where the file can seek) and closes the file.
+  OutputStatus Close();
+  const std::string& Error() const { return m_out.Error(); }
 
  private:
-  FILE* m_fp = nullptr;
+  OutputFile m_out;
+  OutputStatus m_status = OutputStatus::kDone;
   int m_channels = 2;
   uint64_t m_dataBytes = 0;
+  std::vector<uint8_t> m_bytes;
 };
 
 }  // namespace host

@@ -46,7 +46,8 @@ TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"});
-  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+  // The run plays to its end, and its status tells that an output failed.
+  ASSERT_EQ(p.Wait(), 1) << p.Stderr();
   EXPECT_NE(p.Stderr().find("cannot write"), std::string::npos) << p.Stderr();
 }
 

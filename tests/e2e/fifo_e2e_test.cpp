@@ -1,11 +1,16 @@
 // Names that are not regular files. A FIFO in place of a file the player
 // reads would make a plain open wait for a writer for ever: the player takes
 // it as the file it cannot use, with that file's usual message, and ends in
-// order. A FIFO given for an output may be meant (a reader comes later), so
-// the player waits there, and a termination request ends that wait in order.
+// order. A FIFO given on the command line may be meant (a reader or writer
+// comes later), so the player waits there, and a termination request ends
+// that wait in order.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -114,25 +119,176 @@ TEST(FifoE2E, AFifoInPlaceOfAFileIsRefusedAsThatFile) {
   }
 }
 
-// Outputs named on the command line may be FIFOs whose reader comes later:
-// the input script is read before anything starts, the recording is opened
-// before the project loads. A termination request while the player waits
-// there ends the run in order, with status 0.
+// The input script may be a FIFO whose writer comes later: it is read before
+// anything starts. A termination request while the player waits there ends
+// the run in order, with status 0.
 TEST(FifoE2E, TerminationEndsAWaitOnAFifoInOrder) {
-  for (const char* option : {"--input", "--audio-out"}) {
-    SCOPED_TRACE(option);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  PutFifo(dir / "pipe");
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--input", dir / "pipe"});
+  const auto until = std::chrono::steady_clock::now() + kGuard;
+  while (!WaitsForFifoPartner(p.Pid()) && p.Running() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(p.Running()) << p.Stderr();
+  ASSERT_TRUE(WaitsForFifoPartner(p.Pid())) << "the player never waited on the FIFO";
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
+}
+
+// The test's end of an output FIFO: opened before the player starts, so the
+// player finds its reader there at once; the pipe holds one page, so that
+// every output (a picture, a recording) is larger than the pipe.
+class PipeReader {
+ public:
+  explicit PipeReader(const std::string& path) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd >= 0) ::fcntl(m_fd, F_SETPIPE_SZ, 4096);
+  }
+  ~PipeReader() { Close(); }
+  bool Open() const { return m_fd >= 0; }
+  int Waiting() const {
+    int n = 0;
+    return m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &n) == 0 ? n : 0;
+  }
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+  // Reads what is there; false at the end of what any writer wrote.
+  bool Drain(std::string& into) {
+    char buf[65536];
+    const ssize_t n = ::read(m_fd, buf, sizeof buf);
+    if (n > 0) into.append(buf, static_cast<size_t>(n));
+    return n != 0;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+// Until `done` says so, the run ends, or the guard runs out.
+template <class Done>
+bool WaitFor(PlayerProcess& p, Done done) {
+  const auto until = std::chrono::steady_clock::now() + kGuard;
+  while (!done()) {
+    if (!p.Running() || std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Every output option, to a FIFO whose reader never comes, never reads or
+// goes away after the first bytes. No wait holds the run for ever: a
+// termination request ends it in order (status 0, the file said to be
+// unwritten), a reader that went away is a failed write (status 1, said, and
+// never the signal's status).
+TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
+  enum Reader { kNoReader, kStalled, kGoesAway };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "PIPE" stands for the FIFO
+    Reader reader;
+    int status;
+    const char* said;
+  } cases[] = {
+      // The last frame at the end, written by the window thread.
+      {"--screenshot, no reader", {"--frames", "3", "--screenshot", "PIPE"}, kNoReader, 0,
+       "not written: no reader came"},
+      {"--screenshot, stalled", {"--frames", "3", "--screenshot", "PIPE"}, kStalled, 0, "left unfinished"},
+      {"--screenshot, gone", {"--frames", "3", "--screenshot", "PIPE"}, kGoesAway, 1, "the reader went away"},
+      // A frame during the run, written by the game thread, which the
+      // shutdown joins.
+      {"--screenshot-at, no reader", {"--frames", "100000", "--screenshot-at", "2", "PIPE"}, kNoReader, 0,
+       "not written: no reader came"},
+      {"--screenshot-at, stalled", {"--frames", "100000", "--screenshot-at", "2", "PIPE"}, kStalled, 0,
+       "left unfinished"},
+      {"--screenshot-at, gone", {"--frames", "6", "--screenshot-at", "2", "PIPE"}, kGoesAway, 1,
+       "the reader went away"},
+      // The recording: opened before the project loads, written every frame
+      // by the game thread while other threads play sounds.
+      {"--audio-out, no reader", {"--frames", "3", "--audio-out", "PIPE"}, kNoReader, 0,
+       "not written: no reader came"},
+      {"--audio-out, stalled", {"--frames", "100000", "--audio-out", "PIPE"}, kStalled, 0, "left unfinished"},
+      {"--audio-out, gone", {"--frames", "30", "--audio-out", "PIPE"}, kGoesAway, 1, "the reader went away"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
-    PutFifo(dir / "pipe");
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", option, dir / "pipe"});
-    const auto until = std::chrono::steady_clock::now() + kGuard;
-    while (!WaitsForFifoPartner(p.Pid()) && p.Running() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(p.Running()) << p.Stderr();
-    ASSERT_TRUE(WaitsForFifoPartner(p.Pid())) << "the player never waited on the FIFO";
-    p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+    const std::string fifo = dir / "pipe";
+    PutFifo(fifo);
+    std::vector<std::string> args = {"--headless"};
+    for (const std::string& a : c.args) args.push_back(a == "PIPE" ? fifo : a);
+    PipeReader reader(c.reader == kNoReader ? std::string() : fifo);
+    ASSERT_EQ(reader.Open(), c.reader != kNoReader);
+    PlayerProcess p(dir.path(), args);
+    const bool recording = c.args[2] == "--audio-out";
+    if (c.reader == kNoReader) {
+      ASSERT_TRUE(WaitFor(p, [&] { return p.Stderr().find("waiting for a reader of " + fifo) != std::string::npos; }))
+          << p.Stderr();
+    } else if (!recording) {
+      // Bytes in the pipe: the picture is being written, and it is larger
+      // than the pipe.
+      ASSERT_TRUE(WaitFor(p, [&] { return reader.Waiting() > 0; })) << p.Stderr();
+    } else {
+      // The first frame's samples are in the pipe; the next frame's cannot
+      // fit, so the game thread's next write waits on the pipe.
+      ASSERT_TRUE(WaitFor(p, [&] { return p.Frames() >= 1; })) << p.Stderr();
+      if (c.reader == kStalled) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // to get there
+    }
+    if (c.reader == kGoesAway) reader.Close();
+    else p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(kGuard), c.status) << p.Stderr();
+    EXPECT_NE(p.Stderr().find(fifo + ": " + c.said), std::string::npos) << p.Stderr();
     EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
+  }
+}
+
+// A reader that reads gets the whole output, as a file would hold it.
+TEST(FifoE2E, APipeOutputIsTheWholeFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "PIPE" the FIFO, "FILE" a regular file of the same output
+    size_t size;                    // the output's size when it is known before; 0 when not
+  } cases[] = {
+      {"--screenshot", {"--frames", "3", "--screenshot", "PIPE", "--screenshot-at", "3", "FILE"}, 0},
+      {"--screenshot-at", {"--frames", "4", "--screenshot-at", "2", "PIPE", "--screenshot-at", "2", "FILE"}, 0},
+      // A header and one game frame of 16-bit stereo per frame shown; a pipe
+      // cannot be gone back into, so its header keeps the sizes it began with.
+      {"--audio-out", {"--frames", "30", "--audio-out", "PIPE"}, 44 + 30 * 735 * 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    const std::string fifo = dir / "pipe";
+    PutFifo(fifo);
+    std::vector<std::string> args = {"--headless"};
+    for (const std::string& a : c.args) args.push_back(a == "PIPE" ? fifo : a == "FILE" ? dir / "file" : a);
+    PipeReader reader(fifo);
+    ASSERT_TRUE(reader.Open());
+    std::string got;
+    std::atomic<bool> ended{false};
+    std::thread reading([&] {
+      // Before the player opens its end there is no writer and a read finds
+      // nothing: the end of the output is the end of the run.
+      while (reader.Drain(got) || !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    PlayerProcess p(dir.path(), args);
+    const int status = p.Wait(kGuard);
+    ended = true;
+    reading.join();
+    EXPECT_EQ(status, 0) << p.Stderr();
+    if (c.size) {
+      EXPECT_EQ(got.size(), c.size);
+      EXPECT_EQ(got.substr(0, 4), "RIFF");
+      EXPECT_EQ(got.substr(36, 4), "data");
+    } else {
+      EXPECT_GT(got.size(), 8u);
+      EXPECT_EQ(got, ReadFile(dir / "file"));
+    }
   }
 }
 

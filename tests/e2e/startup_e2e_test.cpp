@@ -2,13 +2,21 @@
 // message and an orderly end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/minimal_project.h"
@@ -140,16 +148,92 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
 
 namespace {
 
-TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
+// An editor that stopped reading its notices (its socket's queue full, as
+// earlier runs left it) holds no run: the player says it waits for it, and a
+// termination request ends the run in order.
+TEST(StartupE2E, AnEditorThatStoppedReadingHoldsNoRun) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  std::ofstream(dir / "bad.txt") << "0 left\n5 nokey\n";
-  PlayerProcess bad(dir.path(), {"--headless", "--frames", "3", "--input", "bad.txt"});
-  EXPECT_EQ(bad.Wait(), 2);
-  EXPECT_NE(bad.Stderr().find("nokey"), std::string::npos) << bad.Stderr();
-  std::ofstream(dir / "good.txt") << "# hold right, then let go\n0 right b1\n10\n";
-  PlayerProcess good(dir.path(), {"--headless", "--frames", "20", "--input", "good.txt"});
-  EXPECT_EQ(good.Wait(), 0) << good.Stderr();
+  const std::string sockPath = dir / "editor.sock";
+  const int editor = e2e::BindNoticeSocket(sockPath);
+  ASSERT_GE(editor, 0);
+  const int earlier = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(earlier, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
+  for (int i = 0; i < 100000; ++i) {
+    if (sendto(earlier, "notice!!", 8, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 8) break;
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "3"});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (p.Stderr().find("waiting for the editor") == std::string::npos && p.Running() &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(p.Stderr().find("waiting for the editor to take its notice (" + sockPath + ")"), std::string::npos)
+      << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  close(earlier);
+  close(editor);
+}
+
+// An input script plays, or the run ends at once with status 2 and a line
+// naming it: one that is no script, and one that never ends (a device, or a
+// pipe whose writer keeps writing), read to a bound instead of to memory's end.
+TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
+  struct Case {
+    const char* name;
+    const char* text;  // written as input.txt, or null
+    const char* file;  // the script named, "FIFO" for a FIFO fed without end
+    int status;
+    const char* said;
+  } cases[] = {
+      {"good", "# hold right, then let go\n0 right b1\n10\n", "input.txt", 0, ""},
+      {"an unknown key", "0 left\n5 nokey\n", "input.txt", 2, "nokey"},
+      {"an endless device", nullptr, "/dev/zero", 2, "/dev/zero: not a regular file or a pipe"},
+      {"a folder", nullptr, ".", 2, "not a regular file or a pipe"},
+      {"an endless pipe", nullptr, "FIFO", 2, "larger than any input script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    if (c.text) std::ofstream(dir / "input.txt") << c.text;
+    std::string file = c.file;
+    std::thread feeder;
+    std::atomic<bool> ended{false};
+    if (file == "FIFO") {
+      file = dir / "pipe";
+      ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+      feeder = std::thread([file, &ended] {
+        // The player's end going away ends the feed; the signal that would
+        // bring stays with this thread, blocked.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        int fd = -1;
+        while (fd < 0 && !ended) {
+          fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // no reader yet: ENXIO
+          if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, 0);
+        std::string lines;
+        for (int i = 0; i < 4096; ++i) lines += "0 left\n";
+        while (::write(fd, lines.data(), lines.size()) > 0) {
+        }
+        ::close(fd);
+      });
+    }
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "20", "--input", file});
+    EXPECT_EQ(p.Wait(), c.status) << p.Stderr();
+    ended = true;
+    if (feeder.joinable()) feeder.join();
+    EXPECT_NE(p.Stderr().find(c.said), std::string::npos) << p.Stderr();
+  }
 }
 
 }  // namespace

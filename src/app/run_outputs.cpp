@@ -1,0 +1,41 @@
+#include "app/run_outputs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/exit_status.h"
+#include "host/frame_mailbox.h"
+#include "host/png_file.h"
+
+void TellOutputOutcome(const host::OutputOutcome& outcome) {
+  switch (outcome.status) {
+    case host::OutputStatus::kDone: return;
+    case host::OutputStatus::kFailed:
+      std::fprintf(stderr, "tumblewright: cannot write %s\n", outcome.error.c_str());
+      SetErrorExit();
+      return;
+    case host::OutputStatus::kAbandoned:
+      std::fprintf(stderr, "tumblewright: %s\n", outcome.error.c_str());
+      return;
+  }
+}
+
+void TellWaitingForReader(const std::string& file) {
+  std::fprintf(stderr, "tumblewright: waiting for a reader of %s\n", file.c_str());
+}
+
+void SaveShownFrame(const std::string& file, host::EndingCheck ending) {
+  std::vector<uint32_t> pixels;
+  if (!host::LastFrame(pixels)) {
+    std::fprintf(stderr, "tumblewright: no frame was shown; no screenshot written (%s)\n", file.c_str());
+    return;
+  }
+  std::vector<uint8_t> png;
+  if (!host::EncodeRgbPng(pixels.data(), host::kFrameWidth, host::kFrameHeight, png)) {
+    TellOutputOutcome({host::OutputStatus::kFailed, file + ": the picture cannot be encoded"});
+    return;
+  }
+  TellOutputOutcome(
+      host::WriteOutputFile(file, png.data(), png.size(), ending, [&file] { TellWaitingForReader(file); }));
+}

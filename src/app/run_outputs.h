@@ -1,0 +1,16 @@
+#pragma once
+// The files the command line asks a run to write: screenshots and the
+// recording. Each may be a pipe (host/output_file.h); what went wrong is told
+// on standard error, naming the file. A failed output makes the exit status
+// 1; one given up because the run was asked to end does not.
+#include <string>
+
+#include "host/output_file.h"
+
+void TellOutputOutcome(const host::OutputOutcome& outcome);
+// Said once when an output is a FIFO with no reader yet, so that the wait is
+// not taken for a hang.
+void TellWaitingForReader(const std::string& file);
+// The last presented frame as a PNG file; `ending` says when a wait on the
+// file is to be given up (host::RunEndingForThisThread on a frame thread).
+void SaveShownFrame(const std::string& file, host::EndingCheck ending);

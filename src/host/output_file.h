@@ -1,0 +1,87 @@
+#pragma once
+// A file the command line asks a run to write (a screenshot, a recording).
+// It may be a regular file, a character device such as /dev/null, or a FIFO
+// whose reader comes later, reads slowly, stops reading or goes away. So
+// nothing here blocks: a FIFO without a reader is waited for, a full pipe is
+// waited on, and either wait is given up once the run is ending and the wait
+// has made no progress for a short while (a reader that keeps reading still
+// gets the whole file). A reader that goes away is a failed write.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace host {
+
+enum class OutputStatus {
+  kDone,
+  kFailed,     // cannot be opened or written (a missing folder, a full disk, a reader gone)
+  kAbandoned,  // a wait given up because the run was ending
+};
+
+struct OutputOutcome {
+  OutputStatus status = OutputStatus::kDone;
+  std::string error;  // why, in words, when not done
+};
+
+// Whether the run is ending for the thread that writes. The default is a
+// termination request (SIGTERM, SIGINT); a frame thread adds its own quit.
+using EndingCheck = bool (*)();
+bool RunEndingBySignal();
+bool RunEndingForThisThread();
+
+// Tells when a wait on an output is over: the run is ending and nothing has
+// moved for a short while. Pause between looks.
+class OutputWait {
+ public:
+  explicit OutputWait(EndingCheck ending) : m_ending(ending) {}
+  void Progress() { m_since = 0; }
+  bool Over();
+  static void Pause();
+
+ private:
+  EndingCheck m_ending;
+  long long m_since = 0;  // steady-clock milliseconds when the ending was first seen, 0 for not yet
+};
+
+class OutputFile {
+ public:
+  explicit OutputFile(EndingCheck ending = RunEndingBySignal) : m_ending(ending) {}
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Creates or empties a regular file, or takes a FIFO or a character device
+  // as it is; a folder, socket or block device is refused. `waiting` is
+  // called once when a FIFO has no reader yet and the open waits for one.
+  OutputStatus Open(const std::string& hostPath, const std::function<void()>& waiting = {});
+  OutputStatus Write(const void* data, size_t size);
+  // Whether WriteAt can go back into the file (not for a pipe or a device).
+  bool Seekable() const { return m_seekable; }
+  OutputStatus WriteAt(uint64_t offset, const void* data, size_t size);
+  // Closes; a regular file's delayed write error shows here.
+  OutputStatus Close();
+  bool IsOpen() const { return m_fd >= 0; }
+
+  // Why the last step that was not done failed or was given up, naming the file.
+  const std::string& Error() const { return m_error; }
+  OutputOutcome Outcome(OutputStatus status) const { return {status, status == OutputStatus::kDone ? "" : m_error}; }
+
+ private:
+  OutputStatus Fail(int err);
+  OutputStatus GiveUp(const char* what);
+  // Waits up to a moment for the descriptor to take more bytes.
+  bool WaitWritable();
+
+  EndingCheck m_ending;
+  int m_fd = -1;
+  bool m_seekable = false;
+  std::string m_path;
+  std::string m_error;
+};
+
+// The bytes as the whole of `hostPath`, in one go.
+OutputOutcome WriteOutputFile(const std::string& hostPath, const void* data, size_t size,
+                              EndingCheck ending = RunEndingBySignal, const std::function<void()>& waiting = {});
+
+}  // namespace host
