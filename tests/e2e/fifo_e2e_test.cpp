@@ -236,7 +236,18 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
       // The first frame's samples are in the pipe; the next frame's cannot
       // fit, so the game thread's next write waits on the pipe.
       ASSERT_TRUE(WaitFor(p, [&] { return p.Frames() >= 1; })) << p.Stderr();
-      if (c.reader == kStalled) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // to get there
+      if (c.reader == kStalled) {
+        // Held there: the presented frames stop growing. A fixed sleep could
+        // end before a slow machine got there, and the run would end whole.
+        long seen = -1;
+        ASSERT_TRUE(WaitFor(p, [&] {
+          const long now = p.Frames();
+          const bool held = now == seen;
+          seen = now;
+          if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+          return held;
+        })) << p.Stderr();
+      }
     }
     if (c.reader == kGoesAway) reader.Close();
     else p.Signal(SIGTERM);
