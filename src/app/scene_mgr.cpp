@@ -25,7 +25,7 @@
 #include "host/frame_progress.h"
 #include "host/message_queue.h"
 #include "host/sleep.h"
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 
 cSceneMgr SceneMgr;
 cSceneStage* lpPlayScene = nullptr;
@@ -45,11 +45,9 @@ std::atomic<long> gPresented{0};
 bool gLimitCloseSent = false;
 
 // Frame work times in 10-microsecond buckets up to 1 s, so the statistics
-// need no memory that grows with the run. The buckets come zeroed from the
-// system and only the pages of the buckets counted in are ever touched: a
-// frame measured is not slowed by clearing them.
+// need no memory that grows with the run.
 constexpr int kBuckets = 100000;
-using Histogram = std::vector<uint32_t, host::UnclearedAlloc<uint32_t>>;
+using Histogram = std::vector<uint32_t, host::ZeroedPixelAlloc<uint32_t>>;
 Histogram gHistogram;
 double gWorkSumMs = 0;
 double gWorkMaxMs = 0;
@@ -64,6 +62,9 @@ double gSettledMaxMs = 0;
 long gSettledWorstFrame = 0;
 int gSettledScene = -1;
 long gSceneFirstFrame = 0;
+// A scene was entered (its load ran) since the last present: a stage that
+// restarts itself is entered again under the same scene id.
+bool gSceneEntered = false;
 // The same for the wall time of the frames: from one hand-over of a picture
 // to the next, less the pacing waits. A frame that waits for another thread,
 // or for the processor on a busy machine, shows here and not in its work.
@@ -105,9 +106,10 @@ void RecordWork() {
   if (!gHaveLastPresent) gFirstProcessCpuNs = process;
   if (gStartupMs < 0) gStartupMs = std::chrono::duration<double, std::milli>(now - gLoadTime).count();
   const long frame = gPresented.load(std::memory_order_acquire) + 1;
-  if (gRunningScene != gSettledScene) {
+  if (gRunningScene != gSettledScene || gSceneEntered) {
     gSettledScene = gRunningScene;
     gSceneFirstFrame = frame;
+    gSceneEntered = false;
   }
   if (gHaveLastPresent && cpu >= gLastCpuNs && sleepCpu >= gLastSleepCpuNs) {
     uint64_t work = cpu - gLastCpuNs, waits = sleepCpu - gLastSleepCpuNs;
@@ -316,7 +318,10 @@ int cSceneMgr::Frame() {
   PollInput();
   RunSceneCode([this] { SetScene(m_nScene); });
   gRunningScene = m_nScene;
-  if (cScene* scene = Scene(m_nScene)) scene->Run();
+  if (cScene* scene = Scene(m_nScene)) {
+    if (scene->m_nState == -1) gSceneEntered = true;  // its load runs in this frame
+    scene->Run();
+  }
   int fps = GetFps(1);
   uint32_t work = GetFrameTime(1);
   if (lpPlayScene && gSceneFactory.setPlayFps) gSceneFactory.setPlayFps(lpPlayScene, fps);
@@ -388,6 +393,7 @@ void ResetFrameStats() {
   gSettledWorstFrame = 0;
   gSettledScene = -1;
   gSceneFirstFrame = 0;
+  gSceneEntered = false;
   Histogram().swap(gWallHistogram);
   gWallCount = 0;
   gWallMaxMs = 0;

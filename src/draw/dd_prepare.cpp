@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "draw/dd_context.h"
 #include "draw/dd_create.h"
@@ -13,7 +14,7 @@
 #include "draw/dd_device.h"
 #include "draw/dd_surface.h"
 #include "host/image_decode.h"
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 
 namespace {
 
@@ -276,8 +277,28 @@ void DDAddRowOrders(std::vector<DDPictureOrder>& orders, const int* lpIndices, i
 
 void DDDropPreparedPictures() { ThePreparer().Drop(); }
 
-// About what a stage entry takes beyond what the scene before it frees.
-void DDWarmPictureMemory() { host::WarmPixelBlocks(std::size_t{32} << 20); }
+void DDKeepPictureMemory(bool nextEntry) {
+  std::size_t bytes = 0;
+  if (nextEntry) {
+    // Each picture once (an alias shares its owner's), those small enough
+    // for the C allocator left out.
+    std::vector<const cTexture*> seen;
+    for (const DDSURFACEDATA& sd : Surfaces) {
+      const cTexture* t = sd.Texture();
+      if (!t || sd.lpAlias || std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+      seen.push_back(t);
+      const std::size_t b = static_cast<std::size_t>(t->Width()) * static_cast<std::size_t>(t->Height()) * 4;
+      if (b >= host::kMappedBytes) bytes += b;
+    }
+  }
+  // The scene this entry left is the likeliest next one (a stage and its
+  // map, a menu and the title). Half of what its pictures took is made ready
+  // (no more than this scene's): more held the story's peak memory well
+  // above what a scene and the next one's prepared pictures take.
+  static std::size_t left = 0;
+  host::KeepPixelBlocks(bytes, nextEntry ? std::min(left, bytes) / 2 : 0);
+  left = bytes;
+}
 
 void DDHoldPicturePreparation(bool held) { ThePreparer().Hold(held); }
 

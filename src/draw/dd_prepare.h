@@ -60,9 +60,13 @@ void DDAwaitPreparedPicture(const std::string& file);
 // shows it takes the texture when it is exactly what it would build then.
 // What cannot be read is left to that load, which reports it.
 void DDBuildPictureAhead(const std::string& file, int bColorKey);
-// After a scene's load: the memory the next scene's pictures and work
-// surfaces take is made ready in the background while this one plays.
-void DDWarmPictureMemory();
+// After a scene's load, what is kept for the next entry's pictures and work
+// surfaces: freed blocks up to as much as this scene's take (the next entry
+// builds its own while this scene's are still live), and part of it made
+// ready in the background while this one plays; what was kept beyond it is
+// given back. A run that enters no other scene (`nextEntry` false) keeps
+// nothing.
+void DDKeepPictureMemory(bool nextEntry);
 // Frees the pictures built ahead and not taken (the scene that built them
 // ends).
 void DDDropPicturesAhead();

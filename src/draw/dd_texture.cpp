@@ -17,11 +17,14 @@ void cTexture::SetSize(int nWidth, int nHeight) {
 }
 
 bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
-  // Fresh memory comes zeroed: a large black picture is then cleared page by
-  // page as it is first drawn, not all at once here.
-  if (fill == 0 && ValidSize(nWidth, nHeight)) decltype(m_vWords)().swap(m_vWords);
+  // The words come as the memory holds them (old pixels of a reused block
+  // among them): every one is set here. A black picture's pages are not
+  // written, and cost no memory until drawn.
   if (!Allocate(nWidth, nHeight)) return false;
-  if (fill != 0) std::fill(m_vWords.begin(), m_vWords.end(), fill);
+  if (fill == 0)
+    host::ZeroPixelMemory(m_vWords.data(), m_vWords.size() * sizeof(uint32_t));
+  else
+    std::fill(m_vWords.begin(), m_vWords.end(), fill);
   return true;
 }
 
@@ -34,8 +37,11 @@ bool cTexture::CreateForWrite(int nWidth, int nHeight) {
 
 bool cTexture::Allocate(int nWidth, int nHeight) {
   if (!ValidSize(nWidth, nHeight)) return false;
+  const size_t words = static_cast<size_t>(nWidth) * nHeight;
+  // A smaller picture does not hold on to the larger one's memory.
+  if (m_vWords.capacity() > words) decltype(m_vWords)().swap(m_vWords);
   try {
-    m_vWords.resize(static_cast<size_t>(nWidth) * nHeight);
+    m_vWords.resize(words);
   } catch (const std::bad_alloc&) {
     m_vWords.clear();
     return false;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 
 // The runs of opaque texels of each row of a picture whose texels are all
 // either opaque (alpha 255) or fully transparent (alpha 0).
@@ -93,7 +93,7 @@ class cTexture {
   int m_nWidth = 0;
   int m_nHeight = 0;
   int m_nPitch = 0;
-  std::vector<uint32_t, host::UnclearedAlloc<uint32_t>> m_vWords;
+  std::vector<uint32_t, host::UnclearedPixelAlloc<uint32_t>> m_vWords;
   uint64_t m_nGeneration = 0;
   mutable uint64_t m_nReadGeneration = ~uint64_t{0};
   mutable uint64_t m_nRunsGeneration = ~uint64_t{0};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 
 namespace host {
 
@@ -42,7 +42,7 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
 // The same into a buffer of the pixel allocator: a large file read and
 // dropped at once (a picture to decode) reuses memory rather than mapping
 // fresh pages.
-using PooledBytes = std::vector<uint8_t, UnclearedAlloc<uint8_t>>;
+using PooledBytes = std::vector<uint8_t, UnclearedPixelAlloc<uint8_t>>;
 bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing);
 // The same up to kMaxWholeFileBytes, without telling why it failed.
 inline constexpr long long kMaxWholeFileBytes = 1LL << 30;

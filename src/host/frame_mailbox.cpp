@@ -4,7 +4,7 @@
 #include <array>
 #include <mutex>
 
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 
 namespace host {
 namespace {
@@ -15,7 +15,7 @@ constexpr size_t kPixels = static_cast<size_t>(kFrameWidth) * kFrameHeight;
 // thread; the lock guards the roles, never a pixel.
 struct Mailbox {
   // Each buffer is written whole before it is ever read.
-  std::array<std::vector<uint32_t, UnclearedAlloc<uint32_t>>, 3> buffers;
+  std::array<std::vector<uint32_t, UnclearedPixelAlloc<uint32_t>>, 3> buffers;
   int back = 0, ready = 1, front = 2;
   bool fresh = false;      // ready holds a frame the window thread has not taken
   bool published = false;  // some frame was published since the last clear
@@ -25,7 +25,7 @@ struct Mailbox {
     // in one at a time.
     for (auto& b : buffers) {
       b.resize(kPixels);
-      UnclearedAlloc<uint32_t>::PrepareForWrite(b.data(), b.size());
+      UnclearedPixelAlloc<uint32_t>::PrepareForWrite(b.data(), b.size());
     }
   }
 };

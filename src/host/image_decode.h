@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 
 namespace host {
 
@@ -15,7 +15,7 @@ struct DecodedImage {
   int width = 0;
   int height = 0;
   // 0xAARRGGBB, width * height, top row first.
-  std::vector<uint32_t, UnclearedAlloc<uint32_t>> pixels;
+  std::vector<uint32_t, UnclearedPixelAlloc<uint32_t>> pixels;
   // Bits per pixel of the file (1, 4, 8, 16, 24, 32); PNG and JPEG report 32.
   int fileBits = 0;
   // The file's colour table for indexed bitmaps, 0x00RRGGBB, as many entries
@@ -23,7 +23,7 @@ struct DecodedImage {
   std::vector<uint32_t> palette;
   // Indexed bitmaps (1, 4, 8 bits): each pixel's colour-table index, width *
   // height, top row first; empty for other images.
-  std::vector<uint8_t, UnclearedAlloc<uint8_t>> indices;
+  std::vector<uint8_t, UnclearedPixelAlloc<uint8_t>> indices;
 };
 
 // Largest side and area accepted; bigger images are refused as too large.

@@ -164,7 +164,8 @@ void cSceneStage::Run() {
     }
     // What was built ahead and not taken is not kept.
     DDDropPreparedPictures();
-    DDWarmPictureMemory();
+    // A stage played alone from the command line only ever restarts itself.
+    DDKeepPictureMemory(!TestPlay());
     m_nState = 0;
   }
   // Without a stage there is nothing to play or draw: the posted close ends

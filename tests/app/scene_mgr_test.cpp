@@ -1,6 +1,7 @@
 // The scene manager's slots, its frame order and the music memo, with fake scenes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,38 @@ TEST_F(SceneMgrTest, MusicMemoSkipsOnlyTheSameLoopingMusic) {
   SceneMgr.RequestMusic(4, 1, 2);
   EXPECT_EQ(sent.size(), 7u);
   EXPECT_EQ(sent.back(), 2u);
+}
+
+// A stage played from the command line restarts itself under the same scene
+// id: the frames of its new load are an entry, like any scene's, and the
+// worst frame once a scene has run a second leaves them out.
+TEST_F(SceneMgrTest, RestartedSceneEntryIsNotCountedAsSettled) {
+  struct LoadingStage : cScene {
+    void Run() override {
+      if (m_nState != -1) return;
+      m_nState = 0;
+      // A load's worth of the frame thread's own work.
+      const uint64_t until = host::ThreadCpuNs() + 20'000'000;
+      while (host::ThreadCpuNs() < until) {
+      }
+    }
+  };
+  auto* stage = new LoadingStage;
+  SceneMgr.m_pStage = stage;
+  SceneMgr.m_nScene = kSceneStage;
+  ResetFrameStats();
+  constexpr int kRestart = 100;
+  for (int frame = 1; frame <= 200; ++frame) {
+    if (frame == kRestart) stage->m_nState = -1;  // the stage ends and starts again
+    SceneMgr.Frame();
+  }
+  const std::string line = FrameStatsLine();
+  long settledWorst = 0;
+  const size_t at = line.find(" settled_worst_frame ");
+  ASSERT_NE(at, std::string::npos) << line;
+  ASSERT_EQ(std::sscanf(line.c_str() + at, " settled_worst_frame %ld", &settledWorst), 1) << line;
+  EXPECT_TRUE(settledWorst < kRestart || settledWorst >= kRestart + 60) << line;
+  ResetFrameStats();
 }
 
 TEST_F(SceneMgrTest, NoSceneLayerKeepsFramesRunning) {

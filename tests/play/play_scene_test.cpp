@@ -14,7 +14,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
-#include "host/uncleared_alloc.h"
+#include "host/pixel_alloc.h"
 #include "records/stage_file.h"
 #include "ja_text.h"
 #include "scene_run_fixture.h"

@@ -1,0 +1,133 @@
+#pragma once
+// Allocators for pixel buffers and other large buffers of the same lifetime.
+// Large blocks are mapped straight from the system and, freed, kept for the
+// next scene's pictures rather than given back: a scene's pictures are freed
+// as the next scene's are made, mostly of the same sizes, and memory the
+// process has used before costs far less than fresh memory, which is mapped
+// one fault a page. (The C allocator is not asked for them: once it has
+// handed back a large block it serves the next ones from its own heap.)
+//
+// Two kinds, after what the caller does with the buffer:
+// - ZeroedPixelAlloc: an ordinary allocator; every element a container
+//   makes without a value is written zero, however the memory was used
+//   before (a vector resized after clear() holds zeros, never old pixels).
+// - UnclearedPixelAlloc: the elements a container makes are left as the
+//   memory comes, old pixels of a reused block included. Only for buffers
+//   whose every element is written before any is read (a decoded picture, a
+//   file read into memory, a frame drawn whole), or that are cleared with
+//   ZeroPixelMemory.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace host {
+
+// Blocks from kMappedBytes on are mapped straight from the system, in whole
+// pages. A block of kHugePageBytes or more starts on a huge-page boundary and
+// its whole huge pages are asked to be backed as such (one fault then maps
+// 2 MB where 512 would have been taken a page at a time); the tail that does
+// not fill one stays in small pages, so no block holds more than it asked
+// for.
+inline constexpr std::size_t kMappedBytes = std::size_t{128} << 10;
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+// A block for `bytes` (at least kMappedBytes). Its content is not set: zero
+// when fresh from the system, what it last held when reused. When the system
+// refuses the mapping, the kept blocks are given back and it is tried once
+// more; throws std::bad_alloc when that fails too.
+void* AcquirePixelBlock(std::size_t bytes);
+// Gives back a block from AcquirePixelBlock(bytes): kept for reuse while the
+// kept blocks stay within the bound set by KeepPixelBlocks, unmapped
+// otherwise.
+void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
+// Sets `bytes` from `p` to zero. Whole pages of a mapped block are handed
+// back to the system instead of written: they read as zero and cost no
+// memory until drawn into (a large black picture that is drawn only in part
+// holds only the pages drawn).
+void ZeroPixelMemory(void* p, std::size_t bytes) noexcept;
+// Sets what is kept for the next scene entry: blocks freed from now on are
+// kept only up to `bound` bytes, and kept blocks beyond it are given back at
+// once. One thread, which lives for the run, maps and writes fresh blocks
+// until about `ready` bytes (at most `bound`) are kept. Returns at once.
+void KeepPixelBlocks(std::size_t bound, std::size_t ready);
+// The bytes of freed or ready blocks kept for reuse.
+std::size_t KeptPixelBlockBytes();
+// The bytes of blocks handed out and not given back.
+std::size_t PixelBlockBytesInUse();
+// Keeps nothing from now on (as KeepPixelBlocks(0, 0)): waits for the thread
+// that makes blocks ready to finish what it is doing, and gives every kept
+// block back to the system.
+void DropKeptPixelBlocks();
+
+namespace pixel_alloc_detail {
+inline void* Allocate(std::size_t n, std::size_t size) {
+  if (n > (static_cast<std::size_t>(-1) - 2 * kHugePageBytes) / size) throw std::bad_alloc();
+  if (n * size >= kMappedBytes) return AcquirePixelBlock(n * size);
+  void* p = std::malloc(n ? n * size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+inline void Deallocate(void* p, std::size_t bytes) noexcept {
+  if (bytes >= kMappedBytes) ReleasePixelBlock(p, bytes);
+  else std::free(p);
+}
+}  // namespace pixel_alloc_detail
+
+template <class T>
+struct ZeroedPixelAlloc {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = ZeroedPixelAlloc<U>;
+  };
+  ZeroedPixelAlloc() = default;
+  template <class U>
+  ZeroedPixelAlloc(const ZeroedPixelAlloc<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(pixel_alloc_detail::Allocate(n, sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { pixel_alloc_detail::Deallocate(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ZeroedPixelAlloc<U>&) const noexcept {
+    return true;
+  }
+};
+
+template <class T>
+struct UnclearedPixelAlloc {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UnclearedPixelAlloc<U>;
+  };
+  UnclearedPixelAlloc() = default;
+  template <class U>
+  UnclearedPixelAlloc(const UnclearedPixelAlloc<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(pixel_alloc_detail::Allocate(n, sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { pixel_alloc_detail::Deallocate(p, n * sizeof(T)); }
+  // For a block of n elements about to be written whole: its pages are
+  // mapped in one call rather than one fault at a time as they are first
+  // written. Only a hint; a system without it faults them in as before.
+  static void PrepareForWrite(T* p, std::size_t n) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    if (p && n * sizeof(T) >= kMappedBytes) ::madvise(static_cast<void*>(p), n * sizeof(T), MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+  }
+  // Elements made without a value are left as the memory holds them.
+  template <class U, class... A>
+  void construct(U* p, A&&... args) {
+    if constexpr (sizeof...(A) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
+  template <class U>
+  bool operator==(const UnclearedPixelAlloc<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace host
