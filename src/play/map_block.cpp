@@ -1,7 +1,9 @@
 #include "play/map_block.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "host/message_queue.h"
 #include "play/scene_stage.h"
 #include "play/scroll_axis.h"
 #include "play/stage_obj.h"
@@ -42,9 +44,6 @@ bool ResetMapBlocks(int nWidth, int nHeight) {
   if (pitch <= nWidth + 19) return false;
   const int64_t cells = (static_cast<int64_t>(nHeight) + 20) * pitch;
   if (cells > INT32_MAX) return false;
-  cMapBlock empty;
-  empty.MakeEmpty();
-  MapBlocks.assign(static_cast<size_t>(cells), empty);
   cScrollAxis& ax = PlayScrollX();
   cScrollAxis& ay = PlayScrollY();
   ax.m_nCells = nWidth + 20;
@@ -53,6 +52,31 @@ bool ResetMapBlocks(int nWidth, int nHeight) {
   ay.m_nCells = nHeight + 20;
   ay.m_nPitch = nHeight + 20;
   ay.m_nShift = 0;
+  // A map cell is never inherited from, so an empty cell keeps no
+  // inheritance flags: a large map has millions of cells, and each would
+  // otherwise hold an allocation of its own.
+  cMapBlock empty;
+  empty.MakeEmpty();
+  cVector<uint8_t>().swap(empty.m_vInherit);
+  // The old map goes before the new one is made, so two are never held at
+  // once; a map as large as the last reuses its memory.
+  const size_t n = static_cast<size_t>(cells);
+  MapBlocks.clear();
+  if (MapBlocks.capacity() < n) {
+    MapBlocks.shrink_to_fit();
+    MapBlocks.reserve(n);
+  }
+  // Filled a slice at a time: the largest maps take seconds to make, and a
+  // close request ends the run before they are done. The map then stays
+  // empty, which every reader takes as open space.
+  constexpr size_t kSlice = size_t{1} << 16;
+  while (MapBlocks.size() < n) {
+    if (host::CurrentThreadQuitRequested()) {
+      MapBlocks.clear();
+      break;
+    }
+    MapBlocks.insert(MapBlocks.end(), std::min(kSlice, n - MapBlocks.size()), empty);
+  }
   return true;
 }
 

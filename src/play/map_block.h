@@ -28,7 +28,8 @@ constexpr int kMapBorder = 10;
 int MapPitchFor(int nWidth, int& nShift);
 // Sizes the map for a W x H stage ((H + 20) x pitch empty cells) and sets the
 // axes' cell counts, pitch and shift. False (nothing changed) when the cell
-// count does not fit an int.
+// count does not fit an int. A close request made while it fills the map
+// leaves the map empty (all open space): the run ends before any frame.
 bool ResetMapBlocks(int nWidth, int nHeight);
 // The index of map cell (column, row) counted with the border, or -1 outside
 // the map (0 <= column < W + 20, 0 <= row < H + 20 are tested before

@@ -176,6 +176,7 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   m_ScrollY.SetAutoScroll(StageData.m_bAutoScrollY, StageData.m_nScrollSpeedY);
   m_ScrollY.SetLimits(StageData.m_nLimitTop, StageData.m_nLimitBottom, StageData.m_bLimitTop, StageData.m_bLimitBottom);
   for (const cBlockDef& b : StageData.m_vPlacedBlocks) {
+    if (host::CurrentThreadQuitRequested()) break;  // the program closes: no frame follows
     const int idx = MapCellIndex(b.m_nX + kMapBorder, b.m_nY + kMapBorder);
     if (idx < 0) continue;
     cMapBlock& cell = MapBlocks.At(idx);

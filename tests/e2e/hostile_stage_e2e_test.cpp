@@ -431,19 +431,60 @@ TEST_F(HostileStage, LayerPictureBeyondTheBoundIsNamedAndLeftOut) {
       << p.Stderr();
 }
 
+// Resident memory of a running process in MB, or -1 once it has gone.
+long ResidentMb(pid_t pid) {
+  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+  long size = 0, resident = -1;
+  if (!(statm >> size >> resident)) return -1;
+  return resident * 4 / 1024;
+}
+
 // A close request (SIGTERM) at any point of the start, the stage's read and
-// build included, ends the run in order.
+// build included, ends the run in order, and soon: the unrolling of long
+// loops and the making of the largest map (2029 x 1000 takes 4 M cells, its
+// rows padded) look for it as they go. The map's request is sent while it
+// is being made, once the player has grown by 100 MB (the sample game's
+// start takes far less).
 TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
-  Edit([&](cStageData& s) { AddLoopedCharacters(s, IdleFlow({Cmd(39, {64998, 1}), Cmd(1)})); });
-  for (int delayMs : {0, 500, 1500}) {
-    std::filesystem::remove(dir_ / "Report_Game.txt");
-    PlayerProcess p(dir_.path(), {"--headless", "--frames", "100000", kStage});
-    // The report log is created once the player runs its own start-up.
-    while (!std::filesystem::exists(dir_ / "Report_Game.txt") && p.Running())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(), 0) << delayMs << "\n" << p.Stderr();
+  // A close request ends a run within a few seconds: one that ends in order
+  // takes a fraction of this, sanitizers included; one that finishes its map
+  // first takes longer.
+  constexpr auto kCloseGuard = std::chrono::seconds(5);
+  struct Case {
+    const char* what;
+    std::function<void(cStageData&)> edit;
+    std::vector<int> delaysMs;  // after the player's start, or after growing by 100 MB
+    bool whileGrowing;
+  } cases[] = {
+      {"loops just under the command limit",
+       [](cStageData& s) { AddLoopedCharacters(s, IdleFlow({Cmd(39, {64998, 1}), Cmd(1)})); }, {0, 500, 1500},
+       false},
+      {"a 2029 x 1000 map",
+       [](cStageData& s) {
+         s.m_nWidth = 2029;
+         s.m_nHeight = 1000;
+       },
+       {0}, true},
+  };
+  for (const Case& c : cases) {
+    Edit(c.edit);
+    for (int delayMs : c.delaysMs) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(delayMs) + " ms");
+      std::filesystem::remove(dir_ / "Report_Game.txt");
+      PlayerProcess p(dir_.path(), {"--headless", "--frames", "100000", kStage});
+      // The report log is created once the player runs its own start-up.
+      while (!std::filesystem::exists(dir_ / "Report_Game.txt") && p.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (c.whileGrowing) {
+        const long from = ResidentMb(p.Pid());
+        while (p.Running() && ResidentMb(p.Pid()) < from + 100)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(p.Running()) << p.Stderr();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      p.Signal(SIGTERM);
+      EXPECT_EQ(p.Wait(c.whileGrowing ? kCloseGuard : std::chrono::milliseconds(kHangGuardMs)), 0) << p.Stderr();
+    }
   }
 }
 
