@@ -32,9 +32,21 @@ namespace {
 // and from the dialogs of the window thread, so every call takes this lock.
 std::mutex gLock;
 
-// A font file's bytes, read once through the descriptor that was checked.
+// A font file, open through the descriptor that was checked. FreeType reads
+// it through that descriptor as it needs, so only what text uses is read (a
+// Japanese face is several MB and English text takes a few glyphs of it).
+struct FontFile {
+  int fd = -1;
+  unsigned long size = 0;
+  ~FontFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// One face's stream over a shared file: FreeType keeps its position in it.
 struct FontBytes {
-  std::vector<uint8_t> data;
+  FT_StreamRec rec{};
+  std::shared_ptr<const FontFile> file;
 };
 
 FT_Library gLibrary = nullptr;
@@ -132,8 +144,9 @@ struct FontFace::Impl {
   GlyphStyle style = GlyphStyle::Smooth;
   FT_Face face = nullptr;
   FT_Face fallback = nullptr;
-  // The files' bytes the faces read from; they outlive the faces.
-  std::shared_ptr<const FontBytes> faceBytes, fallbackBytes;
+  // The streams the faces read through; they outlive the faces (members
+  // are destroyed after the destructor's body has let the faces go).
+  std::unique_ptr<FontBytes> faceBytes, fallbackBytes;
 
   ~Impl() {
     std::lock_guard<std::mutex> lock(gLock);
@@ -169,49 +182,77 @@ int SizeFace(FT_Face face, int cellHeight) {
   return static_cast<int>(std::lround(static_cast<double>(asc) * cellHeight / units));
 }
 
-// The largest font file read (a collection of Japanese faces is tens of MB).
+// The largest font file taken (a collection of Japanese faces is tens of MB).
 constexpr long long kMaxFontFileBytes = 256LL << 20;
 
-// Font files already in memory, by identity, so that faces of several sizes
-// share one copy of a file (guarded by gLock).
-std::map<std::tuple<dev_t, ino_t, off_t, time_t, long>, std::weak_ptr<const FontBytes>> gLoadedFonts;
+// Font files already open, by identity, so that faces of several sizes
+// share one descriptor (guarded by gLock).
+std::map<std::tuple<dev_t, ino_t, off_t, time_t, long>, std::weak_ptr<const FontFile>> gOpenFonts;
 
-// The bytes of the file open as `fd`.
-std::shared_ptr<const FontBytes> BytesOf(int fd) {
+// The shared file for `fd`, which it takes over (closed here when refused or
+// when the same file is open already).
+std::shared_ptr<const FontFile> FileOf(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxFontFileBytes) return nullptr;
-  const auto key = std::make_tuple(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  if (auto known = gLoadedFonts[key].lock()) return known;
-  auto bytes = std::make_shared<FontBytes>();
-  bytes->data.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < bytes->data.size()) {
-    const ssize_t n = ::pread(fd, bytes->data.data() + got, bytes->data.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return nullptr;  // an error, or the file shrank under us
-    got += static_cast<size_t>(n);
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > kMaxFontFileBytes) {
+    ::close(fd);
+    return nullptr;
   }
-  for (auto it = gLoadedFonts.begin(); it != gLoadedFonts.end();)
-    it = it->second.expired() ? gLoadedFonts.erase(it) : std::next(it);
-  gLoadedFonts[key] = bytes;
-  return bytes;
+  const auto key = std::make_tuple(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (auto known = gOpenFonts[key].lock()) {
+    ::close(fd);
+    return known;
+  }
+  auto file = std::make_shared<FontFile>();
+  file->fd = fd;
+  file->size = static_cast<unsigned long>(st.st_size);
+  for (auto it = gOpenFonts.begin(); it != gOpenFonts.end();)
+    it = it->second.expired() ? gOpenFonts.erase(it) : std::next(it);
+  gOpenFonts[key] = file;
+  return file;
 }
 
-FT_Face OpenFile(const std::string& file, std::shared_ptr<const FontBytes>& bytes) {
+// FreeType's read: `count` bytes at `offset`, or with a count of 0 a seek,
+// where non-zero is an error. A file that shrank under us reads short, which
+// FreeType takes as a damaged face, never as a fault.
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  const auto* bytes = static_cast<const FontBytes*>(stream->descriptor.pointer);
+  if (count == 0) return offset > stream->size ? 1 : 0;
+  unsigned long got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(bytes->file->fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<unsigned long>(n);
+  }
+  return got;
+}
+
+// The file outlives the face through FontBytes; nothing to do here.
+void CloseFontStream(FT_Stream) {}
+
+FT_Face OpenFile(const std::string& file, std::unique_ptr<FontBytes>& bytes) {
   FT_Library lib = Library();
   bytes.reset();
   if (!lib || file.empty()) return nullptr;
   // A font file is opened as every other file is: a FIFO or device under its
-  // name is refused without waiting on it. FreeType reads the bytes read
-  // through that very descriptor: the file checked here, never whatever the
-  // name may point to by then.
+  // name is refused without waiting on it. FreeType reads through that very
+  // descriptor: the file checked here, never whatever the name may point to
+  // by then.
   const int fd = OpenRegularFile(file);
   if (fd < 0) return nullptr;
-  bytes = BytesOf(fd);
-  ::close(fd);
-  if (!bytes) return nullptr;
+  auto shared = FileOf(fd);
+  if (!shared) return nullptr;
+  bytes = std::make_unique<FontBytes>();
+  bytes->file = std::move(shared);
+  bytes->rec.size = bytes->file->size;
+  bytes->rec.descriptor.pointer = bytes.get();
+  bytes->rec.read = ReadFontStream;
+  bytes->rec.close = CloseFontStream;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &bytes->rec;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes->data.data(), static_cast<FT_Long>(bytes->data.size()), 0, &face) != 0) {
+  if (FT_Open_Face(lib, &args, 0, &face) != 0) {
     bytes.reset();
     return nullptr;
   }

@@ -75,36 +75,36 @@ inline void Deallocate(void* p, std::size_t bytes) noexcept {
 }
 }  // namespace pixel_alloc_detail
 
-template <class T>
-struct ZeroedPixelAlloc {
+// The pixel pool's allocation for a standard container; `Self` names the
+// allocator a rebind gives, so both kinds below share this one body.
+template <class T, template <class> class Self>
+struct PixelAllocBase {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = ZeroedPixelAlloc<U>;
+    using other = Self<U>;
   };
-  ZeroedPixelAlloc() = default;
-  template <class U>
-  ZeroedPixelAlloc(const ZeroedPixelAlloc<U>&) noexcept {}
   T* allocate(std::size_t n) { return static_cast<T*>(pixel_alloc_detail::Allocate(n, sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { pixel_alloc_detail::Deallocate(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const ZeroedPixelAlloc<U>&) const noexcept {
+  bool operator==(const Self<U>&) const noexcept {
     return true;
   }
 };
 
+// Elements made without a value are zeros, as with any allocator.
 template <class T>
-struct UnclearedPixelAlloc {
-  using value_type = T;
+struct ZeroedPixelAlloc : PixelAllocBase<T, ZeroedPixelAlloc> {
+  ZeroedPixelAlloc() = default;
   template <class U>
-  struct rebind {
-    using other = UnclearedPixelAlloc<U>;
-  };
+  ZeroedPixelAlloc(const ZeroedPixelAlloc<U>&) noexcept {}
+};
+
+template <class T>
+struct UnclearedPixelAlloc : PixelAllocBase<T, UnclearedPixelAlloc> {
   UnclearedPixelAlloc() = default;
   template <class U>
   UnclearedPixelAlloc(const UnclearedPixelAlloc<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(pixel_alloc_detail::Allocate(n, sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { pixel_alloc_detail::Deallocate(p, n * sizeof(T)); }
   // For a block of n elements about to be written whole: its pages are
   // mapped in one call rather than one fault at a time as they are first
   // written. Only a hint; a system without it faults them in as before.
@@ -123,10 +123,6 @@ struct UnclearedPixelAlloc {
       ::new (static_cast<void*>(p)) U;
     else
       ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
-  }
-  template <class U>
-  bool operator==(const UnclearedPixelAlloc<U>&) const noexcept {
-    return true;
   }
 };
 
