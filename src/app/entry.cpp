@@ -230,7 +230,6 @@ int AppMain(const AppOptions& options) {
   // (a FIFO given for the input script or an output waits for its other end)
   // ends the run in order instead of being lost in a restarted call.
   host::InstallTerminationSignals();
-  host::IgnoreBrokenPipes();
   if (!options.inputFile.empty()) {
     std::string error;
     if (!StartInputScript(options.inputFile, &error)) {

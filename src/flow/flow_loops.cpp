@@ -11,22 +11,11 @@
 
 namespace {
 
-bool IsLoop(const cFlowCmd& c) { return IsLoopCmd(c); }
-
 // A close request is looked at after this many commands moved or copied: a
 // flow near the limit unrolls in a moment, many of them do not.
 constexpr int kQuitPollCmds = 4096;
 
 void ReportLimit() { ReportLog("flow loop expansion stopped at %d commands", kMaxExpandedCmds); }
-
-// The number of extra commands a loop at the front of `rest` adds (its block
-// is the next g commands of `rest`); 0 when it repeats nothing.
-int64_t LoopExtra(const cFlowCmd& loop, int64_t nAfter, int64_t& g) {
-  const int64_t count = CmdParam(loop, 0);
-  const int64_t length = CmdParam(loop, 1);
-  g = std::min(length, nAfter);
-  return (g > 0 && count > 1) ? (count - 1) * g : 0;
-}
 
 }  // namespace
 
@@ -38,16 +27,18 @@ int CmdParam(const cFlowCmd& cmd, int i) {
 }
 
 int ExpandFirstLoop(cVector<cFlowCmd>& v) {
-  const auto it = std::find_if(v.begin(), v.end(), IsLoop);
+  const auto it = std::find_if(v.begin(), v.end(), IsLoopCmd);
   if (it == v.end()) return 0;
   const size_t k = static_cast<size_t>(it - v.begin());
+  const int64_t count = CmdParam(v[k], 0);  // read in this order: each may report
+  const int64_t length = CmdParam(v[k], 1);
   int64_t g = 0;
-  const int64_t extra = LoopExtra(v[k], static_cast<int64_t>(v.size() - k - 1), g);
+  const int64_t extra = LoopExtraCmds(count, length, static_cast<int64_t>(v.size() - k - 1), g);
   if (static_cast<int64_t>(v.size()) - 1 + extra > kMaxExpandedCmds) {
     // A loop that would make the flow longer than the limit repeats nothing,
     // and neither does any loop after it.
     ReportLimit();
-    v.erase(std::remove_if(v.begin(), v.end(), IsLoop), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), IsLoopCmd), v.end());
     return 1;
   }
   // The result is built once: the commands before the loop, the extra copies
@@ -63,13 +54,13 @@ int ExpandFirstLoop(cVector<cFlowCmd>& v) {
 }
 
 int ExpandAllLoops(cVector<cFlowCmd>& v) {
-  if (std::none_of(v.begin(), v.end(), IsLoop)) return 0;
+  if (std::none_of(v.begin(), v.end(), IsLoopCmd)) return 0;
   std::vector<cFlowCmd> todo(std::make_move_iterator(v.rbegin()), std::make_move_iterator(v.rend()));
   cVector<cFlowCmd> out;
   out.reserve(v.size());
   struct Ops {
     int64_t polled = 0;
-    bool IsLoop(const cFlowCmd& c) const { return ::IsLoop(c); }
+    bool IsLoop(const cFlowCmd& c) const { return IsLoopCmd(c); }
     int64_t Count(const cFlowCmd& c) const { return CmdParam(c, 0); }
     int64_t Length(const cFlowCmd& c) const { return CmdParam(c, 1); }
     // The program closes: a short flow will do.

@@ -84,6 +84,18 @@ void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
   }
 }
 
+// Takes every kept block out of the pool once the ready thread is between
+// blocks, and stops making more ready; the caller unmaps them once the lock
+// is let go.
+std::vector<Kept> TakeAllKeptLocked(Pool& pool, std::unique_lock<std::mutex>& lock) {
+  pool.ready = 0;
+  pool.idle.wait(lock, [&] { return !pool.busy; });
+  std::vector<Kept> given;
+  given.swap(pool.blocks);
+  pool.kept = 0;
+  return given;
+}
+
 void Unmap(const std::vector<Kept>& blocks) {
   for (const Kept& k : blocks) ::munmap(k.start, k.length);
 }
@@ -179,10 +191,7 @@ void* AcquirePixelBlock(std::size_t bytes) {
     std::vector<Kept> given;
     {
       std::unique_lock<std::mutex> lock(pool.mutex);
-      pool.ready = 0;  // nothing more is made ready while memory is short
-      pool.idle.wait(lock, [&] { return !pool.busy; });
-      given.swap(pool.blocks);
-      pool.kept = 0;
+      given = TakeAllKeptLocked(pool, lock);  // nothing more is made ready while memory is short
     }
     Unmap(given);
     p = MapOnce(length);
@@ -258,10 +267,7 @@ void DropKeptPixelBlocks() {
   {
     std::unique_lock<std::mutex> lock(pool.mutex);
     pool.limit = 0;
-    pool.ready = 0;
-    pool.idle.wait(lock, [&] { return !pool.busy; });
-    given.swap(pool.blocks);
-    pool.kept = 0;
+    given = TakeAllKeptLocked(pool, lock);
   }
   Unmap(given);
 }

@@ -15,6 +15,14 @@ class cFlowCmd;
 // it unrolls; past either the remaining loops are dropped without repeating.
 inline constexpr int kMaxExpandedCmds = 65536;
 
+// The commands a loop adds when its block is the next `length` commands of
+// the `after` that follow it, `count` times in all: (count - 1) copies of a
+// block of g = min(length, after) commands; 0 when it repeats nothing.
+inline int64_t LoopExtraCmds(int64_t count, int64_t length, int64_t after, int64_t& g) {
+  g = std::min(length, after);
+  return (g > 0 && count > 1) ? (count - 1) * g : 0;
+}
+
 // Unrolls `todo` (the flow's commands in reverse order: the next one last)
 // into `out`. `ops` gives:
 //   bool IsLoop(const T&); int64_t Count(const T&); int64_t Length(const T&);
@@ -48,9 +56,10 @@ int64_t UnrollLoops(std::vector<T>& todo, Out& out, Ops& ops) {
       continue;
     }
     // The block is the next g commands; 0 extra when it repeats nothing.
-    const int64_t count = ops.Count(todo.back());
-    const int64_t g = std::min(ops.Length(todo.back()), static_cast<int64_t>(todo.size()) - 1);
-    const int64_t extra = (g > 0 && count > 1) ? (count - 1) * g : 0;
+    const int64_t count = ops.Count(todo.back());  // in this order: each may report
+    const int64_t length = ops.Length(todo.back());
+    int64_t g = 0;
+    const int64_t extra = LoopExtraCmds(count, length, static_cast<int64_t>(todo.size()) - 1, g);
     if (++taken > kMaxExpandedCmds ||
         static_cast<int64_t>(out.size() + todo.size()) - 1 + extra > kMaxExpandedCmds) {
       ops.Limit();

@@ -168,6 +168,16 @@ class PipeReader {
   int m_fd = -1;
 };
 
+// A minimal project in `dir` with a FIFO "pipe" beside it, and the headless
+// run's arguments: "PIPE" stands for the FIFO, "FILE" for a regular file there.
+std::vector<std::string> ProjectWithFifo(const TempDir& dir, const std::vector<std::string>& given) {
+  fixture::WriteMinimalProject(dir.path());
+  PutFifo(dir / "pipe");
+  std::vector<std::string> args = {"--headless"};
+  for (const std::string& a : given) args.push_back(a == "PIPE" ? dir / "pipe" : a == "FILE" ? dir / "file" : a);
+  return args;
+}
+
 // Until `done` says so, the run ends, or the guard runs out.
 template <class Done>
 bool WaitFor(PlayerProcess& p, Done done) {
@@ -216,11 +226,8 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    fixture::WriteMinimalProject(dir.path());
     const std::string fifo = dir / "pipe";
-    PutFifo(fifo);
-    std::vector<std::string> args = {"--headless"};
-    for (const std::string& a : c.args) args.push_back(a == "PIPE" ? fifo : a);
+    const std::vector<std::string> args = ProjectWithFifo(dir, c.args);
     PipeReader reader(c.reader == kNoReader ? std::string() : fifo);
     ASSERT_EQ(reader.Open(), c.reader != kNoReader);
     PlayerProcess p(dir.path(), args);
@@ -273,11 +280,8 @@ TEST(FifoE2E, APipeOutputIsTheWholeFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    fixture::WriteMinimalProject(dir.path());
     const std::string fifo = dir / "pipe";
-    PutFifo(fifo);
-    std::vector<std::string> args = {"--headless"};
-    for (const std::string& a : c.args) args.push_back(a == "PIPE" ? fifo : a == "FILE" ? dir / "file" : a);
+    const std::vector<std::string> args = ProjectWithFifo(dir, c.args);
     PipeReader reader(fifo);
     ASSERT_TRUE(reader.Open());
     std::string got;
