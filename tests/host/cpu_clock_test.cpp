@@ -15,8 +15,10 @@ TEST(CpuClock, CountsWorkButNotWaiting) {
   // Work until the thread has used 20 ms, however loaded the machine is.
   volatile uint64_t sink = 0;
   while (host::ThreadCpuNs() - thread0 < 20'000'000u) sink = sink + 1;
-  // The process's clock sums its threads' (with its own rounding).
-  EXPECT_GE(host::ProcessCpuNs() - process0, 18'000'000u);
+  // The process's clock sums its threads', but the kernel adds a running
+  // thread's latest slice to it only at a scheduler tick (up to 10 ms on a
+  // 100 Hz kernel): a 2 ms margin failed on a loaded machine (17.2 ms).
+  EXPECT_GE(host::ProcessCpuNs() - process0, 10'000'000u);
 
   const uint64_t thread1 = host::ThreadCpuNs();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
