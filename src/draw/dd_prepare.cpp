@@ -13,6 +13,7 @@
 #include "draw/dd_depth16.h"
 #include "draw/dd_device.h"
 #include "draw/dd_surface.h"
+#include "host/image_cache.h"
 #include "host/image_decode.h"
 #include "host/pixel_alloc.h"
 
@@ -275,9 +276,13 @@ void DDAddRowOrders(std::vector<DDPictureOrder>& orders, const int* lpIndices, i
   }
 }
 
-void DDDropPreparedPictures() { ThePreparer().Drop(); }
+void DDDropPreparedPictures() {
+  ThePreparer().Drop();
+  host::TrimImageCache();
+}
 
-void DDKeepPictureMemory(bool nextEntry) {
+void DDKeepPictureMemory(int scene) {
+  const bool nextEntry = scene >= 0;
   std::size_t bytes = 0;
   if (nextEntry) {
     // Each picture once (an alias shares its owner's), those small enough
@@ -291,13 +296,36 @@ void DDKeepPictureMemory(bool nextEntry) {
       if (b >= host::kMappedBytes) bytes += b;
     }
   }
-  // The scene this entry left is the likeliest next one (a stage and its
-  // map, a menu and the title). Half of what its pictures took is made ready
-  // (no more than this scene's): more held the story's peak memory well
-  // above what a scene and the next one's prepared pictures take.
-  static std::size_t left = 0;
-  host::KeepPixelBlocks(bytes, nextEntry ? std::min(left, bytes) / 2 : 0);
-  left = bytes;
+  // What the entry after each scene took, the most seen, by scene: that
+  // much is kept and made ready while the scene plays, so that the next
+  // entry's pictures and work surfaces are built in memory the process has
+  // used before (fresh memory costs a fault a page, on the frame that
+  // enters, and the next entry's pictures are built before this scene's are
+  // freed). A scene never left before makes ready as much as the largest
+  // scene so far took.
+  struct Followed {
+    int scene;
+    std::size_t bytes;
+  };
+  static std::vector<Followed> followed;
+  static int lastScene = -1;
+  static std::size_t most = 0;
+  auto find = [](int id) {
+    return std::find_if(followed.begin(), followed.end(), [&](const Followed& f) { return f.scene == id; });
+  };
+  if (lastScene >= 0) {
+    auto it = find(lastScene);
+    if (it != followed.end()) it->bytes = std::max(it->bytes, bytes);
+    else followed.push_back({lastScene, bytes});
+  }
+  most = std::max(most, bytes);
+  std::size_t ready = 0;
+  if (nextEntry) {
+    auto it = find(scene);
+    ready = it != followed.end() ? it->bytes : most;
+  }
+  host::KeepPixelBlocks(std::max(bytes, ready), ready);
+  lastScene = scene;
 }
 
 void DDHoldPicturePreparation(bool held) { ThePreparer().Hold(held); }

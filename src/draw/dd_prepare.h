@@ -60,13 +60,14 @@ void DDAwaitPreparedPicture(const std::string& file);
 // shows it takes the texture when it is exactly what it would build then.
 // What cannot be read is left to that load, which reports it.
 void DDBuildPictureAhead(const std::string& file, int bColorKey);
-// After a scene's load, what is kept for the next entry's pictures and work
-// surfaces: freed blocks up to as much as this scene's take (the next entry
-// builds its own while this scene's are still live), and part of it made
-// ready in the background while this one plays; what was kept beyond it is
-// given back. A run that enters no other scene (`nextEntry` false) keeps
-// nothing.
-void DDKeepPictureMemory(bool nextEntry);
+// After the load of scene `scene`, what is kept for the next entry's
+// pictures and work surfaces: as much as the entry after this scene took
+// the most (learned as the run goes on), or as the largest scene so far for
+// a scene never left before, made ready in the background while this one
+// plays, and freed blocks up to as much as this scene's pictures take; what
+// was kept beyond it is given back. A run that enters no other scene
+// (`scene` negative) keeps nothing.
+void DDKeepPictureMemory(int scene);
 // Frees the pictures built ahead and not taken (the scene that built them
 // ends).
 void DDDropPicturesAhead();

@@ -18,34 +18,39 @@ void cTexture::SetSize(int nWidth, int nHeight) {
 
 bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
   // The words come as the memory holds them (old pixels of a reused block
-  // among them): every one is set here. A black picture's pages are not
-  // written, and cost no memory until drawn.
-  if (!Allocate(nWidth, nHeight)) return false;
-  if (fill == 0)
-    host::ZeroPixelMemory(m_vWords.data(), m_vWords.size() * sizeof(uint32_t));
-  else
-    std::fill(m_vWords.begin(), m_vWords.end(), fill);
+  // among them): every one is set here, except in a black picture on memory
+  // fresh from the system, whose pages read zero and cost nothing until
+  // drawn. Reused memory is written, not handed back: its pages are mapped
+  // already, and one handed back costs a fault again when drawn.
+  bool fresh = false;
+  if (!Allocate(nWidth, nHeight, &fresh)) return false;
+  if (fill != 0 || !fresh) std::fill(m_vWords.begin(), m_vWords.end(), fill);
   return true;
 }
 
 bool cTexture::CreateForWrite(int nWidth, int nHeight) {
-  if (!Allocate(nWidth, nHeight)) return false;
+  bool fresh = false;
+  if (!Allocate(nWidth, nHeight, &fresh)) return false;
   // Every word is written next: the pages are mapped at once.
   decltype(m_vWords)::allocator_type::PrepareForWrite(m_vWords.data(), m_vWords.capacity());
   return true;
 }
 
-bool cTexture::Allocate(int nWidth, int nHeight) {
+bool cTexture::Allocate(int nWidth, int nHeight, bool* fresh) {
   if (!ValidSize(nWidth, nHeight)) return false;
   const size_t words = static_cast<size_t>(nWidth) * nHeight;
-  // A smaller picture does not hold on to the larger one's memory.
-  if (m_vWords.capacity() > words) decltype(m_vWords)().swap(m_vWords);
+  // A picture of another size takes a block of its own size: a smaller one
+  // does not hold on to the larger one's memory, and a larger one's old
+  // words are not copied over.
+  if (m_vWords.capacity() != words) decltype(m_vWords)().swap(m_vWords);
+  const bool allocates = m_vWords.capacity() < words;
   try {
     m_vWords.resize(words);
   } catch (const std::bad_alloc&) {
     m_vWords.clear();
     return false;
   }
+  *fresh = allocates && words * sizeof(uint32_t) >= host::kMappedBytes && host::TakeFreshPixelBlock(m_vWords.data());
   SetSize(nWidth, nHeight);
   return true;
 }

@@ -88,7 +88,9 @@ class cTexture {
   void ReduceRow(int y, int x0, int x1);
   void SetSize(int nWidth, int nHeight);
   // Sizes the words for a new picture, leaving them as the memory comes.
-  bool Allocate(int nWidth, int nHeight);
+  // `fresh` tells whether the words are a block fresh from the system (all
+  // zero); otherwise they hold whatever the memory held.
+  bool Allocate(int nWidth, int nHeight, bool* fresh);
 
   int m_nWidth = 0;
   int m_nHeight = 0;

@@ -66,6 +66,11 @@ class Cache {
     return m_bytes;
   }
 
+  void TrimNow() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Trim();
+  }
+
   void Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lru.clear();
@@ -74,20 +79,28 @@ class Cache {
   }
 
  private:
-  void Erase(std::list<Entry>::iterator e) {
+  std::list<Entry>::iterator Erase(std::list<Entry>::iterator e) {
     m_bytes -= e->bytes;
     m_index.erase(e->path);
-    m_lru.erase(e);
+    return m_lru.erase(e);
   }
+  // Drops the images used longest ago until the bytes are within the
+  // limit; an image still held elsewhere (a picture being built from it) is
+  // passed over, since dropping it would free nothing and only make its next
+  // load decode it again.
   void Trim() {
-    while (m_bytes > m_limit && !m_lru.empty()) Erase(std::prev(m_lru.end()));
+    for (auto it = m_lru.end(); m_bytes > m_limit && it != m_lru.begin();) {
+      --it;
+      if (it->image.use_count() > 1) continue;
+      it = Erase(it);
+    }
   }
 
   std::mutex m_mutex;
   std::list<Entry> m_lru;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
   size_t m_bytes = 0;
-  size_t m_limit = size_t{64} << 20;
+  size_t m_limit = size_t{16} << 20;
 };
 
 Cache& TheCache() {
@@ -140,5 +153,6 @@ bool LoadImageFileCached(const std::string& hostPath, DecodedImage& out, std::st
 void SetImageCacheLimit(size_t bytes) { TheCache().SetLimit(bytes); }
 size_t ImageCacheBytes() { return TheCache().Bytes(); }
 void ClearImageCache() { TheCache().Clear(); }
+void TrimImageCache() { TheCache().TrimNow(); }
 
 }  // namespace host

@@ -19,10 +19,13 @@ bool LoadImageFileCached(const std::string& hostPath, DecodedImage& out, std::st
 // null on failure.
 std::shared_ptr<const DecodedImage> LoadImageFileShared(const std::string& hostPath, std::string* why = nullptr);
 
-// The most pixel and index bytes kept (64 MB unless changed); a smaller limit
+// The most pixel and index bytes kept (16 MB unless changed); a smaller limit
 // drops images at once. Images larger than the limit are never kept.
 void SetImageCacheLimit(size_t bytes);
 size_t ImageCacheBytes();
 void ClearImageCache();
+// Drops images beyond the limit that were passed over while still held
+// elsewhere and are held no longer.
+void TrimImageCache();
 
 }  // namespace host

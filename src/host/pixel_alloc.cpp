@@ -45,6 +45,10 @@ struct Pool {
   std::condition_variable idle;
 };
 
+// The block this thread's last AcquirePixelBlock mapped fresh from the
+// system, until TakeFreshPixelBlock asks for it.
+thread_local const void* tFreshBlock = nullptr;
+
 Pool& ThePool() {
   static auto* pool = new Pool;  // outlives every static that frees a picture
   return *pool;
@@ -74,12 +78,68 @@ void* MapOnce(std::size_t length) {
   return start;
 }
 
-// Gives back kept blocks until at most `bound` bytes are kept. Called with
-// the lock held; the blocks are unmapped by the caller once it is let go.
+// The smallest kept block that holds `length` bytes, or null; what it has
+// beyond them stays kept.
+char* TakeKeptLocked(Pool& pool, std::size_t length) {
+  auto best = pool.blocks.end();
+  for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it)
+    if (it->length >= length && (best == pool.blocks.end() || it->length < best->length)) best = it;
+  if (best == pool.blocks.end()) return nullptr;
+  char* const start = best->start;
+  pool.kept -= length;
+  if (best->length > length) {
+    best->start += length;
+    best->length -= length;
+  } else {
+    pool.blocks.erase(best);
+  }
+  return start;
+}
+
+// Keeps `length` bytes from `start` when the bound leaves room for them,
+// joined to the kept blocks they touch, so that neighbours freed apart
+// serve a larger block later. False when not kept: the caller unmaps them.
+bool KeepLocked(Pool& pool, char* start, std::size_t length) {
+  if (pool.kept + length > pool.limit) return false;
+  auto before = pool.blocks.end(), after = pool.blocks.end();
+  for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it) {
+    if (it->start + it->length == start) before = it;
+    if (start + length == it->start) after = it;
+  }
+  if (before != pool.blocks.end() && after != pool.blocks.end()) {
+    before->length += length + after->length;
+    pool.blocks.erase(after);
+  } else if (before != pool.blocks.end()) {
+    before->length += length;
+  } else if (after != pool.blocks.end()) {
+    after->start = start;
+    after->length += length;
+  } else {
+    try {
+      pool.blocks.push_back(Kept{start, length});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  pool.kept += length;
+  return true;
+}
+
+// Gives back kept blocks until at most `bound` bytes are kept: of the last
+// block only what is beyond the bound. Called with the lock held; the blocks
+// are unmapped by the caller once it is let go.
 void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
   while (pool.kept > bound && !pool.blocks.empty()) {
-    out.push_back(pool.blocks.back());
-    pool.kept -= pool.blocks.back().length;
+    Kept& last = pool.blocks.back();
+    const std::size_t over = RoundUp(pool.kept - bound, kPageBytes);
+    if (over < last.length) {
+      last.length -= over;
+      pool.kept -= over;
+      out.push_back(Kept{last.start + last.length, over});
+      return;
+    }
+    out.push_back(last);
+    pool.kept -= last.length;
     pool.blocks.pop_back();
   }
 }
@@ -122,15 +182,8 @@ void ReadyLoop() {
       pool.ready = 0;
       continue;
     }
-    if (!pool.stop && pool.kept + kReadyUnit <= pool.ready) {
-      try {
-        pool.blocks.push_back(Kept{static_cast<char*>(p), kReadyUnit});
-        pool.kept += kReadyUnit;
-        continue;
-      } catch (const std::bad_alloc&) {
-        // not kept: given back below
-      }
-    }
+    if (!pool.stop && pool.kept + kReadyUnit <= pool.ready && KeepLocked(pool, static_cast<char*>(p), kReadyUnit))
+      continue;
     ::munmap(p, kReadyUnit);
   }
 }
@@ -167,20 +220,9 @@ void* AcquirePixelBlock(std::size_t bytes) {
   Pool& pool = ThePool();
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    // The smallest kept block that holds it; what it has beyond is kept.
-    auto best = pool.blocks.end();
-    for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it)
-      if (it->length >= length && (best == pool.blocks.end() || it->length < best->length)) best = it;
-    if (best != pool.blocks.end()) {
-      char* const start = best->start;
-      pool.kept -= length;
+    if (char* start = TakeKeptLocked(pool, length)) {
       pool.inUse += length;
-      if (best->length > length) {
-        best->start += length;
-        best->length -= length;
-      } else {
-        pool.blocks.erase(best);
-      }
+      tFreshBlock = nullptr;
       return start;
     }
   }
@@ -197,42 +239,31 @@ void* AcquirePixelBlock(std::size_t bytes) {
     p = MapOnce(length);
     if (!p) throw std::bad_alloc();
   }
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  pool.inUse += length;
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.inUse += length;
+  }
+  tFreshBlock = p;
   return p;
 }
 
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   if (!p) return;
+  if (p == tFreshBlock) tFreshBlock = nullptr;
   const std::size_t length = BlockLength(bytes);
   Pool& pool = ThePool();
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse -= std::min(pool.inUse, length);
-    if (pool.kept + length <= pool.limit) {
-      try {
-        pool.blocks.push_back(Kept{static_cast<char*>(p), length});
-        pool.kept += length;
-        return;
-      } catch (const std::bad_alloc&) {
-        // not kept: given back below
-      }
-    }
+    if (KeepLocked(pool, static_cast<char*>(p), length)) return;
   }
   ::munmap(p, length);
 }
 
-void ZeroPixelMemory(void* p, std::size_t bytes) noexcept {
-  char* const start = static_cast<char*>(p);
-  char* const end = start + bytes;
-  char* const first = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(start), kPageBytes));
-  char* const last = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(end) / kPageBytes * kPageBytes);
-  if (bytes < kMappedBytes || last <= first || ::madvise(first, static_cast<std::size_t>(last - first), MADV_DONTNEED) != 0) {
-    std::memset(p, 0, bytes);
-    return;
-  }
-  std::memset(start, 0, static_cast<std::size_t>(first - start));
-  std::memset(last, 0, static_cast<std::size_t>(end - last));
+bool TakeFreshPixelBlock(const void* p) noexcept {
+  const bool fresh = p && p == tFreshBlock;
+  tFreshBlock = nullptr;
+  return fresh;
 }
 
 void KeepPixelBlocks(std::size_t bound, std::size_t ready) {

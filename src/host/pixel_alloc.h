@@ -14,8 +14,8 @@
 // - UnclearedPixelAlloc: the elements a container makes are left as the
 //   memory comes, old pixels of a reused block included. Only for buffers
 //   whose every element is written before any is read (a decoded picture, a
-//   file read into memory, a frame drawn whole), or that are cleared with
-//   ZeroPixelMemory.
+//   file read into memory, a frame drawn whole), or that are cleared unless
+//   TakeFreshPixelBlock says they are zero already.
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -39,14 +39,16 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // more; throws std::bad_alloc when that fails too.
 void* AcquirePixelBlock(std::size_t bytes);
 // Gives back a block from AcquirePixelBlock(bytes): kept for reuse while the
-// kept blocks stay within the bound set by KeepPixelBlocks, unmapped
-// otherwise.
+// kept blocks stay within the bound set by KeepPixelBlocks (joined to kept
+// blocks it touches), unmapped otherwise.
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
-// Sets `bytes` from `p` to zero. Whole pages of a mapped block are handed
-// back to the system instead of written: they read as zero and cost no
-// memory until drawn into (a large black picture that is drawn only in part
-// holds only the pages drawn).
-void ZeroPixelMemory(void* p, std::size_t bytes) noexcept;
+// Whether `p` is the block this thread's last AcquirePixelBlock mapped fresh
+// from the system: every byte reads zero and no page is mapped yet, so a
+// buffer that is to be zero need not be written (a large black picture
+// drawn only in part holds only the pages drawn). Asked once, right after
+// the allocation and before anything is written into it; a block from the
+// kept ones holds what it last held and answers false.
+bool TakeFreshPixelBlock(const void* p) noexcept;
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
 // once. One thread, which lives for the run, maps and writes fresh blocks

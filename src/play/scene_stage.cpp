@@ -165,7 +165,7 @@ void cSceneStage::Run() {
     // What was built ahead and not taken is not kept.
     DDDropPreparedPictures();
     // A stage played alone from the command line only ever restarts itself.
-    DDKeepPictureMemory(!TestPlay());
+    DDKeepPictureMemory(TestPlay() ? -1 : SceneMgr.m_nScene);
     m_nState = 0;
   }
   // Without a stage there is nothing to play or draw: the posted close ends

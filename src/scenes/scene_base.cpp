@@ -18,7 +18,7 @@ void cMenuScene::Run() {
     RunSceneCode([this] { Init(); });
     // What was built ahead and not taken is not kept.
     DDDropPreparedPictures();
-    DDKeepPictureMemory(true);
+    DDKeepPictureMemory(SceneMgr.m_nScene);
     m_nState = 0;
   }
   if (m_nState < 0 || m_nState >= static_cast<int>(m_StateFunc.size())) return;

@@ -24,7 +24,7 @@ class ImageCacheTest : public ::testing::Test {
   }
   void TearDown() override {
     host::ClearImageCache();
-    host::SetImageCacheLimit(size_t{64} << 20);
+    host::SetImageCacheLimit(size_t{16} << 20);
     std::error_code ec;
     fs::remove_all(m_dir, ec);
   }
@@ -106,6 +106,25 @@ TEST_F(ImageCacheTest, MemoryStaysWithinTheLimitDroppingTheLeastRecentlyUsed) {
   ASSERT_TRUE(host::LoadImageFileCached(WritePng("big.png", 20, 20, 0xFF123456), img));
   EXPECT_EQ(host::ImageCacheBytes(), 3u * 100u * 4u);
   host::SetImageCacheLimit(100 * 4);
+  EXPECT_EQ(host::ImageCacheBytes(), 100u * 4u);
+}
+
+// An image still held elsewhere (a picture being built from it) is passed
+// over when older ones are dropped, so that its next load finds it; once let
+// go, the next trim drops it.
+TEST_F(ImageCacheTest, AnImageStillHeldStaysUntilLetGo) {
+  host::SetImageCacheLimit(100 * 4);  // one 10 x 10 picture
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) paths.push_back(WritePng("h" + std::to_string(i) + ".png", 10, 10, 0xFF000000u + i));
+  auto held = host::LoadImageFileShared(paths[0]);
+  ASSERT_TRUE(held);
+  host::DecodedImage img;
+  ASSERT_TRUE(host::LoadImageFileCached(paths[1], img));
+  ASSERT_TRUE(host::LoadImageFileCached(paths[2], img));
+  EXPECT_EQ(host::ImageCacheBytes(), 2u * 100u * 4u);  // the held one and the last
+  EXPECT_EQ(host::LoadImageFileShared(paths[0]), held) << "decoded again";
+  held.reset();
+  host::TrimImageCache();
   EXPECT_EQ(host::ImageCacheBytes(), 100u * 4u);
 }
 

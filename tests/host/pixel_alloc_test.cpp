@@ -115,6 +115,35 @@ TEST(PixelAlloc, ReadyBlocksServeAndDropCleanly) {
   EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
 }
 
+// A block fresh from the system is told apart once, right after it is
+// mapped, and one from the kept blocks is not; neighbours freed apart are
+// joined, so that they serve a block as large as both.
+TEST(PixelAlloc, FreshBlocksAreToldApartAndFreedNeighboursJoin) {
+  host::DropKeptPixelBlocks();
+  host::KeepPixelBlocks(64 * kMB, 0);
+  void* whole = host::AcquirePixelBlock(8 * kMB);
+  EXPECT_TRUE(host::TakeFreshPixelBlock(whole));
+  EXPECT_FALSE(host::TakeFreshPixelBlock(whole)) << "told once";
+  host::ReleasePixelBlock(whole, 8 * kMB);
+  ASSERT_EQ(host::KeptPixelBlockBytes(), 8 * kMB);
+  void* a = host::AcquirePixelBlock(4 * kMB);
+  EXPECT_FALSE(host::TakeFreshPixelBlock(a));
+  void* b = host::AcquirePixelBlock(4 * kMB);
+  EXPECT_FALSE(host::TakeFreshPixelBlock(b));
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  host::ReleasePixelBlock(b, 4 * kMB);  // apart, the second half first
+  host::ReleasePixelBlock(a, 4 * kMB);
+  void* again = host::AcquirePixelBlock(8 * kMB);
+  EXPECT_FALSE(host::TakeFreshPixelBlock(again)) << "the halves were not joined";
+  EXPECT_EQ(again, whole);
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  host::ReleasePixelBlock(again, 8 * kMB);
+  // A bound below a joined block gives back only what is beyond it.
+  host::KeepPixelBlocks(3 * kMB, 0);
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 3 * kMB);
+  host::DropKeptPixelBlocks();
+}
+
 size_t AddressSpaceBytes() {
   std::ifstream status("/proc/self/status");
   std::string key;
@@ -138,9 +167,16 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     host::KeepPixelBlocks(64 * kMB, 0);
+    // 60 MB kept in 4 MB blocks, each between two held ones: none joins
+    // another into a block the request fits.
+    std::vector<Uncleared> held;
     {
       std::vector<Uncleared> many;
-      for (int i = 0; i < 15; ++i) many.emplace_back(kMB);  // 60 MB kept in 4 MB blocks
+      for (int i = 0; i < 15; ++i) {
+        held.emplace_back(kMB);
+        many.emplace_back(kMB);
+      }
+      held.emplace_back(kMB);
     }
     if (host::KeptPixelBlockBytes() < 60 * kMB) ::_exit(3);
     const rlim_t limit = AddressSpaceBytes() + 16 * kMB;

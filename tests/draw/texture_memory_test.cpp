@@ -1,0 +1,58 @@
+// A picture's words on reused memory: a black picture is black whatever the
+// memory held before, and a picture made again at another size starts from
+// its own words, not the old ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "draw/dd_texture.h"
+#include "host/pixel_alloc.h"
+
+namespace {
+
+bool AllWords(const cTexture& t, uint32_t word) {
+  for (int y = 0; y < t.Height(); ++y) {
+    const uint32_t* row = t.Row32(y);
+    if (!std::all_of(row, row + t.Width(), [&](uint32_t w) { return w == word; })) return false;
+  }
+  return true;
+}
+
+TEST(TextureMemory, BlackPicturesAreBlackOnReusedMemory) {
+  const struct {
+    int w1, h1, w2, h2;  // the freed picture, the black one made next
+  } cases[] = {
+      {640, 480, 640, 480},    // the same size: the freed block itself
+      {1024, 1024, 640, 480},  // out of a larger block
+      {256, 960, 264, 968},    // a slightly larger one
+      {64, 64, 64, 64},        // below the mapped size: the C allocator's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w1) + "x" + std::to_string(c.h1) + " then " + std::to_string(c.w2) + "x" +
+                 std::to_string(c.h2));
+    host::DropKeptPixelBlocks();
+    host::KeepPixelBlocks(size_t{64} << 20, 0);
+    {
+      cTexture old;
+      ASSERT_TRUE(old.Create(c.w1, c.h1, 0xFFFFFFFFu));
+    }
+    cTexture black;
+    ASSERT_TRUE(black.Create(c.w2, c.h2));
+    EXPECT_TRUE(AllWords(black, 0u));
+    // The same picture made again, over its own drawn words: at its size,
+    // larger, and after a write-only make.
+    std::fill(black.Bits32(), black.Bits32() + size_t(c.w2) * c.h2, 0xFF00FF00u);
+    ASSERT_TRUE(black.Create(c.w2, c.h2));
+    EXPECT_TRUE(AllWords(black, 0u)) << "made again at its size";
+    ASSERT_TRUE(black.CreateForWrite(c.w2, c.h2 + 1));
+    std::fill(black.Bits32(), black.Bits32() + size_t(c.w2) * (c.h2 + 1), 0xFF0000FFu);
+    ASSERT_TRUE(black.Create(c.w2, c.h2 + 1));
+    EXPECT_TRUE(AllWords(black, 0u)) << "after a write-only make";
+    ASSERT_TRUE(black.Create(c.w2, c.h2 + 2, 0xFF123456u));
+    EXPECT_TRUE(AllWords(black, 0xFF123456u)) << "filled";
+  }
+  host::DropKeptPixelBlocks();
+}
+
+}  // namespace
