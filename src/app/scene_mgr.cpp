@@ -34,6 +34,11 @@ ShellHooks gShellHooks;
 
 namespace {
 
+// How much of the buffers a load left for later the frame thread maps each
+// frame: about half a millisecond of first touches, all of a stage's
+// screen-effect buffers within its first second.
+constexpr size_t kPagesTouchedPerFrame = size_t{256} << 10;
+
 std::atomic<bool> gDeviceRestorePending{false};
 std::atomic<bool> gDeviceLossPending{false};
 bool gNoFactoryLogged = false;
@@ -322,6 +327,8 @@ int cSceneMgr::Frame() {
     if (scene->m_nState == -1) gSceneEntered = true;  // its load runs in this frame
     scene->Run();
   }
+  // Buffers that a load left for later are mapped a little each frame.
+  host::TouchSomePixelPages(kPagesTouchedPerFrame);
   int fps = GetFps(1);
   uint32_t work = GetFrameTime(1);
   if (lpPlayScene && gSceneFactory.setPlayFps) gSceneFactory.setPlayFps(lpPlayScene, fps);

@@ -212,10 +212,12 @@ void DDReleaseSurfaceData(DDSURFACEDATA* sd) {
 
 void DDReleaseSurface(DDSURFACEDATA& sd) { DDReleaseSurfaceData(&sd); }
 
-void DDMapSurfacePages(DDSURFACEDATA* sd) {
+void DDMapSurfacePages(DDSURFACEDATA* sd, bool soon) {
   // A Direct3D row that shares another's picture maps that one.
   if (lpDTCon && sd && sd->lpAlias) sd = sd->lpAlias;
-  if (cTexture* tex = sd ? sd->Texture() : nullptr) tex->MapPages();
+  cTexture* tex = sd ? sd->Texture() : nullptr;
+  if (tex && soon) tex->MapPagesSoon();
+  else if (tex) tex->MapPages();
 }
 
 void DDReleaseSurfaceVector(cVector<DDSURFACEDATA>& v) {

@@ -66,6 +66,8 @@ void cTexture::MapPages() {
   for (size_t i = 0; i < n; i += kPageWords) page[i] = page[i];
 }
 
+void cTexture::MapPagesSoon() { host::MapPixelPagesSoon(m_vWords.data(), m_vWords.capacity() * sizeof(uint32_t)); }
+
 void cTexture::Clear(uint32_t value) {
   ++m_nGeneration;
   std::fill(m_vWords.begin(), m_vWords.end(), value);

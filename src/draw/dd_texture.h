@@ -82,6 +82,9 @@ class cTexture {
   // a large picture fresh from the system is otherwise mapped page by page,
   // one fault each, as it is first written.
   void MapPages();
+  // The same in the background, soon: for a picture the next frames may not
+  // draw into.
+  void MapPagesSoon();
 
  private:
   static bool ValidSize(int nWidth, int nHeight);

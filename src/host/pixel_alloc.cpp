@@ -41,6 +41,14 @@ struct Pool {
   bool started = false;
   bool stop = false;
   bool busy = false;  // mapping or writing a block outside the lock
+  // Handed-out blocks whose pages the ready thread is to map (in order),
+  // and those whose pages the thread that asked touches a few at a time.
+  std::vector<Kept> toMap;
+  struct ToTouch {
+    Kept block;
+    std::thread::id owner;
+  };
+  std::vector<ToTouch> toTouch;
   std::condition_variable wake;
   std::condition_variable idle;
 };
@@ -160,19 +168,46 @@ void Unmap(const std::vector<Kept>& blocks) {
   for (const Kept& k : blocks) ::munmap(k.start, k.length);
 }
 
-// Maps and writes fresh blocks until the bound is kept; waits otherwise.
+// Maps the pages of [start, start + length) for writing, their content as
+// it is; a system that cannot is left to map them as they are written.
+void MapPages(char* start, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(start, length, MADV_POPULATE_WRITE);
+#else
+  (void)start;
+  (void)length;
+#endif
+}
+
+// Maps the pages of the blocks asked for, then maps and writes fresh
+// blocks until the bound is kept; waits otherwise.
 void ReadyLoop() {
   Pool& pool = ThePool();
   std::unique_lock<std::mutex> lock(pool.mutex);
   for (;;) {
-    pool.wake.wait(lock, [&] { return pool.stop || pool.kept + kReadyUnit <= pool.ready; });
+    pool.wake.wait(lock, [&] { return pool.stop || !pool.toMap.empty() || pool.kept + kMappedBytes <= pool.ready; });
     if (pool.stop) return;
     pool.busy = true;
+    if (!pool.toMap.empty()) {
+      const Kept block = pool.toMap.front();
+      pool.toMap.erase(pool.toMap.begin());
+      lock.unlock();
+      // Leaves the content as it is: a block freed meanwhile (and even
+      // mapped again by another) is not changed, at worst its pages mapped.
+      MapPages(block.start, block.length);
+      lock.lock();
+      pool.busy = false;
+      pool.idle.notify_all();
+      continue;
+    }
+    // What is still missing, in whole pages, a unit at most: never beyond
+    // the bound, which is at least `ready`.
+    const std::size_t length = std::min(kReadyUnit, (pool.ready - pool.kept) / kPageBytes * kPageBytes);
     lock.unlock();
-    void* p = MapOnce(kReadyUnit);
+    void* p = MapOnce(length);
     // Written once here, so that its pages are the process's own before a
     // picture is drawn into them.
-    if (p) std::memset(p, 0, kReadyUnit);
+    if (p) std::memset(p, 0, length);
     lock.lock();
     pool.busy = false;
     pool.idle.notify_all();
@@ -182,9 +217,11 @@ void ReadyLoop() {
       pool.ready = 0;
       continue;
     }
-    if (!pool.stop && pool.kept + kReadyUnit <= pool.ready && KeepLocked(pool, static_cast<char*>(p), kReadyUnit))
-      continue;
-    ::munmap(p, kReadyUnit);
+    if (!pool.stop && pool.kept + length <= pool.ready) {
+      if (KeepLocked(pool, static_cast<char*>(p), length)) continue;
+      pool.ready = 0;  // not even its note could be kept: no more is tried
+    }
+    ::munmap(p, length);
   }
 }
 
@@ -255,9 +292,55 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse -= std::min(pool.inUse, length);
-    if (KeepLocked(pool, static_cast<char*>(p), length)) return;
+    char* const start = static_cast<char*>(p);
+    auto within = [&](const Kept& k) { return k.start < start + length && start < k.start + k.length; };
+    pool.toMap.erase(std::remove_if(pool.toMap.begin(), pool.toMap.end(), within), pool.toMap.end());
+    pool.toTouch.erase(std::remove_if(pool.toTouch.begin(), pool.toTouch.end(),
+                                      [&](const Pool::ToTouch& t) { return within(t.block); }),
+                       pool.toTouch.end());
+    if (KeepLocked(pool, start, length)) return;
   }
   ::munmap(p, length);
+}
+
+void MapPixelPagesSoon(void* p, std::size_t bytes) {
+  if (!p || bytes < kMappedBytes) return;
+  Pool& pool = ThePool();
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    StartReadyThreadLocked(pool);
+    if (!pool.started) return;
+    try {
+      pool.toMap.push_back(Kept{static_cast<char*>(p), BlockLength(bytes)});
+      pool.toTouch.push_back(Pool::ToTouch{Kept{static_cast<char*>(p), BlockLength(bytes)}, std::this_thread::get_id()});
+    } catch (const std::bad_alloc&) {
+      return;  // only a hint
+    }
+  }
+  pool.wake.notify_all();
+}
+
+void TouchSomePixelPages(std::size_t bytes) {
+  Pool& pool = ThePool();
+  for (;;) {
+    Kept part{};
+    {
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      const auto mine = std::find_if(pool.toTouch.begin(), pool.toTouch.end(),
+                                     [](const Pool::ToTouch& t) { return t.owner == std::this_thread::get_id(); });
+      if (mine == pool.toTouch.end() || bytes == 0) return;
+      Kept& first = mine->block;
+      part = Kept{first.start, std::min(first.length, bytes)};
+      first.start += part.length;
+      first.length -= part.length;
+      if (first.length == 0) pool.toTouch.erase(mine);
+    }
+    // Each page's first word written back as it is, by the thread that
+    // draws into the block: its content does not change.
+    volatile char* const page = part.start;
+    for (std::size_t i = 0; i < part.length; i += kPageBytes) page[i] = page[i];
+    bytes -= part.length;
+  }
 }
 
 bool TakeFreshPixelBlock(const void* p) noexcept {
@@ -274,7 +357,7 @@ void KeepPixelBlocks(std::size_t bound, std::size_t ready) {
     pool.limit = bound;
     pool.ready = std::min(ready, bound);
     TrimLocked(pool, bound, given);
-    if (pool.kept + kReadyUnit <= pool.ready) StartReadyThreadLocked(pool);
+    if (pool.kept + kMappedBytes <= pool.ready) StartReadyThreadLocked(pool);
   }
   pool.wake.notify_all();
   Unmap(given);

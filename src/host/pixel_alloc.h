@@ -49,6 +49,19 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
 // the allocation and before anything is written into it; a block from the
 // kept ones holds what it last held and answers false.
 bool TakeFreshPixelBlock(const void* p) noexcept;
+// Has the pages of a block from AcquirePixelBlock(bytes) mapped soon, its
+// content unchanged: for a large buffer that the next frames may not draw
+// into, whose pages would otherwise be taken one fault at a time on the
+// frame that first does. The thread that makes memory ready maps them, and
+// the calling thread touches them a few at a time with TouchSomePixelPages
+// (the system's first touch of a page by the process costs a fault of its
+// own even once it is mapped). Forgotten when the block is given back
+// first. Only a hint.
+void MapPixelPagesSoon(void* p, std::size_t bytes);
+// Touches up to `bytes` of the pages this thread asked for with
+// MapPixelPagesSoon (the thread that draws into them), each page written
+// back as it is. Called once a frame.
+void TouchSomePixelPages(std::size_t bytes);
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
 // once. One thread, which lives for the run, maps and writes fresh blocks

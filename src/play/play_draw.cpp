@@ -181,11 +181,13 @@ std::vector<std::string> StagePictureFiles() {
 }
 
 void cSceneStage::MapPlayBuffers() {
-  // What the first frames and the first screen effect draw into: the back
-  // buffers, the effects' work surfaces, the shot sheets.
-  for (DDSURFACEDATA* sd : {&BackBuffer, &VirBackBuffer, &Surfaces[67], &Surfaces[68], &Surfaces[PlaySurfaces.nScratch],
-                            &Surfaces[kShotCells], &Surfaces[kShotCellsMirror]})
+  // What the first frames draw into: the back buffer, the scratch surface,
+  // the shot sheets. The first screen effect's (the virtual back buffer and
+  // the effects' work surfaces) are mapped in the background, off the frame
+  // that enters.
+  for (DDSURFACEDATA* sd : {&BackBuffer, &Surfaces[PlaySurfaces.nScratch], &Surfaces[kShotCells], &Surfaces[kShotCellsMirror]})
     DDMapSurfacePages(sd);
+  for (DDSURFACEDATA* sd : {&VirBackBuffer, &Surfaces[67], &Surfaces[68]}) DDMapSurfacePages(sd, true);
   // The pictures the stage's flows show are decoded and built now, keyed
   // as the show-picture command loads them (a file that cannot be read is
   // reported when it is shown, as before).

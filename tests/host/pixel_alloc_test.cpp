@@ -144,6 +144,31 @@ TEST(PixelAlloc, FreshBlocksAreToldApartAndFreedNeighboursJoin) {
   host::DropKeptPixelBlocks();
 }
 
+// Pages mapped in the background and touched a little at a time leave a
+// block's content as it is, and a block given back before they are mapped
+// is forgotten; beside the thread's other work, without a race.
+TEST(PixelAlloc, PagesMappedSoonKeepTheContent) {
+  host::DropKeptPixelBlocks();
+  host::KeepPixelBlocks(32 * kMB, 16 * kMB);
+  for (uint32_t round = 0; round < 20; ++round) {
+    Uncleared drawn(kMB / 4);  // 1 MB
+    std::fill(drawn.begin(), drawn.end(), 0x5A5A0000u + round);
+    host::MapPixelPagesSoon(drawn.data(), drawn.size() * sizeof(uint32_t));
+    {
+      Uncleared gone(640 * 480);
+      host::MapPixelPagesSoon(gone.data(), gone.size() * sizeof(uint32_t));
+    }
+    Uncleared fresh(kMB / 2);  // 2 MB, perhaps the memory just given back
+    host::MapPixelPagesSoon(fresh.data(), fresh.size() * sizeof(uint32_t));
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+    host::TouchSomePixelPages(size_t{256} << 10);
+    EXPECT_TRUE(AllEqual(drawn, 0x5A5A0000u + round));
+    std::fill(fresh.begin(), fresh.end(), round);
+    EXPECT_TRUE(AllEqual(fresh, round));
+  }
+  host::DropKeptPixelBlocks();
+}
+
 size_t AddressSpaceBytes() {
   std::ifstream status("/proc/self/status");
   std::string key;

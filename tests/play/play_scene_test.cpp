@@ -4,12 +4,13 @@
 // and its warning, the life lost once per death, and the values of the
 // counters, the hit schedule, the camera axes and the status bar.
 #include <gtest/gtest.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -65,15 +66,19 @@ bool PagesIn(const DDSURFACEDATA& sd) {
   return std::all_of(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
 }
 
-// The buffers that the first screen effect draws into are mapped while the
-// stage loads, not page by page in the frame the effect starts (the first
-// frame draws no effect).
+// The buffers that the first screen effect draws into are mapped in the
+// background once the stage is loaded, not on the frame that enters nor page
+// by page in the frame the effect starts (the first frame draws no effect).
 TEST_F(PlaySceneTest, TheStageLoadMapsTheBuffersOfTheScreenEffects) {
   ASSERT_FALSE(PagesIn(VirBackBuffer));  // fresh from the device's start
   Start(3, 3);
   Frame();
   ASSERT_NE(Scene(), nullptr);
   EXPECT_EQ(Scene()->m_ScrFx.m_nNumber, 0);
+  auto mapped = [] { return PagesIn(VirBackBuffer) && PagesIn(Surfaces[67]) && PagesIn(Surfaces[68]); };
+  // A hang guard, not a timing.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!mapped() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(PagesIn(VirBackBuffer));
   EXPECT_TRUE(PagesIn(Surfaces[67]));
   EXPECT_TRUE(PagesIn(Surfaces[68]));
