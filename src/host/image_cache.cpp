@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ struct Entry {
   FileIdentity id;
   std::shared_ptr<const DecodedImage> image;
   size_t bytes = 0;
+  int hits = 0;  // loads served from memory
 };
 
 size_t ImageBytes(const DecodedImage& image) {
@@ -41,6 +43,7 @@ class Cache {
       return nullptr;
     }
     m_lru.splice(m_lru.begin(), m_lru, it->second);
+    ++it->second->hits;
     return it->second->image;
   }
 
@@ -85,16 +88,23 @@ class Cache {
     return m_lru.erase(e);
   }
   // Drops the images used longest ago until the bytes are within the
-  // limit; an image still held elsewhere (a picture being built from it) is
-  // passed over, since dropping it would free nothing and only make its next
-  // load decode it again.
+  // limit, those loaded again and again (a map returned to after every
+  // stage) only when the others are not enough. An image still held
+  // elsewhere (a picture being built from it) is passed over, since
+  // dropping it would free nothing and only make its next load decode it
+  // again.
   void Trim() {
-    for (auto it = m_lru.end(); m_bytes > m_limit && it != m_lru.begin();) {
-      --it;
-      if (it->image.use_count() > 1) continue;
-      it = Erase(it);
+    for (const int keepHits : {kOftenUsed, INT_MAX}) {
+      for (auto it = m_lru.end(); m_bytes > m_limit && it != m_lru.begin();) {
+        --it;
+        if (it->image.use_count() > 1 || it->hits >= keepHits) continue;
+        it = Erase(it);
+      }
     }
   }
+  // Loads from memory that make an image one loaded again and again: a
+  // scene built ahead and entered reads its images twice.
+  static constexpr int kOftenUsed = 3;
 
   std::mutex m_mutex;
   std::list<Entry> m_lru;  // most recently used first
