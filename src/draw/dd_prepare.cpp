@@ -302,8 +302,10 @@ void DDKeepPictureMemory(int scene) {
   // used before (fresh memory costs a fault a page, on the frame that
   // enters, and the next entry's pictures are built before this scene's are
   // freed). A scene never left before makes ready as much as the largest
-  // scene so far took, a small one at least kSmallSceneReady.
+  // scene so far took, a small one at least kSmallSceneReady (the first
+  // scene kFirstSceneReady).
   constexpr std::size_t kSmallSceneReady = std::size_t{16} << 20;
+  constexpr std::size_t kFirstSceneReady = std::size_t{6} << 20;
   struct Followed {
     int scene;
     std::size_t bytes;
@@ -326,9 +328,10 @@ void DDKeepPictureMemory(int scene) {
     ready = it != followed.end() ? it->bytes : most;
     // A scene of few pictures (a map, a menu) may lead into one of many (a
     // stage, whose work surfaces alone take some 14 MB at 640 x 480) that it
-    // has not led into yet. The first scene of the run is left alone, so
-    // that a title shown by itself holds no more than it needs.
-    if (lastScene >= 0 && bytes < kSmallSceneReady) ready = std::max(ready, kSmallSceneReady);
+    // has not led into yet. The first scene of the run (a title) keeps less,
+    // about one large picture's worth, so that a title shown by itself stays
+    // small while the map it usually leads into still finds memory ready.
+    if (bytes < kSmallSceneReady) ready = std::max(ready, lastScene >= 0 ? kSmallSceneReady : kFirstSceneReady);
   }
   host::KeepPixelBlocks(std::max(bytes, ready), ready);
   lastScene = scene;

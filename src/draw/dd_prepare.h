@@ -63,8 +63,8 @@ void DDBuildPictureAhead(const std::string& file, int bColorKey);
 // After the load of scene `scene`, what is kept for the next entry's
 // pictures and work surfaces: as much as the entry after this scene took
 // the most (learned as the run goes on), or as the largest scene so far for
-// a scene never left before (at least 16 MB for a scene of few pictures
-// after the first), made ready in the background while this one
+// a scene never left before (at least 16 MB for a scene of few pictures,
+// 6 MB for the first scene), made ready in the background while this one
 // plays, and freed blocks up to as much as this scene's pictures take; what
 // was kept beyond it is given back. A run that enters no other scene
 // (`scene` negative) keeps nothing.
