@@ -128,4 +128,22 @@ TEST_F(ImageCacheTest, AnImageStillHeldStaysUntilLetGo) {
   EXPECT_EQ(host::ImageCacheBytes(), 100u * 4u);
 }
 
+// An image loaded again and again (a map returned to after every stage)
+// outlasts newer ones loaded once.
+TEST_F(ImageCacheTest, AnImageLoadedAgainAndAgainOutlastsOnesLoadedOnce) {
+  host::SetImageCacheLimit(2 * 100 * 4);  // two 10 x 10 pictures
+  const std::string often = WritePng("often.png", 10, 10, 0xFF000000u);
+  host::DecodedImage img;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(host::LoadImageFileCached(often, img));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(host::LoadImageFileCached(WritePng("once" + std::to_string(i) + ".png", 10, 10, 0xFF000001u + i), img));
+  EXPECT_EQ(host::ImageCacheBytes(), 2u * 100u * 4u);
+  // Still from memory: other pixels under its old time load as before.
+  const auto when = fs::last_write_time(often);
+  WritePng("often.png", 10, 10, 0xFFFFFFFF);
+  fs::last_write_time(often, when);
+  ASSERT_TRUE(host::LoadImageFileCached(often, img));
+  EXPECT_EQ(img.pixels.at(0), 0xFF000000u);
+}
+
 }  // namespace
