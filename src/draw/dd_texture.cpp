@@ -55,16 +55,7 @@ bool cTexture::Allocate(int nWidth, int nHeight, bool* fresh) {
   return true;
 }
 
-void cTexture::MapPages() {
-  uint32_t* words = m_vWords.data();
-  const size_t n = m_vWords.size();
-  decltype(m_vWords)::allocator_type::PrepareForWrite(words, m_vWords.capacity());
-  // Where the system cannot map them in one call, one write a page does it
-  // (each word written back as it is).
-  constexpr size_t kPageWords = 4096 / sizeof(uint32_t);
-  volatile uint32_t* page = words;
-  for (size_t i = 0; i < n; i += kPageWords) page[i] = page[i];
-}
+void cTexture::MapPages() { host::MapPixelPages(m_vWords.data(), m_vWords.capacity() * sizeof(uint32_t)); }
 
 void cTexture::MapPagesSoon() { host::MapPixelPagesSoon(m_vWords.data(), m_vWords.capacity() * sizeof(uint32_t)); }
 

@@ -168,17 +168,6 @@ void Unmap(const std::vector<Kept>& blocks) {
   for (const Kept& k : blocks) ::munmap(k.start, k.length);
 }
 
-// Maps the pages of [start, start + length) for writing, their content as
-// it is; a system that cannot is left to map them as they are written.
-void MapPages(char* start, std::size_t length) {
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(start, length, MADV_POPULATE_WRITE);
-#else
-  (void)start;
-  (void)length;
-#endif
-}
-
 // Maps the pages of the blocks asked for, then maps and writes fresh
 // blocks until the bound is kept; waits otherwise.
 void ReadyLoop() {
@@ -194,7 +183,7 @@ void ReadyLoop() {
       lock.unlock();
       // Leaves the content as it is: a block freed meanwhile (and even
       // mapped again by another) is not changed, at worst its pages mapped.
-      MapPages(block.start, block.length);
+      UnclearedPixelAlloc<char>::PrepareForWrite(block.start, block.length);
       lock.lock();
       pool.busy = false;
       pool.idle.notify_all();
@@ -286,7 +275,6 @@ void* AcquirePixelBlock(std::size_t bytes) {
 
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   if (!p) return;
-  if (p == tFreshBlock) tFreshBlock = nullptr;
   const std::size_t length = BlockLength(bytes);
   Pool& pool = ThePool();
   {
@@ -301,6 +289,16 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
     if (KeepLocked(pool, start, length)) return;
   }
   ::munmap(p, length);
+}
+
+void MapPixelPages(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  UnclearedPixelAlloc<char>::PrepareForWrite(static_cast<char*>(p), bytes);
+  // Where the system cannot map them in one call, one write a page does it;
+  // and a page mapped by another thread still costs a fault of its own on
+  // its first touch here.
+  volatile char* const page = static_cast<char*>(p);
+  for (std::size_t i = 0; i < bytes; i += kPageBytes) page[i] = page[i];
 }
 
 void MapPixelPagesSoon(void* p, std::size_t bytes) {
@@ -335,10 +333,8 @@ void TouchSomePixelPages(std::size_t bytes) {
       first.length -= part.length;
       if (first.length == 0) pool.toTouch.erase(mine);
     }
-    // Each page's first word written back as it is, by the thread that
-    // draws into the block: its content does not change.
-    volatile char* const page = part.start;
-    for (std::size_t i = 0; i < part.length; i += kPageBytes) page[i] = page[i];
+    // By the thread that draws into the block: no other writes it meanwhile.
+    MapPixelPages(part.start, part.length);
     bytes -= part.length;
   }
 }

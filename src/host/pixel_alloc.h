@@ -49,6 +49,10 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
 // the allocation and before anything is written into it; a block from the
 // kept ones holds what it last held and answers false.
 bool TakeFreshPixelBlock(const void* p) noexcept;
+// Maps the pages of `bytes` from `p` now, each page's first byte written
+// back as it is: the content does not change, and no other thread may write
+// it meanwhile.
+void MapPixelPages(void* p, std::size_t bytes) noexcept;
 // Has the pages of a block from AcquirePixelBlock(bytes) mapped soon, its
 // content unchanged: for a large buffer that the next frames may not draw
 // into, whose pages would otherwise be taken one fault at a time on the
