@@ -85,12 +85,24 @@ std::string Newcomer(uint32_t seed, int stop, int end) {
   return s.str();
 }
 
-TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
+// The sample game in a scratch folder, and the two pictures of the golem's
+// fight: the boss's and the ending's.
+struct GolemGame {
   TempDir dir;
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
-  const host::DecodedImage boss = Load(dir / "bmp/picture/Boss.bmp");
-  const host::DecodedImage ending = Load(dir / "bmp/picture/Ending.bmp");
+  host::DecodedImage boss, ending;
+  GolemGame() {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    boss = Load(dir / "bmp/picture/Boss.bmp");
+    ending = Load(dir / "bmp/picture/Ending.bmp");
+  }
+};
+
+TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
+  const GolemGame game;
+  const TempDir& dir = game.dir;
+  const host::DecodedImage& boss = game.boss;
+  const host::DecodedImage& ending = game.ending;
   const host::DecodedImage sheet = Load(dir / "bmp/Accessory.bmp");
   // The character gauge's rows of the accessory sheet: track, bar, lost part.
   const uint32_t track = Pixel(sheet, 0, 208), bar = Pixel(sheet, 0, 210), lost = Pixel(sheet, 0, 214);
@@ -124,11 +136,10 @@ TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
 // the sword now and then toward it: it wakes as it comes into view, comes to
 // him, and falls to his blade.
 TEST(GolemE2E, ItComesToAHeroWhoStopsWhereHeSeesIt) {
-  TempDir dir;
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
-  const host::DecodedImage boss = Load(dir / "bmp/picture/Boss.bmp");
-  const host::DecodedImage ending = Load(dir / "bmp/picture/Ending.bmp");
+  const GolemGame game;
+  const TempDir& dir = game.dir;
+  const host::DecodedImage& boss = game.boss;
+  const host::DecodedImage& ending = game.ending;
   constexpr int kStop = 306, kEnd = 2200;
   std::ostringstream keys;
   keys << "0 right\n" << kStop << "\n";
