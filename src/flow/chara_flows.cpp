@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "core/log.h"
 #include "draw/anim_seq_db.h"
@@ -97,8 +98,12 @@ void PlanFlowAnimes(cFlowRun& run) {
 
 int cChara::SetFlows(cVector<cFlow>& flowsIn, int bInsert, int nIndex) {
   // The given flows are copied first: they may be the common palette's own
-  // data, which the expansion and the jump preparation must not change.
-  cVector<cFlow> given = flowsIn;
+  // data, which the expansion and the jump preparation must not change. The
+  // character's own flows, replaced by themselves, are taken as they are.
+  const bool own = !bInsert && &flowsIn == &m_Def.m_vFlow;
+  cVector<cFlow> given;
+  if (own) given = std::move(flowsIn);
+  else given = flowsIn;
   for (auto& f : given) ExpandAllLoops(f.m_vCmd);
   const int n = static_cast<int>(given.size());
   int a = 0;
@@ -128,6 +133,7 @@ int cChara::SetFlows(cVector<cFlow>& flowsIn, int bInsert, int nIndex) {
     // A key held while the flow is added does not start it.
     if (bInsert) run.m_bKeyEdge = flow.m_bKeyHold == 0 ? 1 : 0;
   }
+  CountHeldFlowCmds();
   if (n == 0) return 0;
   for (int j = 0; j < n; ++j) PlanFlowAnimes(m_vFlowRun.At(a + j));
   return n;
@@ -149,6 +155,7 @@ void cChara::ReindexFlows() {
     if (run.m_vCmdRun.size() != flow.m_vCmd.size()) run.m_vCmdRun.resize(flow.m_vCmd.size());
     for (size_t j = 0; j < flow.m_vCmd.size(); ++j) run.m_vCmdRun[j].m_lpCmd = &flow.m_vCmd[j];
   }
+  CountHeldFlowCmds();
 }
 
 void cChara::CopyFlowRuns(const cVector<cFlowRun>& other) {

@@ -1,6 +1,7 @@
 #include "play/chara.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/dtoi.h"
@@ -24,11 +25,30 @@ void RemoveLink(cVector<LinkRef>& v, const LinkRef& l) {
 // The hero of the stage in play, or null.
 cChara* PlayHero() { return Players.empty() ? nullptr : &Players.front(); }
 
+// The flow commands every character alive holds (characters live on the
+// frame thread; atomic so that tests making characters elsewhere stay sound).
+std::atomic<int64_t> HeldCmdsTotal{0};
+
 }  // namespace
+
+int64_t FlowCmdCount(const cVector<cFlow>& flows) {
+  int64_t n = 0;
+  for (const cFlow& f : flows) n += static_cast<int64_t>(f.m_vCmd.size());
+  return n;
+}
+
+int64_t cChara::HeldFlowCmdsTotal() { return HeldCmdsTotal.load(std::memory_order_relaxed); }
+
+void cChara::CountHeldFlowCmds() {
+  const int64_t n = FlowCmdCount(m_Def.m_vFlow);
+  HeldCmdsTotal.fetch_add(n - m_nHeldCmds, std::memory_order_relaxed);
+  m_nHeldCmds = n;
+}
 
 cChara::cChara() { m_nWallSide = 0; }
 
 cChara::~cChara() {
+  HeldCmdsTotal.fetch_sub(m_nHeldCmds, std::memory_order_relaxed);
   // A temporary copy holds the pointers of the character it copies and must
   // not take them away from it.
   if (!m_bIsCopy) UnlinkAll();
@@ -103,6 +123,7 @@ void cChara::Reset(const cCharaDef* lpDef, double dStartX, double dStartY, int16
   m_vCharaVar.assign(9, 0);
   if (lpDef) {
     if (lpDef != &m_Def) m_Def = *lpDef;
+    CountHeldFlowCmds();
     m_nHP = m_Def.m_nMaxHP;
     m_nSP = m_Def.m_nMaxSP;
   }
@@ -133,6 +154,7 @@ void cChara::CopyChara(const cChara& o) {
   m_bAttackForParent = o.m_bAttackForParent;
   m_nParentFlowId = o.m_nParentFlowId;
   m_Def = o.m_Def;
+  CountHeldFlowCmds();
   m_nFlowSerial = o.m_nFlowSerial;
   m_vFlowRun = o.m_vFlowRun;
   // The copied run states still point into the other's flows.

@@ -239,7 +239,21 @@ class cChara : public cStageObj {
 
   // The box of the previous sub-step (copied by the frame before moving).
   double m_PrevRect[4] = {0, 0, 0, 0};
+
+  // The flow commands this character holds (its own copy of its flows, one
+  // run state each) and their sum over every character alive: what making
+  // a character during play may add is judged against that sum.
+  int64_t HeldFlowCmds() const { return m_nHeldCmds; }
+  static int64_t HeldFlowCmdsTotal();
+  // Counts m_Def's flow commands anew (after the flows changed).
+  void CountHeldFlowCmds();
+
+ private:
+  int64_t m_nHeldCmds = 0;
 };
+
+// The commands held by `flows` together.
+int64_t FlowCmdCount(const cVector<cFlow>& flows);
 
 // Target slot 0-3 of c := t with its back-link. Clear mode 1 empties the
 // slot first (and stops there for a null t); mode 0 ignores a null t.

@@ -498,12 +498,21 @@ void SpawnAtLaunch(const cShotLaunch& l, cChara& owner, cFlowCmdRun& run, const 
 int cSceneStage::SpawnCharaAt(cList<cStageChara>& list, double x, double y, int nTeam, int nFacing, int nOwnerFacing,
                               const cEdShot& shot, const cCharaDef& def, int& nSerial, cChara* lpOwner) {
   (void)nOwnerFacing;
+  // Each character made holds its own copy of the definition's flows
+  // (unrolled once, at the stage start) with a run state per command. The
+  // characters alive together hold no more commands than the stage read lets
+  // a stage start unroll: one that would hold more is not made, as one
+  // summoned into a wall is not, and its flows are not copied at all.
+  const int64_t cost = FlowCmdCount(def.m_vFlow);
+  auto fits = [cost] { return cChara::HeldFlowCmdsTotal() + cost <= kMaxStageUnrolledCmds; };
+  if (!fits()) return 0;
   cCharaDef place = def;
   place.m_nTeam = static_cast<uint8_t>(nTeam);
   place.m_nDir = static_cast<int8_t>(nFacing);
   const int copies = std::max(static_cast<int>(place.m_nCloneCount), 0) + 1;
   int kept = 0;
   for (int i = 0; i < copies; ++i) {
+    if (!fits()) break;
     cStageChara& c = list.emplace_back();
     c.Setup(nSerial, place, nullptr, x + 16, y + 16, i, lpOwner);
     c.m_dX = x + c.m_nBaseOffsetX + 0.5;

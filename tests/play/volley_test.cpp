@@ -2,9 +2,11 @@
 // mirror, spread, explosion), the random spread's draws, the lightning and
 // surround positions, and summons placed by a formation.
 #include "app/app_init.h"
+#include "flow/flow_loops.h"
 #include "host/random.h"
 #include "play/map_block.h"
 #include "records/palette_data.h"
+#include "records/stage_data.h"
 #include "shot_fixture.h"
 
 namespace {
@@ -224,6 +226,56 @@ TEST_F(Volley, SummonsPlaceWhatTheFormationSays) {
   EXPECT_EQ(Charas.size(), before + 1);
   for (auto& l : scene_.m_vTeamChara) l.clear();
   Charas.pop_back();
+  CommonPalette = saved;
+}
+
+// Every character made holds its own copy of its definition's flows, which
+// the stage start unrolled once. Summons stop where the characters alive
+// would hold more commands than the stage read lets a stage start unroll
+// (a definition that unrolls to its own bound, summoned every frame, took
+// all the memory); one that goes makes room for the next.
+TEST_F(Volley, SummonsStopAtTheCommandsTheStageMayHold) {
+  const cPaletteData saved = CommonPalette;
+  cStageChara& owner = Owner();
+  cFlow looped;
+  looped.m_nTrigger = kTrigNone;
+  cFlowCmd loop;
+  loop.m_nType = kCmdLoop;
+  loop.m_vParam.assign({65536, 1});
+  looped.m_vCmd.assign({loop, cFlowCmd()});
+  cFlow single;
+  single.m_nTrigger = kTrigNone;
+  single.m_vCmd.assign(1, cFlowCmd());
+  cCharaDef def;
+  def.m_nControl = 1;
+  def.m_nFlight = 1;
+  def.m_vFlow.assign(4, looped);
+  def.m_vFlow.push_back(single);
+  CommonPalette.m_vChara.assign(2, cCharaDef());
+  CommonPalette.m_vChara[1] = def;
+  ExpandDefinitionLoops(CommonPalette.m_vChara);
+  // A quarter of the stage's bound and one more: three fit, four do not.
+  ASSERT_EQ(FlowCmdCount(CommonPalette.m_vChara[1].m_vFlow), kMaxStageUnrolledCmds / 4 + 1);
+  cFlowCmd chara = ShotCmd(kCmdSummonChara);
+  SummonIndex(*chara.m_pShot) = 1;
+  ShotPerRow(*chara.m_pShot) = 1;
+  ShotDirCode(*chara.m_pShot) = 1;
+  run_.m_lpCmd = &chara;
+  const size_t before = Charas.size();
+  const int64_t held = cChara::HeldFlowCmdsTotal();
+  for (int i = 0; i < 6; ++i) FireCharaSummonShot(owner, run_, *chara.m_pShot);
+  ASSERT_EQ(Charas.size(), before + 3);
+  EXPECT_EQ(Charas.back().HeldFlowCmds(), kMaxStageUnrolledCmds / 4 + 1);
+  EXPECT_EQ(cChara::HeldFlowCmdsTotal(), held + 3 * (kMaxStageUnrolledCmds / 4 + 1));
+  for (auto& l : scene_.m_vTeamChara) l.clear();
+  Charas.pop_back();
+  EXPECT_EQ(cChara::HeldFlowCmdsTotal(), held + 2 * (kMaxStageUnrolledCmds / 4 + 1));
+  FireCharaSummonShot(owner, run_, *chara.m_pShot);
+  FireCharaSummonShot(owner, run_, *chara.m_pShot);
+  EXPECT_EQ(Charas.size(), before + 3);
+  for (auto& l : scene_.m_vTeamChara) l.clear();
+  while (Charas.size() > before) Charas.pop_back();
+  EXPECT_EQ(cChara::HeldFlowCmdsTotal(), held);
   CommonPalette = saved;
 }
 
