@@ -181,13 +181,14 @@ std::vector<std::string> StagePictureFiles() {
 }
 
 void cSceneStage::MapPlayBuffers() {
-  // What the first frames draw into: the back buffer, the scratch surface,
-  // the shot sheets. The first screen effect's (the virtual back buffer and
-  // the effects' work surfaces) are mapped in the background, off the frame
-  // that enters.
-  for (DDSURFACEDATA* sd : {&BackBuffer, &Surfaces[PlaySurfaces.nScratch], &Surfaces[kShotCells], &Surfaces[kShotCellsMirror]})
+  // What the frames draw into from the first on (the back buffer, the
+  // scratch surface, the shot sheets) and the first screen effect's buffers
+  // (the virtual back buffer and the effects' work surfaces): a black
+  // picture on fresh memory would take its faults on the frame that first
+  // draws into it.
+  for (DDSURFACEDATA* sd : {&BackBuffer, &Surfaces[PlaySurfaces.nScratch], &Surfaces[kShotCells],
+                            &Surfaces[kShotCellsMirror], &VirBackBuffer, &Surfaces[67], &Surfaces[68]})
     DDMapSurfacePages(sd);
-  for (DDSURFACEDATA* sd : {&VirBackBuffer, &Surfaces[67], &Surfaces[68]}) DDMapSurfacePages(sd, true);
   // The pictures the stage's flows show are decoded and built now, keyed
   // as the show-picture command loads them (a file that cannot be read is
   // reported when it is shown, as before).
