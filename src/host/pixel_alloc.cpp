@@ -92,9 +92,12 @@ char* MapHuge(std::size_t length, std::size_t& span) {
 // Memory fresh from the system for a block of `length` bytes; `span` is set
 // to the length mapped. A sparse block is mapped alone, in small pages: what
 // is never written of it costs nothing. Any other is cut from a mapping of
-// whole huge pages of at least kFreshMapping, whose rest serves the next.
+// whole huge pages of at least kFreshMapping, whose rest serves the next
+// (or mapped alone where that much address space cannot be had).
 char* MapFresh(std::size_t length, bool sparse, std::size_t& span) {
-  if (!sparse) return MapHuge(std::max(length, kFreshMapping), span);
+  if (!sparse)
+    if (char* p = MapHuge(std::max(length, kFreshMapping), span)) return p;
+  // Where the address space is short, the block alone.
   span = length;
   void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
@@ -262,8 +265,10 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
     if (start) pool.inUse += length;
   }
   if (start) {
-    // A zeroed kept block may be the untouched rest of a fresh mapping.
-    if (zeroed && !sparse) MapAndTouch(start, length);
+    // A kept block may be the untouched rest of a fresh mapping, or a
+    // sparse block's pages never written; walking pages already mapped
+    // costs little.
+    if (!sparse) MapAndTouch(start, length);
     return PixelBlock{start, zeroed};
   }
   std::size_t span = 0;

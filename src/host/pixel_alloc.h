@@ -2,23 +2,32 @@
 // Memory for pixel buffers and other large buffers of the same lifetime
 // (decoded images, files read whole, the presented frames).
 //
-// Blocks from kMappedBytes on are mapped straight from the system, in whole
-// huge pages; what a block leaves of its last huge page is kept and serves
-// the next blocks. Every block is handed out mapped: the thread that asks
-// (a load, a picture worker) has the pages of a fresh mapping populated and
-// writes each once, so that no frame drawn afterwards takes their faults.
-// Freed blocks are kept for the next scene's pictures up to the bound the
-// scene sets, and one thread makes blocks ready while a scene plays, so that
-// the next entry builds its pictures in memory the process has used before.
+// The design in four rules:
+// - Blocks from kMappedBytes on are cut from mappings of whole huge pages
+//   (8 MB at least); what a mapping has beyond its first block serves the
+//   next ones, so a load's pictures share huge pages.
+// - A block is handed out mapped: the thread that asks for it (a load, a
+//   picture worker) has its pages populated in one call and writes each
+//   once, so that no frame drawn afterwards takes their faults. Only a
+//   sparse block (a black picture that may be drawn in part) is mapped
+//   alone in small pages and left untouched.
+// - Freed blocks are kept for the next scene's pictures up to the bound the
+//   scene sets, joined to their kept neighbours, and given back beyond it.
+// - One thread makes blocks ready while a scene plays, so that the next
+//   entry builds its pictures in memory the process has used before.
 //
-// Why, as measured on a virtual machine of the kind the player runs on: the
-// first touch of a small page costs 10-50 us (the guest's fault and the
-// host's), some 300 of them for a 640 x 480 picture; a huge page costs one.
-// Populating a range in one call and then writing each page once costs about
-// half of faulting the pages one by one, and a populated page that no thread
-// has written still costs the host's fault when first written. Against the
-// C allocator the pool keeps the story at 81 MB and its worst frame at 15 ms
-// (glibc malloc: 94 MB and 62 ms).
+// Why, as measured on a virtual machine of the kind the player runs on
+// (8 MB written by another thread, then by the drawing one): the first touch
+// of a small page costs 15-50 us, a guest's fault and a host's, some 300 of
+// them for a 640 x 480 picture; in huge pages the same 8 MB took half the
+// time or less.
+// Populating a range in one call and writing each page once costs about
+// half of faulting the pages one by one, and a page populated but not yet
+// written still costs the host's fault when first written (17-28 ms for
+// 8 MB, against 0.5 ms once another thread has written it). The start of
+// the sample game took 3,370 page faults with blocks on small pages, 1,650
+// with these rules. Against the C allocator the pool kept the story at
+// 81 MB and its worst frame at 15 ms (glibc malloc: 94 MB and 62 ms).
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +43,13 @@ struct PixelBlock {
   void* start;
   bool zeroed;  // every byte reads zero: fresh from the system, never handed out
 };
-// A block for `bytes` (at least kMappedBytes), mapped. Its content is zero
-// when `zeroed` says so, what it last held otherwise. A block fresh from the
-// system shares huge pages with the blocks mapped beside it, unless it is
-// `sparse`: one whose caller may leave much of it unwritten (a black picture
-// drawn in part), mapped alone in small pages and left unmapped, so that
-// what is never written costs no memory. When the system refuses the mapping, the kept blocks are
-// given back and it is tried once more; throws std::bad_alloc when that
-// fails too.
+// A mapped block for `bytes` (at least kMappedBytes). Its content is zero
+// when `zeroed` says so, what it last held otherwise. A `sparse` one is for
+// a caller that may leave much of it unwritten (a black picture drawn in
+// part): fresh from the system, it is mapped alone in small pages and left
+// untouched, so that what is never written costs no memory. When the system
+// refuses the mapping, the kept blocks are given back and it is tried once
+// more; throws std::bad_alloc when that fails too.
 PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse = false);
 // Gives back a block from AcquirePixelBlock(bytes): kept for reuse while the
 // kept blocks stay within the bound set by KeepPixelBlocks (joined to kept

@@ -221,6 +221,7 @@ TEST_F(SceneMgrTest, FrameStatisticsNameTheFrameThatFaulted) {
   struct TouchingScene : cScene {
     int frame = 0;
     void Run() override {
+      m_nState = 0;  // loaded
       if (++frame != 90) return;
       // 1 MB the process never had: at least a fault a page under any
       // allocator (huge pages are never asked for here).

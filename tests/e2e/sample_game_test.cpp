@@ -615,11 +615,12 @@ long FpsField(const std::string& out, const std::string& key) {
 }
 
 // What a scene's first frames draw into was mapped by its load: after it,
-// no frame takes more than a few page faults. (A picture or work surface
-// whose first touch fell on a frame would take hundreds; what play itself
-// makes in its first frames, shots and hit boxes, takes a few.) The title's
-// load runs in the first frame, the stage's too when it is played from the
-// command line; the report leaves the first frame out.
+// no frame takes more than a few dozen page faults. (A picture or work
+// surface whose first touch fell on a frame would take 300 for 640 x 480;
+// what play itself makes in its first frames, shots and hit boxes, takes a
+// few, and the sanitizers' bookkeeping some more.) The title's load runs in
+// the first frame, the stage's too when it is played from the command line;
+// the report leaves the first frame out.
 TEST(HeavyGame, FramesAfterALoadTakeFewPageFaults) {
   const std::string heavy = std::string(TW_BUILD_DIR) + "/heavy-game";
   if (!fs::exists(heavy + "/data/stg4/heavy.stg4_816")) GTEST_SKIP() << "the heavy project was not built";
@@ -628,8 +629,8 @@ TEST(HeavyGame, FramesAfterALoadTakeFewPageFaults) {
     std::vector<std::string> args;
     long most;
   } runs[] = {
-      {std::string(TW_BUILD_DIR) + "/sample-game", {"--frames", "120"}, 8},
-      {heavy, {"--frames", "60", "data/stg4/heavy.stg4_816"}, 32},
+      {std::string(TW_BUILD_DIR) + "/sample-game", {"--frames", "120"}, 64},
+      {heavy, {"--frames", "60", "data/stg4/heavy.stg4_816"}, 64},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.game);

@@ -226,7 +226,7 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
     try {
-      void* p = host::AcquirePixelBlock(32 * kMB);
+      void* p = host::AcquirePixelBlock(32 * kMB).start;
       host::ReleasePixelBlock(p, 32 * kMB);
     } catch (const std::bad_alloc&) {
       ::_exit(2);
