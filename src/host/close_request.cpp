@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
+
+#include "host/termination_signals.h"
 
 namespace host {
 namespace {
@@ -22,7 +25,13 @@ void RequestClose() {
     }
     handler = gHandler;
   }
-  handler();
+  try {
+    handler();
+  } catch (const std::bad_alloc&) {
+    // No memory to post the close: the window thread takes it as it takes a
+    // termination signal.
+    RaiseTerminationRequest();
+  }
 }
 
 int CloseRequestCount() { return gCount.load(); }
