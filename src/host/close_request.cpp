@@ -16,16 +16,16 @@ std::atomic<int> gCount{0};
 
 void RequestClose() {
   gCount.fetch_add(1);
-  std::function<void()> handler;
-  {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gHandler) {
-      gPending = true;
-      return;
-    }
-    handler = gHandler;
-  }
   try {
+    std::function<void()> handler;
+    {
+      std::lock_guard<std::mutex> lock(gMutex);
+      if (!gHandler) {
+        gPending = true;
+        return;
+      }
+      handler = gHandler;
+    }
     handler();
   } catch (const std::bad_alloc&) {
     // No memory to post the close: the window thread takes it as it takes a
