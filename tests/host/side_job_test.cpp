@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,14 +51,15 @@ size_t AddressSpaceBytes() {
 }
 
 // With no room left for a thread's stack the job runs on the caller's
-// thread, done when Start returns, instead of ending the process.
+// thread, done when Start returns, instead of ending the process. In a
+// process of its own: one that ran threads before keeps their stacks for
+// new ones.
 TEST(SideJob, AJobWithoutAThreadRunsInPlace) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' own thread set-up dies without address space";
 #endif
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
     // A megabyte more than is in use: far less than a thread's stack.
     const rlim_t limit = AddressSpaceBytes() + (1u << 20);
     const rlimit rl{limit, limit};
@@ -68,11 +68,8 @@ TEST(SideJob, AJobWithoutAThreadRunsInPlace) {
     bool ran = false;
     const bool started = job.Start([&ran] { ran = true; });
     ::_exit(started && ran ? 0 : 3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

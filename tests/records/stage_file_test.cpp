@@ -2,7 +2,6 @@
 // queue, the failure messages, the copy for stage starts, and replay files.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -166,9 +165,11 @@ TEST_F(StageFileTest, AReadThatRunsOutOfMemoryIsNoDamagedFile) {
     ASSERT_EQ(big.SaveToFile("data\\stg4\\big.stg4_816"), 1);
   }
   StageData.m_nWidth = 7;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  // In a process of its own: one that ran readers before keeps their
+  // threads' memory for the next.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 2: loaded; 3: told as a file that cannot be read; 4: a box or a changed stage.
+  auto load = [this] {
     const rlim_t limit = AddressSpaceBytes() + (40u << 20);
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(5);
@@ -177,11 +178,8 @@ TEST_F(StageFileTest, AReadThatRunsOutOfMemoryIsNoDamagedFile) {
     } catch (const std::bad_alloc&) {
       ::_exit(m_boxes.empty() && StageData.m_nWidth == 7 ? 0 : 4);
     }
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: loaded, 3: told as a file that cannot be read, 4: a box or a changed stage";
+  };
+  EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StageFileTest, NoHeroClosesTheGame) {
