@@ -35,6 +35,7 @@
 #include "host/clock.h"
 #include "host/cp932.h"
 #include "host/files.h"
+#include "host/font_face.h"
 #include "host/random.h"
 #include "host/side_job.h"
 #include "host/window.h"
@@ -385,6 +386,12 @@ bool AppInit(const char* stageArg, int showCode) {
   if (!DDLoadSurfaces(Surfaces, systemRows, 1)) return false;
 
   // 26-28. Fonts: the project's face; cache mode 2 follows the renderer running.
+  // The font library fails its set-up only when memory runs short.
+  if (!host::FontLookupReady()) {
+    ReportLog("Fonts : the font configuration could not be set up");
+    OutOfMemory();
+    return false;
+  }
   const char* face = FontFaceName(SystemData.m_nFontFace);
   int cacheMode2 = lpDTCon ? IniSetting.D3D_FontCache : IniSetting.DD_FontCache;
   if (!CreateFonts(face, cacheMode2, SystemData.m_bIconLetters, SystemData.m_bCenterChars)) return false;

@@ -91,6 +91,13 @@ int OpenRegular(const std::string& hostPath, int flags, OpenFailure* why) {
 
 int OpenRegularFile(const std::string& hostPath, OpenFailure* why) { return OpenRegular(hostPath, O_RDONLY, why); }
 
+bool AppendToRegularFile(const std::string& hostPath, const void* data, size_t size) {
+  const int fd = OpenRegular(hostPath, O_WRONLY | O_APPEND, nullptr);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, data, size);
+  return ::close(fd) == 0 && written;
+}
+
 std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, OpenFailure* why) {
   SetWhy(why, OpenFailure::kFailed);
   if (!mode || !*mode) return nullptr;

@@ -48,6 +48,11 @@ bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxB
 inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
 bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out);
 
+// Appends the bytes to an existing regular file (never creating one); false
+// when it cannot be opened or written. Allocates nothing, so that it can
+// report that memory ran out.
+bool AppendToRegularFile(const std::string& hostPath, const void* data, size_t size);
+
 // One piece of the bytes a replacement writes.
 struct ByteSpan {
   const void* data;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <mutex>
 
 #include "core/exit_status.h"
@@ -45,6 +46,7 @@ struct cStageLoadJob {
   cStageData stage;  // starts as a copy of the stage in play
   cLoadEnv env;
   int result = 0;
+  bool outOfMemory = false;  // the read failed for want of memory, not for the file
   std::atomic<bool> done{false};
   host::MessageQueue* caller = nullptr;  // woken when the read ends
 };
@@ -52,14 +54,17 @@ struct cStageLoadJob {
 unsigned StageLoadThreadProc(void* arg) {
   auto* job = static_cast<cStageLoadJob*>(arg);
   // No snapshot is needed: the copy is thrown away when the read fails.
-  cDataFile file;
-  if (OpenDataFile(job->path.c_str(), file)) {
-    cReader r = MakeReader(file, &job->env);
-    try {
+  try {
+    cDataFile file;
+    if (OpenDataFile(job->path.c_str(), file)) {
+      cReader r = MakeReader(file, &job->env);
       job->result = job->stage.Load(r) && r.Ok() ? 1 : 0;
-    } catch (const std::exception&) {
-      job->result = 0;  // a checked access on an empty list: the close is on its way
     }
+  } catch (const std::bad_alloc&) {
+    job->result = 0;
+    job->outOfMemory = true;
+  } catch (const std::exception&) {
+    job->result = 0;  // a checked access on an empty list: the close is on its way
   }
   job->done.store(true, std::memory_order_release);
   if (job->caller) job->caller->Wake();
@@ -185,6 +190,8 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   }
   if (bDeferredClose) job->caller->Post(WM_CLOSE, 0, 0);
   if (bQuit) return 0;
+  // Memory ran out, not the file: the caller's thread reports it as such.
+  if (job->outOfMemory) throw std::bad_alloc();
 
   if (!job->result) {
     std::string text = StrF(ja::StageFileReadFailed, p.c_str());

@@ -36,6 +36,8 @@ void ReportReadError(const char* path);
 // A quit message taken while waiting ends the call with 0 and stays posted; a
 // close posted to the window thread meanwhile is handled after the call.
 // `env` gives the database and common palette to check against (null: none).
+// A read that ran out of memory throws std::bad_alloc (the stage in play as
+// it was), so that it is told as that and not as a bad file.
 int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLoadEnv* env = nullptr);
 // 0 after the box (and a close request) when a file of version 174 or later
 // does not end with the end marker; 1 otherwise (a missing file included).

@@ -193,7 +193,9 @@ bool WaitFor(PlayerProcess& p, Done done) {
 // goes away after the first bytes. No wait holds the run for ever: a
 // termination request ends it in order (status 0, the file said to be
 // unwritten), a reader that went away is a failed write (status 1, said, and
-// never the signal's status).
+// never the signal's status). Without a request, a reader that takes nothing
+// for seconds gets the output given up, said, and the game plays on to its
+// last frame: a failed output (status 1).
 TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
   enum Reader { kNoReader, kStalled, kGoesAway };
   struct Case {
@@ -202,6 +204,7 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
     Reader reader;
     int status;
     const char* said;
+    bool byItself = false;  // no termination request: the run ends at its frame limit
   } cases[] = {
       // The last frame at the end, written by the window thread.
       {"--screenshot, no reader", {"--frames", "3", "--screenshot", "PIPE"}, kNoReader, 0,
@@ -222,6 +225,13 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
        "not written: no reader came"},
       {"--audio-out, stalled", {"--frames", "100000", "--audio-out", "PIPE"}, kStalled, 0, "left unfinished"},
       {"--audio-out, gone", {"--frames", "30", "--audio-out", "PIPE"}, kGoesAway, 1, "the reader went away"},
+      // Nobody asks the run to end.
+      {"--screenshot, no reader, by itself", {"--frames", "30", "--screenshot", "PIPE"}, kNoReader, 1,
+       "not written: no reader came", true},
+      {"--screenshot-at, no reader, by itself", {"--frames", "30", "--screenshot-at", "2", "PIPE"}, kNoReader, 1,
+       "not written: no reader came", true},
+      {"--audio-out, stalled, by itself", {"--frames", "30", "--audio-out", "PIPE"}, kStalled, 1, "left unfinished",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +242,12 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
     ASSERT_EQ(reader.Open(), c.reader != kNoReader);
     PlayerProcess p(dir.path(), args);
     const bool recording = c.args[2] == "--audio-out";
+    if (c.byItself) {
+      EXPECT_EQ(p.Wait(kGuard), c.status) << p.Stderr();
+      EXPECT_NE(p.Stderr().find(fifo + ": " + c.said), std::string::npos) << p.Stderr();
+      EXPECT_EQ(p.Frames(), std::stol(c.args[1])) << p.Stderr();
+      continue;
+    }
     if (c.reader == kNoReader) {
       ASSERT_TRUE(WaitFor(p, [&] { return p.Stderr().find("waiting for a reader of " + fifo) != std::string::npos; }))
           << p.Stderr();

@@ -150,33 +150,47 @@ namespace {
 
 // An editor that stopped reading its notices (its socket's queue full, as
 // earlier runs left it) holds no run: the player says it waits for it, and a
-// termination request ends the run in order.
+// termination request ends the run in order; without one, the notice is
+// dropped after a few seconds with a line in the report log, and the game
+// plays to its last frame.
 TEST(StartupE2E, AnEditorThatStoppedReadingHoldsNoRun) {
-  TempDir dir;
-  fixture::WriteMinimalProject(dir.path());
-  const std::string sockPath = dir / "editor.sock";
-  const int editor = e2e::BindNoticeSocket(sockPath);
-  ASSERT_GE(editor, 0);
-  const int earlier = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(earlier, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
-  for (int i = 0; i < 100000; ++i) {
-    if (sendto(earlier, "notice!!", 8, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 8) break;
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "asked to end" : "not asked to end");
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    const std::string sockPath = dir / "editor.sock";
+    const int editor = e2e::BindNoticeSocket(sockPath);
+    ASSERT_GE(editor, 0);
+    const int earlier = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(earlier, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
+    for (int i = 0; i < 100000; ++i) {
+      if (sendto(earlier, "notice!!", 8, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 8) break;
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "3"});
+    if (asked) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (p.Stderr().find("waiting for the editor") == std::string::npos && p.Running() &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_NE(p.Stderr().find("waiting for the editor to take its notice (" + sockPath + ")"), std::string::npos)
+          << p.Stderr();
+      p.Signal(SIGTERM);
+      EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    } else {
+      // The start notice and the end notice are each given up.
+      EXPECT_EQ(p.Wait(std::chrono::minutes(2)), 0) << p.Stderr();
+      EXPECT_EQ(p.Frames(), 3);
+      const std::string report = ReadFile(dir / "Report_Game.txt");
+      EXPECT_NE(report.find("Editor : notice 1 (1) dropped"), std::string::npos) << report;
+      EXPECT_NE(report.find("Editor : notice 0 (1) dropped"), std::string::npos) << report;
+    }
+    close(earlier);
+    close(editor);
   }
-  ASSERT_EQ(errno, EAGAIN);
-  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "3"});
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (p.Stderr().find("waiting for the editor") == std::string::npos && p.Running() &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_NE(p.Stderr().find("waiting for the editor to take its notice (" + sockPath + ")"), std::string::npos)
-      << p.Stderr();
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  close(earlier);
-  close(editor);
 }
 
 // An input script plays, or the run ends at once with status 2 and a line

@@ -3,6 +3,7 @@
 // write never goes over one: the old bytes are kept beside it, under the name
 // with ".set-aside" added, before the fresh file is written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -147,26 +148,42 @@ std::string Shifted(const std::string& lines, int by) {
   return out;
 }
 
+// New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
+const char kSaveToSlot1[] = "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
+
 // The world menu's save to slot 1, where a folder stands in place of the
-// slot's file, or where user_data is a file: the old things stay byte for byte.
+// slot's file, where user_data is a file, or where the file-size limit
+// (ulimit -f) is smaller than the save: the old things stay byte for byte,
+// and the limit is a failed write, never the signal that ends a process.
 TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
   const struct {
     const char* what;
     void (*setUp)(const TempDir& dir);
-    const char* kept;  // the file that must stay as it was
+    const char* kept;                // the file that must stay as it was
+    unsigned long long fileSizeMax;  // RLIMIT_FSIZE of the run; 0 for none
   } cases[] = {
       {"a folder in place of the save",
        [](const TempDir& dir) {
          std::filesystem::create_directory(dir / "user_data/story/Story01.dat");
          Write(dir / "user_data/story/Story01.dat/old", "old bytes");
        },
-       "user_data/story/Story01.dat/old"},
+       "user_data/story/Story01.dat/old", 0},
       {"user_data a file",
        [](const TempDir& dir) {
          std::filesystem::remove_all(dir / "user_data");
          Write(dir / "user_data", "not a folder");
        },
-       "user_data"},
+       "user_data", 0},
+      // A first run without a limit saves the new story; the second one's
+      // save is larger than 4 KB.
+      {"the file-size limit",
+       [](const TempDir& dir) {
+         std::ofstream(dir / "first.txt") << kSaveToSlot1;
+         PlayerProcess first(dir.path(), {"--headless", "--frames", "160", "--input", dir / "first.txt"});
+         ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+         ASSERT_GT(ReadFile(dir / "user_data/story/Story01.dat").size(), 4096u);
+       },
+       "user_data/story/Story01.dat", 4096},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,12 +191,17 @@ TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
     CopySample(dir);
     c.setUp(dir);
     const std::string old = ReadFile(dir / c.kept);
-    // New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
-    std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
+    std::ofstream(dir / "input.txt") << kSaveToSlot1;
+    std::vector<e2e::ResourceLimit> limits;
+    if (c.fileSizeMax) limits.push_back({RLIMIT_FSIZE, c.fileSizeMax});
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"}, {}, limits);
     ASSERT_EQ(p.Wait(), 0) << p.Stderr();
     ExpectSaveFailedTold(dir, p, kSaveFailed);
     EXPECT_EQ(ReadFile(dir / c.kept), old);
+    // No temporary file is left beside it.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "user_data/story", ec))
+      EXPECT_NE(e.path().extension(), ".part") << e.path();
   }
 }
 

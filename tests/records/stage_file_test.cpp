@@ -1,7 +1,12 @@
 // Stage files on disk: the trailer check, the reader thread and its caller's
 // queue, the failure messages, the copy for stage starts, and replay files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "core/window_messages.h"
@@ -126,6 +131,55 @@ TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
   EXPECT_EQ(LoadStageFile("data\\stg4\\missing.stg4", 1, nullptr), 0);
   EXPECT_TRUE(m_boxes.empty());
   EXPECT_EQ(StageData.m_bFindVersion, 1);
+}
+
+size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  size_t kb = 0;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      status >> kb;
+      return kb << 10;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// A read that runs out of memory is no damaged file: it throws
+// std::bad_alloc for the caller's thread to tell as memory, shows no box
+// about the file, and leaves the stage in play as it was. Twenty thousand
+// placed characters are some 3 MB on disk and far more than 40 MB loaded.
+TEST_F(StageFileTest, AReadThatRunsOutOfMemoryIsNoDamagedFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process when memory runs out";
+#endif
+  {
+    cStageData big;
+    big.m_nWidth = 40;
+    big.m_vPlacedCharas.push_back(Hero());
+    cCharaDef other = Hero();
+    other.m_nControl = 1;
+    big.m_vPlacedCharas.resize(20000, other);
+    ASSERT_EQ(big.SaveToFile("data\\stg4\\big.stg4_816"), 1);
+  }
+  StageData.m_nWidth = 7;
+  // In a process of its own: one that ran readers before keeps their
+  // threads' memory for the next.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 2: loaded; 3: told as a file that cannot be read; 4: a box or a changed stage.
+  auto load = [this] {
+    const rlim_t limit = AddressSpaceBytes() + (40u << 20);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(5);
+    try {
+      ::_exit(LoadStageFile("data\\stg4\\big.stg4_816", 0, &StageData_Org) ? 2 : 3);
+    } catch (const std::bad_alloc&) {
+      ::_exit(m_boxes.empty() && StageData.m_nWidth == 7 ? 0 : 4);
+    }
+  };
+  EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StageFileTest, NoHeroClosesTheGame) {
