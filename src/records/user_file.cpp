@@ -33,7 +33,10 @@ constexpr int kMaxSetAsideNames = 999;
 
 std::string SetAsideName(const std::string& hostPath, int n) {
   std::string name = hostPath + ".set-aside";
-  if (n > 1) name += "-" + std::to_string(n);
+  if (n > 1) {
+    name += '-';
+    name += std::to_string(n);
+  }
   return name;
 }
 
