@@ -282,11 +282,12 @@ void DDDropPreparedPictures() {
 }
 
 void DDKeepPictureMemory(int scene) {
-  // The next entry is taken to need about what this one took: its pictures
-  // and work surfaces are then built in memory the process has used before
-  // (they are built before this scene's are freed). What is kept never
-  // takes the pixel memory beyond kPixelMemoryBound: a stage of many
-  // pictures keeps less, and a map that leads into one keeps it all.
+  // The next entry is taken to need as much as the largest entry so far:
+  // its pictures and work surfaces are then built in memory the process has
+  // used before (they are built before this scene's are freed). What is
+  // kept never takes the pixel memory beyond kPixelMemoryBound: a stage of
+  // many pictures keeps less, and a map that leads into one keeps it all.
+  static std::size_t largest = 0;
   std::size_t bytes = 0;
   if (scene >= 0) {
     // Each picture once (an alias shares its owner's), those small enough
@@ -300,8 +301,9 @@ void DDKeepPictureMemory(int scene) {
       if (b >= host::kMappedBytes) bytes += b;
     }
   }
+  largest = std::max(largest, bytes);
   const std::size_t inUse = host::PixelBlockBytesInUse();
-  const std::size_t ready = std::min(bytes, kPixelMemoryBound > inUse ? kPixelMemoryBound - inUse : 0);
+  const std::size_t ready = std::min(scene >= 0 ? largest : 0, kPixelMemoryBound > inUse ? kPixelMemoryBound - inUse : 0);
   host::KeepPixelBlocks(ready, ready);
 }
 

@@ -62,11 +62,12 @@ void DDAwaitPreparedPicture(const std::string& file);
 // What cannot be read is left to that load, which reports it.
 void DDBuildPictureAhead(const std::string& file, int bColorKey);
 // After the load of scene `scene`, what is kept for the next entry's
-// pictures and work surfaces: as much as this scene's pictures take, as far
-// as the pixel memory in use and kept stays within kPixelMemoryBound, made
-// ready in the background while it plays; what was kept beyond it is given
-// back. A run that enters no other scene (`scene` negative) keeps nothing.
-inline constexpr std::size_t kPixelMemoryBound = std::size_t{64} << 20;
+// pictures and work surfaces: as much as the largest scene's pictures took
+// so far, as far as the pixel memory in use and kept stays within
+// kPixelMemoryBound, made ready in the background while it plays; what was
+// kept beyond it is given back. A run that enters no other scene (`scene`
+// negative) keeps nothing.
+inline constexpr std::size_t kPixelMemoryBound = std::size_t{60} << 20;
 void DDKeepPictureMemory(int scene);
 // Frees the pictures built ahead and not taken (the scene that built them
 // ends).
