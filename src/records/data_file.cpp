@@ -48,6 +48,24 @@ bool OpenDataFile(const char* path, cDataFile& out) {
   return true;
 }
 
+bool PeekDataFileEnds(const char* path, uint32_t& nVersion, int32_t& nTail) {
+  const char* gamePath = (path && *path) ? path : "err";
+  const std::string hostPath = host::ResolvePath(gamePath);
+  std::vector<uint8_t> head, tail;
+  long long size = 0;
+  bool bMissing = false;
+  if (hostPath.empty() || !host::ReadFileEnds(hostPath, 4, head, tail, size, bMissing)) return false;
+  if (size > kMaxDataFileBytes || size < 4) return false;
+  auto le32 = [](const std::vector<uint8_t>& b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+  };
+  nVersion = le32(head);
+  if (nVersion > nFileVersion) return false;
+  nTail = size >= 8 ? static_cast<int32_t>(le32(tail)) : 0;
+  return true;
+}
+
 const cOpenResult& LastOpenResult() { return tLastOpen; }
 
 void MarkLastOpenDamaged() { tLastOpen.bDamaged = true; }

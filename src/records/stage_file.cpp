@@ -127,16 +127,12 @@ void ReportReadError(const char* path) {
 }
 
 int CheckStageTrailer(const char* path) {
-  cDataFile file;
-  if (!OpenDataFile(path, file)) return 1;  // the read that follows reports it
-  if (file.nVersion <= 173) return 1;
-  const auto& b = file.bytes;
+  // Only the version and the last 4 bytes are read: a file that does not end
+  // in the marker is refused without reading what comes before it.
+  uint32_t nVersion = 0;
   int32_t tail = 0;
-  if (b.size() >= 4) {
-    const size_t n = b.size() - 4;
-    tail = static_cast<int32_t>(static_cast<uint32_t>(b[n]) | static_cast<uint32_t>(b[n + 1]) << 8 |
-                                static_cast<uint32_t>(b[n + 2]) << 16 | static_cast<uint32_t>(b[n + 3]) << 24);
-  }
+  if (!PeekDataFileEnds(path, nVersion, tail)) return 1;  // the read that follows reports it
+  if (nVersion <= 173) return 1;
   if (tail == kStageEndMarker) return 1;
   StageErrorBox(StrF(ja::StageFileDamaged, path));
   CloseOnError();

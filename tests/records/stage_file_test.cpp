@@ -2,6 +2,9 @@
 // queue, the failure messages, the copy for stage starts, and replay files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "core/window_messages.h"
@@ -93,6 +96,29 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
   EXPECT_EQ(LoadStageFile("data\\stg4\\good.stg4_174", 0, nullptr), 1);
   EXPECT_EQ(StageData.m_nWidth, 41);
   EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// The bytes this process has read from files so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long v = 0;
+  while (io >> key >> v)
+    if (key == "rchar:") return v;
+  return -1;
+}
+
+// A stage followed by a hole to 255 MB does not end in the marker: it is
+// refused as damaged from its ends, without reading what lies between (read
+// whole, it took 5 s and 529 MB before the refusal).
+TEST_F(StageFileTest, AFileNotEndingInTheMarkerIsRefusedFromItsEnds) {
+  Write("data/stg4/hole.stg4_816", StageFileAt(816, 40));
+  std::filesystem::resize_file("data/stg4/hole.stg4_816", 255ull << 20);
+  const long long before = BytesRead();
+  EXPECT_EQ(LoadStageFile("data\\stg4\\hole.stg4_816", 0, nullptr), 0);
+  EXPECT_LT(BytesRead() - before, 1 << 20);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\hole.stg4_816 が破損しています！");
 }
 
 TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
