@@ -93,10 +93,11 @@ void ExpectRefused(PlayerProcess& p, const std::string& what) {
 
 // A map is bounded by the cells it has (width x height, at most 2^21) and
 // each side by what a placement can name (32767), not by the rows it takes in
-// memory: 2029 x 1000, 2048 x 1024, 32749 x 15 and 32767 x 64 play (their rows
-// padded to a power of two were refused, then took up to 780 MB). Anything larger, or a negative side, is refused before the
-// map is built; a map too large says so with its size. Both sides at their
-// extremes at once are judged without overflow.
+// memory: 2029 x 1000, 2048 x 1024, 32749 x 15 and 32767 x 64 play (their
+// rows padded to a power of two were refused, then took up to 780 MB).
+// Anything larger, or a negative side, is refused before the map is built; a
+// map too large says so with its size. Both sides at their extremes at once
+// are judged without overflow.
 TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
   struct Case {
     int w, h, status;
