@@ -528,7 +528,7 @@ void cSceneStage::DrawBlocks(DDSURFACEDATA* target, int nLayer) {
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 21; ++c) {
       const int idx = MapCellIndex(col0 + c, row0 + r);
-      if (idx < 0) continue;
+      if (idx < 0 || !MapBlocks.Held(static_cast<size_t>(idx))) continue;  // an empty cell draws nothing
       cMapBlock& block = MapBlocks.At(idx);
       if (block.m_nGraphicNo == 0 || block.m_nLayer != nLayer || block.m_bTransparent) continue;
       if (!CheckBlockCond(block, m_bDrawLatch)) continue;

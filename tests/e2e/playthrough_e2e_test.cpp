@@ -241,7 +241,9 @@ TEST(PlaythroughE2E, JitteredScriptKeepsItsOrder) {
     ASSERT_EQ(moved.size(), plain.size());
     int changed = 0;
     for (size_t i = 0; i < moved.size(); ++i) {
-      if (i > 0) EXPECT_GT(moved[i], moved[i - 1]) << seed << " line " << i;
+      if (i > 0) {
+        EXPECT_GT(moved[i], moved[i - 1]) << seed << " line " << i;
+      }
       // A change pushed past the one before it may end up further than the
       // jitter, but never before its own frame minus the jitter.
       EXPECT_GE(moved[i], plain[i] - 3) << seed << " line " << i;

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
@@ -34,9 +35,10 @@ cCharaDef Hero() {
 
 // A stage file of version v with one placed character (the hero unless told
 // otherwise) and everything else empty; `tail` replaces the end marker.
-ByteBuilder StageFileAt(uint32_t v, int width, bool bHero = true, int64_t tail = kStageEndMarker) {
+ByteBuilder StageFileAt(uint32_t v, int width, bool bHero = true, int64_t tail = kStageEndMarker, int height = 0) {
   cStageData s;
   s.m_nWidth = width;
+  s.m_nHeight = height;
   ByteBuilder b;
   b.I32(v);
   fixture::BasePartAt(b, s, v);
@@ -98,6 +100,63 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
   EXPECT_EQ(LoadStageFile("data\\stg4\\good.stg4_174", 0, nullptr), 1);
   EXPECT_EQ(StageData.m_nWidth, 41);
   EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// The bytes this process has read from files so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long v = 0;
+  while (io >> key >> v)
+    if (key == "rchar:") return v;
+  return -1;
+}
+
+// A file's size is judged from its ends before it is read: a stage followed
+// by a hole to 255 MB does not end in the marker (read whole, it took 5 s and
+// 529 MB before the refusal), and one padded before its marker is larger than
+// a stage of its map can be (64 MB for the palettes and flows, 1 KB a cell).
+// Both are refused as damaged without reading what lies between; a file up to
+// the bound of its map is read (what follows the records is never looked at).
+TEST_F(StageFileTest, AFileIsJudgedFromItsEndsBeforeItIsRead) {
+  constexpr long long kSmall = (64LL << 20) + 40 * 15 * 1024;  // the bound of a 40 x 15 map
+  struct Case {
+    const char* what;
+    int w, h;
+    long long size;  // the padded file's size
+    bool marker;     // the marker ends the padding
+    bool loads;
+  } cases[] = {
+      {"no marker", 40, 15, 255LL << 20, false, false},
+      {"padded past its map's bound", 40, 15, kSmall + 1, true, false},
+      {"padded to its map's bound", 40, 15, kSmall, true, true},
+      {"padded past a smaller map's bound", 1000, 1000, kSmall + 1, true, true},
+  };
+  const std::string path = "data/stg4/pad.stg4_816";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_boxes.clear();
+    StageData = cStageData();
+    const ByteBuilder body = StageFileAt(816, c.w, true, kStageEndMarker, c.h);
+    Write(path, c.marker ? body.Truncated(body.Size() - 4) : body);
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size - (c.marker ? 4 : 0)));
+    if (c.marker) {
+      ByteBuilder marker;
+      marker.I32(kStageEndMarker);
+      std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(marker.Data().data()), 4);
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(c.size));
+    const long long before = BytesRead();
+    EXPECT_EQ(LoadStageFile("data\\stg4\\pad.stg4_816", 0, nullptr), c.loads ? 1 : 0);
+    if (c.loads) {
+      EXPECT_TRUE(m_boxes.empty());
+      EXPECT_EQ(StageData.m_nWidth, c.w);
+      continue;
+    }
+    EXPECT_LT(BytesRead() - before, 1 << 20);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\pad.stg4_816 が破損しています！");
+  }
 }
 
 TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
