@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fixtures/minimal_project.h"
+#include "host/wav_file.h"
 #include "player_process.h"
 
 namespace {
@@ -273,8 +274,8 @@ TEST(FifoE2E, APipeOutputIsTheWholeFile) {
   } cases[] = {
       {"--screenshot", {"--frames", "3", "--screenshot", "PIPE", "--screenshot-at", "3", "FILE"}, 0},
       {"--screenshot-at", {"--frames", "4", "--screenshot-at", "2", "PIPE", "--screenshot-at", "2", "FILE"}, 0},
-      // A header and one game frame of 16-bit stereo per frame shown; a pipe
-      // cannot be gone back into, so its header keeps the sizes it began with.
+      // A header and one game frame (1/60 s at 44100 Hz) of 16-bit stereo per
+      // frame shown.
       {"--audio-out", {"--frames", "30", "--audio-out", "PIPE"}, 44 + 30 * 735 * 4},
   };
   for (const Case& c : cases) {
@@ -297,9 +298,17 @@ TEST(FifoE2E, APipeOutputIsTheWholeFile) {
     reading.join();
     EXPECT_EQ(status, 0) << p.Stderr();
     if (c.size) {
+      // A pipe cannot be gone back into to finish the header, so it says
+      // "to the end", and a reader takes the whole recording from it.
       EXPECT_EQ(got.size(), c.size);
-      EXPECT_EQ(got.substr(0, 4), "RIFF");
-      EXPECT_EQ(got.substr(36, 4), "data");
+      host::WavPcm pcm;
+      ASSERT_EQ(host::ParseWav(reinterpret_cast<const uint8_t*>(got.data()), got.size(), pcm), host::WavError::kNone);
+      EXPECT_EQ(pcm.channels, 2);
+      EXPECT_EQ(pcm.rate, 44100);
+      EXPECT_EQ(pcm.bits, 16);
+      EXPECT_EQ(pcm.data.size(), c.size - 44);
+      EXPECT_EQ(got.substr(4, 4), "\xFF\xFF\xFF\xFF");
+      EXPECT_EQ(got.substr(40, 4), "\xFF\xFF\xFF\xFF");
     } else {
       EXPECT_GT(got.size(), 8u);
       EXPECT_EQ(got, ReadFile(dir / "file"));
