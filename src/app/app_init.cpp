@@ -62,7 +62,7 @@ std::string gStageArgShown;
 // A stage named at start that is not there is logged, and also said in an
 // error box naming the path as the user wrote it: the title that follows
 // would otherwise look as if the path had been ignored. The run goes on at
-// the title.
+// the title. `logged` is as a person reads it (a game path with '/').
 void TellStageMissing(const std::string& logged) {
   ReportLogTrace(ja::StartStageMissing, logged.c_str());
   ErrBoxf(ja::StartStageMissing, (gStageArgShown.empty() ? logged : gStageArgShown).c_str());
@@ -156,7 +156,7 @@ bool StartNamedStage() {
   if (stage.empty()) return true;
   FindVersionFile(stage, stage, FileExtTable[1]);
   if (!PathExists(stage)) {
-    TellStageMissing(stage);
+    TellStageMissing(PathForDisplay(stage));
     stage.clear();
     return true;
   }

@@ -104,7 +104,7 @@ TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data\\stg4\\none.stg4」の読み込みに失敗しました！"),
+  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data/stg4/none.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
 
@@ -301,8 +301,8 @@ TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string line = "「" + (dir / "game/data/stg4/nosuch.stg4") + "」の読み込みに失敗しました！";
   EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
-  // The log names it as the game does, inside its folder.
-  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data\\stg4\\nosuch.stg4」の読み込みに失敗しました！"),
+  // The log names it inside the game's folder, with '/' as paths read here.
+  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data/stg4/nosuch.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
 
