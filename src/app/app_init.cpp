@@ -106,7 +106,7 @@ bool LoadPaletteAndTransparentColour(int bpp) {
   const char* paletteImage = SurfaceDefs[0].strFile.c_str();
   if (!DDLoadPaletteFromFile(PalEntry, paletteImage)) {
     TraceLog(ja::PaletteFileLoadFailed);
-    ErrBoxf(ja::DrawLoadFailed, paletteImage);
+    ErrBoxf(ja::DrawLoadFailed, PathForDisplay(paletteImage).c_str());
     return false;
   }
   std::memcpy(PalEntry_Org, PalEntry, sizeof PalEntry);
@@ -114,7 +114,7 @@ bool LoadPaletteAndTransparentColour(int bpp) {
   if (sys.m_nColorMode == 0 || bpp == 16) {
     if (!DDSetTransmitFromFile(paletteImage)) {
       TraceLog(ja::TransmitSetFailed);
-      ErrBoxf(ja::DrawLoadFailed, paletteImage);
+      ErrBoxf(ja::DrawLoadFailed, PathForDisplay(paletteImage).c_str());
       return false;
     }
     if (sys.m_nColorMode != 0) {
@@ -410,7 +410,7 @@ bool AppInit(const char* stageArg, int showCode) {
   // 36-37. The world map and the common palette.
   const char* worldMap = DataPathTable[kPathWorldMap];
   if (!WorldMapData.LoadFromFile(worldMap, &ProjectEnv)) {
-    ReportLogBox(ja::DataLoadFailed, worldMap);
+    ReportLogBox(ja::DataLoadFailed, PathForDisplay(worldMap).c_str());
     return false;
   }
   if (!LoadCommonPalette(CommonPalette, ProjectEnv)) return false;

@@ -74,15 +74,15 @@ TEST(FifoE2E, AFifoInPlaceOfAFileIsRefusedAsThatFile) {
       {"user_data/Window.dat", false, {}, nullptr, nullptr, "", 0},
       {"user_data/KeyConfig.dat", false, {}, nullptr, nullptr, "", 0},
       {"System.ini", false, {}, nullptr, nullptr, "System.ini の読み込みに失敗しました！", 0},
-      {"data/System.dat", false, {}, nullptr, nullptr, "data\\System.dat の読み込みに失敗…", 1},
-      {"bmp/Title.bmp", false, {}, nullptr, nullptr, "bmp\\Title.bmp の読み込みに失敗！", 1},
+      {"data/System.dat", false, {}, nullptr, nullptr, "data/System.dat の読み込みに失敗…", 1},
+      {"bmp/Title.bmp", false, {}, nullptr, nullptr, "bmp/Title.bmp の読み込みに失敗！", 1},
       {"Report_Game.txt", false, {}, nullptr, nullptr, "cannot create the report log", 1},
       // The title's music (read whether or not anyone hears it).
       {"bgm/Title.ogg", true, {}, nullptr, nullptr, "", 0},
       // A stage named at start is there but cannot be read: the stage
       // loader's message, as for a folder under its name.
       {"data/stg4/w01-1.stg4_816", true, {"data/stg4/w01-1.stg4_816"}, nullptr, nullptr,
-       "ステージファイル data\\stg4\\w01-1.stg4_816 の読み込みに失敗しました！", 1},
+       "ステージファイル data/stg4/w01-1.stg4_816 の読み込みに失敗しました！", 1},
       // The title's list of saves (Continue), read when it opens.
       {"user_data/story/Story01.dat", true, {}, "20 down\n21\n24 b1\n25\n", nullptr, "", 0},
       // The stage's ranking, read as a stage chosen by file starts.

@@ -49,7 +49,7 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
       {"database file damaged", [](const TempDir& d) { Truncate(d / "data/database/Anime.dat", 6); },
        "データベースの読み込みに失敗…", 1},
       {"System.dat missing", [](const TempDir& d) { std::remove((d / "data/System.dat").c_str()); },
-       "data\\System.dat の読み込みに失敗…", 1},
+       "data/System.dat の読み込みに失敗…", 1},
       {"System.ini without its end line",
        [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nWindowMode=1\n"; },
        "System.ini の読み込みに失敗しました！", 0},
@@ -59,25 +59,25 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
       {"24 bits", [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nBpp=24\nExit\n"; },
        "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！", 1},
       {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"palette image empty", [](const TempDir& d) { std::ofstream(d / "bmp/plt/Palette.bmp", std::ios::trunc); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"folder in place of the palette image",
        [](const TempDir& d) {
          std::remove((d / "bmp/plt/Palette.bmp").c_str());
          std::filesystem::create_directory(d / "bmp/plt/Palette.bmp");
        },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
       {"system image too large",
        [](const TempDir& d) {
          std::ofstream(d / "bmp/Debug.bmp", std::ios::binary | std::ios::trunc) << fixture::PngClaimingSize(8192, 8192);
        },
-       "画像 bmp\\Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
+       "画像 bmp/Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
       {"world map missing", [](const TempDir& d) { std::remove((d / "data/WorldMap.dat").c_str()); },
-       "data\\WorldMap.dat のロードに失敗！", 1},
+       "data/WorldMap.dat のロードに失敗！", 1},
       {"common palette damaged", [](const TempDir& d) { Truncate(d / "data/CommonPalette.cplt4", 10); },
-       "data\\CommonPalette.cplt4 のロードに失敗！", 1},
+       "data/CommonPalette.cplt4 のロードに失敗！", 1},
   };
   for (const Case& c : cases) {
     TempDir dir;
