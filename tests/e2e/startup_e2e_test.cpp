@@ -68,7 +68,8 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
          std::filesystem::create_directory(d / "bmp/plt/Palette.bmp");
        },
        "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
-      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
+      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); },
+       "LoadImage Err bmp/Debug.bmp", 1},
       {"system image too large",
        [](const TempDir& d) {
          std::ofstream(d / "bmp/Debug.bmp", std::ios::binary | std::ios::trunc) << fixture::PngClaimingSize(8192, 8192);
