@@ -13,6 +13,7 @@
 #include "core/dtoi.h"
 #include "core/frame_timing.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "core/message_box.h"
 #include "core/test_play_flag.h"
 #include "core/text.h"
@@ -228,7 +229,7 @@ void cSceneStage::LoadSpecialBitmaps() {
     const cBmpCharaExcDef& def = Database.m_vBmpCharaExc.At(i);
     const int cell = def.m_bCellSize ? ExcCellBlocks(def) * 32 : 32;
     if (!LoadGroup(SurfCharaExc, SurfCharaExcInfo, 4 * i, 4, def.m_strFile, cell))
-      TraceLogf(ja::SpecialBmpLoadFailed, def.m_strFile.c_str());
+      TraceLogf(ja::SpecialBmpLoadFailed, PathForDisplay(def.m_strFile).c_str());
   }
 }
 
@@ -243,7 +244,7 @@ void cSceneStage::LoadSwords() {
     ok = LoadGroup(SurfSword, SurfSwordInfo, 4 * t + 1, 1, def.m_strFile2, 0) && ok;
     ok = LoadGroup(SurfSword, SurfSwordInfo, 4 * t + 2, 1, def.m_strFile, 0) && ok;
     ok = LoadGroup(SurfSword, SurfSwordInfo, 4 * t + 3, 1, def.m_strFile2, 0) && ok;
-    if (!ok) TraceLogf(ja::SwordLoadFailed, def.m_strFile.c_str());
+    if (!ok) TraceLogf(ja::SwordLoadFailed, PathForDisplay(def.m_strFile).c_str());
   }
 }
 
@@ -255,7 +256,7 @@ void cSceneStage::LoadEffectImages() {
   for (int i = 1; i < n; ++i) {
     const cEffectDef& def = Database.m_vEffect.At(i);
     if (!LoadGroup(SurfEffect, SurfEffectInfo, 2 * i - 2, 2, def.m_strFile, std::max(def.m_nWidth, 1)))
-      TraceLogf(ja::EffectLoadFailed, def.m_strFile.c_str());
+      TraceLogf(ja::EffectLoadFailed, PathForDisplay(def.m_strFile).c_str());
   }
 }
 

@@ -127,7 +127,7 @@ void SetStageErrorBoxSink(std::function<void(const std::string&)> sink) {
 }
 
 void ReportReadError(const char* path) {
-  std::string text = StrF(ja::ReadFailed, path);
+  std::string text = StrF(ja::ReadFailed, PathForDisplay(path ? path : "").c_str());
   if (LastOpenResult().bTooNew) text += ja::TooNewVersion;
   ReportLog("%s", text.c_str());
   StageErrorBox(text);
@@ -172,7 +172,7 @@ int CheckStageTrailer(const char* path, long long* readBound) {
   const long long bound = StageFileBytesBound(bSized ? Le32At(ends.head, 4) : -1, bSized ? Le32At(ends.head, 16) : -1);
   if (readBound) *readBound = bound;
   if (ends.nSize <= bound && (ends.nVersion <= 173 || ends.nTail == kStageEndMarker)) return 1;
-  StageErrorBox(StrF(ja::StageFileDamaged, path));
+  StageErrorBox(StrF(ja::StageFileDamaged, PathForDisplay(path).c_str()));
   CloseOnError();
   return 0;
 }
@@ -225,7 +225,7 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   if (job->outOfMemory) throw std::bad_alloc();
 
   if (!job->result) {
-    std::string text = StrF(ja::StageFileReadFailed, p.c_str());
+    std::string text = StrF(ja::StageFileReadFailed, PathForDisplay(p).c_str());
     const cStageData& s = job->stage;
     if (s.m_eRefusal == eStageRefusal::kMapTooLarge)
       text += StrF(ja::StageMapTooLarge, s.m_nWidth, s.m_nHeight, static_cast<long long>(kMaxMapCells), kMaxMapSide);
@@ -260,7 +260,7 @@ int SaveReplayFile(cReplayData& rec, const char* path, cStageData& stage, cStage
   rec.Save(w);
   save.Save(w);
   if (WriteDataFile(path, w)) return 1;
-  ReportLog("replay save failed: %s", path ? path : "");
+  ReportLog("replay save failed: %s", PathForDisplay(path ? path : "").c_str());
   return 0;
 }
 

@@ -429,7 +429,7 @@ TEST_F(HostileStage, LayerPictureBeyondTheBoundIsNamedAndLeftOut) {
   });
   PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_NE(p.Stderr().find("画像 bmp\\back\\Huge.png が大きすぎます（8192 × 8192 ピクセル）。"), std::string::npos)
+  EXPECT_NE(p.Stderr().find("画像 bmp/back/Huge.png が大きすぎます（8192 × 8192 ピクセル）。"), std::string::npos)
       << p.Stderr();
 }
 

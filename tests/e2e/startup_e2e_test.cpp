@@ -49,7 +49,7 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
       {"database file damaged", [](const TempDir& d) { Truncate(d / "data/database/Anime.dat", 6); },
        "データベースの読み込みに失敗…", 1},
       {"System.dat missing", [](const TempDir& d) { std::remove((d / "data/System.dat").c_str()); },
-       "data\\System.dat の読み込みに失敗…", 1},
+       "data/System.dat の読み込みに失敗…", 1},
       {"System.ini without its end line",
        [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nWindowMode=1\n"; },
        "System.ini の読み込みに失敗しました！", 0},
@@ -59,25 +59,26 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
       {"24 bits", [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nBpp=24\nExit\n"; },
        "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！", 1},
       {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"palette image empty", [](const TempDir& d) { std::ofstream(d / "bmp/plt/Palette.bmp", std::ios::trunc); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"folder in place of the palette image",
        [](const TempDir& d) {
          std::remove((d / "bmp/plt/Palette.bmp").c_str());
          std::filesystem::create_directory(d / "bmp/plt/Palette.bmp");
        },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
-      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
+      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); },
+       "LoadImage Err bmp/Debug.bmp", 1},
       {"system image too large",
        [](const TempDir& d) {
          std::ofstream(d / "bmp/Debug.bmp", std::ios::binary | std::ios::trunc) << fixture::PngClaimingSize(8192, 8192);
        },
-       "画像 bmp\\Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
+       "画像 bmp/Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
       {"world map missing", [](const TempDir& d) { std::remove((d / "data/WorldMap.dat").c_str()); },
-       "data\\WorldMap.dat のロードに失敗！", 1},
+       "data/WorldMap.dat のロードに失敗！", 1},
       {"common palette damaged", [](const TempDir& d) { Truncate(d / "data/CommonPalette.cplt4", 10); },
-       "data\\CommonPalette.cplt4 のロードに失敗！", 1},
+       "data/CommonPalette.cplt4 のロードに失敗！", 1},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -104,7 +105,7 @@ TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data\\stg4\\none.stg4」の読み込みに失敗しました！"),
+  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data/stg4/none.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
 
@@ -315,8 +316,8 @@ TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string line = "「" + (dir / "game/data/stg4/nosuch.stg4") + "」の読み込みに失敗しました！";
   EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
-  // The log names it as the game does, inside its folder.
-  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data\\stg4\\nosuch.stg4」の読み込みに失敗しました！"),
+  // The log names it inside the game's folder, with '/' as paths read here.
+  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data/stg4/nosuch.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
 

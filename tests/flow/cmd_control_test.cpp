@@ -369,7 +369,7 @@ TEST_F(Commands, PictureLoadFailure) {
   pic.m_vParam[7] = 100;
   Run(c, pic);
   ASSERT_EQ(gBoxes.size(), 1u);
-  EXPECT_EQ(gBoxes[0], Filled(ja::PictureLoadFailed, "bmp\\picture\\Missing.bmp"));
+  EXPECT_EQ(gBoxes[0], Filled(ja::PictureLoadFailed, "bmp/picture/Missing.bmp"));
   EXPECT_TRUE(scene_->m_Pictures.empty());
   Database.m_vPicture = saved;
 }

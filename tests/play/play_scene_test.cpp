@@ -135,7 +135,7 @@ TEST_F(PlaySceneTest, MapTheStageCannotHoldEndsTheRunAsAnError) {
     Frame();
     SetStageErrorBoxSink(nullptr);
     ASSERT_EQ(boxes.size(), 1u) << w << " x " << h;
-    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data\\stg4\\t01-1.stg4_816"));
+    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data/stg4/t01-1.stg4_816"));
     EXPECT_EQ(ExitStatus(), 1);
     SceneMgr.DeleteScenes();
     ResetExitStatus();

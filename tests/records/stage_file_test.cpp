@@ -91,7 +91,7 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
 
   EXPECT_EQ(LoadStageFile("data\\stg4\\bad.stg4_174", 0, nullptr), 0);
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\bad.stg4_174 が破損しています！");
+  EXPECT_EQ(m_boxes[0], "ステージファイル data/stg4/bad.stg4_174 が破損しています！");
   EXPECT_EQ(host::CloseRequestCount(), closes + 1);
   EXPECT_EQ(StageData.m_nWidth, 7);
 
@@ -163,6 +163,8 @@ TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
   ByteBuilder good = StageFileAt(816, 40);
   ByteBuilder damaged = good.Truncated(200).I32(kStageEndMarker);  // a good tail on a cut body
   Write("data/stg4/cut.stg4_816", damaged);
+  std::filesystem::create_directory("data/stg4/表");  // CP932 95 5C: its second byte is a backslash
+  Write("data/stg4/表/cut.stg4_816", damaged);
   ByteBuilder tooNew = StageFileAt(816, 40);
   tooNew.Data()[1] = 0x04;  // version 1072
   Write("data/stg4/new.stg4_816", tooNew);
@@ -173,9 +175,10 @@ TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
     const char* path;
     const char* box;
   } cases[] = {
-      {"data\\stg4\\missing.stg4_816", "ステージファイル data\\stg4\\missing.stg4_816 の読み込みに失敗しました！"},
-      {"data\\stg4\\cut.stg4_816", "ステージファイル data\\stg4\\cut.stg4_816 の読み込みに失敗しました！"},
-      {"data\\stg4\\new.stg4_816", "ステージファイル data\\stg4\\new.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\missing.stg4_816", "ステージファイル data/stg4/missing.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\cut.stg4_816", "ステージファイル data/stg4/cut.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\new.stg4_816", "ステージファイル data/stg4/new.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\\x95\x5C\\cut.stg4_816", "ステージファイル data/stg4/表/cut.stg4_816 の読み込みに失敗しました！"},
   };
   for (const auto& c : cases) {
     m_boxes.clear();
