@@ -1,18 +1,31 @@
 // The player's entry.
 #include "app/app_options.h"
 #include "app/entry.h"
+#include "core/thread.h"
 #include "flow/arrange.h"
 #include "host/termination_signals.h"
 #include "scenes/scene_factory.h"
 
 int main(int argc, char** argv) {
-  // Before anything is printed: a reader of standard output that goes away
-  // (--help piped into a pager) fails a write, never ends the run by a signal.
-  host::IgnoreBrokenPipes();
+  // First of all: from here on SIGTERM and SIGINT only raise the flag that
+  // the orderly shutdown reads, and a reader of standard output that goes
+  // away (--help piped into a pager) or a file at the file-size limit fails
+  // a write instead of ending the run by a signal. What comes before this
+  // line (the dynamic loader, the libraries' own start-up) stays exposed: a
+  // signal there still ends the process by its default action.
+  host::InstallTerminationSignals();
+  host::IgnoreWriteSignals();
   AppOptions options;
   int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;
   FlowInstallStartHooks();
   InstallSceneFactory();
-  return AppMain(options);
+  try {
+    return AppMain(options);
+  } catch (...) {
+    // What escapes the shell's own guards (memory that ran out while it set
+    // up its window) ends in words and status 1, never in an abort.
+    HandleThreadException("main");
+    return 1;
+  }
 }

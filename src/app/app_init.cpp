@@ -35,6 +35,7 @@
 #include "host/clock.h"
 #include "host/cp932.h"
 #include "host/files.h"
+#include "host/font_face.h"
 #include "host/random.h"
 #include "host/side_job.h"
 #include "host/window.h"
@@ -62,7 +63,7 @@ std::string gStageArgShown;
 // A stage named at start that is not there is logged, and also said in an
 // error box naming the path as the user wrote it: the title that follows
 // would otherwise look as if the path had been ignored. The run goes on at
-// the title.
+// the title. `logged` is as a person reads it (a game path with '/').
 void TellStageMissing(const std::string& logged) {
   ReportLogTrace(ja::StartStageMissing, logged.c_str());
   ErrBoxf(ja::StartStageMissing, (gStageArgShown.empty() ? logged : gStageArgShown).c_str());
@@ -106,7 +107,7 @@ bool LoadPaletteAndTransparentColour(int bpp) {
   const char* paletteImage = SurfaceDefs[0].strFile.c_str();
   if (!DDLoadPaletteFromFile(PalEntry, paletteImage)) {
     TraceLog(ja::PaletteFileLoadFailed);
-    ErrBoxf(ja::DrawLoadFailed, paletteImage);
+    ErrBoxf(ja::DrawLoadFailed, PathForDisplay(paletteImage).c_str());
     return false;
   }
   std::memcpy(PalEntry_Org, PalEntry, sizeof PalEntry);
@@ -114,7 +115,7 @@ bool LoadPaletteAndTransparentColour(int bpp) {
   if (sys.m_nColorMode == 0 || bpp == 16) {
     if (!DDSetTransmitFromFile(paletteImage)) {
       TraceLog(ja::TransmitSetFailed);
-      ErrBoxf(ja::DrawLoadFailed, paletteImage);
+      ErrBoxf(ja::DrawLoadFailed, PathForDisplay(paletteImage).c_str());
       return false;
     }
     if (sys.m_nColorMode != 0) {
@@ -156,7 +157,7 @@ bool StartNamedStage() {
   if (stage.empty()) return true;
   FindVersionFile(stage, stage, FileExtTable[1]);
   if (!PathExists(stage)) {
-    TellStageMissing(stage);
+    TellStageMissing(PathForDisplay(stage));
     stage.clear();
     return true;
   }
@@ -385,6 +386,12 @@ bool AppInit(const char* stageArg, int showCode) {
   if (!DDLoadSurfaces(Surfaces, systemRows, 1)) return false;
 
   // 26-28. Fonts: the project's face; cache mode 2 follows the renderer running.
+  // The font library fails its set-up only when memory runs short.
+  if (!host::FontLookupReady()) {
+    ReportLog("Fonts : the font configuration could not be set up");
+    OutOfMemory();
+    return false;
+  }
   const char* face = FontFaceName(SystemData.m_nFontFace);
   int cacheMode2 = lpDTCon ? IniSetting.D3D_FontCache : IniSetting.DD_FontCache;
   if (!CreateFonts(face, cacheMode2, SystemData.m_bIconLetters, SystemData.m_bCenterChars)) return false;
@@ -410,7 +417,7 @@ bool AppInit(const char* stageArg, int showCode) {
   // 36-37. The world map and the common palette.
   const char* worldMap = DataPathTable[kPathWorldMap];
   if (!WorldMapData.LoadFromFile(worldMap, &ProjectEnv)) {
-    ReportLogBox(ja::DataLoadFailed, worldMap);
+    ReportLogBox(ja::DataLoadFailed, PathForDisplay(worldMap).c_str());
     return false;
   }
   if (!LoadCommonPalette(CommonPalette, ProjectEnv)) return false;

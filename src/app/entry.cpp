@@ -36,6 +36,7 @@
 #include "host/instance_lock.h"
 #include "host/message_box.h"
 #include "host/sleep.h"
+#include "host/sysinfo.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
 #include "ja_text.h"
@@ -173,6 +174,32 @@ void OnWindowGone() {
   PostMainWindow(WM_CLOSE, 0, 0);
 }
 
+// The address space below which the player does not start. The sample
+// game's story needs about 330 MB of it (its world map's picture is its
+// largest single need), its title alone about 95 MB (Release, eight cores);
+// below about 90 MB the font configuration library and the OGG decoder crash
+// on their own failed allocations, where no check after the call can help.
+// 256 MB, a margin under the story's need (fewer cores start fewer threads),
+// refuses only runs that cannot play the sample game through.
+constexpr uint64_t kMinAddressSpaceMb = 256;
+
+// A finite limit (ulimit -v) below that ends the run before anything starts,
+// with the out-of-memory message on standard error: a window of its own
+// would need the memory that is missing. No limit is never judged (the
+// sanitizers reserve far more address space than any limit would allow).
+bool EnoughAddressSpace() {
+  const uint64_t limit = host::AddressSpaceLimit();
+  if (limit == 0 || limit >= (kMinAddressSpaceMb << 20)) return true;
+  const auto mb = static_cast<unsigned long long>(limit >> 20);
+  const auto need = static_cast<unsigned long long>(kMinAddressSpaceMb);
+  ReportLog("App : the address-space limit (ulimit -v) of %llu MB is below the %llu MB the player needs", mb, need);
+  std::fprintf(stderr, "tumblewright: the address-space limit (ulimit -v) of %llu MB is below the %llu MB the player needs\n",
+               mb, need);
+  host::AnswerOnStandardError(
+      {host::Cp932ToUtf8(ja::OutOfMemory), host::Cp932ToUtf8(ja::Error), host::BoxButtons::Ok, host::BoxIcon::Error});
+  return false;
+}
+
 }  // namespace
 
 bool PumpWindowThread() {
@@ -226,10 +253,13 @@ int AppMain(const AppOptions& options) {
     host::UseFrameClock();
     host::SetAudioHeadless(true);
   }
-  // First of all: a termination asked for while an option's file is opened
-  // (a FIFO given for the input script or an output waits for its other end)
-  // ends the run in order instead of being lost in a restarted call.
+  // Before an option's file is opened: a termination asked for while a FIFO
+  // given for the input script or an output waits for its other end ends the
+  // run in order instead of being lost in a restarted call. The player's
+  // main has installed it already (on its first line); installing it again
+  // is harmless and covers other callers.
   host::InstallTerminationSignals();
+  PrepareOutOfMemoryBox();
   if (!options.inputFile.empty()) {
     std::string error;
     if (!StartInputScript(options.inputFile, &error)) {
@@ -272,6 +302,12 @@ int AppMain(const AppOptions& options) {
   }
   ReportLog("App : ver %s", "816");
   ReportSystem();
+  if (!EnoughAddressSpace()) {
+    SetErrorExit();
+    host::SetMessageBoxRouter(nullptr);
+    host::QuitVideo();
+    return 1;
+  }
   SetDisplayReport(DisplayReportText);
   bEditorBoot.store(options.editor ? 1 : 0, std::memory_order_release);
   int showCode = options.editor ? kShowEditor : kShowNormal;
@@ -346,7 +382,9 @@ int AppMain(const AppOptions& options) {
 
   bGameRun.store(1, std::memory_order_release);
   if (!thGame.Start(GameLoop, nullptr)) {
+    // A thread fails to start for want of memory (its stack).
     ReportLog("thGame : the game thread cannot start");
+    ErrBox(ja::OutOfMemory);
     SetErrorExit();
     FailedStart();
     return 1;

@@ -9,6 +9,7 @@
 #include "core/ini_setting.h"
 #include "app/main_window.h"
 #include "core/message_box.h"
+#include "core/path.h"
 #include "core/text.h"
 #include "core/window_messages.h"
 #include "draw/dd_services.h"
@@ -31,7 +32,10 @@ const FileDlgMode kModes[3] = {
      "rpl4_816", true},
 };
 
-const char* const kUp = "..\\";
+// Rows and the folder line are drawn for a person: folders end in '/', which
+// is never the second byte of a double-byte character either.
+const char* const kUp = "../";
+bool IsFolderRow(const std::string& row) { return !row.empty() && row.back() == '/'; }
 
 // Components of a game path, split at '\' and '/' with a forward scan (the
 // 0x5C trail byte of a double-byte character never splits).
@@ -162,7 +166,7 @@ void FILE_DLG_CLASS::Fill() {
   for (const std::string& name : host::ListGameFolder(folder)) {
     if (Hidden(name)) continue;
     std::string full = JoinGamePath(m_strFolder, name);
-    if (host::GameFolderExists(full)) dirs.push_back(name + "\\");
+    if (host::GameFolderExists(full)) dirs.push_back(name + "/");
     else if (MatchFileFilter(name, GetFileDlgMode(m_nMode).filter)) files.push_back(name);
   }
   auto byName = [](const std::string& a, const std::string& b) {
@@ -179,11 +183,11 @@ void FILE_DLG_CLASS::Fill() {
   list->selRow = -1;
   list->topRow = 0;
   std::string shown = m_strFolder.empty() ? std::string(".") : m_strFolder;
-  SetItemText(kIdChooserFolder, shown + "\\");
+  SetItemText(kIdChooserFolder, PathForDisplay(shown) + "/");
 }
 
 void FILE_DLG_CLASS::Activate(const std::string& row) {
-  if (!row.empty() && row.back() == '\\') {
+  if (IsFolderRow(row)) {
     m_strFolder = JoinGamePath(m_strFolder, row);
     Fill();
     return;
@@ -204,7 +208,7 @@ void FILE_DLG_CLASS::Confirm() {
   if (typed.empty()) {
     const DlgItem* list = Item(kIdChooserList);
     if (list && list->selRow >= 0 && list->selRow < static_cast<int>(list->rows.size()) &&
-        list->rows[list->selRow].back() == '\\')
+        IsFolderRow(list->rows[list->selRow]))
       Activate(list->rows[list->selRow]);
     return;
   }
@@ -221,13 +225,14 @@ void FILE_DLG_CLASS::Confirm() {
     if (last.find('.') == std::string::npos && std::string(m.defExt).find_first_of("*?") == std::string::npos)
       target += std::string(".") + m.defExt;
     if (host::GamePathExists(target)) {
-      if (MesBox(StrF(ja::DlgFileExists, target.c_str()).c_str(), Title().c_str(), MB_YESNO | MB_ICONWARNING) !=
-          IDYES)
+      if (MesBox(StrF(ja::DlgFileExists, PathForDisplay(target).c_str()).c_str(), Title().c_str(),
+                 MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     } else {
       std::string dir = JoinGamePath(target, "..");
       if (!dir.empty() && !host::GameFolderExists(dir)) {
-        MesBox(StrF(ja::DlgFileMissing, dir.c_str()).c_str(), Title().c_str(), MB_OK | MB_ICONWARNING);
+        MesBox(StrF(ja::DlgFileMissing, PathForDisplay(dir).c_str()).c_str(), Title().c_str(),
+               MB_OK | MB_ICONWARNING);
         return;
       }
     }
@@ -235,7 +240,8 @@ void FILE_DLG_CLASS::Confirm() {
     return;
   }
   if (!host::GamePathExists(target)) {
-    MesBox(StrF(ja::DlgFileMissing, target.c_str()).c_str(), Title().c_str(), MB_OK | MB_ICONWARNING);
+    MesBox(StrF(ja::DlgFileMissing, PathForDisplay(target).c_str()).c_str(), Title().c_str(),
+           MB_OK | MB_ICONWARNING);
     return;
   }
   Choose(target);
@@ -246,7 +252,7 @@ void FILE_DLG_CLASS::OnCommand(int id, int code) {
   DlgItem* list = Item(kIdChooserList);
   if (id == kIdChooserList && list && list->selRow >= 0 && list->selRow < static_cast<int>(list->rows.size())) {
     const std::string row = list->rows[list->selRow];
-    if (code == LBN_SELCHANGE && row.back() != '\\') {
+    if (code == LBN_SELCHANGE && !IsFolderRow(row)) {
       if (DlgItem* edit = Item(kIdChooserName)) {
         edit->text = row;
         edit->selStart = edit->selEnd = static_cast<int>(row.size());

@@ -6,7 +6,8 @@
 // save mode adds the default extension to a name without one and asks
 // before it overwrites. The current folder never changes: the chosen path
 // comes back relative, backslash-separated, in CP932 (with "..\" parts
-// outside the project folder).
+// outside the project folder), while what is drawn (the folder line, the
+// rows, the boxes' paths) separates folders with '/' as paths read here.
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ class FILE_DLG_CLASS : public DLG_CLASS {
   ~FILE_DLG_CLASS() override;
 
   const std::string& Folder() const { return m_strFolder; }
-  // The rows of the list as shown ("..\", folders with "\", then files).
+  // The rows of the list as shown ("../", folders with "/", then files).
   const std::vector<std::string>& Rows() const;
 
  protected:

@@ -20,6 +20,7 @@
 #include "host/close_request.h"
 #include "host/editor_notice.h"
 #include "host/message_box.h"
+#include "host/output_file.h"
 #include "host/sleep.h"
 #include "host/window.h"
 #include "ja_text.h"
@@ -231,12 +232,21 @@ void TellWaitingForEditor() {
                gAppOptions.editorSocket.c_str());
 }
 
+namespace {
+// A notice the editor did not take in time is dropped; the run goes on.
+void SendEditorNoticeOrLog(int32_t kind, int32_t value) {
+  if (host::SendEditorNotice(kind, value, TellWaitingForEditor) == host::EditorNoticeResult::kDropped)
+    ReportLog("Editor : notice %d (%d) dropped: the editor took nothing for %d seconds", kind, value,
+              host::kStallLimitMs / 1000);
+}
+}  // namespace
+
 void NotifyEditorStart() {
-  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(1, 1, TellWaitingForEditor);
+  if (bEditorBoot.load(std::memory_order_acquire)) SendEditorNoticeOrLog(1, 1);
 }
 
 void NotifyEditorEnd(int code) {
-  if (bEditorBoot.load(std::memory_order_acquire)) host::SendEditorNotice(0, code, TellWaitingForEditor);
+  if (bEditorBoot.load(std::memory_order_acquire)) SendEditorNoticeOrLog(0, code);
 }
 
 void ResetMainWindowState() {

@@ -18,6 +18,10 @@ void TellOutputOutcome(const host::OutputOutcome& outcome) {
     case host::OutputStatus::kAbandoned:
       std::fprintf(stderr, "tumblewright: %s\n", outcome.error.c_str());
       return;
+    case host::OutputStatus::kStalled:
+      std::fprintf(stderr, "tumblewright: %s\n", outcome.error.c_str());
+      SetErrorExit();
+      return;
   }
 }
 

@@ -2,7 +2,8 @@
 // The files the command line asks a run to write: screenshots and the
 // recording. Each may be a pipe (host/output_file.h); what went wrong is told
 // on standard error, naming the file. A failed output makes the exit status
-// 1; one given up because the run was asked to end does not.
+// 1, and so does one given up because its reader took nothing for seconds;
+// one given up because the run was asked to end does not.
 #include <string>
 
 #include "host/output_file.h"

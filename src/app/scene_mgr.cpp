@@ -25,7 +25,6 @@
 #include "host/frame_progress.h"
 #include "host/message_queue.h"
 #include "host/sleep.h"
-#include "host/pixel_alloc.h"
 
 cSceneMgr SceneMgr;
 cSceneStage* lpPlayScene = nullptr;
@@ -33,11 +32,6 @@ SceneFactory gSceneFactory;
 ShellHooks gShellHooks;
 
 namespace {
-
-// How much of the buffers a load left for later the frame thread maps each
-// frame: about half a millisecond of first touches, all of a stage's
-// screen-effect buffers within its first second.
-constexpr size_t kPagesTouchedPerFrame = size_t{256} << 10;
 
 std::atomic<bool> gDeviceRestorePending{false};
 std::atomic<bool> gDeviceLossPending{false};
@@ -50,9 +44,35 @@ std::atomic<long> gPresented{0};
 bool gLimitCloseSent = false;
 
 // Frame work times in 10-microsecond buckets up to 1 s, so the statistics
-// need no memory that grows with the run.
+// need no memory that grows with the run. In static storage: its pages are
+// the system's zeros, mapped one by one as buckets are first counted, and
+// the frame thread never clears fresh memory for them.
 constexpr int kBuckets = 100000;
-using Histogram = std::vector<uint32_t, host::ZeroedPixelAlloc<uint32_t>>;
+struct Histogram {
+  uint32_t counts[kBuckets + 1];
+  int used;  // buckets below it may be non-zero
+
+  void Count(double ms) {
+    const int b = std::min(static_cast<int>(ms * 100.0), kBuckets);
+    counts[b]++;
+    used = std::max(used, b + 1);
+  }
+  void Clear() {
+    std::fill(counts, counts + used, 0u);
+    used = 0;
+  }
+  // The time under which the share p of `count` frames fell.
+  double Percentile(long count, double p) const {
+    if (count == 0) return 0.0;
+    const long want = static_cast<long>(p * static_cast<double>(count - 1)) + 1;
+    long seen = 0;
+    for (int i = 0; i < used; ++i) {
+      seen += counts[i];
+      if (seen >= want) return static_cast<double>(i) / 100.0;
+    }
+    return static_cast<double>(kBuckets) / 100.0;
+  }
+};
 Histogram gHistogram;
 double gWorkSumMs = 0;
 double gWorkMaxMs = 0;
@@ -67,6 +87,13 @@ double gSettledMaxMs = 0;
 long gSettledWorstFrame = 0;
 int gSettledScene = -1;
 long gSceneFirstFrame = 0;
+// The most minor page faults the frame thread took in one frame, and where;
+// the same once its scene has run a second. A fault is the first touch of
+// fresh memory, which a load should have taken for the frames after it.
+uint64_t gLastFaults = 0;
+long gFaultsMax = 0;
+long gFaultsWorstFrame = 0;
+long gSettledFaultsMax = 0;
 // A scene was entered (its load ran) since the last present: a stage that
 // restarts itself is entered again under the same scene id.
 bool gSceneEntered = false;
@@ -95,18 +122,12 @@ uint64_t gLastProcessCpuNs = 0;
 const std::chrono::steady_clock::time_point gLoadTime = std::chrono::steady_clock::now();
 double gStartupMs = -1;
 
-void Count(Histogram& histogram, double ms) {
-  if (histogram.empty()) histogram.resize(kBuckets + 1);
-  int b = static_cast<int>(ms * 100.0);
-  histogram[static_cast<size_t>(std::min(b, kBuckets))]++;
-}
-
 // A frame's own work is the processor time its thread used from one present
 // to the next, without the waits: a loaded machine makes it neither longer
 // nor shorter. Its wall time is measured beside it.
 void RecordWork() {
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
-  const uint64_t sleepWall = host::ThreadSleepWallNs();
+  const uint64_t sleepWall = host::ThreadSleepWallNs(), faults = host::ThreadMinorFaults();
   const auto now = std::chrono::steady_clock::now();
   if (!gHaveLastPresent) gFirstProcessCpuNs = process;
   if (gStartupMs < 0) gStartupMs = std::chrono::duration<double, std::milli>(now - gLoadTime).count();
@@ -119,7 +140,7 @@ void RecordWork() {
   if (gHaveLastPresent && cpu >= gLastCpuNs && sleepCpu >= gLastSleepCpuNs) {
     uint64_t work = cpu - gLastCpuNs, waits = sleepCpu - gLastSleepCpuNs;
     double ms = static_cast<double>(work > waits ? work - waits : 0) / 1e6;
-    Count(gHistogram, ms);
+    gHistogram.Count(ms);
     gWorkSumMs += ms;
     if (ms > gWorkMaxMs || gWorstFrame == 0) {
       gWorkMaxMs = ms;
@@ -132,10 +153,19 @@ void RecordWork() {
     }
     ++gWorkCount;
   }
+  if (gHaveLastPresent && faults >= gLastFaults) {
+    const long taken = static_cast<long>(faults - gLastFaults);
+    if (taken > gFaultsMax || gFaultsWorstFrame == 0) {
+      gFaultsMax = taken;
+      gFaultsWorstFrame = frame;
+    }
+    if (frame - gSceneFirstFrame >= std::max(SceneMgr.m_nFrameRate, 1))
+      gSettledFaultsMax = std::max(gSettledFaultsMax, taken);
+  }
   if (gHaveLastPresent && sleepWall >= gLastSleepWallNs) {
     const double elapsed = std::chrono::duration<double, std::milli>(now - gLastPresentTime).count();
     const double ms = std::max(elapsed - static_cast<double>(sleepWall - gLastSleepWallNs) / 1e6, 0.0);
-    Count(gWallHistogram, ms);
+    gWallHistogram.Count(ms);
     if (ms > gWallMaxMs || gWallWorstFrame == 0) {
       gWallMaxMs = ms;
       gWallWorstFrame = frame;
@@ -149,6 +179,7 @@ void RecordWork() {
   gLastProcessCpuNs = process;
   gLastPresentTime = now;
   gLastSleepWallNs = sleepWall;
+  gLastFaults = faults;
 }
 
 const char* SceneName(int id) {
@@ -327,8 +358,6 @@ int cSceneMgr::Frame() {
     if (scene->m_nState == -1) gSceneEntered = true;  // its load runs in this frame
     scene->Run();
   }
-  // Buffers that a load left for later are mapped a little each frame.
-  host::TouchSomePixelPages(kPagesTouchedPerFrame);
   int fps = GetFps(1);
   uint32_t work = GetFrameTime(1);
   if (lpPlayScene && gSceneFactory.setPlayFps) gSceneFactory.setPlayFps(lpPlayScene, fps);
@@ -391,7 +420,7 @@ long PresentedFrames() { return gPresented.load(std::memory_order_acquire); }
 void ResetFrameStats() {
   gPresented.store(0);
   gLimitCloseSent = false;
-  Histogram().swap(gHistogram);  // a new one comes zeroed
+  gHistogram.Clear();
   gWorkSumMs = gWorkMaxMs = 0;
   gWorkCount = 0;
   gWorstFrame = 0;
@@ -401,39 +430,34 @@ void ResetFrameStats() {
   gSettledScene = -1;
   gSceneFirstFrame = 0;
   gSceneEntered = false;
-  Histogram().swap(gWallHistogram);
+  gWallHistogram.Clear();
   gWallCount = 0;
   gWallMaxMs = 0;
   gWallWorstFrame = 0;
   gWallWorstScene = -1;
   gHaveLastPresent = false;
+  gFaultsMax = 0;
+  gFaultsWorstFrame = 0;
+  gSettledFaultsMax = 0;
 }
 
 std::string FrameStatsLine() {
-  auto percentileOf = [](const Histogram& histogram, long count, double p) {
-    if (count == 0) return 0.0;
-    long want = static_cast<long>(p * static_cast<double>(count - 1)) + 1;
-    long seen = 0;
-    for (size_t i = 0; i < histogram.size(); ++i) {
-      seen += histogram[i];
-      if (seen >= want) return static_cast<double>(i) / 100.0;
-    }
-    return static_cast<double>(kBuckets) / 100.0;
-  };
-  auto percentile = [&](double p) { return percentileOf(gHistogram, gWorkCount, p); };
+  auto percentile = [&](double p) { return gHistogram.Percentile(gWorkCount, p); };
   double mean = gWorkCount ? gWorkSumMs / static_cast<double>(gWorkCount) : 0.0;
   double process = gWorkCount ? static_cast<double>(gLastProcessCpuNs - gFirstProcessCpuNs) / 1e6 /
                                     static_cast<double>(gWorkCount)
                               : 0.0;
-  char buf[640];
+  char buf[768];
   std::snprintf(buf, sizeof buf,
                 "frames %ld mean_ms %.3f p50_ms %.3f p99_ms %.3f max_ms %.3f process_cpu_ms %.3f startup_ms %.1f "
                 "worst_frame %ld worst_scene %s wall_p50_ms %.3f wall_max_ms %.3f wall_worst_frame %ld "
-                "wall_worst_scene %s settled_max_ms %.3f settled_worst_frame %ld",
+                "wall_worst_scene %s settled_max_ms %.3f settled_worst_frame %ld faults_max %ld faults_worst_frame %ld "
+                "settled_faults_max %ld",
                 PresentedFrames(), mean, percentile(0.5), percentile(0.99), gWorkMaxMs, process,
                 gStartupMs < 0 ? 0.0 : gStartupMs, gWorstFrame, SceneName(gWorstScene),
-                percentileOf(gWallHistogram, gWallCount, 0.5), gWallMaxMs, gWallWorstFrame,
-                SceneName(gWallWorstScene), gSettledMaxMs, gSettledWorstFrame);
+                gWallHistogram.Percentile(gWallCount, 0.5), gWallMaxMs, gWallWorstFrame,
+                SceneName(gWallWorstScene), gSettledMaxMs, gSettledWorstFrame, gFaultsMax, gFaultsWorstFrame,
+                gSettledFaultsMax);
   return buf;
 }
 

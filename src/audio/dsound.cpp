@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "core/path.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
 #include "host/game_path.h"
@@ -144,15 +145,16 @@ namespace {
 
 // The read's own message, when it has one.
 void ReportWavError(host::WavError err, const char* szFile) {
+  const std::string shown = PathForDisplay(szFile);
   switch (err) {
     case host::WavError::kNotRiff:
-      ReportLog(ja::WavNotRiff, szFile);
+      ReportLog(ja::WavNotRiff, shown.c_str());
       break;
     case host::WavError::kBadFormat:
-      ReportLog(ja::WavBadFormat, szFile);
+      ReportLog(ja::WavBadFormat, shown.c_str());
       break;
     case host::WavError::kNotPcm:
-      ReportLog(ja::WavNotPcm, szFile);
+      ReportLog(ja::WavNotPcm, shown.c_str());
       break;
     default:  // read, or unreadable file, no format or no data chunk: no message of its own
       break;
@@ -177,11 +179,11 @@ bool DS_CreateBufferFromFile(int* pBuffer, const char* szFile) {
   DecodedSound d = ready ? *ready : DecodeSound(szFile);
   if (d.error != host::WavError::kNone) {
     ReportWavError(d.error, szFile);
-    ReportLog(ja::ReadFailed, szFile);
+    ReportLog(ja::ReadFailed, PathForDisplay(szFile).c_str());
     return false;
   }
   if (!d.pcm || d.pcm->Frames() == 0) {
-    TraceLogf(ja::DsCreateBufferFailed, szFile);
+    TraceLogf(ja::DsCreateBufferFailed, PathForDisplay(szFile).c_str());
     return false;
   }
   *pBuffer = host::GetMixer().CreateVoice(std::move(d.pcm));
@@ -200,7 +202,7 @@ bool DS_CreateSound(DSSOUNDDATA& sound, const char* szFileIn, int nCopies, int n
   DS_ReleaseSound(sound);
   if (!gRunning) return true;
   if (nCopies < 1) {
-    TraceLogf(ja::DsAllocFailed, szFile);
+    TraceLogf(ja::DsAllocFailed, PathForDisplay(file).c_str());
     return false;
   }
   std::vector<int> buffers(static_cast<size_t>(nCopies), 0);
@@ -212,7 +214,7 @@ bool DS_CreateSound(DSSOUNDDATA& sound, const char* szFileIn, int nCopies, int n
   if (!DS_CreateBufferFromFile(&buffers[0], szFile)) return fail();
   for (int i = 1; i < nCopies; ++i) {
     if (!DS_DuplicateBuffer(&buffers[static_cast<size_t>(i)], buffers[0])) {
-      TraceLogf(ja::DsDuplicateFailed, szFile);
+      TraceLogf(ja::DsDuplicateFailed, PathForDisplay(file).c_str());
       return fail();
     }
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/path.h"
 #include "audio/music_lock.h"
 #include "audio/music_rows.h"
 #include "host/fluid_synth.h"
@@ -49,7 +50,7 @@ int cGgs4Player::Play(int nSlot, const char* szFile, int bLoop, int nVolume) {
     // Said once: the next pieces are likely refused alike.
     if (!m_bReportedRefusal) {
       m_bReportedRefusal = true;
-      ReportLog("Midi : %s is not played: %s", szFile, why.c_str());
+      ReportLog("Midi : %s is not played: %s", PathForDisplay(szFile).c_str(), why.c_str());
     }
     return 0;
   }

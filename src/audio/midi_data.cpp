@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/path.h"
 #include "host/game_path.h"
 #include "host/wav_file.h"
 #include "ja_text.h"
@@ -52,7 +53,7 @@ void cMidiData::Refuse(const char* szFormat) {
   // Each of these texts holds one "%s", the file name.
   std::string line = szFormat;
   const size_t at = line.find("%s");
-  if (at != std::string::npos) line.replace(at, 2, m_strName);
+  if (at != std::string::npos) line.replace(at, 2, PathForDisplay(m_strName));
   ReportLog("%s", line.c_str());
   m_vImage.clear();
 }
@@ -62,7 +63,7 @@ bool cMidiData::LoadFile(const char* szFile) {
   m_vImage.clear();
   std::vector<uint8_t> bytes;
   if (!host::ReadWholeFile(host::ResolvePath(m_strName), bytes)) {
-    ReportLog(ja::MidiCannotOpen, m_strName.c_str());
+    ReportLog(ja::MidiCannotOpen, PathForDisplay(m_strName).c_str());
     return false;
   }
   return CheckHeader(bytes.data(), bytes.size());

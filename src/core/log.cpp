@@ -1,5 +1,6 @@
 #include "core/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -83,6 +84,17 @@ int ReportLog(const char* fmt, ...) {
 }
 
 int ReportLogText(const std::string& text) { return AppendReport(text); }
+
+int ReportLogOutOfMemory(const char* where) {
+  // A fixed buffer and no conversion: ASCII reads the same in CP932 and UTF-8.
+  char line[128];
+  const int n = std::snprintf(line, sizeof line, "%s : out of memory\r\n", where ? where : "");
+  if (n <= 0) return 0;
+  const size_t size = std::min(static_cast<size_t>(n), sizeof line - 1);
+  std::lock_guard<std::mutex> lock(gLogMutex);
+  if (gReportPath.empty()) return 0;
+  return host::AppendToRegularFile(gReportPath, line, size) ? 1 : 0;
+}
 
 int ReportLogTrace(const char* fmt, ...) {
   va_list ap;

@@ -21,6 +21,9 @@ int ReportLogTrace(const char* fmt, ...) TW_PRINTF(1, 2);
 int ReportLogBox(const char* fmt, ...) TW_PRINTF(1, 2);
 // Appends `text` exactly as given (its own line breaks only); 0 as ReportLog.
 int ReportLogText(const std::string& text);
+// Appends "WHERE : out of memory" without allocating anything (`where` is
+// ASCII); 0 as ReportLog.
+int ReportLogOutOfMemory(const char* where);
 
 // The trace log writes only while enabled; the player disables it for the
 // whole run, so every trace call returns 0 at once.

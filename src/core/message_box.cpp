@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "core/exit_status.h"
 #include "core/log.h"
@@ -87,8 +89,28 @@ int DebugBoxf(const char* fmt, ...) {
   return ErrBox(text.c_str());
 }
 
+namespace {
+// The out-of-memory box as a headless run prints it, made while memory was
+// there: the box itself needs memory, and when there is none left its words
+// still reach standard error.
+char gOutOfMemoryLine[128] = "out of memory\n";
+}  // namespace
+
+void PrepareOutOfMemoryBox() {
+  std::string line = "[";
+  line += host::Cp932ToUtf8(ja::Error);
+  line += "] ";
+  line += host::Cp932ToUtf8(ja::OutOfMemory);
+  line += " -> OK\n";
+  if (line.size() < sizeof gOutOfMemoryLine) std::snprintf(gOutOfMemoryLine, sizeof gOutOfMemoryLine, "%s", line.c_str());
+}
+
 void OutOfMemory() {
-  ErrBox(ja::OutOfMemory);
+  try {
+    ErrBox(ja::OutOfMemory);
+  } catch (const std::bad_alloc&) {
+    std::fputs(gOutOfMemoryLine, stderr);  // unbuffered: nothing is allocated
+  }
   CloseOnError();
 }
 

@@ -28,7 +28,11 @@ int ErrBoxf(const char* fmt, ...) TW_PRINTF(1, 2);
 // As ErrBoxf while the trace log is enabled (never in this program); else 0.
 int DebugBoxf(const char* fmt, ...) TW_PRINTF(1, 2);
 // Shows "メモリが不足しています！" and asks for the orderly close; the caller goes on.
+// When the box cannot be had for want of memory, its words go to standard
+// error as a headless box prints them (made by PrepareOutOfMemoryBox, which
+// the start of a run calls while there is memory).
 void OutOfMemory();
+void PrepareOutOfMemoryBox();
 // Writes the text to the trace log and asks for the orderly close. (The system
 // posts the close to a window handle; here the request reaches the window
 // thread whatever its state.)

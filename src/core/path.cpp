@@ -124,6 +124,15 @@ int PathToFull(std::string& path) {
   return 1;
 }
 
+std::string PathForDisplay(const std::string& path) {
+  std::string out = path;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (IsPair(out, i)) ++i;
+    else if (out[i] == '\\') out[i] = '/';
+  }
+  return out;
+}
+
 void PathStripDir(std::string& path) {
   size_t sep = LastSeparator(path, false);
   if (sep != std::string::npos) path.erase(0, sep + 1);

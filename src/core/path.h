@@ -17,6 +17,11 @@ int PathToRelativeStr(std::string& path);
 // ".." folded ("\home\user\game\Report_Game.txt"). 1 also when it was absolute.
 int PathToFull(std::string& path);
 
+// The path as a person on this system reads it: every backslash that
+// separates folders becomes '/' (found with a forward scan, so the 0x5C
+// trail byte of 表 or ソ stays). For what is drawn or logged only; the
+// stored form keeps its backslashes.
+std::string PathForDisplay(const std::string& path);
 // Keeps only the text after the last backslash that separates folders (found
 // with a forward scan, so the 0x5C trail byte of 表 or ソ never counts).
 void PathStripDir(std::string& path);

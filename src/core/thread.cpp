@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "core/exit_status.h"
 #include "core/log.h"
@@ -48,6 +49,9 @@ int cThread::Start(Routine routine, void* arg) {
       m_queue.Unbind();
     });
   } catch (const std::system_error&) {
+    m_running.store(false, std::memory_order_release);
+    return 0;
+  } catch (const std::bad_alloc&) {
     m_running.store(false, std::memory_order_release);
     return 0;
   }
@@ -133,21 +137,37 @@ bool cThread::QuitRequested() const {
 
 void HandleThreadException(const char* where) {
   SetErrorExit();
+  bool outOfMemory = false;
   try {
-    throw;
-  } catch (const char* text) {
-    ReportLog("%s : %s", where, text ? text : "");
-    ErrorExit("%s", text ? text : "");
-  } catch (const std::bad_alloc&) {
-    ReportLog("%s : out of memory", where);
-    OutOfMemory();
-  } catch (const std::exception& e) {
-    ReportLog("%s : %s", where, e.what());
-    host::RequestClose();
+    try {
+      throw;
+    } catch (const char* text) {
+      ReportLog("%s : %s", where, text ? text : "");
+      ErrorExit("%s", text ? text : "");
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    } catch (const std::system_error& e) {
+      // A thread that cannot start: no memory for its stack.
+      if (e.code() == std::errc::resource_unavailable_try_again) {
+        outOfMemory = true;
+      } else {
+        ReportLog("%s : %s", where, e.what());
+        host::RequestClose();
+      }
+    } catch (const std::exception& e) {
+      ReportLog("%s : %s", where, e.what());
+      host::RequestClose();
+    } catch (...) {
+      ReportLog("%s : unknown exception", where);
+      host::RequestClose();
+    }
   } catch (...) {
-    ReportLog("%s : unknown exception", where);
-    host::RequestClose();
+    outOfMemory = true;  // the report itself found no memory
   }
+  if (!outOfMemory) return;
+  // Memory is short here: nothing on this path may allocate.
+  ReportLogOutOfMemory(where);
+  OutOfMemory();
 }
 
 bool PumpOwnQueue() {

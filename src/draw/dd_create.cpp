@@ -5,6 +5,7 @@
 
 #include "core/exit_status.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_context.h"
 #include "draw/dd_ddraw.h"
@@ -183,8 +184,8 @@ bool CopyImage(DDSURFACEDATA* sd, const host::DecodedImage& image, const std::st
   if (!tex) return false;
   if (tex->Width() != image.width || tex->Height() != image.height) {
     // A file changed on disk since the surface was made: nothing is copied.
-    TraceLogf("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", file.c_str(), tex->Width(), tex->Height(), image.width,
-              image.height);
+    TraceLogf("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", PathForDisplay(file).c_str(), tex->Width(),
+              tex->Height(), image.width, image.height);
     return false;
   }
   const bool raw8 = nScreenBpp == 8 && image.fileBits == 8 && !image.indices.empty();
@@ -233,7 +234,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     DDAwaitPreparedPicture(name);
     const auto shared = DDReadImageShared(name);
     if (!shared) {
-      TraceLog(name.c_str());
+      TraceLog(PathForDisplay(name).c_str());
       return DDSURF_LOADIMAGE_ERR;
     }
     const host::DecodedImage& image = *shared;
@@ -251,7 +252,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   DDAwaitPreparedPicture(name);
   const auto shared = DDReadImageShared(name);
   if (!shared) {
-    if (!name.empty()) ReportLog("LoadImage Err %s", name.c_str());
+    if (!name.empty()) ReportLog("LoadImage Err %s", PathForDisplay(name).c_str());
     // A new record that could not be loaded stays empty: blits from it draw nothing.
     if (!bRestore) DDReleaseSurfaceData(sd);
     return DDSURF_LOADIMAGE_ERR;
@@ -260,7 +261,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   if (!bAlias) {
     int tw = image.width, th = image.height;
     DDRoundTextureSize(&tw, &th);
-    if (!DDCheckTextureSize(tw, th)) ReportLog(ja::DrawTexMayFailFile, name.c_str());
+    if (!DDCheckTextureSize(tw, th)) ReportLog(ja::DrawTexMayFailFile, PathForDisplay(name).c_str());
     const bool keyed = dt->bColorKey != 0;
     const bool sixteen = DDIsDirect3D16();
     const uint32_t key = DDLoaderKeyColor();
@@ -274,10 +275,11 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     if (!tex) tex = DDBuildPictureTexture(image, tw, th, keyed, key, sixteen);
     if (!tex) {
       if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM) {
-        ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(kCreateFailed), name.c_str());
+        ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(kCreateFailed),
+                  PathForDisplay(name).c_str());
         FatalTextureError();
       } else {
-        ReportLog(ja::DrawTexCreateFailed, name.c_str());
+        ReportLog(ja::DrawTexCreateFailed, PathForDisplay(name).c_str());
       }
       return kCreateFailed;
     }
@@ -356,10 +358,10 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
       // (a background), which then stays empty.
       const bool tooLarge = host::TakeImageTooLarge(w, h);
       if (tooLarge)
-        DDErrBox(StrF(ja::DrawPictureTooLarge, row.strFile.c_str(), static_cast<long long>(w),
+        DDErrBox(StrF(ja::DrawPictureTooLarge, PathForDisplay(row.strFile).c_str(), static_cast<long long>(w),
                       static_cast<long long>(h), host::kMaxImageSide, static_cast<long long>(host::kMaxImagePixels)));
       if (!row.bOptional) {
-        if (!tooLarge) DDErrBox(StrF(ja::DrawLoadFailed, row.strFile.c_str()));
+        if (!tooLarge) DDErrBox(StrF(ja::DrawLoadFailed, PathForDisplay(row.strFile).c_str()));
         return false;
       }
     }

@@ -6,6 +6,7 @@
 #include "core/ini_setting.h"
 #include "core/text.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "draw/palette_cycle.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_services.h"
@@ -117,13 +118,13 @@ int Setup8BitPalette(int variant) {
   variant = ClampPaletteVariant(variant);
   std::string path = BlendTablePath(variant);
   if (!DDLoadBlendTable(BlendTable, path.c_str())) {
-    DDErrBox(StrF(ja::DrawLoadFailed, path.c_str()));
+    DDErrBox(StrF(ja::DrawLoadFailed, PathForDisplay(path).c_str()));
     return 0;
   }
   const char* image = lpSurfaceInfo && nSurfaceCount > 0 ? lpSurfaceInfo[0].strFile.c_str() : "bmp\\plt\\Palette.bmp";
   if (!DDLoadPaletteFromFile(PalEntry, image)) {
     TraceLog(ja::DrawPaletteLoadFailed);
-    DDErrBox(StrF(ja::DrawLoadFailed, image));
+    DDErrBox(StrF(ja::DrawLoadFailed, PathForDisplay(image).c_str()));
     return 0;
   }
   ArrangePaletteVariant(PalEntry, variant);

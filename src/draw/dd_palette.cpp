@@ -1,6 +1,7 @@
 #include "draw/dd_palette.h"
 
 #include "core/log.h"
+#include "core/path.h"
 #include "draw/dd_create.h"
 #include "draw/dd_ddraw.h"
 #include "draw/dd_depth16.h"
@@ -100,7 +101,7 @@ int DDSetTransmitFromFile(const char* file) {
   if (!file || (!lpDTCon && !lpDDCon)) return 0;
   DDSURFACEDATA temp;
   if (DDCreateSurfaceFromFile(&temp, file, 0, nScreenBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != DDSURF_OK) {
-    TraceLogf(ja::DrawTempCreateFailed, file);
+    TraceLogf(ja::DrawTempCreateFailed, PathForDisplay(file).c_str());
     DDReleaseSurfaceData(&temp);
     return 0;
   }

@@ -282,9 +282,14 @@ void DDDropPreparedPictures() {
 }
 
 void DDKeepPictureMemory(int scene) {
-  const bool nextEntry = scene >= 0;
+  // The next entry is taken to need as much as the largest entry so far:
+  // its pictures and work surfaces are then built in memory the process has
+  // used before (they are built before this scene's are freed). What is
+  // kept never takes the pixel memory beyond kPixelMemoryBound: a stage of
+  // many pictures keeps less, and a map that leads into one keeps it all.
+  static std::size_t largest = 0;
   std::size_t bytes = 0;
-  if (nextEntry) {
+  if (scene >= 0) {
     // Each picture once (an alias shares its owner's), those small enough
     // for the C allocator left out.
     std::vector<const cTexture*> seen;
@@ -296,45 +301,10 @@ void DDKeepPictureMemory(int scene) {
       if (b >= host::kMappedBytes) bytes += b;
     }
   }
-  // What the entry after each scene took, the most seen, by scene: that
-  // much is kept and made ready while the scene plays, so that the next
-  // entry's pictures and work surfaces are built in memory the process has
-  // used before (fresh memory costs a fault a page, on the frame that
-  // enters, and the next entry's pictures are built before this scene's are
-  // freed). A scene never left before makes ready as much as the largest
-  // scene so far took, a small one at least kSmallSceneReady (the first
-  // scene kFirstSceneReady).
-  constexpr std::size_t kSmallSceneReady = std::size_t{16} << 20;
-  constexpr std::size_t kFirstSceneReady = std::size_t{6} << 20;
-  struct Followed {
-    int scene;
-    std::size_t bytes;
-  };
-  static std::vector<Followed> followed;
-  static int lastScene = -1;
-  static std::size_t most = 0;
-  auto find = [](int id) {
-    return std::find_if(followed.begin(), followed.end(), [&](const Followed& f) { return f.scene == id; });
-  };
-  if (lastScene >= 0) {
-    auto it = find(lastScene);
-    if (it != followed.end()) it->bytes = std::max(it->bytes, bytes);
-    else followed.push_back({lastScene, bytes});
-  }
-  most = std::max(most, bytes);
-  std::size_t ready = 0;
-  if (nextEntry) {
-    auto it = find(scene);
-    ready = it != followed.end() ? it->bytes : most;
-    // A scene of few pictures (a map, a menu) may lead into one of many (a
-    // stage, whose work surfaces alone take some 14 MB at 640 x 480) that it
-    // has not led into yet. The first scene of the run (a title) keeps less,
-    // about one large picture's worth, so that a title shown by itself stays
-    // small while the map it usually leads into still finds memory ready.
-    if (bytes < kSmallSceneReady) ready = std::max(ready, lastScene >= 0 ? kSmallSceneReady : kFirstSceneReady);
-  }
-  host::KeepPixelBlocks(std::max(bytes, ready), ready);
-  lastScene = scene;
+  largest = std::max(largest, bytes);
+  const std::size_t inUse = host::PixelBlockBytesInUse();
+  const std::size_t ready = std::min(scene >= 0 ? largest : 0, kPixelMemoryBound > inUse ? kPixelMemoryBound - inUse : 0);
+  host::KeepPixelBlocks(ready, ready);
 }
 
 void DDHoldPicturePreparation(bool held) { ThePreparer().Hold(held); }

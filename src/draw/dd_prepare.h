@@ -10,6 +10,7 @@
 // build at that moment: the same decoded image (the file unchanged), the same
 // key colour, format and size. Otherwise the load builds its own, so what is
 // drawn never depends on how far the worker got.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,13 +62,12 @@ void DDAwaitPreparedPicture(const std::string& file);
 // What cannot be read is left to that load, which reports it.
 void DDBuildPictureAhead(const std::string& file, int bColorKey);
 // After the load of scene `scene`, what is kept for the next entry's
-// pictures and work surfaces: as much as the entry after this scene took
-// the most (learned as the run goes on), or as the largest scene so far for
-// a scene never left before (at least 16 MB for a scene of few pictures,
-// 6 MB for the first scene), made ready in the background while this one
-// plays, and freed blocks up to as much as this scene's pictures take; what
-// was kept beyond it is given back. A run that enters no other scene
-// (`scene` negative) keeps nothing.
+// pictures and work surfaces: as much as the largest scene's pictures took
+// so far, as far as the pixel memory in use and kept stays within
+// kPixelMemoryBound, made ready in the background while it plays; what was
+// kept beyond it is given back. A run that enters no other scene (`scene`
+// negative) keeps nothing.
+inline constexpr std::size_t kPixelMemoryBound = std::size_t{60} << 20;
 void DDKeepPictureMemory(int scene);
 // Frees the pictures built ahead and not taken (the scene that built them
 // ends).

@@ -278,6 +278,10 @@ void RasterClear(cTexture& dst, int x, int y, int w, int h, uint32_t value) {
   if (w <= 0 || h <= 0) return;
   if (!ClipSpan(x, w, dst.Width(), x0, x1) || !ClipSpan(y, h, dst.Height(), y0, y1)) return;
   value = dst.ReduceValue(value | dst.WriteMask());
+  if (x0 == 0 && y0 == 0 && x1 == dst.Width() && y1 == dst.Height() && dst.Pitch() == dst.Width()) {
+    dst.Clear(value);
+    return;
+  }
   for (int py = y0; py < y1; ++py) std::fill(dst.Row32(py) + x0, dst.Row32(py) + x1, value);
 }
 

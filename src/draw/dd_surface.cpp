@@ -212,12 +212,10 @@ void DDReleaseSurfaceData(DDSURFACEDATA* sd) {
 
 void DDReleaseSurface(DDSURFACEDATA& sd) { DDReleaseSurfaceData(&sd); }
 
-void DDMapSurfacePages(DDSURFACEDATA* sd, bool soon) {
+void DDMapSurfacePages(DDSURFACEDATA* sd) {
   // A Direct3D row that shares another's picture maps that one.
   if (lpDTCon && sd && sd->lpAlias) sd = sd->lpAlias;
-  cTexture* tex = sd ? sd->Texture() : nullptr;
-  if (tex && soon) tex->MapPagesSoon();
-  else if (tex) tex->MapPages();
+  if (cTexture* tex = sd ? sd->Texture() : nullptr) tex->MapPages();
 }
 
 void DDReleaseSurfaceVector(cVector<DDSURFACEDATA>& v) {

@@ -124,10 +124,8 @@ void LinkAliasSurfaces();
 int SurfaceAliasRow(int n);
 
 // Maps the memory of the surface's picture in now (nothing drawn changes),
-// so that its first use in play does not take the page faults; `soon` has it
-// done in the background instead, for a surface the first frames may not
-// draw into.
-void DDMapSurfacePages(DDSURFACEDATA* sd, bool soon = false);
+// so that its first use in play does not take the page faults.
+void DDMapSurfacePages(DDSURFACEDATA* sd);
 
 void DDReleaseSurfaceData(DDSURFACEDATA* sd);
 void DDReleaseSurface(DDSURFACEDATA& sd);

@@ -18,50 +18,59 @@ void cTexture::SetSize(int nWidth, int nHeight) {
 
 bool cTexture::Create(int nWidth, int nHeight, uint32_t fill) {
   // The words come as the memory holds them (old pixels of a reused block
-  // among them): every one is set here, except in a black picture on memory
-  // fresh from the system, whose pages read zero and cost nothing until
-  // drawn. Reused memory is written, not handed back: its pages are mapped
-  // already, and one handed back costs a fault again when drawn.
-  bool fresh = false;
-  if (!Allocate(nWidth, nHeight, &fresh)) return false;
-  if (fill != 0 || !fresh) std::fill(m_vWords.begin(), m_vWords.end(), fill);
+  // among them): every one is set here, except in a black picture on a
+  // block that reads zero already.
+  bool zeroed = false;
+  if (!Allocate(nWidth, nHeight, fill == 0, &zeroed)) return false;
+  if (fill != 0 || !zeroed) std::fill(m_Words.begin(), m_Words.end(), fill);
+  else m_nUnwrittenGeneration = m_nGeneration;
   return true;
 }
 
 bool cTexture::CreateForWrite(int nWidth, int nHeight) {
-  bool fresh = false;
-  if (!Allocate(nWidth, nHeight, &fresh)) return false;
-  // Every word is written next: the pages are mapped at once.
-  decltype(m_vWords)::allocator_type::PrepareForWrite(m_vWords.data(), m_vWords.capacity());
-  return true;
+  bool zeroed = false;
+  return Allocate(nWidth, nHeight, false, &zeroed);
 }
 
-bool cTexture::Allocate(int nWidth, int nHeight, bool* fresh) {
+bool cTexture::Allocate(int nWidth, int nHeight, bool sparse, bool* zeroed) {
   if (!ValidSize(nWidth, nHeight)) return false;
   const size_t words = static_cast<size_t>(nWidth) * nHeight;
   // A picture of another size takes a block of its own size: a smaller one
-  // does not hold on to the larger one's memory, and a larger one's old
-  // words are not copied over.
-  if (m_vWords.capacity() != words) decltype(m_vWords)().swap(m_vWords);
-  const bool allocates = m_vWords.capacity() < words;
-  try {
-    m_vWords.resize(words);
-  } catch (const std::bad_alloc&) {
-    m_vWords.clear();
-    return false;
+  // does not hold on to the larger one's memory.
+  *zeroed = false;
+  if (m_Words.size() != words) {
+    try {
+      *zeroed = m_Words.Allocate(words, sparse);
+    } catch (const std::bad_alloc&) {
+      m_Words.Reset();
+      SetSize(0, 0);
+      return false;
+    }
   }
-  *fresh = allocates && words * sizeof(uint32_t) >= host::kMappedBytes && host::TakeFreshPixelBlock(m_vWords.data());
   SetSize(nWidth, nHeight);
   return true;
 }
 
-void cTexture::MapPages() { host::MapPixelPages(m_vWords.data(), m_vWords.capacity() * sizeof(uint32_t)); }
-
-void cTexture::MapPagesSoon() { host::MapPixelPagesSoon(m_vWords.data(), m_vWords.capacity() * sizeof(uint32_t)); }
-
 void cTexture::Clear(uint32_t value) {
+  // A black picture never written, on memory mapped for a picture drawn in
+  // part, is written whole now: a block that faults in cheaply serves it
+  // instead (the unwritten one costs nothing to give back).
+  // A black one cleared black stays as it is.
+  if (m_nUnwrittenGeneration == m_nGeneration) {
+    if (value == 0) {
+      m_nUnwrittenGeneration = ++m_nGeneration;
+      return;
+    }
+    try {
+      host::PixelBuffer<uint32_t> dense;
+      dense.Allocate(m_Words.size());
+      m_Words = std::move(dense);
+    } catch (const std::bad_alloc&) {
+      // Written where it is.
+    }
+  }
   ++m_nGeneration;
-  std::fill(m_vWords.begin(), m_vWords.end(), value);
+  std::fill(m_Words.begin(), m_Words.end(), value);
 }
 
 const cTexelRuns* cTexture::OpaqueRuns() const {

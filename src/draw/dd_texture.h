@@ -56,12 +56,12 @@ class cTexture {
   // Every writable access counts as a change of the picture.
   uint32_t* Row32(int y) {
     ++m_nGeneration;
-    return m_vWords.data() + static_cast<size_t>(y) * m_nPitch;
+    return m_Words.data() + static_cast<size_t>(y) * m_nPitch;
   }
-  const uint32_t* Row32(int y) const { return m_vWords.data() + static_cast<size_t>(y) * m_nPitch; }
+  const uint32_t* Row32(int y) const { return m_Words.data() + static_cast<size_t>(y) * m_nPitch; }
   uint32_t* Bits32() {
     ++m_nGeneration;
-    return m_vWords.data();
+    return m_Words.data();
   }
   // Marks the picture changed (after writes through a pointer kept from
   // Bits32 or Row32).
@@ -79,27 +79,28 @@ class cTexture {
   // Fills the whole picture with one value (written as is).
   void Clear(uint32_t value);
   // Brings every page of the picture's memory in now, its content unchanged:
-  // a large picture fresh from the system is otherwise mapped page by page,
-  // one fault each, as it is first written.
-  void MapPages();
-  // The same in the background, soon: for a picture the next frames may not
-  // draw into.
-  void MapPagesSoon();
+  // a black picture on fresh memory is otherwise mapped page by page, one
+  // fault each, as it is first drawn into.
+  void MapPages() { host::MapPixelPages(m_Words.data(), m_Words.size() * sizeof(uint32_t)); }
 
  private:
   static bool ValidSize(int nWidth, int nHeight);
   void ReduceRow(int y, int x0, int x1);
   void SetSize(int nWidth, int nHeight);
   // Sizes the words for a new picture, leaving them as the memory comes.
-  // `fresh` tells whether the words are a block fresh from the system (all
-  // zero); otherwise they hold whatever the memory held.
-  bool Allocate(int nWidth, int nHeight, bool* fresh);
+  // `sparse` for a picture that may stay black in part (see
+  // host::AcquirePixelBlock). `zeroed` tells whether every word is zero;
+  // otherwise they hold whatever the memory held.
+  bool Allocate(int nWidth, int nHeight, bool sparse, bool* zeroed);
 
   int m_nWidth = 0;
   int m_nHeight = 0;
   int m_nPitch = 0;
-  std::vector<uint32_t, host::UnclearedPixelAlloc<uint32_t>> m_vWords;
+  host::PixelBuffer<uint32_t> m_Words;
   uint64_t m_nGeneration = 0;
+  // The generation at which a black picture was left unwritten on a block
+  // fresh from the system (~0 when not).
+  uint64_t m_nUnwrittenGeneration = ~uint64_t{0};
   mutable uint64_t m_nReadGeneration = ~uint64_t{0};
   mutable uint64_t m_nRunsGeneration = ~uint64_t{0};
   mutable std::shared_ptr<const cTexelRuns> m_pRuns;

@@ -9,6 +9,7 @@
 #include "core/exit_status.h"
 #include "core/ini_setting.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "core/message_box.h"
 #include "core/window_messages.h"
 #include "draw/anim_seq_db.h"
@@ -242,8 +243,9 @@ int CmdPicture(cChara& c, cFlowCmd& cmd) {
   if (DDCreateSurfaceFromFile(&pic.m_Surface, def.m_strFile.c_str(), 1, nScreenBpp, ddMem, DTMEMORYTYPE_VIDEO_RT, 0,
                               0, 0, 0, 0) != DDSURF_OK) {
     // Posted, not sent: the window thread's shutdown waits for this thread.
-    ReportLog(ja::PictureLoadFailed, def.m_strFile.c_str());
-    ErrBoxf(ja::PictureLoadFailed, def.m_strFile.c_str());
+    const std::string shown = PathForDisplay(def.m_strFile);
+    ReportLog(ja::PictureLoadFailed, shown.c_str());
+    ErrBoxf(ja::PictureLoadFailed, shown.c_str());
     SetErrorExit();
     PostMainWindow(WM_CLOSE, 0, 0);
     for (auto it = scene->m_Pictures.begin(); it != scene->m_Pictures.end(); ++it) {

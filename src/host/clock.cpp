@@ -1,5 +1,6 @@
 #include "host/clock.h"
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -32,5 +33,11 @@ uint64_t CpuNs(clockid_t clock) {
 
 uint64_t ThreadCpuNs() { return CpuNs(CLOCK_THREAD_CPUTIME_ID); }
 uint64_t ProcessCpuNs() { return CpuNs(CLOCK_PROCESS_CPUTIME_ID); }
+
+uint64_t ThreadMinorFaults() {
+  rusage ru{};
+  if (::getrusage(RUSAGE_THREAD, &ru) != 0) return 0;
+  return static_cast<uint64_t>(ru.ru_minflt);
+}
 
 }  // namespace host

@@ -17,5 +17,9 @@ void SetClockSource(std::function<uint32_t()> source);
 // the whole process (every thread). They measure work, never waiting.
 uint64_t ThreadCpuNs();
 uint64_t ProcessCpuNs();
+// Minor page faults the calling thread has taken so far: each is the first
+// touch of a page of fresh memory, a cost that does not depend on the
+// machine's speed.
+uint64_t ThreadMinorFaults();
 
 }  // namespace host

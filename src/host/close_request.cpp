@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
+
+#include "host/termination_signals.h"
 
 namespace host {
 namespace {
@@ -13,16 +16,22 @@ std::atomic<int> gCount{0};
 
 void RequestClose() {
   gCount.fetch_add(1);
-  std::function<void()> handler;
-  {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (!gHandler) {
-      gPending = true;
-      return;
+  try {
+    std::function<void()> handler;
+    {
+      std::lock_guard<std::mutex> lock(gMutex);
+      if (!gHandler) {
+        gPending = true;
+        return;
+      }
+      handler = gHandler;
     }
-    handler = gHandler;
+    handler();
+  } catch (const std::bad_alloc&) {
+    // No memory to post the close: the window thread takes it as it takes a
+    // termination signal.
+    RaiseTerminationRequest();
   }
-  handler();
 }
 
 int CloseRequestCount() { return gCount.load(); }

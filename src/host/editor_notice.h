@@ -12,10 +12,16 @@ namespace host {
 constexpr int kEditorNoticeSize = 8;
 
 void SetEditorSocket(const std::string& path);
-// Sends one notice; false when there is no socket or the send failed. An
-// editor that does not take it (its queue full) is waited for until the run
-// is ending (host/output_file.h); `waiting` is called once when the wait
-// begins.
-bool SendEditorNotice(int32_t kind, int32_t value, const std::function<void()>& waiting = {});
+
+enum class EditorNoticeResult {
+  kSent,
+  kNoSocket,  // no --editor-socket, or a path too long for one
+  kFailed,    // the send failed (no editor listens there)
+  kDropped,   // the editor took nothing within the bound of host/output_file.h
+};
+// Sends one notice. An editor that does not take it (its queue full) is
+// waited for as long as an output is (host/output_file.h): the notice is
+// then dropped. `waiting` is called once when the wait begins.
+EditorNoticeResult SendEditorNotice(int32_t kind, int32_t value, const std::function<void()>& waiting = {});
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -91,6 +92,13 @@ int OpenRegular(const std::string& hostPath, int flags, OpenFailure* why) {
 
 int OpenRegularFile(const std::string& hostPath, OpenFailure* why) { return OpenRegular(hostPath, O_RDONLY, why); }
 
+bool AppendToRegularFile(const std::string& hostPath, const void* data, size_t size) {
+  const int fd = OpenRegular(hostPath, O_WRONLY | O_APPEND, nullptr);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, data, size);
+  return ::close(fd) == 0 && written;
+}
+
 std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, OpenFailure* why) {
   SetWhy(why, OpenFailure::kFailed);
   if (!mode || !*mode) return nullptr;
@@ -128,7 +136,8 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out) {
 namespace {
 
 template <class Bytes>
-bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing) {
+bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing,
+                       bool headOnly = false) {
   missing = false;
   OpenFailure why = OpenFailure::kNone;
   int fd = OpenRegularFile(hostPath, &why);
@@ -138,16 +147,18 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
     return false;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
+  if (::fstat(fd, &st) != 0 || (!headOnly && st.st_size > maxBytes)) {
     ::close(fd);
     missing = true;  // larger than any file of its kind: none of its kind is there
     return false;
   }
   out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
+  out.reserve(static_cast<size_t>(std::min<long long>(st.st_size, maxBytes)));
   uint8_t buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    const long long room = maxBytes - static_cast<long long>(out.size());
+    if (headOnly && room <= 0) break;
+    ssize_t n = ::read(fd, buf, headOnly ? static_cast<size_t>(std::min<long long>(room, sizeof buf)) : sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -172,6 +183,41 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
 
 bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing) {
   return ReadWholeFileInto(hostPath, out, maxBytes, missing);
+}
+
+bool ReadFileHead(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing) {
+  return ReadWholeFileInto(hostPath, out, maxBytes, missing, true);
+}
+
+bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& head, std::vector<uint8_t>& tail,
+                  long long& size, bool& missing) {
+  missing = false;
+  head.clear();
+  tail.clear();
+  OpenFailure why = OpenFailure::kNone;
+  const int fd = OpenRegularFile(hostPath, &why);
+  if (fd < 0) {
+    missing = why == OpenFailure::kMissing || why == OpenFailure::kNotRegular;
+    return false;
+  }
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0;
+  size = ok ? static_cast<long long>(st.st_size) : 0;
+  const size_t take = static_cast<size_t>(std::min<long long>(size, static_cast<long long>(n)));
+  auto readAt = [&](std::vector<uint8_t>& to, long long at) {
+    to.resize(take);
+    size_t got = 0;
+    while (ok && got < take) {
+      const ssize_t r = ::pread(fd, to.data() + got, take - got, static_cast<off_t>(at + static_cast<long long>(got)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) ok = false;
+      else got += static_cast<size_t>(r);
+    }
+  };
+  readAt(head, 0);
+  readAt(tail, size - static_cast<long long>(take));
+  ::close(fd);
+  return ok;
 }
 
 namespace {

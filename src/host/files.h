@@ -44,9 +44,22 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
 // fresh pages.
 using PooledBytes = std::vector<uint8_t, UnclearedPixelAlloc<uint8_t>>;
 bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing);
+// The first `maxBytes` of a regular file (all of a shorter one) into `out`:
+// the rest of a larger file is never read. False as ReadWholeFile.
+bool ReadFileHead(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing);
+// The first and the last `n` bytes of a regular file (all of a shorter one,
+// twice) and its size, without reading what lies between. False as
+// ReadWholeFile.
+bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& head, std::vector<uint8_t>& tail,
+                  long long& size, bool& missing);
 // The same up to kMaxWholeFileBytes, without telling why it failed.
 inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
 bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out);
+
+// Appends the bytes to an existing regular file (never creating one); false
+// when it cannot be opened or written. Allocates nothing, so that it can
+// report that memory ran out.
+bool AppendToRegularFile(const std::string& hostPath, const void* data, size_t size);
 
 // One piece of the bytes a replacement writes.
 struct ByteSpan {

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -93,9 +94,14 @@ namespace {
 // tens of milliseconds that start-up can spend on a worker while it does
 // other things.
 std::once_flag gFcInitOnce;
+std::atomic<bool> gFcReady{false};
 void InitFontConfig() {
   std::call_once(gFcInitOnce, [] {
-    FcInit();
+    // It fails when its configuration or its font list cannot be had (for
+    // want of memory): then no face is looked up at all, as the library's
+    // other calls would set it up again and meet the same failure.
+    if (!FcInit()) return;
+    gFcReady.store(true, std::memory_order_release);
     // fontconfig keeps its configuration and caches for the whole process;
     // hand them back at exit so that leak checks see a clean end.
     std::atexit([] { FcFini(); });
@@ -111,11 +117,19 @@ SideJob& TheFontConfigStart() {
 
 void StartFontLookup() { TheFontConfigStart().Start(InitFontConfig); }
 
+bool FontLookupReady() {
+  TheFontConfigStart().Join();
+  std::lock_guard<std::mutex> lock(gLock);
+  InitFontConfig();
+  return gFcReady.load(std::memory_order_acquire);
+}
+
 std::string FindFaceFile(const std::string& nameUtf8) {
   std::string family = FaceFamilyFor(nameUtf8);
   TheFontConfigStart().Join();
   std::lock_guard<std::mutex> lock(gLock);
   InitFontConfig();
+  if (!gFcReady.load(std::memory_order_acquire)) return {};
   FcPattern* pat = FcPatternCreate();
   if (!pat) return {};
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

@@ -26,6 +26,9 @@ std::string FaceFamilyFor(const std::string& nameUtf8);
 // Starts fontconfig's set-up on a worker, so that the first face looked up
 // finds it done or under way; the first lookup waits for it.
 void StartFontLookup();
+// Waits for that set-up (or makes it): false when fontconfig could not be
+// set up, and then no face can be found.
+bool FontLookupReady();
 
 // The file fontconfig picks for a face name (UTF-8), preferring faces that
 // cover Japanese; empty when none is installed.

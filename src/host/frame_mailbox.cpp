@@ -21,12 +21,8 @@ struct Mailbox {
   bool published = false;  // some frame was published since the last clear
   std::function<void()> listener;
   Mailbox() {
-    // Mapped at once: the first presents would otherwise fault their pages
-    // in one at a time.
-    for (auto& b : buffers) {
-      b.resize(kPixels);
-      UnclearedPixelAlloc<uint32_t>::PrepareForWrite(b.data(), b.size());
-    }
+    // Pool blocks come mapped: the first presents take no faults.
+    for (auto& b : buffers) b.resize(kPixels);
   }
 };
 

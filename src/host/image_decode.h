@@ -48,8 +48,17 @@ bool TakeImageTooLarge(int64_t& width, int64_t& height);
 // Decodes an image held in memory. On failure `why` (when given) says why.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);
 
-// Reads and decodes a file (host path).
+// Reads and decodes a file (host path). The header is read first: a picture
+// beyond the bounds is refused from it, and no more of the file is read than
+// its kind can need for the size the header gives (whatever follows the
+// picture's own data, a hole of a gigabyte included, stays unread).
 bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* why = nullptr);
+// The bytes of a header read before the rest of a picture file.
+constexpr size_t kImageHeadBytes = 64 * 1024;
+// The most bytes a picture file starting with `head` can need: its headers
+// and what its kind takes at most for the pixels the header gives. A header
+// giving a size beyond the bounds, or no size, needs only itself.
+uint64_t ImageFileBytesBound(const uint8_t* head, size_t n);
 
 // Encoders used by the tests to build fixtures in memory.
 bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out);

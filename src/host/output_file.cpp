@@ -27,14 +27,32 @@ bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st
 
 }  // namespace
 
+namespace {
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+             .count() +
+         1;  // never 0
+}
+}  // namespace
+
+OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(NowMs()) {}
+
+void OutputWait::Progress() {
+  m_since = 0;
+  m_moved = NowMs();
+}
+
 bool OutputWait::Over() {
-  if (!m_ending || !m_ending()) return false;
-  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count() +
-                        1;  // never 0
-  if (m_since == 0) m_since = now;
-  return now - m_since >= kGrace.count();
+  const long long now = NowMs();
+  if (m_ending && m_ending()) {
+    if (m_since == 0) m_since = now;
+    if (now - m_since >= kGrace.count()) {
+      m_ended = true;
+      return true;
+    }
+  }
+  // A reader that takes nothing (or never opens) holds no run for ever.
+  return now - m_moved >= kStallLimitMs;
 }
 
 void OutputWait::Pause() { ::poll(nullptr, 0, kStepMs); }
@@ -51,9 +69,10 @@ OutputStatus OutputFile::Fail(int err) {
   return OutputStatus::kFailed;
 }
 
-OutputStatus OutputFile::GiveUp(const char* what) {
-  m_error = m_path + ": " + what;
-  return OutputStatus::kAbandoned;
+OutputStatus OutputFile::GiveUp(const OutputWait& wait, const char* ended, const char* stalled) {
+  const OutputStatus why = wait.Why();
+  m_error = m_path + ": " + (why == OutputStatus::kAbandoned ? ended : stalled);
+  return why;
 }
 
 OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<void()>& waiting) {
@@ -78,7 +97,9 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
     if (fd >= 0) break;
     const int err = errno;
     if (err != ENXIO && err != EINTR) return Fail(err);
-    if (watch.Over()) return GiveUp("not written: no reader came before the run ended");
+    if (watch.Over())
+      return GiveUp(watch, "not written: no reader came before the run ended",
+                    "not written: no reader came within 5 seconds");
     if (err == EINTR) continue;
     if (!told && waiting) waiting();
     told = true;
@@ -120,7 +141,9 @@ OutputStatus OutputFile::Write(const void* data, size_t size) {
     const int err = n < 0 ? errno : EIO;
     if (err != EAGAIN && err != EINTR) return Fail(err);
     // A full pipe: its reader has not taken what was written yet.
-    if (watch.Over()) return GiveUp("left unfinished: the reader stopped reading and the run ended");
+    if (watch.Over())
+      return GiveUp(watch, "left unfinished: the reader stopped reading and the run ended",
+                    "left unfinished: the reader took nothing for 5 seconds");
     if (err == EAGAIN) WaitWritable();
   }
   return OutputStatus::kDone;

@@ -3,9 +3,10 @@
 // It may be a regular file, a character device such as /dev/null, or a FIFO
 // whose reader comes later, reads slowly, stops reading or goes away. So
 // nothing here blocks: a FIFO without a reader is waited for, a full pipe is
-// waited on, and either wait is given up once the run is ending and the wait
-// has made no progress for a short while (a reader that keeps reading still
-// gets the whole file). A reader that goes away is a failed write.
+// waited on, and either wait is given up when it has made no progress for a
+// few seconds, or for a moment once the run is ending (a reader that keeps
+// reading, however slowly, still gets the whole file). A reader that goes
+// away is a failed write.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,12 @@ enum class OutputStatus {
   kDone,
   kFailed,     // cannot be opened or written (a missing folder, a full disk, a reader gone)
   kAbandoned,  // a wait given up because the run was ending
+  kStalled,    // a wait given up because nothing moved for kStallLimitMs: a failed output
 };
+
+// How long a wait on an output may go without a byte moving (or without a
+// reader opening a FIFO) before the output is given up, whatever the run does.
+constexpr int kStallLimitMs = 5000;
 
 struct OutputOutcome {
   OutputStatus status = OutputStatus::kDone;
@@ -30,18 +36,23 @@ using EndingCheck = bool (*)();
 bool RunEndingBySignal();
 bool RunEndingForThisThread();
 
-// Tells when a wait on an output is over: the run is ending and nothing has
-// moved for a short while. Pause between looks.
+// Tells when a wait on an output is over: nothing has moved for
+// kStallLimitMs, or the run is ending and nothing has moved for a short
+// while. Pause between looks.
 class OutputWait {
  public:
-  explicit OutputWait(EndingCheck ending) : m_ending(ending) {}
-  void Progress() { m_since = 0; }
+  explicit OutputWait(EndingCheck ending);
+  void Progress();
   bool Over();
+  // Why the wait was over: the run's end (kAbandoned) or a stall (kStalled).
+  OutputStatus Why() const { return m_ended ? OutputStatus::kAbandoned : OutputStatus::kStalled; }
   static void Pause();
 
  private:
   EndingCheck m_ending;
+  long long m_moved;      // steady-clock milliseconds of the start or the last progress
   long long m_since = 0;  // steady-clock milliseconds when the ending was first seen, 0 for not yet
+  bool m_ended = false;
 };
 
 class OutputFile {
@@ -69,7 +80,8 @@ class OutputFile {
 
  private:
   OutputStatus Fail(int err);
-  OutputStatus GiveUp(const char* what);
+  // The wait is over: `ended` and `stalled` say why, in words after the name.
+  OutputStatus GiveUp(const OutputWait& wait, const char* ended, const char* stalled);
   // Waits up to a moment for the descriptor to take more bytes.
   bool WaitWritable();
 

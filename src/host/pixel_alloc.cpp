@@ -1,5 +1,7 @@
 #include "host/pixel_alloc.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -14,8 +16,12 @@ namespace {
 
 // Until a scene says what its next entry takes, at most this much is kept.
 constexpr std::size_t kFirstKeptLimit = std::size_t{8} << 20;
-// The ready thread maps and writes blocks of this size.
+// The ready thread maps and writes blocks of this size (whole huge pages).
 constexpr std::size_t kReadyUnit = std::size_t{8} << 20;
+// A block fresh from the system is cut from a mapping of at least this
+// much, the rest kept for the next blocks: a load's pictures then share
+// huge pages instead of each rounding its own up to one.
+constexpr std::size_t kFreshMapping = std::size_t{8} << 20;
 
 constexpr std::size_t kPageBytes = 4096;
 
@@ -26,6 +32,7 @@ std::size_t BlockLength(std::size_t bytes) { return RoundUp(bytes, kPageBytes); 
 struct Kept {
   char* start;
   std::size_t length;
+  bool zeroed;  // never handed out since it was mapped
 };
 
 struct Pool {
@@ -40,60 +47,71 @@ struct Pool {
   std::thread thread;
   bool started = false;
   bool stop = false;
-  bool busy = false;  // mapping or writing a block outside the lock
-  // Handed-out blocks whose pages the ready thread is to map (in order),
-  // and those whose pages the thread that asked touches a few at a time.
-  std::vector<Kept> toMap;
-  struct ToTouch {
-    Kept block;
-    std::thread::id owner;
-  };
-  std::vector<ToTouch> toTouch;
+  bool busy = false;  // mapping a block outside the lock
   std::condition_variable wake;
   std::condition_variable idle;
 };
-
-// The block this thread's last AcquirePixelBlock mapped fresh from the
-// system, until TakeFreshPixelBlock asks for it.
-thread_local const void* tFreshBlock = nullptr;
 
 Pool& ThePool() {
   static auto* pool = new Pool;  // outlives every static that frees a picture
   return *pool;
 }
 
-// `length` bytes, on a huge-page boundary when it holds one or more whole
-// huge pages: mapped as much longer as the boundary may need, the slack
-// before and after it given back, and only the whole huge pages advised.
-void* MapOnce(std::size_t length) {
-  if (length < kHugePageBytes) {
-    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-  }
-  const std::size_t span = length + kHugePageBytes - kPageBytes;
-  void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// Has the pages of [p, p + length) mapped and written once each, their
+// content unchanged: populated in one call where the system can, then one
+// write a page, so that the host maps them too; where it cannot, the writes
+// fault them in.
+void MapAndTouch(char* p, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(p, length, MADV_POPULATE_WRITE);
+#endif
+  volatile char* const page = p;
+  for (std::size_t i = 0; i < length; i += kPageBytes) page[i] = page[i];
+}
+
+// A fresh mapping of whole huge pages, at least `length` bytes, on a
+// huge-page boundary and asked to be backed by huge pages; null when the
+// system refuses it. `span` is set to its length.
+char* MapHuge(std::size_t length, std::size_t& span) {
+  span = RoundUp(length, kHugePageBytes);
+  const std::size_t slack = span + kHugePageBytes - kPageBytes;
+  void* raw = ::mmap(nullptr, slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   char* const first = static_cast<char*>(raw);
   const std::size_t misalign = reinterpret_cast<std::uintptr_t>(first) % kHugePageBytes;
   char* const start = first + (misalign ? kHugePageBytes - misalign : 0);
   if (start > first) ::munmap(first, static_cast<std::size_t>(start - first));
-  char* const end = start + length;
-  if (first + span > end) ::munmap(end, static_cast<std::size_t>(first + span - end));
+  char* const end = start + span;
+  if (first + slack > end) ::munmap(end, static_cast<std::size_t>(first + slack - end));
 #ifdef MADV_HUGEPAGE
-  // Only a hint: without it, small pages as before.
-  ::madvise(start, length / kHugePageBytes * kHugePageBytes, MADV_HUGEPAGE);
+  ::madvise(start, span, MADV_HUGEPAGE);  // only a hint: without it, small pages
 #endif
   return start;
 }
 
+// Memory fresh from the system for a block of `length` bytes; `span` is set
+// to the length mapped. A sparse block is mapped alone, in small pages: what
+// is never written of it costs nothing. Any other is cut from a mapping of
+// whole huge pages of at least kFreshMapping, whose rest serves the next
+// (or mapped alone where that much address space cannot be had).
+char* MapFresh(std::size_t length, bool sparse, std::size_t& span) {
+  if (!sparse)
+    if (char* p = MapHuge(std::max(length, kFreshMapping), span)) return p;
+  // Where the address space is short, the block alone.
+  span = length;
+  void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
 // The smallest kept block that holds `length` bytes, or null; what it has
 // beyond them stays kept.
-char* TakeKeptLocked(Pool& pool, std::size_t length) {
+char* TakeKeptLocked(Pool& pool, std::size_t length, bool& zeroed) {
   auto best = pool.blocks.end();
   for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it)
     if (it->length >= length && (best == pool.blocks.end() || it->length < best->length)) best = it;
   if (best == pool.blocks.end()) return nullptr;
   char* const start = best->start;
+  zeroed = best->zeroed;
   pool.kept -= length;
   if (best->length > length) {
     best->start += length;
@@ -107,7 +125,7 @@ char* TakeKeptLocked(Pool& pool, std::size_t length) {
 // Keeps `length` bytes from `start` when the bound leaves room for them,
 // joined to the kept blocks they touch, so that neighbours freed apart
 // serve a larger block later. False when not kept: the caller unmaps them.
-bool KeepLocked(Pool& pool, char* start, std::size_t length) {
+bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed) {
   if (pool.kept + length > pool.limit) return false;
   auto before = pool.blocks.end(), after = pool.blocks.end();
   for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it) {
@@ -116,15 +134,18 @@ bool KeepLocked(Pool& pool, char* start, std::size_t length) {
   }
   if (before != pool.blocks.end() && after != pool.blocks.end()) {
     before->length += length + after->length;
+    before->zeroed = before->zeroed && zeroed && after->zeroed;
     pool.blocks.erase(after);
   } else if (before != pool.blocks.end()) {
     before->length += length;
+    before->zeroed = before->zeroed && zeroed;
   } else if (after != pool.blocks.end()) {
     after->start = start;
     after->length += length;
+    after->zeroed = after->zeroed && zeroed;
   } else {
     try {
-      pool.blocks.push_back(Kept{start, length});
+      pool.blocks.push_back(Kept{start, length, zeroed});
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -143,7 +164,7 @@ void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
     if (over < last.length) {
       last.length -= over;
       pool.kept -= over;
-      out.push_back(Kept{last.start + last.length, over});
+      out.push_back(Kept{last.start + last.length, over, false});
       return;
     }
     out.push_back(last);
@@ -168,35 +189,27 @@ void Unmap(const std::vector<Kept>& blocks) {
   for (const Kept& k : blocks) ::munmap(k.start, k.length);
 }
 
-// Maps the pages of the blocks asked for, then maps and writes fresh
-// blocks until the bound is kept; waits otherwise.
+// Maps and writes fresh blocks until what is kept reaches `ready`; waits
+// otherwise.
 void ReadyLoop() {
   Pool& pool = ThePool();
   std::unique_lock<std::mutex> lock(pool.mutex);
   for (;;) {
-    pool.wake.wait(lock, [&] { return pool.stop || !pool.toMap.empty() || pool.kept + kMappedBytes <= pool.ready; });
+    pool.wake.wait(lock, [&] { return pool.stop || pool.kept + kMappedBytes <= pool.ready; });
     if (pool.stop) return;
     pool.busy = true;
-    if (!pool.toMap.empty()) {
-      const Kept block = pool.toMap.front();
-      pool.toMap.erase(pool.toMap.begin());
-      lock.unlock();
-      // Leaves the content as it is: a block freed meanwhile (and even
-      // mapped again by another) is not changed, at worst its pages mapped.
-      UnclearedPixelAlloc<char>::PrepareForWrite(block.start, block.length);
-      lock.lock();
-      pool.busy = false;
-      pool.idle.notify_all();
-      continue;
-    }
-    // What is still missing, in whole pages, a unit at most: never beyond
-    // the bound, which is at least `ready`.
-    const std::size_t length = std::min(kReadyUnit, (pool.ready - pool.kept) / kPageBytes * kPageBytes);
+    // What is still missing, a unit at most (never beyond the bound, which
+    // is at least `ready`); whole huge pages where a unit is missing.
+    const std::size_t missing = (pool.ready - pool.kept) / kPageBytes * kPageBytes;
+    const std::size_t length = std::min(kReadyUnit, missing);
     lock.unlock();
-    void* p = MapOnce(length);
-    // Written once here, so that its pages are the process's own before a
-    // picture is drawn into them.
-    if (p) std::memset(p, 0, length);
+    std::size_t span = 0;
+    char* p = length == kReadyUnit ? MapHuge(length, span) : nullptr;
+    if (length != kReadyUnit) {
+      void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      p = m == MAP_FAILED ? nullptr : static_cast<char*>(m);
+    }
+    if (p) MapAndTouch(p, length);
     lock.lock();
     pool.busy = false;
     pool.idle.notify_all();
@@ -207,7 +220,7 @@ void ReadyLoop() {
       continue;
     }
     if (!pool.stop && pool.kept + length <= pool.ready) {
-      if (KeepLocked(pool, static_cast<char*>(p), length)) continue;
+      if (KeepLocked(pool, p, length, true)) continue;
       pool.ready = 0;  // not even its note could be kept: no more is tried
     }
     ::munmap(p, length);
@@ -241,18 +254,25 @@ void StartReadyThreadLocked(Pool& pool) {
 
 }  // namespace
 
-void* AcquirePixelBlock(std::size_t bytes) {
+PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
   const std::size_t length = BlockLength(bytes);
   Pool& pool = ThePool();
+  char* start = nullptr;
+  bool zeroed = false;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    if (char* start = TakeKeptLocked(pool, length)) {
-      pool.inUse += length;
-      tFreshBlock = nullptr;
-      return start;
-    }
+    start = TakeKeptLocked(pool, length, zeroed);
+    if (start) pool.inUse += length;
   }
-  void* p = MapOnce(length);
+  if (start) {
+    // A kept block may be the untouched rest of a fresh mapping, or a
+    // sparse block's pages never written; walking pages already mapped
+    // costs little.
+    if (!sparse) MapAndTouch(start, length);
+    return PixelBlock{start, zeroed};
+  }
+  std::size_t span = 0;
+  char* p = MapFresh(length, sparse, span);
   if (!p) {
     // The address space or the memory is short: what is kept goes back to
     // the system first, and the mapping is tried once more.
@@ -262,15 +282,22 @@ void* AcquirePixelBlock(std::size_t bytes) {
       given = TakeAllKeptLocked(pool, lock);  // nothing more is made ready while memory is short
     }
     Unmap(given);
-    p = MapOnce(length);
+    p = MapFresh(length, sparse, span);
     if (!p) throw std::bad_alloc();
   }
+  // The rest of the mapping serves the next blocks, as much as the bound
+  // leaves room for; what it does not is given back.
+  std::size_t rest = span - length;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse += length;
+    const std::size_t room = pool.limit > pool.kept ? (pool.limit - pool.kept) / kPageBytes * kPageBytes : 0;
+    rest = std::min(rest, room);
+    if (rest && !KeepLocked(pool, p + length, rest, true)) rest = 0;
   }
-  tFreshBlock = p;
-  return p;
+  if (length + rest < span) ::munmap(p + length + rest, span - length - rest);
+  if (!sparse) MapAndTouch(p, length);
+  return PixelBlock{p, true};
 }
 
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
@@ -280,69 +307,13 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse -= std::min(pool.inUse, length);
-    char* const start = static_cast<char*>(p);
-    auto within = [&](const Kept& k) { return k.start < start + length && start < k.start + k.length; };
-    pool.toMap.erase(std::remove_if(pool.toMap.begin(), pool.toMap.end(), within), pool.toMap.end());
-    pool.toTouch.erase(std::remove_if(pool.toTouch.begin(), pool.toTouch.end(),
-                                      [&](const Pool::ToTouch& t) { return within(t.block); }),
-                       pool.toTouch.end());
-    if (KeepLocked(pool, start, length)) return;
+    if (KeepLocked(pool, static_cast<char*>(p), length, false)) return;
   }
   ::munmap(p, length);
 }
 
 void MapPixelPages(void* p, std::size_t bytes) noexcept {
-  if (!p) return;
-  UnclearedPixelAlloc<char>::PrepareForWrite(static_cast<char*>(p), bytes);
-  // Where the system cannot map them in one call, one write a page does it;
-  // and a page mapped by another thread still costs a fault of its own on
-  // its first touch here.
-  volatile char* const page = static_cast<char*>(p);
-  for (std::size_t i = 0; i < bytes; i += kPageBytes) page[i] = page[i];
-}
-
-void MapPixelPagesSoon(void* p, std::size_t bytes) {
-  if (!p || bytes < kMappedBytes) return;
-  Pool& pool = ThePool();
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    StartReadyThreadLocked(pool);
-    if (!pool.started) return;
-    try {
-      pool.toMap.push_back(Kept{static_cast<char*>(p), BlockLength(bytes)});
-      pool.toTouch.push_back(Pool::ToTouch{Kept{static_cast<char*>(p), BlockLength(bytes)}, std::this_thread::get_id()});
-    } catch (const std::bad_alloc&) {
-      return;  // only a hint
-    }
-  }
-  pool.wake.notify_all();
-}
-
-void TouchSomePixelPages(std::size_t bytes) {
-  Pool& pool = ThePool();
-  for (;;) {
-    Kept part{};
-    {
-      std::lock_guard<std::mutex> lock(pool.mutex);
-      const auto mine = std::find_if(pool.toTouch.begin(), pool.toTouch.end(),
-                                     [](const Pool::ToTouch& t) { return t.owner == std::this_thread::get_id(); });
-      if (mine == pool.toTouch.end() || bytes == 0) return;
-      Kept& first = mine->block;
-      part = Kept{first.start, std::min(first.length, bytes)};
-      first.start += part.length;
-      first.length -= part.length;
-      if (first.length == 0) pool.toTouch.erase(mine);
-    }
-    // By the thread that draws into the block: no other writes it meanwhile.
-    MapPixelPages(part.start, part.length);
-    bytes -= part.length;
-  }
-}
-
-bool TakeFreshPixelBlock(const void* p) noexcept {
-  const bool fresh = p && p == tFreshBlock;
-  tFreshBlock = nullptr;
-  return fresh;
+  if (p) MapAndTouch(static_cast<char*>(p), bytes);
 }
 
 void KeepPixelBlocks(std::size_t bound, std::size_t ready) {

@@ -1,71 +1,64 @@
 #pragma once
-// Allocators for pixel buffers and other large buffers of the same lifetime.
-// Large blocks are mapped straight from the system and, freed, kept for the
-// next scene's pictures rather than given back: a scene's pictures are freed
-// as the next scene's are made, mostly of the same sizes, and memory the
-// process has used before costs far less than fresh memory, which is mapped
-// one fault a page. (The C allocator is not asked for them: once it has
-// handed back a large block it serves the next ones from its own heap.)
+// Memory for pixel buffers and other large buffers of the same lifetime
+// (decoded images, files read whole, the presented frames).
 //
-// Two kinds, after what the caller does with the buffer:
-// - ZeroedPixelAlloc: an ordinary allocator; every element a container
-//   makes without a value is written zero, however the memory was used
-//   before (a vector resized after clear() holds zeros, never old pixels).
-// - UnclearedPixelAlloc: the elements a container makes are left as the
-//   memory comes, old pixels of a reused block included. Only for buffers
-//   whose every element is written before any is read (a decoded picture, a
-//   file read into memory, a frame drawn whole), or that are cleared unless
-//   TakeFreshPixelBlock says they are zero already.
-#include <sys/mman.h>
-
+// The design in four rules:
+// - Blocks from kMappedBytes on are cut from mappings of whole huge pages
+//   (8 MB at least); what a mapping has beyond its first block serves the
+//   next ones, so a load's pictures share huge pages.
+// - A block is handed out mapped: the thread that asks for it (a load, a
+//   picture worker) has its pages populated in one call and writes each
+//   once, so that no frame drawn afterwards takes their faults. Only a
+//   sparse block (a black picture that may be drawn in part) is mapped
+//   alone in small pages and left untouched.
+// - Freed blocks are kept for the next scene's pictures up to the bound the
+//   scene sets, joined to their kept neighbours, and given back beyond it.
+// - One thread makes blocks ready while a scene plays, so that the next
+//   entry builds its pictures in memory the process has used before.
+//
+// Why, as measured on a virtual machine of the kind the player runs on
+// (8 MB written by another thread, then by the drawing one): the first touch
+// of a small page costs 15-50 us, a guest's fault and a host's, some 300 of
+// them for a 640 x 480 picture; in huge pages the same 8 MB took half the
+// time or less.
+// Populating a range in one call and writing each page once costs about
+// half of faulting the pages one by one, and a page populated but not yet
+// written still costs the host's fault when first written (17-28 ms for
+// 8 MB, against 0.5 ms once another thread has written it). The start of
+// the sample game took 3,370 page faults with blocks on small pages, 1,650
+// with these rules. Against the C allocator the pool kept the story at
+// 81 MB and its worst frame at 15 ms (glibc malloc: 94 MB and 62 ms).
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
 namespace host {
 
-// Blocks from kMappedBytes on are mapped straight from the system, in whole
-// pages. A block of kHugePageBytes or more starts on a huge-page boundary and
-// its whole huge pages are asked to be backed as such (one fault then maps
-// 2 MB where 512 would have been taken a page at a time); the tail that does
-// not fill one stays in small pages, so no block holds more than it asked
-// for.
 inline constexpr std::size_t kMappedBytes = std::size_t{128} << 10;
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-// A block for `bytes` (at least kMappedBytes). Its content is not set: zero
-// when fresh from the system, what it last held when reused. When the system
+
+struct PixelBlock {
+  void* start;
+  bool zeroed;  // every byte reads zero: fresh from the system, never handed out
+};
+// A mapped block for `bytes` (at least kMappedBytes). Its content is zero
+// when `zeroed` says so, what it last held otherwise. A `sparse` one is for
+// a caller that may leave much of it unwritten (a black picture drawn in
+// part): fresh from the system, it is mapped alone in small pages and left
+// untouched, so that what is never written costs no memory. When the system
 // refuses the mapping, the kept blocks are given back and it is tried once
 // more; throws std::bad_alloc when that fails too.
-void* AcquirePixelBlock(std::size_t bytes);
+PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse = false);
 // Gives back a block from AcquirePixelBlock(bytes): kept for reuse while the
 // kept blocks stay within the bound set by KeepPixelBlocks (joined to kept
 // blocks it touches), unmapped otherwise.
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
-// Whether `p` is the block this thread's last AcquirePixelBlock mapped fresh
-// from the system: every byte reads zero and no page is mapped yet, so a
-// buffer that is to be zero need not be written (a large black picture
-// drawn only in part holds only the pages drawn). Asked once, right after
-// the allocation and before anything is written into it; a block from the
-// kept ones holds what it last held and answers false.
-bool TakeFreshPixelBlock(const void* p) noexcept;
-// Maps the pages of `bytes` from `p` now, each page's first byte written
-// back as it is: the content does not change, and no other thread may write
-// it meanwhile.
+// Has the pages of `bytes` from `p` (a pool block) mapped and written once
+// each now, its content unchanged: for a block fresh from the system that
+// the next frames draw into, and for one about to be written whole.
 void MapPixelPages(void* p, std::size_t bytes) noexcept;
-// Has the pages of a block from AcquirePixelBlock(bytes) mapped soon, its
-// content unchanged: for a large buffer that the next frames may not draw
-// into, whose pages would otherwise be taken one fault at a time on the
-// frame that first does. The thread that makes memory ready maps them, and
-// the calling thread touches them a few at a time with TouchSomePixelPages
-// (the system's first touch of a page by the process costs a fault of its
-// own even once it is mapped). Forgotten when the block is given back
-// first. Only a hint.
-void MapPixelPagesSoon(void* p, std::size_t bytes);
-// Touches up to `bytes` of the pages this thread asked for with
-// MapPixelPagesSoon (the thread that draws into them), each page written
-// back as it is. Called once a frame.
-void TouchSomePixelPages(std::size_t bytes);
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
 // once. One thread, which lives for the run, maps and writes fresh blocks
@@ -81,12 +74,14 @@ std::size_t PixelBlockBytesInUse();
 void DropKeptPixelBlocks();
 
 namespace pixel_alloc_detail {
-inline void* Allocate(std::size_t n, std::size_t size) {
+// `bytes` from the pool, or from the C allocator below kMappedBytes (then
+// never zeroed).
+inline PixelBlock Allocate(std::size_t n, std::size_t size, bool sparse = false) {
   if (n > (static_cast<std::size_t>(-1) - 2 * kHugePageBytes) / size) throw std::bad_alloc();
-  if (n * size >= kMappedBytes) return AcquirePixelBlock(n * size);
+  if (n * size >= kMappedBytes) return AcquirePixelBlock(n * size, sparse);
   void* p = std::malloc(n ? n * size : 1);
   if (!p) throw std::bad_alloc();
-  return p;
+  return PixelBlock{p, false};
 }
 inline void Deallocate(void* p, std::size_t bytes) noexcept {
   if (bytes >= kMappedBytes) ReleasePixelBlock(p, bytes);
@@ -94,48 +89,22 @@ inline void Deallocate(void* p, std::size_t bytes) noexcept {
 }
 }  // namespace pixel_alloc_detail
 
-// The pixel pool's allocation for a standard container; `Self` names the
-// allocator a rebind gives, so both kinds below share this one body.
-template <class T, template <class> class Self>
-struct PixelAllocBase {
+// An allocator for a standard container whose elements made without a value
+// are left as the memory holds them (old pixels of a reused block included):
+// only for buffers whose every element is written before any is read (a
+// decoded picture, a file read into memory, a frame drawn whole).
+template <class T>
+struct UnclearedPixelAlloc {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = Self<U>;
+    using other = UnclearedPixelAlloc<U>;
   };
-  T* allocate(std::size_t n) { return static_cast<T*>(pixel_alloc_detail::Allocate(n, sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { pixel_alloc_detail::Deallocate(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const Self<U>&) const noexcept {
-    return true;
-  }
-};
-
-// Elements made without a value are zeros, as with any allocator.
-template <class T>
-struct ZeroedPixelAlloc : PixelAllocBase<T, ZeroedPixelAlloc> {
-  ZeroedPixelAlloc() = default;
-  template <class U>
-  ZeroedPixelAlloc(const ZeroedPixelAlloc<U>&) noexcept {}
-};
-
-template <class T>
-struct UnclearedPixelAlloc : PixelAllocBase<T, UnclearedPixelAlloc> {
   UnclearedPixelAlloc() = default;
   template <class U>
   UnclearedPixelAlloc(const UnclearedPixelAlloc<U>&) noexcept {}
-  // For a block of n elements about to be written whole: its pages are
-  // mapped in one call rather than one fault at a time as they are first
-  // written. Only a hint; a system without it faults them in as before.
-  static void PrepareForWrite(T* p, std::size_t n) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    if (p && n * sizeof(T) >= kMappedBytes) ::madvise(static_cast<void*>(p), n * sizeof(T), MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)n;
-#endif
-  }
-  // Elements made without a value are left as the memory holds them.
+  T* allocate(std::size_t n) { return static_cast<T*>(pixel_alloc_detail::Allocate(n, sizeof(T)).start); }
+  void deallocate(T* p, std::size_t n) noexcept { pixel_alloc_detail::Deallocate(p, n * sizeof(T)); }
   template <class U, class... A>
   void construct(U* p, A&&... args) {
     if constexpr (sizeof...(A) == 0)
@@ -143,6 +112,64 @@ struct UnclearedPixelAlloc : PixelAllocBase<T, UnclearedPixelAlloc> {
     else
       ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
   }
+  template <class U>
+  bool operator==(const UnclearedPixelAlloc<U>&) const noexcept {
+    return true;
+  }
+};
+
+// A buffer of `T` (trivial) in one pixel block, owned alone, that knows
+// whether its block came zeroed: a picture that is to start black need not
+// be written then.
+template <class T>
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  PixelBuffer(const PixelBuffer& o) { *this = o; }
+  PixelBuffer& operator=(const PixelBuffer& o) {
+    if (this != &o) {
+      if (m_n != o.m_n) Allocate(o.m_n);
+      if (m_n) std::memcpy(m_p, o.m_p, m_n * sizeof(T));
+    }
+    return *this;
+  }
+  PixelBuffer(PixelBuffer&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)), m_n(std::exchange(o.m_n, 0)) {}
+  PixelBuffer& operator=(PixelBuffer&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      m_p = std::exchange(o.m_p, nullptr);
+      m_n = std::exchange(o.m_n, 0);
+    }
+    return *this;
+  }
+  ~PixelBuffer() { Reset(); }
+
+  // A block of `n` elements in place of the one held, its content as it
+  // comes (`sparse` as for AcquirePixelBlock); returns whether every element
+  // is zero. Throws std::bad_alloc, the buffer then empty.
+  bool Allocate(std::size_t n, bool sparse = false) {
+    Reset();
+    const PixelBlock b = pixel_alloc_detail::Allocate(n, sizeof(T), sparse);
+    m_p = static_cast<T*>(b.start);
+    m_n = n;
+    return b.zeroed;
+  }
+  void Reset() noexcept {
+    if (m_p) pixel_alloc_detail::Deallocate(m_p, m_n * sizeof(T));
+    m_p = nullptr;
+    m_n = 0;
+  }
+  T* data() { return m_p; }
+  const T* data() const { return m_p; }
+  std::size_t size() const { return m_n; }
+  T* begin() { return m_p; }
+  T* end() { return m_p + m_n; }
+  const T* begin() const { return m_p; }
+  const T* end() const { return m_p + m_n; }
+
+ private:
+  T* m_p = nullptr;
+  std::size_t m_n = 0;
 };
 
 }  // namespace host

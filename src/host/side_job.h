@@ -16,7 +16,8 @@ class SideJob {
   SideJob& operator=(const SideJob&) = delete;
 
   // Starts `job`, unless one started before has not been joined yet: false
-  // then, and `job` is dropped.
+  // then, and `job` is dropped. When no thread can be started, `job` runs on
+  // the calling thread before Start returns.
   bool Start(std::function<void()> job);
   // Waits for the job started last to end, if any; at once when there is
   // none.

@@ -1,5 +1,6 @@
 #include "host/sysinfo.h"
 
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 
@@ -128,6 +129,12 @@ MemoryFacts ParseMemInfo(const std::string& text) {
 }
 
 MemoryFacts ReadMemoryFacts() { return ParseMemInfo(ReadFile("/proc/meminfo")); }
+
+uint64_t AddressSpaceLimit() {
+  struct rlimit rl;
+  if (::getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<uint64_t>(rl.rlim_cur);
+}
 
 bool DiskFreeBytes(const std::string& hostPath, uint64_t& bytes) {
   struct statvfs st;

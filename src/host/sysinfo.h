@@ -30,6 +30,10 @@ struct MemoryFacts {
 MemoryFacts ReadMemoryFacts();
 MemoryFacts ParseMemInfo(const std::string& text);
 
+// The process's address-space limit (RLIMIT_AS, ulimit -v) in bytes; 0 when
+// there is none.
+uint64_t AddressSpaceLimit();
+
 // Bytes free to the user on the file system holding `hostPath`; false on failure.
 bool DiskFreeBytes(const std::string& hostPath, uint64_t& bytes);
 

@@ -28,16 +28,19 @@ void InstallTerminationSignals() {
 
 bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }
 
+void RaiseTerminationRequest() { gRequested.store(1, std::memory_order_relaxed); }
+
 bool TerminationRequested() { return gRequested.load(std::memory_order_relaxed) != 0; }
 
 bool TerminationSeen() { return gSeen.load(std::memory_order_relaxed) != 0; }
 
-void IgnoreBrokenPipes() {
+void IgnoreWriteSignals() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = SIG_IGN;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGPIPE, &sa, nullptr);
+  sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 }  // namespace host

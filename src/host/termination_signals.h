@@ -12,13 +12,17 @@ void InstallTerminationSignals();
 bool TakeTerminationRequest();
 // Whether a request is waiting, leaving it for TakeTerminationRequest.
 bool TerminationRequested();
+// Raises the request as a signal would, without allocating: the close of a
+// run that has no memory left to post one. Not counted as a signal seen.
+void RaiseTerminationRequest();
 // Whether a request came at any time in this run (never cleared): a wait on
 // an output that starts after the window thread took the request still sees
 // that the run is ending.
 bool TerminationSeen();
 
-// A reader of an output pipe that goes away must not end the player by a
-// signal: the write fails (EPIPE) and says so instead. Inherited by children.
-void IgnoreBrokenPipes();
+// A reader of an output pipe that goes away, or a file that reaches the
+// file-size limit (ulimit -f), must not end the player by a signal: the
+// write fails (EPIPE, EFBIG) and says so instead. Inherited by children.
+void IgnoreWriteSignals();
 
 }  // namespace host

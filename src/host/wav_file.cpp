@@ -13,6 +13,10 @@ uint32_t Le32(const uint8_t* p) {
 int Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
+// The RIFF and data sizes of a file whose length was not known when its
+// header was written.
+constexpr uint32_t kStreamingSize = 0xFFFFFFFF;
+
 void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -63,6 +67,9 @@ WavError ParseWav(const uint8_t* b, size_t n, WavPcm& out) {
   size_t data = 0;
   uint32_t dataSize = 0;
   if (!FindChunk(b, afterFmt, riffEnd, "data", data, dataSize)) return WavError::kBadData;
+  // A recording streamed where its writer could not go back to finish the
+  // header: its data run to the end of what is there.
+  if (dataSize == kStreamingSize) dataSize = static_cast<uint32_t>(std::min<uint64_t>(riffEnd - data, kStreamingSize));
   if (dataSize == 0 || static_cast<uint64_t>(data) + dataSize > riffEnd) return WavError::kBadData;
   out.data.assign(b + data, b + data + dataSize);
   return WavError::kNone;
@@ -88,6 +95,10 @@ OutputStatus WavWriter::Open(const std::string& hostPath, int rate, int channels
   if (m_status != OutputStatus::kDone) return m_status;
   uint8_t h[44] = {};
   std::memcpy(h, "RIFF", 4);
+  // Where the sizes cannot be finished at the end, the header says the
+  // data run to the end of the file; elsewhere Close writes them.
+  const uint32_t unknown = m_out.Seekable() ? 0 : kStreamingSize;
+  Put32(h + 4, unknown);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   Put32(h + 16, 16);
   Put16(h + 20, 1);
@@ -97,6 +108,7 @@ OutputStatus WavWriter::Open(const std::string& hostPath, int rate, int channels
   Put16(h + 32, channels * 2);
   Put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
+  Put32(h + 40, unknown);
   m_status = m_out.Write(h, sizeof h);
   return m_status;
 }

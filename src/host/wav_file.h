@@ -34,8 +34,9 @@ WavError ParseWav(const uint8_t* bytes, size_t size, WavPcm& out);
 WavError ReadWavFile(const std::string& hostPath, WavPcm& out);
 
 // A 16-bit PCM recording, written as it is played. The output may be a pipe
-// (see host/output_file.h): there the header keeps the sizes it began with,
-// since a pipe cannot go back to finish them.
+// (see host/output_file.h), which cannot go back to finish the header: there
+// the header gives the streaming sizes (0xFFFFFFFF, "to the end of the
+// file"), which ParseWav takes as the data up to the end of the bytes.
 class WavWriter {
  public:
   explicit WavWriter(EndingCheck ending = RunEndingBySignal) : m_out(ending) {}

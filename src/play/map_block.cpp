@@ -1,14 +1,87 @@
 #include "play/map_block.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
-#include "host/message_queue.h"
+#include "core/containers.h"
 #include "play/scene_stage.h"
 #include "play/scroll_axis.h"
 #include "play/stage_obj.h"
 
-cVector<cMapBlock> MapBlocks;
+cMapCells MapBlocks;
+
+namespace {
+
+cMapBlock MakeEmptyCell() {
+  cMapBlock b;
+  b.MakeEmpty();
+  // A map cell is never inherited from, so an empty cell keeps no
+  // inheritance flags.
+  cVector<uint8_t>().swap(b.m_vInherit);
+  return b;
+}
+
+// The cell a reader gets for an empty or outside cell, made empty again for
+// every caller.
+cMapBlock& EmptyForReader() {
+  thread_local cMapBlock tEmpty = MakeEmptyCell();
+  tEmpty.m_vCond.clear();
+  tEmpty.m_nPassTeam = -1;
+  tEmpty.m_nSpecial = 0;
+  tEmpty.m_nItemKind = 0;
+  tEmpty.m_bCondLatched = 0;
+  tEmpty.m_nBadgeShow = 0;
+  tEmpty.MakeEmpty();
+  return tEmpty;
+}
+
+}  // namespace
+
+const cMapBlock& cMapCells::Empty() {
+  static const cMapBlock kEmpty = MakeEmptyCell();
+  return kEmpty;
+}
+
+void cMapCells::clear() {
+  m_vSlot.clear();
+  m_vChunks.clear();
+  m_nBlocks = 0;
+}
+
+void cMapCells::Reset(size_t n) {
+  clear();
+  if (m_vSlot.capacity() != n) std::vector<uint32_t>().swap(m_vSlot);
+  m_vSlot.assign(n, 0);
+}
+
+cMapBlock& cMapCells::At(int nIndex) {
+  if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_vSlot.size()) {
+    ReportBadIndex('V', nIndex, static_cast<int>(m_vSlot.size()), static_cast<int>(sizeof(cMapBlock)));
+    if (m_vSlot.empty()) throw std::out_of_range("invalid vector<T> subscript");
+    nIndex = 0;
+  }
+  uint32_t& slot = m_vSlot[static_cast<size_t>(nIndex)];
+  if (slot == 0) {
+    if (m_nBlocks % kChunk == 0) {
+      m_vChunks.push_back(std::make_unique<std::vector<cMapBlock>>());
+      m_vChunks.back()->reserve(kChunk);
+    }
+    m_vChunks.back()->push_back(Empty());
+    slot = static_cast<uint32_t>(++m_nBlocks);
+  }
+  const size_t b = slot - 1;
+  return (*m_vChunks[b / kChunk])[b % kChunk];
+}
+
+const cMapBlock& cMapCells::operator[](size_t i) const {
+  if (i >= m_vSlot.size() || m_vSlot[i] == 0) return Empty();
+  const size_t b = m_vSlot[i] - 1;
+  return (*m_vChunks[b / kChunk])[b % kChunk];
+}
+
+size_t cMapCells::HeldBytes() const {
+  return m_vSlot.capacity() * sizeof(uint32_t) + m_vChunks.size() * kChunk * sizeof(cMapBlock);
+}
 
 int cMapBlock::GetHitKind(int nTeam) {
   // The latch a draw sets counts only with keep-once-true: without it the
@@ -52,31 +125,10 @@ bool ResetMapBlocks(int nWidth, int nHeight) {
   ay.m_nCells = nHeight + 20;
   ay.m_nPitch = nHeight + 20;
   ay.m_nShift = 0;
-  // A map cell is never inherited from, so an empty cell keeps no
-  // inheritance flags: a large map has millions of cells, and each would
-  // otherwise hold an allocation of its own.
-  cMapBlock empty;
-  empty.MakeEmpty();
-  cVector<uint8_t>().swap(empty.m_vInherit);
   // The old map goes before the new one is made, so two are never held at
-  // once; a map as large as the last reuses its memory.
-  const size_t n = static_cast<size_t>(cells);
-  MapBlocks.clear();
-  if (MapBlocks.capacity() < n) {
-    MapBlocks.shrink_to_fit();
-    MapBlocks.reserve(n);
-  }
-  // Filled a slice at a time: the largest maps take seconds to make, and a
-  // close request ends the run before they are done. The map then stays
-  // empty, which every reader takes as open space.
-  constexpr size_t kSlice = size_t{1} << 16;
-  while (MapBlocks.size() < n) {
-    if (host::CurrentThreadQuitRequested()) {
-      MapBlocks.clear();
-      break;
-    }
-    MapBlocks.insert(MapBlocks.end(), std::min(kSlice, n - MapBlocks.size()), empty);
-  }
+  // once. Only the slots are made here (4 bytes a cell): a block is held for
+  // a cell once something is written into it.
+  MapBlocks.Reset(static_cast<size_t>(cells));
   return true;
 }
 
@@ -90,18 +142,14 @@ int MapCellIndex(int nCol, int nRow) {
 
 cMapBlock& MapCellAt(int nCol, int nRow) {
   const int i = MapCellIndex(nCol, nRow);
-  if (i >= 0) return MapBlocks[static_cast<size_t>(i)];
-  // Outside the map is open space. The cell is made empty again for every
-  // caller, so nothing one caller wrote into it reaches the next.
-  thread_local cMapBlock tOutside;
-  tOutside.m_vCond.clear();
-  tOutside.m_nPassTeam = -1;
-  tOutside.m_nSpecial = 0;
-  tOutside.m_nItemKind = 0;
-  tOutside.m_bCondLatched = 0;
-  tOutside.m_nBadgeShow = 0;
-  tOutside.MakeEmpty();
-  return tOutside;
+  if (i >= 0 && MapBlocks.Held(static_cast<size_t>(i))) return MapBlocks.At(i);
+  // Outside the map, and a cell nothing was written into, is open space.
+  return EmptyForReader();
+}
+
+cMapBlock& MapCellToWrite(int nCol, int nRow) {
+  const int i = MapCellIndex(nCol, nRow);
+  return i >= 0 ? MapBlocks.At(i) : EmptyForReader();
 }
 
 cMapBlock& MapCellAtPixel(int x, int y) { return MapCellAt(x >> 5, y >> 5); }

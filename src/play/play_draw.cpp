@@ -13,6 +13,7 @@
 #include "core/dtoi.h"
 #include "core/frame_timing.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "core/message_box.h"
 #include "core/test_play_flag.h"
 #include "core/text.h"
@@ -181,13 +182,14 @@ std::vector<std::string> StagePictureFiles() {
 }
 
 void cSceneStage::MapPlayBuffers() {
-  // What the first frames draw into: the back buffer, the scratch surface,
-  // the shot sheets. The first screen effect's (the virtual back buffer and
-  // the effects' work surfaces) are mapped in the background, off the frame
-  // that enters.
-  for (DDSURFACEDATA* sd : {&BackBuffer, &Surfaces[PlaySurfaces.nScratch], &Surfaces[kShotCells], &Surfaces[kShotCellsMirror]})
+  // What the frames draw into from the first on (the back buffer, the
+  // scratch surface, the shot sheets) and the first screen effect's buffers
+  // (the virtual back buffer and the effects' work surfaces): a black
+  // picture on fresh memory would take its faults on the frame that first
+  // draws into it.
+  for (DDSURFACEDATA* sd : {&BackBuffer, &Surfaces[PlaySurfaces.nScratch], &Surfaces[kShotCells],
+                            &Surfaces[kShotCellsMirror], &VirBackBuffer, &Surfaces[67], &Surfaces[68]})
     DDMapSurfacePages(sd);
-  for (DDSURFACEDATA* sd : {&VirBackBuffer, &Surfaces[67], &Surfaces[68]}) DDMapSurfacePages(sd, true);
   // The pictures the stage's flows show are decoded and built now, keyed
   // as the show-picture command loads them (a file that cannot be read is
   // reported when it is shown, as before).
@@ -227,7 +229,7 @@ void cSceneStage::LoadSpecialBitmaps() {
     const cBmpCharaExcDef& def = Database.m_vBmpCharaExc.At(i);
     const int cell = def.m_bCellSize ? ExcCellBlocks(def) * 32 : 32;
     if (!LoadGroup(SurfCharaExc, SurfCharaExcInfo, 4 * i, 4, def.m_strFile, cell))
-      TraceLogf(ja::SpecialBmpLoadFailed, def.m_strFile.c_str());
+      TraceLogf(ja::SpecialBmpLoadFailed, PathForDisplay(def.m_strFile).c_str());
   }
 }
 
@@ -242,7 +244,7 @@ void cSceneStage::LoadSwords() {
     ok = LoadGroup(SurfSword, SurfSwordInfo, 4 * t + 1, 1, def.m_strFile2, 0) && ok;
     ok = LoadGroup(SurfSword, SurfSwordInfo, 4 * t + 2, 1, def.m_strFile, 0) && ok;
     ok = LoadGroup(SurfSword, SurfSwordInfo, 4 * t + 3, 1, def.m_strFile2, 0) && ok;
-    if (!ok) TraceLogf(ja::SwordLoadFailed, def.m_strFile.c_str());
+    if (!ok) TraceLogf(ja::SwordLoadFailed, PathForDisplay(def.m_strFile).c_str());
   }
 }
 
@@ -254,7 +256,7 @@ void cSceneStage::LoadEffectImages() {
   for (int i = 1; i < n; ++i) {
     const cEffectDef& def = Database.m_vEffect.At(i);
     if (!LoadGroup(SurfEffect, SurfEffectInfo, 2 * i - 2, 2, def.m_strFile, std::max(def.m_nWidth, 1)))
-      TraceLogf(ja::EffectLoadFailed, def.m_strFile.c_str());
+      TraceLogf(ja::EffectLoadFailed, PathForDisplay(def.m_strFile).c_str());
   }
 }
 
@@ -527,7 +529,7 @@ void cSceneStage::DrawBlocks(DDSURFACEDATA* target, int nLayer) {
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 21; ++c) {
       const int idx = MapCellIndex(col0 + c, row0 + r);
-      if (idx < 0) continue;
+      if (idx < 0 || !MapBlocks.Held(static_cast<size_t>(idx))) continue;  // an empty cell draws nothing
       cMapBlock& block = MapBlocks.At(idx);
       if (block.m_nGraphicNo == 0 || block.m_nLayer != nLayer || block.m_bTransparent) continue;
       if (!CheckBlockCond(block, m_bDrawLatch)) continue;

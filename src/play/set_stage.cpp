@@ -15,6 +15,7 @@
 #include "core/exit_status.h"
 #include "core/frame_timing.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "core/message_box.h"
 #include "core/test_play_flag.h"
 #include "core/text.h"
@@ -162,7 +163,7 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   if (CheckMapSize(w, h) != eMapSize::kOk) {
     // A map the stage reader refuses: the file is at fault, not the memory.
     m_bFailed = 1;
-    StageErrorBox(StrF(ja::StageFileDamaged, StageData.m_strLoadPath.c_str()));
+    StageErrorBox(StrF(ja::StageFileDamaged, PathForDisplay(StageData.m_strLoadPath).c_str()));
     CloseOnError();
     return;
   }

@@ -102,15 +102,18 @@ cMapBlock* FindFloorCell(const cChara& c) {
   cMapBlock* best = nullptr;
   int bestKind = -1;
   int64_t bestDist = 0;
+  int bestCol = 0;
   for (int k = 0; k < n; ++k) {
     const int64_t x = k == n - 1 ? x1 : x0 + k * step;
     cMapBlock& cell = MapCellAt(CellOf(x), row);
     const int kind = Sign8(cell.GetHitKind(c.m_nTeam));
     const int64_t dist = x > mid ? x - mid : mid - x;
     if (kind > bestKind || (kind == bestKind && dist < bestDist))
-      best = &cell, bestKind = kind, bestDist = dist;
+      best = &cell, bestKind = kind, bestDist = dist, bestCol = CellOf(x);
   }
-  return best;
+  // The floor is kept as the cell itself (stepping onto another cell is told
+  // by the address): an empty cell of the map gets a block of its own.
+  return best ? &MapCellToWrite(bestCol, row) : nullptr;
 }
 
 cMapBlock* FindStrongCellInBox(int nLeft, int nTop, int nRight, int nBottom, int nTeam) {

@@ -1,9 +1,11 @@
 // Opening and writing whole data files.
+#include "records/data_file.h"
+
+#include <algorithm>
 #include <string>
 
 #include "host/files.h"
 #include "host/game_path.h"
-#include "records/record.h"
 
 namespace {
 
@@ -16,12 +18,14 @@ constexpr long long kMaxDataFileBytes = 256LL * 1024 * 1024;
 
 }  // namespace
 
-bool OpenDataFile(const char* path, cDataFile& out) {
+bool OpenDataFile(const char* path, cDataFile& out) { return OpenDataFile(path, out, kMaxDataFileBytes); }
+
+bool OpenDataFile(const char* path, cDataFile& out, long long maxBytes) {
   const char* gamePath = (path && *path) ? path : "err";
   std::string hostPath = host::ResolvePath(gamePath);
   std::vector<uint8_t> bytes;
   bool bMissing = true;
-  if (hostPath.empty() || !host::ReadWholeFile(hostPath, bytes, kMaxDataFileBytes, bMissing)) {
+  if (hostPath.empty() || !host::ReadWholeFile(hostPath, bytes, std::min(maxBytes, kMaxDataFileBytes), bMissing)) {
     if (bMissing) {
       // As the system: the too-new flag keeps its value when there is no file.
       tLastOpen.bMissing = true;
@@ -45,6 +49,37 @@ bool OpenDataFile(const char* path, cDataFile& out) {
   }
   out.nVersion = nVersion;
   out.bytes.assign(bytes.begin() + 4, bytes.end());
+  return true;
+}
+
+bool PeekDataFile(const char* path, size_t nHead, cDataFileEnds& out) {
+  const char* gamePath = (path && *path) ? path : "err";
+  const std::string hostPath = host::ResolvePath(gamePath);
+  std::vector<uint8_t> head, tail;
+  long long size = 0;
+  bool bMissing = false;
+  // Both ends at once: the version and head at the start, the tail's 4 bytes
+  // at the end.
+  if (hostPath.empty() || !host::ReadFileEnds(hostPath, 4 + std::max<size_t>(nHead, 4), head, tail, size, bMissing))
+    return false;
+  if (size > kMaxDataFileBytes || size < 4) return false;
+  auto le32 = [](const uint8_t* b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+  };
+  out.nVersion = le32(head.data());
+  if (out.nVersion > nFileVersion) return false;
+  out.nSize = size;
+  out.head.assign(head.begin() + 4, head.begin() + 4 + static_cast<ptrdiff_t>(std::min(nHead, head.size() - 4)));
+  out.nTail = size >= 8 ? static_cast<int32_t>(le32(tail.data() + tail.size() - 4)) : 0;
+  return true;
+}
+
+bool PeekDataFileEnds(const char* path, uint32_t& nVersion, int32_t& nTail) {
+  cDataFileEnds ends;
+  if (!PeekDataFile(path, 0, ends)) return false;
+  nVersion = ends.nVersion;
+  nTail = ends.nTail;
   return true;
 }
 

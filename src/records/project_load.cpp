@@ -1,6 +1,7 @@
 #include "records/project_load.h"
 
 #include "core/log.h"
+#include "core/path.h"
 #include "ja_text.h"
 #include "records/database.h"
 #include "records/palette_data.h"
@@ -17,7 +18,7 @@ int LoadProjectRecords(cLoadEnv& env, std::string& message) {
   Database.FillLoadEnv(env);
   const char* path = DataPathTable[kPathSystem];
   if (!SystemData.LoadFromFile(path, &env)) {
-    FormatStr(message, ja::SystemLoadFailed, path);
+    FormatStr(message, ja::SystemLoadFailed, PathForDisplay(path).c_str());
     ReportLogBox("%s", message.c_str());
     return 0;
   }
@@ -44,7 +45,7 @@ int LoadCommonPalette(cPaletteData& palette, cLoadEnv& env) {
     e.stage = {&StageData.m_vPalBlocks, &StageData.m_vPalCharas, &StageData.m_vPalItems};
   const char* path = DataPathTable[kPathCommonPalette];
   if (!palette.LoadFromFile(path, &e)) {
-    ReportLogBox(ja::DataLoadFailed, path);
+    ReportLogBox(ja::DataLoadFailed, PathForDisplay(path).c_str());
     return 0;
   }
   env.common = palette.Lists();

@@ -27,10 +27,10 @@ constexpr int kStageRankKinds = 5;
 constexpr int kMaxSubSteps = 100;
 // The most cells a stage's map may have (width x height): twice a 1000 x
 // 1000 stage, far beyond what a game is made of. The map in play adds a
-// border of 10 cells on every side and pads its rows to a power of two, about
-// 136 bytes a cell: with the side bound below the largest map takes under
-// 6 M cells (2029 x 1000 takes 4 M), where a damaged size would take
-// gigabytes and a long black screen first.
+// border of 10 cells on every side and pads its rows to a power of two, 4
+// bytes a cell until a block is put in it: with the side bound below the
+// largest map takes under 6 M cells (2029 x 1000 takes 4 M), where a damaged
+// size would take gigabytes and a long black screen first.
 constexpr int64_t kMaxMapCells = int64_t{1} << 21;
 // The longest side of a map in cells: a placement names its cell in 16
 // bits, so nothing can be placed beyond it. With the cell bound it keeps a

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <mutex>
 
 #include "core/exit_status.h"
@@ -15,6 +16,7 @@
 #include "host/message_queue.h"
 #include "host/sleep.h"
 #include "ja_text.h"
+#include "records/data_file.h"
 #include "records/load_env.h"
 #include "records/record.h"
 #include "records/replay_data.h"
@@ -42,9 +44,11 @@ constexpr uint32_t kPumpWaitMs = 5;
 // and `done`; the caller reads them only after the join.
 struct cStageLoadJob {
   std::string path;
+  long long maxBytes = 0;  // what the file may hold, judged from its ends
   cStageData stage;  // starts as a copy of the stage in play
   cLoadEnv env;
   int result = 0;
+  bool outOfMemory = false;  // the read failed for want of memory, not for the file
   std::atomic<bool> done{false};
   host::MessageQueue* caller = nullptr;  // woken when the read ends
 };
@@ -52,14 +56,17 @@ struct cStageLoadJob {
 unsigned StageLoadThreadProc(void* arg) {
   auto* job = static_cast<cStageLoadJob*>(arg);
   // No snapshot is needed: the copy is thrown away when the read fails.
-  cDataFile file;
-  if (OpenDataFile(job->path.c_str(), file)) {
-    cReader r = MakeReader(file, &job->env);
-    try {
+  try {
+    cDataFile file;
+    if (OpenDataFile(job->path.c_str(), file, job->maxBytes)) {
+      cReader r = MakeReader(file, &job->env);
       job->result = job->stage.Load(r) && r.Ok() ? 1 : 0;
-    } catch (const std::exception&) {
-      job->result = 0;  // a checked access on an empty list: the close is on its way
     }
+  } catch (const std::bad_alloc&) {
+    job->result = 0;
+    job->outOfMemory = true;
+  } catch (const std::exception&) {
+    job->result = 0;  // a checked access on an empty list: the close is on its way
   }
   job->done.store(true, std::memory_order_release);
   if (job->caller) job->caller->Wake();
@@ -120,25 +127,52 @@ void SetStageErrorBoxSink(std::function<void(const std::string&)> sink) {
 }
 
 void ReportReadError(const char* path) {
-  std::string text = StrF(ja::ReadFailed, path);
+  std::string text = StrF(ja::ReadFailed, PathForDisplay(path ? path : "").c_str());
   if (LastOpenResult().bTooNew) text += ja::TooNewVersion;
   ReportLog("%s", text.c_str());
   StageErrorBox(text);
 }
 
-int CheckStageTrailer(const char* path) {
-  cDataFile file;
-  if (!OpenDataFile(path, file)) return 1;  // the read that follows reports it
-  if (file.nVersion <= 173) return 1;
-  const auto& b = file.bytes;
-  int32_t tail = 0;
-  if (b.size() >= 4) {
-    const size_t n = b.size() - 4;
-    tail = static_cast<int32_t>(static_cast<uint32_t>(b[n]) | static_cast<uint32_t>(b[n + 1]) << 8 |
-                                static_cast<uint32_t>(b[n + 2]) << 16 | static_cast<uint32_t>(b[n + 3]) << 24);
-  }
-  if (tail == kStageEndMarker) return 1;
-  StageErrorBox(StrF(ja::StageFileDamaged, path));
+namespace {
+
+// What a stage holds at most, as the read checks it and as the kit writes it:
+// a cell's placements, a block, a character and an item with the int32 0
+// before each, take 289 bytes without names or conditions (65 + 155 + 69);
+// the rest is their names and conditions.
+constexpr long long kStageFileBytesPerCell = 1024;
+// The rest of a stage: the flows of its characters, at most
+// kMaxStageUnrolledCmds commands of at least 44 bytes each (46 MB); the three
+// palettes as far as an index (16 bits) can name them, 32768 entries of 277
+// bytes without names (9 MB); its header, layers and 1000 names.
+constexpr long long kStageFileBaseBytes = 64LL << 20;
+// The map's width and height: the first and fourth fields of the stage's
+// record part, after its field count.
+constexpr size_t kStageSizeHeadBytes = 20;
+
+int32_t Le32At(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+                              static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+}  // namespace
+
+long long StageFileBytesBound(int32_t w, int32_t h) {
+  const int64_t cells = CheckMapSize(w, h) == eMapSize::kOk ? int64_t{w} * h : kMaxMapCells;
+  return kStageFileBaseBytes + cells * kStageFileBytesPerCell;
+}
+
+int CheckStageTrailer(const char* path, long long* readBound) {
+  // Only the ends are read: a file that does not end in the marker, or that
+  // is larger than its map lets a stage be, is refused without reading what
+  // comes before.
+  cDataFileEnds ends;
+  if (readBound) *readBound = StageFileBytesBound(-1, -1);
+  if (!PeekDataFile(path, kStageSizeHeadBytes, ends)) return 1;  // the read that follows reports it
+  const bool bSized = ends.head.size() >= kStageSizeHeadBytes;
+  const long long bound = StageFileBytesBound(bSized ? Le32At(ends.head, 4) : -1, bSized ? Le32At(ends.head, 16) : -1);
+  if (readBound) *readBound = bound;
+  if (ends.nSize <= bound && (ends.nVersion <= 173 || ends.nTail == kStageEndMarker)) return 1;
+  StageErrorBox(StrF(ja::StageFileDamaged, PathForDisplay(path).c_str()));
   CloseOnError();
   return 0;
 }
@@ -161,11 +195,13 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   }
   PathToRelativeStr(p);
   StageData.m_strLoadPath = p;
-  if (!CheckStageTrailer(p.c_str())) return 0;
+  long long maxBytes = 0;
+  if (!CheckStageTrailer(p.c_str(), &maxBytes)) return 0;
   StageData.m_bLoaded = 0;
 
   auto job = std::make_unique<cStageLoadJob>();
   job->path = p;
+  job->maxBytes = maxBytes;
   job->stage = StageData;
   job->env = EnvOf(env);
   job->env.stage = {&job->stage.m_vPalBlocks, &job->stage.m_vPalCharas, &job->stage.m_vPalItems};
@@ -185,9 +221,11 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   }
   if (bDeferredClose) job->caller->Post(WM_CLOSE, 0, 0);
   if (bQuit) return 0;
+  // Memory ran out, not the file: the caller's thread reports it as such.
+  if (job->outOfMemory) throw std::bad_alloc();
 
   if (!job->result) {
-    std::string text = StrF(ja::StageFileReadFailed, p.c_str());
+    std::string text = StrF(ja::StageFileReadFailed, PathForDisplay(p).c_str());
     const cStageData& s = job->stage;
     if (s.m_eRefusal == eStageRefusal::kMapTooLarge)
       text += StrF(ja::StageMapTooLarge, s.m_nWidth, s.m_nHeight, static_cast<long long>(kMaxMapCells), kMaxMapSide);
@@ -222,7 +260,7 @@ int SaveReplayFile(cReplayData& rec, const char* path, cStageData& stage, cStage
   rec.Save(w);
   save.Save(w);
   if (WriteDataFile(path, w)) return 1;
-  ReportLog("replay save failed: %s", path ? path : "");
+  ReportLog("replay save failed: %s", PathForDisplay(path ? path : "").c_str());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/ini_setting.h"
 #include "core/log.h"
+#include "core/path.h"
 #include "core/text.h"
 #include "host/files.h"
 #include "host/game_path.h"
@@ -33,12 +34,15 @@ constexpr int kMaxSetAsideNames = 999;
 
 std::string SetAsideName(const std::string& hostPath, int n) {
   std::string name = hostPath + ".set-aside";
-  if (n > 1) name += "-" + std::to_string(n);
+  if (n > 1) {
+    name += '-';
+    name += std::to_string(n);
+  }
   return name;
 }
 
 std::string UnreadUserFileText(const char* path, bool bTooNew) {
-  std::string text = StrF(ja::ReadFailed, path ? path : "");
+  std::string text = StrF(ja::ReadFailed, PathForDisplay(path ? path : "").c_str());
   if (bTooNew) text += ja::TooNewVersion;
   return text;
 }
@@ -46,7 +50,7 @@ std::string UnreadUserFileText(const char* path, bool bTooNew) {
 std::string UnsavedUserFileText(const char* path) {
   return StrF(IniSetting.English ? "%s could not be saved.\nWhatever was saved there before is kept as it was."
                                  : ja::SaveFailed,
-              path ? path : "");
+              PathForDisplay(path ? path : "").c_str());
 }
 
 void ReportUnsavedUserFile(const char* path) {
@@ -95,10 +99,10 @@ bool SetAsideUnreadUserFile(const char* path, cRecord& probe) {
     }
     if (result == host::RenameResult::kNoSource) return true;  // gone meanwhile: nothing to keep
     host::InvalidatePathCache(from);
-    ReportLog("%s was kept as %s; a new one is written in its place", gamePath.c_str(),
-              SetAsideName(gamePath, n).c_str());
+    ReportLog("%s was kept as %s; a new one is written in its place", PathForDisplay(gamePath).c_str(),
+              PathForDisplay(SetAsideName(gamePath, n)).c_str());
     return true;
   }
-  ReportLog("%s could not be kept aside, so it is not written over", gamePath.c_str());
+  ReportLog("%s could not be kept aside, so it is not written over", PathForDisplay(gamePath).c_str());
   return false;
 }

@@ -18,7 +18,7 @@ void SetStageFileLoader(StageFileLoader loader) { gLoader = loader; }
 
 int ReadStageFile(const std::string& path, int bFindVersion) {
   if (!gLoader) {
-    ReportLog("ReadStageFile : no stage loader for %s", path.c_str());
+    ReportLog("ReadStageFile : no stage loader for %s", PathForDisplay(path).c_str());
     return 0;
   }
   return gLoader(path, bFindVersion);
@@ -27,7 +27,7 @@ int ReadStageFile(const std::string& path, int bFindVersion) {
 int LoadEntryStage(const std::string& path, int failSound) {
   if (ReadStageFile(StageFolderPath(path), 1)) return 1;
   if (failSound) RequestSound(failSound);
-  ErrBoxf(ja::StageFileUnreadable, path.c_str());
+  ErrBoxf(ja::StageFileUnreadable, PathForDisplay(path).c_str());
   return 0;
 }
 

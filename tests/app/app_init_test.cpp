@@ -194,10 +194,10 @@ TEST_F(StartUpSteps, StageNamedAtStartTakesTheNewestVersionAndStartsATestPlay) {
   EXPECT_TRUE(StartNamedStage());
   EXPECT_EQ(IniSetting.FreeStage, "");
   EXPECT_EQ(SceneMgr.m_nScene, kSceneTitle);
-  // ...and says so in an error box naming the path.
+  // ...and says so in an error box naming the path as paths read here.
   std::vector<host::ShownBox> boxes = host::TakeShownBoxes();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().request.text, "「data\\stg4\\none.stg4」の読み込みに失敗しました！");
+  EXPECT_EQ(boxes.back().request.text, "「data/stg4/none.stg4」の読み込みに失敗しました！");
 }
 
 }  // namespace

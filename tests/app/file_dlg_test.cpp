@@ -67,10 +67,11 @@ class FileDialogTest : public apptest::ScratchDirTest {
     apptest::ScratchDirTest::SetUp();
     namespace fs = std::filesystem;
     fs::create_directories("data/stg4/sub");
+    fs::create_directories("data/stg4/表");  // CP932 95 5C: its second byte is a backslash
     fs::create_directories("user_data/rpl4");
     for (const char* f : {"data/stg4/a.stg4_816", "data/stg4/B.STG4_816", "data/stg4/c.rpl4_816", "data/stg4/notes.txt",
                           "data/stg4/.tw-save-1-1.part", "data/stg4/sub/d.stg4_816", "user_data/rpl4/old.rpl4_816",
-                          "user_data/rpl4/older.rpl4_815"})
+                          "user_data/rpl4/older.rpl4_815", "data/stg4/表/e.stg4_表"})
       WriteText(f, "x");
     SetMesBoxRoute([](const char* text, const char*, unsigned, int* result) {
       boxes.push_back(text);
@@ -95,6 +96,7 @@ class FileDialogTest : public apptest::ScratchDirTest {
         rows = static_cast<FILE_DLG_CLASS&>(d).Rows();
         title = d.Title();
         name = d.Item(kIdChooserName)->text;
+        folder = d.Item(kIdChooserFolder)->text;
         filterText = d.Item(kIdChooserFilter)->text;
       }
     };
@@ -106,7 +108,7 @@ class FileDialogTest : public apptest::ScratchDirTest {
   static inline std::vector<bool> paletteCalls;
   TestDlgHost host;
   std::vector<std::string> rows;
-  std::string title, name, filterText;
+  std::string title, name, filterText, folder;
 };
 
 TEST_F(FileDialogTest, StageModeListsTheFilterAndChoosesByName) {
@@ -114,7 +116,10 @@ TEST_F(FileDialogTest, StageModeListsTheFilterAndChoosesByName) {
   host.Type("b.stg4_816").Key(host::kVkReturn);
   EXPECT_EQ(Run(0, path), 1);
   EXPECT_EQ(path, "data\\stg4\\b.stg4_816");
-  EXPECT_EQ(rows, (std::vector<std::string>{"..\\", "sub\\", "a.stg4_816", "B.STG4_816", "c.rpl4_816"}));
+  // Drawn as paths read here, with '/'; the chosen path keeps the game's form.
+  EXPECT_EQ(folder, "data/stg4/");
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"../", "sub/", "\x95\x5C/", "a.stg4_816", "B.STG4_816", "c.rpl4_816"}));
   EXPECT_EQ(filterText, "StageFile ( *.stg4_*;*.rpl4_* )");
   EXPECT_EQ(std::filesystem::current_path(), m_dir);  // the current folder never moves
 }
@@ -129,12 +134,27 @@ TEST_F(FileDialogTest, ListKeysAndFolders) {
   EXPECT_EQ(path, "data\\stg4\\sub\\d.stg4_816");
 }
 
+// A name whose last byte is the 0x5C of 表 is no folder: the file
+// "e.stg4_表" in the folder "表" is chosen from the list, and the folder line
+// keeps both 表 whole.
+TEST_F(FileDialogTest, NamesEndingInA5CTrailByte) {
+  std::string path;
+  std::string shown;
+  host.onWait = [&](DLG_CLASS& d) { shown = d.Item(kIdChooserFolder)->text; };
+  host.Key(host::kVkTab, true).Key(host::kVkDown).Key(host::kVkDown).Key(host::kVkDown).Key(host::kVkReturn);
+  host.Key(host::kVkDown).Key(host::kVkDown).Key(host::kVkReturn);
+  EXPECT_EQ(RunFileDialog(0, path), 1);
+  EXPECT_EQ(path, "data\\stg4\\\x95\x5C\\e.stg4_\x95\x5C");
+  EXPECT_EQ(shown, "data/stg4/\x95\x5C/");
+}
+
 TEST_F(FileDialogTest, OpenModesAcceptExistingFilesOnly) {
   std::string path;
   host.Type("missing.stg4_816").Key(host::kVkReturn).Key(host::kVkEscape).Close();
   EXPECT_EQ(Run(0, path), 0);
   EXPECT_EQ(path, "");
-  EXPECT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("data/stg4/missing.stg4_816 ", 0), 0u) << boxes[0];
   EXPECT_EQ(paletteCalls, (std::vector<bool>{true, false}));
 }
 
@@ -157,7 +177,8 @@ TEST_F(FileDialogTest, ReplayModeStartsInItsFolder) {
   host.Key(host::kVkTab, true).Key(host::kVkDown).Key(host::kVkDown).Key(host::kVkDown).Key(host::kVkReturn);
   EXPECT_EQ(Run(1, path), 1);
   EXPECT_EQ(title, "load replay file");
-  EXPECT_EQ(rows, (std::vector<std::string>{"..\\", "old.rpl4_816", "older.rpl4_815"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"../", "old.rpl4_816", "older.rpl4_815"}));
+  EXPECT_EQ(folder, "user_data/rpl4/");
   EXPECT_EQ(path, "user_data\\rpl4\\older.rpl4_815");
 }
 
@@ -168,7 +189,7 @@ TEST_F(FileDialogTest, SaveModeProposesExtendsAndConfirmsOverwrites) {
     host.Type("new").Key(host::kVkReturn);  // the proposal is selected: typing replaces it
     EXPECT_EQ(Run(2, path), 1);
     EXPECT_EQ(name, "stage__2026__12_12__14_00.rpl4_816");
-    EXPECT_EQ(rows, (std::vector<std::string>{"..\\", "old.rpl4_816"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"../", "old.rpl4_816"}));
     EXPECT_EQ(path, "user_data\\rpl4\\new.rpl4_816");
     EXPECT_TRUE(boxes.empty());
   }
@@ -178,7 +199,8 @@ TEST_F(FileDialogTest, SaveModeProposesExtendsAndConfirmsOverwrites) {
     host.events.clear();
     host.Type("old").Key(host::kVkReturn).Close();
     EXPECT_EQ(Run(2, path), 0);
-    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("user_data/rpl4/old.rpl4_816 ", 0), 0u) << boxes[0];
     EXPECT_EQ(path, proposal);  // a cancelled save keeps the proposal
   }
   {

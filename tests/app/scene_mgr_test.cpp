@@ -214,6 +214,41 @@ TEST_F(SceneMgrTest, RestartedSceneEntryIsNotCountedAsSettled) {
   ResetFrameStats();
 }
 
+// The page faults of the frame thread are counted a frame at a time: a frame
+// that first touches fresh memory is the worst one, and with its scene past
+// its first second it counts as settled too.
+TEST_F(SceneMgrTest, FrameStatisticsNameTheFrameThatFaulted) {
+  struct TouchingScene : cScene {
+    int frame = 0;
+    void Run() override {
+      m_nState = 0;  // loaded
+      if (++frame != 90) return;
+      // 1 MB the process never had: at least a fault a page under any
+      // allocator (huge pages are never asked for here).
+      std::vector<char> fresh(size_t{1} << 20);
+      for (size_t i = 0; i < fresh.size(); i += 4096) fresh[i] = 1;
+      asm volatile("" : : "r"(fresh.data()) : "memory");
+    }
+  };
+  auto* scene = new TouchingScene;
+  SceneMgr.m_pTitle = scene;
+  SceneMgr.m_nScene = kSceneTitle;
+  ResetFrameStats();
+  for (int frame = 1; frame <= 120; ++frame) SceneMgr.Frame();
+  const std::string line = FrameStatsLine();
+  long faults = 0, worst = 0, settled = 0;
+  const size_t at = line.find(" faults_max ");
+  ASSERT_NE(at, std::string::npos) << line;
+  ASSERT_EQ(std::sscanf(line.c_str() + at, " faults_max %ld faults_worst_frame %ld settled_faults_max %ld", &faults,
+                        &worst, &settled),
+            3)
+      << line;
+  EXPECT_GE(faults, 128) << line;
+  EXPECT_EQ(worst, 90) << line;
+  EXPECT_EQ(settled, faults) << line;
+  ResetFrameStats();
+}
+
 TEST_F(SceneMgrTest, NoSceneLayerKeepsFramesRunning) {
   gSceneFactory = SceneFactory();
   SceneMgr.m_nScene = kSceneTitle;

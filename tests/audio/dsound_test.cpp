@@ -99,21 +99,21 @@ TEST_F(DsTest, TheTableLoadsMissingEntriesWithTheGivenOrOwnVolume) {
 
 // A table whose files were read ahead on a worker loads as one read at its
 // turn: the same voices and sound, and each failing entry's messages in table
-// order, when the table loads.
+// order, when the table loads, naming the file with '/' between folders.
 TEST_F(DsTest, APreparedTableLoadsAsAnUnpreparedOne) {
   const std::string readFailed = " の読み込みに失敗しました！\r\n";
   const std::string head = " の読み込みに失敗しました…\r\n";
   Bytes noRiff = MakeWav({}, Pcm16({1, 2, 3, 4}));
   noRiff[8] = 'X';
   dir.Write("c.wav", Tone(300));
-  dir.Write("noriff.wav", noRiff);
+  dir.Write("wave/noriff.wav", noRiff);
   cVector<DSSOUNDINFO> names(4);
   names[0] = {"c.wav", 2, -500, 1};
-  names[1] = {"noriff.wav", 1, 0, 1};
+  names[1] = {"wave\\noriff.wav", 1, 0, 1};
   names[2] = {"missing.wav", 1, 0, 1};
   names[3] = {"c.wav", 1, 0, 1};
-  const std::string log = "noriff.wav" + head + "不正なファイルです。\r\n" + "noriff.wav" + readFailed + "missing.wav" +
-                          readFailed;
+  const std::string log = "wave/noriff.wav" + head + "不正なファイルです。\r\n" + "wave/noriff.wav" + readFailed +
+                          "missing.wav" + readFailed;
   std::vector<std::vector<int16_t>> played;
   for (bool prepared : {false, true}) {
     cVector<DSSOUNDDATA> sounds(4);

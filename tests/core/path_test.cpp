@@ -29,6 +29,21 @@ TEST(Path, StripDir) {
   }
 }
 
+// What a person reads: '/' between folders, the 0x5C second byte of a
+// character left as it is.
+TEST(Path, ForDisplay) {
+  struct Case { std::string in, out; } cases[] = {
+      {"data\\stg4\\stage.stg4_816", "data/stg4/stage.stg4_816"},
+      {"..\\", "../"},
+      {"\\home\\x", "/home/x"},
+      {"dir\\\x95\x5C\\\x95\x5C.txt", "dir/\x95\x5C/\x95\x5C.txt"},  // 表 is 95 5C
+      {"\x95\x5C\x83\x5C", "\x95\x5C\x83\x5C"},                     // 表ソ
+      {"ab\\\x83\x81\\x", "ab/\x83\x81/x"},  // メ is 83 81: 81 looks like a lead byte before the real separator
+      {"a/b", "a/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathForDisplay(c.in), c.out) << c.in;
+}
+
 TEST(Path, Extensions) {
   struct Change { std::string src; const char* ext; std::string dst; int r; } changes[] = {
       {"stage.stg4_816", "rpl4_816", "stage.rpl4_816", 1},

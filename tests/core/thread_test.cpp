@@ -1,16 +1,33 @@
 // Worker threads: start barrier, join, cooperative stop, nested waiting loops.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "core/exit_status.h"
+#include "core/log.h"
+#include "core/message_box.h"
 #include "core/thread.h"
 #include "host/close_request.h"
+#include "host/message_box.h"
 #include "host/random.h"
 
 namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::atomic<int> gRuns{0};
 
@@ -131,6 +148,75 @@ TEST(ThreadTest, EscapingExceptionBecomesTheOrderlyClose) {
   EXPECT_EQ(host::CloseRequestCount(), before + 1);
   EXPECT_EQ(ExitStatus(), 1);
   ResetExitStatus();
+}
+
+size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  size_t kb = 0;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      status >> kb;
+      return kb << 10;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// Memory that has run out for good: the escaping exception is still told,
+// as a line in the report log and the out-of-memory words on standard error,
+// and the close is asked for. A report that needed memory of its own would
+// throw again inside the handler and abort the process.
+TEST(ThreadTest, OutOfMemoryIsToldWithoutMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process when memory runs out";
+#endif
+  char tmpl[] = "/tmp/tw-oom-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(5);
+    const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || ::dup2(err, 2) < 0) ::_exit(5);
+    host::SetHeadlessMessageBoxes(true);
+    PrepareOutOfMemoryBox();
+    if (!InitReportLog("Report_Game.txt")) ::_exit(4);
+    ResetExitStatus();
+    const rlim_t limit = AddressSpaceBytes() + (8u << 20);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+    // Every byte there is, taken in large pieces, then in small ones (kept
+    // in a chain; the child ends without giving them back).
+    void* chain = nullptr;
+    for (size_t piece : {size_t{1} << 16, size_t{64}}) {
+      try {
+        for (;;) {
+          void* p = ::operator new(piece);
+          *static_cast<void**>(p) = chain;
+          chain = p;
+        }
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    try {
+      throw std::bad_alloc();
+    } catch (...) {
+      HandleThreadException("worker");
+    }
+    ::_exit(chain && ExitStatus() == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string report = ReadAll(dir + "/Report_Game.txt");
+  const std::string said = ReadAll(dir + "/stderr");
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(report.find("worker : out of memory\r\n"), std::string::npos) << report;
+  EXPECT_NE(said.find("メモリが不足しています！"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ TEST_F(DDrawPaletteTest, AMissingBlendTableFailsAndAShortOneFillsItsLength) {
   Start(8);
   EXPECT_EQ(Setup8BitPalette(3), 0);
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_NE(m_boxes[0].find("bmp\\hbt\\hbt03.dat"), std::string::npos);
+  EXPECT_NE(m_boxes[0].find("bmp/hbt/hbt03.dat"), std::string::npos);
   WriteTable(4, 300);
   std::fill(BlendTable, BlendTable + kBlendTableSize, uint8_t{0xEE});
   EXPECT_EQ(DDLoadBlendTable(BlendTable, "bmp\\hbt\\hbt04.dat"), 1);

@@ -2,6 +2,11 @@
 #include "host/image_decode.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "draw_fixture.h"
 #include "fixtures/png_claiming_size.h"
@@ -153,6 +158,57 @@ TEST(ImageDecode, PicturesBeyondTheSizeBoundAreRefusedAsTooLarge) {
   const std::vector<uint8_t> bmp = MakeBmp(8192, 8192, 24, 0, {0, 0, 0, 0});
   EXPECT_FALSE(host::DecodeImage(bmp.data(), bmp.size(), img));
   EXPECT_TRUE(host::TakeImageTooLarge(w, h));
+}
+
+// The bytes this process has read from files so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long v = 0;
+  while (io >> key >> v)
+    if (key == "rchar:") return v;
+  return -1;
+}
+
+// A picture file is judged from its header before the rest is read, and no
+// more is read than its kind can need for the size the header gives: a small
+// picture followed by a hole to 1 GB (read whole, it took 10 s and 1 GB) is
+// decoded from its first bytes, and one claiming a size beyond the bound is
+// refused from its header alone.
+TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsHeaderAllows) {
+  std::vector<uint32_t> px(64 * 48, kGreen);
+  std::vector<uint8_t> png, jpg;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  ASSERT_TRUE(host::EncodeJpeg(px.data(), 64, 48, 90, jpg));
+  const std::string huge = fixture::PngClaimingSize(8192, 8192);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool ok;
+    long long mostRead;  // 64 x 48 needs far less than this; the head is 64 KB
+  } cases[] = {
+      {"png", png, true, 16 << 20},
+      {"jpeg", jpg, true, 16 << 20},
+      {"bmp", MakeBmp(2, 2, 24, 0, {0, 0, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0}), true, 16 << 20},
+      {"png too large", std::vector<uint8_t>(huge.begin(), huge.end()), false, 1 << 20},
+  };
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-hole-" + std::to_string(getpid()) + ".img");
+  for (const Case& c : cases) {
+    {
+      std::ofstream f(path, std::ios::binary | std::ios::trunc);
+      f.write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    }
+    std::filesystem::resize_file(path, 1000ull << 20);  // a hole: no disk taken
+    host::DecodedImage img;
+    std::string why;
+    const long long before = BytesRead();
+    EXPECT_EQ(host::LoadImageFile(path.string(), img, &why), c.ok) << c.name << ": " << why;
+    const long long read = BytesRead() - before;
+    EXPECT_LT(read, c.mostRead) << c.name;
+    if (c.ok) EXPECT_GT(img.width * img.height, 0) << c.name;
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(ImageDecode, PngRoundTripKeepsAlpha) {

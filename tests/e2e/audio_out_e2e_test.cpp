@@ -1,5 +1,6 @@
 // The real player, headless, recording what its mixer played.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
@@ -42,13 +44,31 @@ TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   EXPECT_EQ(data, 30u * 735 * 4);
 }
 
+// A recording into a folder that is not there, or past the file-size limit
+// (ulimit -f: a failed write, never the signal that ends a process).
 TEST(AudioOutE2E, ARecordingThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
-  TempDir dir;
-  fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", "no/such/folder/out.wav"});
-  // The run plays to its end, and its status tells that an output failed.
-  ASSERT_EQ(p.Wait(), 1) << p.Stderr();
-  EXPECT_NE(p.Stderr().find("cannot write"), std::string::npos) << p.Stderr();
+  const struct {
+    const char* file;
+    unsigned long long fileSizeMax;  // RLIMIT_FSIZE of the run; 0 for none
+    int frames;
+  } cases[] = {
+      {"no/such/folder/out.wav", 0, 3},
+      // 60 frames of 16-bit stereo are 176,400 bytes.
+      {"out.wav", 100 * 1024, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    std::vector<e2e::ResourceLimit> limits;
+    if (c.fileSizeMax) limits.push_back({RLIMIT_FSIZE, c.fileSizeMax});
+    PlayerProcess p(dir.path(), {"--headless", "--frames", std::to_string(c.frames), "--audio-out", c.file}, {},
+                    limits);
+    // The run plays to its end, and its status tells that an output failed.
+    ASSERT_EQ(p.Wait(), 1) << p.Stderr();
+    EXPECT_NE(p.Stderr().find("cannot write " + (dir / c.file)), std::string::npos) << p.Stderr();
+    EXPECT_EQ(p.Frames(), c.frames);
+  }
 }
 
 TEST(AudioOutE2E, TheTitleMusicIsRecordedAudibleFromTheStart) {

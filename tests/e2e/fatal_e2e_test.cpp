@@ -2,12 +2,15 @@
 // image a scene cannot load, a world map naming a stage flag past the save's
 // flags (the checked access reports the bad index and closes).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "host/cp932.h"
 #include "player_process.h"
+#include "playthrough_story.h"
 #include "records/world_map.h"
 
 namespace {
@@ -49,6 +52,30 @@ TEST(FatalE2E, BadIndexFromTheWorldMapEndsTheRunWithAnError) {
   EXPECT_NE(ReadFile(game + "/Report_Game.txt").find("err V[5000]"), std::string::npos);
   // Not a silent close: the report is shown in a box.
   EXPECT_NE(p.Stderr().find("err V[5000]"), std::string::npos) << p.Stderr();
+}
+
+// Too little address space (ulimit -v) for the story, from the title to its
+// first stage: the run ends with the out-of-memory message and status 1,
+// whatever ran out first (a thread's stack, the font configuration, a
+// picture), never by a signal. The sanitizers reserve far more address space
+// than these limits: there the player could not even start.
+TEST(FatalE2E, TooLittleAddressSpaceEndsInWords) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than any of these limits";
+#endif
+  for (const unsigned long long mb : {30ull, 50ull, 100ull}) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    TempDir dir;
+    const std::string game = dir / "game";
+    CopySample(game);
+    std::ofstream(game + "/input.txt") << story::BuildScript();
+    const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
+    PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
+                    {{RLIMIT_AS, mb << 20}});
+    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
+    EXPECT_NE(p.Stderr().find("メモリが不足しています！"), std::string::npos) << p.Stderr();
+    EXPECT_EQ(p.Stderr().find("ステージファイル"), std::string::npos) << p.Stderr();
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fixtures/minimal_project.h"
+#include "host/wav_file.h"
 #include "player_process.h"
 
 namespace {
@@ -73,15 +74,15 @@ TEST(FifoE2E, AFifoInPlaceOfAFileIsRefusedAsThatFile) {
       {"user_data/Window.dat", false, {}, nullptr, nullptr, "", 0},
       {"user_data/KeyConfig.dat", false, {}, nullptr, nullptr, "", 0},
       {"System.ini", false, {}, nullptr, nullptr, "System.ini の読み込みに失敗しました！", 0},
-      {"data/System.dat", false, {}, nullptr, nullptr, "data\\System.dat の読み込みに失敗…", 1},
-      {"bmp/Title.bmp", false, {}, nullptr, nullptr, "bmp\\Title.bmp の読み込みに失敗！", 1},
+      {"data/System.dat", false, {}, nullptr, nullptr, "data/System.dat の読み込みに失敗…", 1},
+      {"bmp/Title.bmp", false, {}, nullptr, nullptr, "bmp/Title.bmp の読み込みに失敗！", 1},
       {"Report_Game.txt", false, {}, nullptr, nullptr, "cannot create the report log", 1},
       // The title's music (read whether or not anyone hears it).
       {"bgm/Title.ogg", true, {}, nullptr, nullptr, "", 0},
       // A stage named at start is there but cannot be read: the stage
       // loader's message, as for a folder under its name.
       {"data/stg4/w01-1.stg4_816", true, {"data/stg4/w01-1.stg4_816"}, nullptr, nullptr,
-       "ステージファイル data\\stg4\\w01-1.stg4_816 の読み込みに失敗しました！", 1},
+       "ステージファイル data/stg4/w01-1.stg4_816 の読み込みに失敗しました！", 1},
       // The title's list of saves (Continue), read when it opens.
       {"user_data/story/Story01.dat", true, {}, "20 down\n21\n24 b1\n25\n", nullptr, "", 0},
       // The stage's ranking, read as a stage chosen by file starts.
@@ -193,7 +194,9 @@ bool WaitFor(PlayerProcess& p, Done done) {
 // goes away after the first bytes. No wait holds the run for ever: a
 // termination request ends it in order (status 0, the file said to be
 // unwritten), a reader that went away is a failed write (status 1, said, and
-// never the signal's status).
+// never the signal's status). Without a request, a reader that takes nothing
+// for seconds gets the output given up, said, and the game plays on to its
+// last frame: a failed output (status 1).
 TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
   enum Reader { kNoReader, kStalled, kGoesAway };
   struct Case {
@@ -202,6 +205,7 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
     Reader reader;
     int status;
     const char* said;
+    bool byItself = false;  // no termination request: the run ends at its frame limit
   } cases[] = {
       // The last frame at the end, written by the window thread.
       {"--screenshot, no reader", {"--frames", "3", "--screenshot", "PIPE"}, kNoReader, 0,
@@ -222,6 +226,13 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
        "not written: no reader came"},
       {"--audio-out, stalled", {"--frames", "100000", "--audio-out", "PIPE"}, kStalled, 0, "left unfinished"},
       {"--audio-out, gone", {"--frames", "30", "--audio-out", "PIPE"}, kGoesAway, 1, "the reader went away"},
+      // Nobody asks the run to end.
+      {"--screenshot, no reader, by itself", {"--frames", "30", "--screenshot", "PIPE"}, kNoReader, 1,
+       "not written: no reader came", true},
+      {"--screenshot-at, no reader, by itself", {"--frames", "30", "--screenshot-at", "2", "PIPE"}, kNoReader, 1,
+       "not written: no reader came", true},
+      {"--audio-out, stalled, by itself", {"--frames", "30", "--audio-out", "PIPE"}, kStalled, 1, "left unfinished",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +243,12 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
     ASSERT_EQ(reader.Open(), c.reader != kNoReader);
     PlayerProcess p(dir.path(), args);
     const bool recording = c.args[2] == "--audio-out";
+    if (c.byItself) {
+      EXPECT_EQ(p.Wait(kGuard), c.status) << p.Stderr();
+      EXPECT_NE(p.Stderr().find(fifo + ": " + c.said), std::string::npos) << p.Stderr();
+      EXPECT_EQ(p.Frames(), std::stol(c.args[1])) << p.Stderr();
+      continue;
+    }
     if (c.reader == kNoReader) {
       ASSERT_TRUE(WaitFor(p, [&] { return p.Stderr().find("waiting for a reader of " + fifo) != std::string::npos; }))
           << p.Stderr();
@@ -273,8 +290,8 @@ TEST(FifoE2E, APipeOutputIsTheWholeFile) {
   } cases[] = {
       {"--screenshot", {"--frames", "3", "--screenshot", "PIPE", "--screenshot-at", "3", "FILE"}, 0},
       {"--screenshot-at", {"--frames", "4", "--screenshot-at", "2", "PIPE", "--screenshot-at", "2", "FILE"}, 0},
-      // A header and one game frame of 16-bit stereo per frame shown; a pipe
-      // cannot be gone back into, so its header keeps the sizes it began with.
+      // A header and one game frame (1/60 s at 44100 Hz) of 16-bit stereo per
+      // frame shown.
       {"--audio-out", {"--frames", "30", "--audio-out", "PIPE"}, 44 + 30 * 735 * 4},
   };
   for (const Case& c : cases) {
@@ -297,9 +314,17 @@ TEST(FifoE2E, APipeOutputIsTheWholeFile) {
     reading.join();
     EXPECT_EQ(status, 0) << p.Stderr();
     if (c.size) {
+      // A pipe cannot be gone back into to finish the header, so it says
+      // "to the end", and a reader takes the whole recording from it.
       EXPECT_EQ(got.size(), c.size);
-      EXPECT_EQ(got.substr(0, 4), "RIFF");
-      EXPECT_EQ(got.substr(36, 4), "data");
+      host::WavPcm pcm;
+      ASSERT_EQ(host::ParseWav(reinterpret_cast<const uint8_t*>(got.data()), got.size(), pcm), host::WavError::kNone);
+      EXPECT_EQ(pcm.channels, 2);
+      EXPECT_EQ(pcm.rate, 44100);
+      EXPECT_EQ(pcm.bits, 16);
+      EXPECT_EQ(pcm.data.size(), c.size - 44);
+      EXPECT_EQ(got.substr(4, 4), "\xFF\xFF\xFF\xFF");
+      EXPECT_EQ(got.substr(40, 4), "\xFF\xFF\xFF\xFF");
     } else {
       EXPECT_GT(got.size(), 8u);
       EXPECT_EQ(got, ReadFile(dir / "file"));

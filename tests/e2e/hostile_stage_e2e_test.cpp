@@ -93,10 +93,11 @@ void ExpectRefused(PlayerProcess& p, const std::string& what) {
 
 // A map is bounded by the cells it has (width x height, at most 2^21) and
 // each side by what a placement can name (32767), not by the rows it takes in
-// memory: 2029 x 1000 and 32749 x 15 play (their rows padded to a power of two
-// were refused). Anything larger, or a negative side, is refused before the
-// map is built; a map too large says so with its size. Both sides at their
-// extremes at once are judged without overflow.
+// memory: 2029 x 1000, 2048 x 1024, 32749 x 15 and 32767 x 64 play (their
+// rows padded to a power of two were refused, then took up to 780 MB).
+// Anything larger, or a negative side, is refused before the map is built; a
+// map too large says so with its size. Both sides at their extremes at once
+// are judged without overflow.
 TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
   struct Case {
     int w, h, status;
@@ -107,7 +108,8 @@ TEST_F(HostileStage, MapSizesAreCheckedAtLoad) {
       {INT_MAX, INT_MAX, 1, true},  {INT_MIN, INT_MIN, 1, false}, {INT_MAX, INT_MIN, 1, false},
       {INT_MIN, INT_MAX, 1, false}, {-1, 15, 1, false},           {20, -20, 1, false},
       {1000, 15, 0, false},         {3000, 15, 0, false},         {20, 3000, 0, false},
-      {2029, 1000, 0, false},       {32749, 15, 0, false},
+      {2029, 1000, 0, false},       {32749, 15, 0, false},        {32767, 64, 0, false},
+      {2048, 1024, 0, false},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.w) + " x " + std::to_string(c.h);
@@ -427,7 +429,7 @@ TEST_F(HostileStage, LayerPictureBeyondTheBoundIsNamedAndLeftOut) {
   });
   PlayerProcess p(dir_.path(), {"--headless", "--frames", "30", kStage});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_NE(p.Stderr().find("画像 bmp\\back\\Huge.png が大きすぎます（8192 × 8192 ピクセル）。"), std::string::npos)
+  EXPECT_NE(p.Stderr().find("画像 bmp/back/Huge.png が大きすぎます（8192 × 8192 ピクセル）。"), std::string::npos)
       << p.Stderr();
 }
 
@@ -441,10 +443,8 @@ long ResidentMb(pid_t pid) {
 
 // A close request (SIGTERM) at any point of the start, the stage's read and
 // build included, ends the run in order, and soon: the unrolling of long
-// loops and the making of the largest map (2029 x 1000 takes 4 M cells, its
-// rows padded) look for it as they go. The map's request is sent while it
-// is being made, once the player has grown by 100 MB (the sample game's
-// start takes far less).
+// loops looks for it as it goes. A request sent while the largest maps are
+// made (2029 x 1000 takes 4 M cells, its rows padded) ends the run too.
 TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
   // A close request ends a run within a few seconds: one that ends in order
   // takes a fraction of this, sanitizers included; one that finishes its map
@@ -464,7 +464,7 @@ TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
          s.m_nWidth = 2029;
          s.m_nHeight = 1000;
        },
-       {0}, true},
+       {0, 100}, false},
   };
   for (const Case& c : cases) {
     Edit(c.edit);

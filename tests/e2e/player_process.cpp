@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ int BindNoticeSocket(const std::string& path) {
 std::string PlayerPath() { return std::string(TW_BUILD_DIR) + "/tumblewright"; }
 
 PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
-                             const std::vector<std::string>& env) {
+                             const std::vector<std::string>& env, const std::vector<ResourceLimit>& limits) {
   static int serial = 0;
   ++serial;
   m_out = dir + "/stdout." + std::to_string(serial);
@@ -91,6 +92,10 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
     int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    for (const ResourceLimit& l : limits) {
+      const rlimit rl{static_cast<rlim_t>(l.bytes), static_cast<rlim_t>(l.bytes)};
+      if (setrlimit(l.resource, &rl) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

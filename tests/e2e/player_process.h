@@ -45,12 +45,19 @@ std::string PlayerPath();
 std::map<int, host::DecodedImage> PicturesAt(const std::string& dir, const std::vector<std::string>& args,
                                              const std::vector<int>& frames);
 
+// A limit of the machine the run starts under (RLIMIT_AS, RLIMIT_FSIZE, ...).
+struct ResourceLimit {
+  int resource;
+  unsigned long long bytes;
+};
+
 class PlayerProcess {
  public:
-  // Starts the player in `dir` with `args`; `env` adds "NAME=value" entries.
-  // Without a TW_LOCK_FILE entry the run locks `dir`/player.lock.
+  // Starts the player in `dir` with `args`; `env` adds "NAME=value" entries,
+  // `limits` are set in the child before the player starts. Without a
+  // TW_LOCK_FILE entry the run locks `dir`/player.lock.
   PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {});
+                const std::vector<std::string>& env = {}, const std::vector<ResourceLimit>& limits = {});
   ~PlayerProcess();
 
   // Waits for the run to end: its exit status, or 128 + signal when a signal

@@ -7,6 +7,9 @@
 // every stage, the fight, the ending and the map after it are kept as
 // pictures. The script itself is in playthrough_story.h.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -241,7 +244,9 @@ TEST(PlaythroughE2E, JitteredScriptKeepsItsOrder) {
     ASSERT_EQ(moved.size(), plain.size());
     int changed = 0;
     for (size_t i = 0; i < moved.size(); ++i) {
-      if (i > 0) EXPECT_GT(moved[i], moved[i - 1]) << seed << " line " << i;
+      if (i > 0) {
+        EXPECT_GT(moved[i], moved[i - 1]) << seed << " line " << i;
+      }
       // A change pushed past the one before it may end up further than the
       // jitter, but never before its own frame minus the jitter.
       EXPECT_GE(moved[i], plain[i] - 3) << seed << " line " << i;
@@ -249,6 +254,57 @@ TEST(PlaythroughE2E, JitteredScriptKeepsItsOrder) {
     }
     EXPECT_GT(changed, static_cast<int>(plain.size()) / 2) << seed;
     EXPECT_NE(BuildScript(3, seed), BuildScript(3, seed + 1000));
+  }
+}
+
+// The benchmark's writer of the story script: a help request or an option
+// it does not know is never taken as the file to write.
+TEST(StoryScript, CommandLine) {
+  const std::string tool = std::string(TW_BUILD_DIR) + "/story_script";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "story_script not built";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool usageOut, usageErr;  // the usage on standard output, on standard error
+    const char* written;      // the file the story goes to, or null
+  } cases[] = {
+      {{"--help"}, 0, true, false, nullptr},
+      {{"-h"}, 0, true, false, nullptr},
+      {{"--bogus"}, 2, false, true, nullptr},
+      {{"-o", "story.txt"}, 2, false, true, nullptr},
+      {{}, 2, false, true, nullptr},
+      {{"story.txt", "3"}, 2, false, true, nullptr},
+      {{"story.txt", "x", "1"}, 2, false, true, nullptr},
+      {{"story.txt"}, 0, false, false, "story.txt"},
+      {{"story.txt", "3", "7"}, 0, false, false, "story.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string command = "cd '" + dir.path() + "' && '" + tool + "'";
+    std::string name;
+    for (const std::string& a : c.args) {
+      command += " '" + a + "'";
+      name += " " + a;
+    }
+    SCOPED_TRACE(name);
+    const int rc = std::system((command + " >out 2>err").c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), c.status);
+    const std::string out = e2e::ReadFile(dir / "out"), err = e2e::ReadFile(dir / "err");
+    EXPECT_EQ(out.find("usage: story_script") != std::string::npos, c.usageOut) << out;
+    EXPECT_EQ(err.find("usage: story_script") != std::string::npos, c.usageErr) << err;
+    // Nothing but the two captures is left, besides the story when one was asked for.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want = {"err", "out"};
+    if (c.written) {
+      want.push_back(c.written);
+      EXPECT_EQ(out, std::to_string(StoryLength()) + "\n");
+      const uint32_t seed = c.args.size() == 3 ? 7 : 1;
+      EXPECT_EQ(e2e::ReadFile(dir / c.written), BuildScript(c.args.size() == 3 ? 3 : 0, seed));
+    }
+    EXPECT_EQ(left, want);
   }
 }
 

@@ -608,6 +608,46 @@ TEST(HeavyGame, PlaysItsStageWithoutAnErrorToTheLastFrame) {
   EXPECT_EQ(ErrorLines(e2e::ReadFile(dir / "Report_Game.txt")), "");
 }
 
+// A field of an --fps-report line, -1 when missing.
+long FpsField(const std::string& out, const std::string& key) {
+  const size_t at = out.find(" " + key + " ");
+  return at == std::string::npos ? -1 : std::atol(out.c_str() + at + key.size() + 2);
+}
+
+// What a scene's first frames draw into was mapped by its load: after it,
+// no frame takes more than a few dozen page faults. (A picture or work
+// surface whose first touch fell on a frame would take 300 for 640 x 480;
+// what play itself makes in its first frames, shots and hit boxes, takes a
+// few, and the sanitizers' bookkeeping some more.) The title's load runs in
+// the first frame, the stage's too when it is played from the command line;
+// the report leaves the first frame out.
+TEST(HeavyGame, FramesAfterALoadTakeFewPageFaults) {
+  const std::string heavy = std::string(TW_BUILD_DIR) + "/heavy-game";
+  if (!fs::exists(heavy + "/data/stg4/heavy.stg4_816")) GTEST_SKIP() << "the heavy project was not built";
+  const struct {
+    std::string game;
+    std::vector<std::string> args;
+    long most;
+  } runs[] = {
+      {std::string(TW_BUILD_DIR) + "/sample-game", {"--frames", "120"}, 64},
+      {heavy, {"--frames", "60", "data/stg4/heavy.stg4_816"}, 64},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.game);
+    TempDir dir;
+    fs::copy(run.game, dir.path(), fs::copy_options::recursive);
+    std::vector<std::string> args = {"--project", ".", "--headless", "--fps-report"};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    e2e::PlayerProcess p(dir.path(), args);
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+    const long faults = FpsField(p.Stdout(), "faults_max");
+    ASSERT_GE(faults, 0) << p.Stdout();
+    EXPECT_LE(faults, run.most) << p.Stdout();
+    EXPECT_GE(FpsField(p.Stdout(), "faults_worst_frame"), 2) << p.Stdout();
+    EXPECT_LE(FpsField(p.Stdout(), "settled_faults_max"), faults) << p.Stdout();
+  }
+}
+
 // A picture the flows show but the project lacks: the error box names the
 // file and the run ends in order with the error status.
 TEST(HeavyGame, AMissingPictureEndsTheRunWithTheErrorStatus) {

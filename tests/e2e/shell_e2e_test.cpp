@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "fixtures/minimal_project.h"
@@ -154,6 +155,47 @@ TEST(ShellE2E, SigtermEndsInOrder) {
   ASSERT_TRUE(p.Running()) << p.Stderr();
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// A termination request that comes before the shell starts (here while a
+// complaint about the command line waits on a full pipe of standard error,
+// whose reader takes nothing) ends the run with its status, not by the
+// signal: the handler is the first thing the player installs.
+TEST(ShellE2E, SigtermBeforeTheShellStartsEndsInOrder) {
+  TempDir dir;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+  ASSERT_GT(fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096), 0);
+  // Full: the complaint (the usage text, over a kilobyte) cannot go in.
+  const int flags = fcntl(pipeEnds[1], F_GETFL);
+  ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, flags | O_NONBLOCK), 0);
+  const std::string page(4096, 'x');
+  while (write(pipeEnds[1], page.data(), page.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, flags), 0);
+  const std::string player = e2e::PlayerPath();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipeEnds[1], 2);
+    execl(player.c_str(), player.c_str(), "--no-such-option", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  // Until the player waits in its write to the pipe.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+  const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  while (ReadFile(wchan).find("pipe_write") == std::string::npos && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(ReadFile(wchan).find("pipe_write"), std::string::npos) << ReadFile(wchan);
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(pipeEnds[0]);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);  // a bad command line
 }
 
 TEST(ShellE2E, SecondInstanceAsksAndRestarts) {

@@ -49,7 +49,7 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
       {"database file damaged", [](const TempDir& d) { Truncate(d / "data/database/Anime.dat", 6); },
        "データベースの読み込みに失敗…", 1},
       {"System.dat missing", [](const TempDir& d) { std::remove((d / "data/System.dat").c_str()); },
-       "data\\System.dat の読み込みに失敗…", 1},
+       "data/System.dat の読み込みに失敗…", 1},
       {"System.ini without its end line",
        [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nWindowMode=1\n"; },
        "System.ini の読み込みに失敗しました！", 0},
@@ -59,25 +59,26 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
       {"24 bits", [](const TempDir& d) { std::ofstream(d / "System.ini") << "Direct3D=1\nBpp=24\nExit\n"; },
        "画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！", 1},
       {"palette image missing", [](const TempDir& d) { std::remove((d / "bmp/plt/Palette.bmp").c_str()); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"palette image empty", [](const TempDir& d) { std::ofstream(d / "bmp/plt/Palette.bmp", std::ios::trunc); },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
       {"folder in place of the palette image",
        [](const TempDir& d) {
          std::remove((d / "bmp/plt/Palette.bmp").c_str());
          std::filesystem::create_directory(d / "bmp/plt/Palette.bmp");
        },
-       "bmp\\plt\\Palette.bmp の読み込みに失敗！", 1},
-      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); }, "", 1},
+       "bmp/plt/Palette.bmp の読み込みに失敗！", 1},
+      {"system image missing", [](const TempDir& d) { std::remove((d / "bmp/Debug.bmp").c_str()); },
+       "LoadImage Err bmp/Debug.bmp", 1},
       {"system image too large",
        [](const TempDir& d) {
          std::ofstream(d / "bmp/Debug.bmp", std::ios::binary | std::ios::trunc) << fixture::PngClaimingSize(8192, 8192);
        },
-       "画像 bmp\\Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
+       "画像 bmp/Debug.bmp が大きすぎます（8192 × 8192 ピクセル）。", 1},
       {"world map missing", [](const TempDir& d) { std::remove((d / "data/WorldMap.dat").c_str()); },
-       "data\\WorldMap.dat のロードに失敗！", 1},
+       "data/WorldMap.dat のロードに失敗！", 1},
       {"common palette damaged", [](const TempDir& d) { Truncate(d / "data/CommonPalette.cplt4", 10); },
-       "data\\CommonPalette.cplt4 のロードに失敗！", 1},
+       "data/CommonPalette.cplt4 のロードに失敗！", 1},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -104,7 +105,7 @@ TEST(StartupE2E, MissingStageNamedAtStartLeavesTheTitle) {
   fixture::WriteMinimalProject(dir.path());
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "data/stg4/none.stg4"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data\\stg4\\none.stg4」の読み込みに失敗しました！"),
+  EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("「data/stg4/none.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
 
@@ -150,33 +151,47 @@ namespace {
 
 // An editor that stopped reading its notices (its socket's queue full, as
 // earlier runs left it) holds no run: the player says it waits for it, and a
-// termination request ends the run in order.
+// termination request ends the run in order; without one, the notice is
+// dropped after a few seconds with a line in the report log, and the game
+// plays to its last frame.
 TEST(StartupE2E, AnEditorThatStoppedReadingHoldsNoRun) {
-  TempDir dir;
-  fixture::WriteMinimalProject(dir.path());
-  const std::string sockPath = dir / "editor.sock";
-  const int editor = e2e::BindNoticeSocket(sockPath);
-  ASSERT_GE(editor, 0);
-  const int earlier = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(earlier, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
-  for (int i = 0; i < 100000; ++i) {
-    if (sendto(earlier, "notice!!", 8, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 8) break;
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "asked to end" : "not asked to end");
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    const std::string sockPath = dir / "editor.sock";
+    const int editor = e2e::BindNoticeSocket(sockPath);
+    ASSERT_GE(editor, 0);
+    const int earlier = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(earlier, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
+    for (int i = 0; i < 100000; ++i) {
+      if (sendto(earlier, "notice!!", 8, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 8) break;
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "3"});
+    if (asked) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+      while (p.Stderr().find("waiting for the editor") == std::string::npos && p.Running() &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_NE(p.Stderr().find("waiting for the editor to take its notice (" + sockPath + ")"), std::string::npos)
+          << p.Stderr();
+      p.Signal(SIGTERM);
+      EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    } else {
+      // The start notice and the end notice are each given up.
+      EXPECT_EQ(p.Wait(std::chrono::minutes(2)), 0) << p.Stderr();
+      EXPECT_EQ(p.Frames(), 3);
+      const std::string report = ReadFile(dir / "Report_Game.txt");
+      EXPECT_NE(report.find("Editor : notice 1 (1) dropped"), std::string::npos) << report;
+      EXPECT_NE(report.find("Editor : notice 0 (1) dropped"), std::string::npos) << report;
+    }
+    close(earlier);
+    close(editor);
   }
-  ASSERT_EQ(errno, EAGAIN);
-  PlayerProcess p(dir.path(), {"--headless", "--editor", "--editor-socket", "editor.sock", "--frames", "3"});
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (p.Stderr().find("waiting for the editor") == std::string::npos && p.Running() &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_NE(p.Stderr().find("waiting for the editor to take its notice (" + sockPath + ")"), std::string::npos)
-      << p.Stderr();
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  close(earlier);
-  close(editor);
 }
 
 // An input script plays, or the run ends at once with status 2 and a line
@@ -301,8 +316,8 @@ TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
   const std::string line = "「" + (dir / "game/data/stg4/nosuch.stg4") + "」の読み込みに失敗しました！";
   EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
-  // The log names it as the game does, inside its folder.
-  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data\\stg4\\nosuch.stg4」の読み込みに失敗しました！"),
+  // The log names it inside the game's folder, with '/' as paths read here.
+  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find("「data/stg4/nosuch.stg4」の読み込みに失敗しました！"),
             std::string::npos);
 }
 

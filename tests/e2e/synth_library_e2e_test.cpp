@@ -42,7 +42,7 @@ TEST(SynthLibraryE2E, AFailingLibraryIsNamedWithItsReason) {
       {"making no synth", whole, "nosynth", false,
        "Midi : the synthesiser library " + whole + " made no synthesiser (new_fluid_synth failed); MIDI is not played"},
       {"refusing the song", whole, "refuse", true,
-       "Midi : bgm\\Stage.mid is not played: the synthesiser library " + whole +
+       "Midi : bgm/Stage.mid is not played: the synthesiser library " + whole +
            " refused the song (fluid_player_add_mem failed)"},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // write never goes over one: the old bytes are kept beside it, under the name
 // with ".set-aside" added, before the fresh file is written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,18 +47,18 @@ void Write(const std::string& path, const std::string& bytes) {
 
 // What every case checks: the old bytes kept aside, a fresh file of version
 // 816 in their place, one report line naming the file (with the too-new line
-// when it was refused for its version) and one saying where it was kept.
-void ExpectKeptAside(const TempDir& dir, const std::string& file, const std::string& gamePath,
-                     const std::string& old, bool tooNew) {
+// when it was refused for its version) and one saying where it was kept, both
+// naming it with '/' between folders as `file` does.
+void ExpectKeptAside(const TempDir& dir, const std::string& file, const std::string& old, bool tooNew) {
   SCOPED_TRACE(file);
   EXPECT_EQ(ReadFile(dir / (file + ".set-aside")), old);
   const std::string fresh = ReadFile(dir / file);
   ASSERT_GE(fresh.size(), 4u);
   EXPECT_EQ(fresh.substr(0, 4), std::string("\x30\x03\0\0", 4));
   const std::string report = ReadFile(dir / "Report_Game.txt");
-  EXPECT_EQ(Count(report, gamePath + kReadFailed), 1) << report;
+  EXPECT_EQ(Count(report, file + kReadFailed), 1) << report;
   EXPECT_EQ(Count(report, kTooNew) >= 1, tooNew) << report;
-  EXPECT_EQ(Count(report, gamePath + " was kept as " + gamePath + ".set-aside"), 1) << report;
+  EXPECT_EQ(Count(report, file + " was kept as " + file + ".set-aside"), 1) << report;
 }
 
 // Options written by a newer version, and options cut short: the options
@@ -78,7 +79,7 @@ TEST(UserFilesE2E, OptionsSaveKeepsAnUnreadableFileAside) {
                                         "70 down\n71\n74 b1\n75\n78 up\n79\n82 b1\n83\n102 b2\n103\n";
     PlayerProcess p(dir.path(), {"--headless", "--frames", "130", "--input", dir / "input.txt"});
     ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-    ExpectKeptAside(dir, "user_data/Option.dat", "user_data\\Option.dat", c.bytes, c.tooNew);
+    ExpectKeptAside(dir, "user_data/Option.dat", c.bytes, c.tooNew);
     // The fresh file holds the options of this run: music off.
     EXPECT_EQ(ReadFile(dir / "user_data/Option.dat").substr(12, 4), std::string(4, '\0'));
   }
@@ -100,7 +101,7 @@ TEST(UserFilesE2E, RankingRegistrationKeepsANewerRankingAside) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "430", "--input", dir / "input.txt"},
                   {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  ExpectKeptAside(dir, "user_data/free/goal.rkg", "user_data\\free\\goal.rkg", ranking.AsString(), true);
+  ExpectKeptAside(dir, "user_data/free/goal.rkg", ranking.AsString(), true);
   EXPECT_NE(ReadFile(dir / "user_data/free/goal.rkg").find("XYZ"), std::string::npos);
 }
 
@@ -117,7 +118,7 @@ TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
   std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
   PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  ExpectKeptAside(dir, "user_data/story/Story01.dat", "user_data\\story\\Story01.dat", garbage, true);
+  ExpectKeptAside(dir, "user_data/story/Story01.dat", garbage, true);
 }
 
 // A story save that cannot be written is told in a box (on standard error
@@ -125,9 +126,9 @@ TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
 // game's language (the sample game sets English=1); what stands in its place
 // stays as it was.
 const std::string kSaveFailed =
-    "user_data\\story\\Story01.dat could not be saved.\nWhatever was saved there before is kept as it was.";
+    "user_data/story/Story01.dat could not be saved.\nWhatever was saved there before is kept as it was.";
 const std::string kSaveFailedJa =
-    "user_data\\story\\Story01.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。";
+    "user_data/story/Story01.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。";
 
 void ExpectSaveFailedTold(const TempDir& dir, const PlayerProcess& p, const std::string& text) {
   EXPECT_EQ(Count(p.Stderr(), text), 1) << p.Stderr();
@@ -147,26 +148,42 @@ std::string Shifted(const std::string& lines, int by) {
   return out;
 }
 
+// New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
+const char kSaveToSlot1[] = "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
+
 // The world menu's save to slot 1, where a folder stands in place of the
-// slot's file, or where user_data is a file: the old things stay byte for byte.
+// slot's file, where user_data is a file, or where the file-size limit
+// (ulimit -f) is smaller than the save: the old things stay byte for byte,
+// and the limit is a failed write, never the signal that ends a process.
 TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
   const struct {
     const char* what;
     void (*setUp)(const TempDir& dir);
-    const char* kept;  // the file that must stay as it was
+    const char* kept;                // the file that must stay as it was
+    unsigned long long fileSizeMax;  // RLIMIT_FSIZE of the run; 0 for none
   } cases[] = {
       {"a folder in place of the save",
        [](const TempDir& dir) {
          std::filesystem::create_directory(dir / "user_data/story/Story01.dat");
          Write(dir / "user_data/story/Story01.dat/old", "old bytes");
        },
-       "user_data/story/Story01.dat/old"},
+       "user_data/story/Story01.dat/old", 0},
       {"user_data a file",
        [](const TempDir& dir) {
          std::filesystem::remove_all(dir / "user_data");
          Write(dir / "user_data", "not a folder");
        },
-       "user_data"},
+       "user_data", 0},
+      // A first run without a limit saves the new story; the second one's
+      // save is larger than 4 KB.
+      {"the file-size limit",
+       [](const TempDir& dir) {
+         std::ofstream(dir / "first.txt") << kSaveToSlot1;
+         PlayerProcess first(dir.path(), {"--headless", "--frames", "160", "--input", dir / "first.txt"});
+         ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+         ASSERT_GT(ReadFile(dir / "user_data/story/Story01.dat").size(), 4096u);
+       },
+       "user_data/story/Story01.dat", 4096},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,12 +191,17 @@ TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
     CopySample(dir);
     c.setUp(dir);
     const std::string old = ReadFile(dir / c.kept);
-    // New game; world menu (button 2), "Save", slot 1, "Save" (one row up).
-    std::ofstream(dir / "input.txt") << "20 b1\n21\n50 b2\n51\n80 b1\n81\n100 b1\n101\n120 up\n121\n130 b1\n131\n";
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"});
+    std::ofstream(dir / "input.txt") << kSaveToSlot1;
+    std::vector<e2e::ResourceLimit> limits;
+    if (c.fileSizeMax) limits.push_back({RLIMIT_FSIZE, c.fileSizeMax});
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "160", "--input", dir / "input.txt"}, {}, limits);
     ASSERT_EQ(p.Wait(), 0) << p.Stderr();
     ExpectSaveFailedTold(dir, p, kSaveFailed);
     EXPECT_EQ(ReadFile(dir / c.kept), old);
+    // No temporary file is left beside it.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "user_data/story", ec))
+      EXPECT_NE(e.path().extension(), ".part") << e.path();
   }
 }
 
@@ -235,15 +257,15 @@ TEST(UserFilesE2E, ShellFilesKeepDamagedOnesAside) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "3"},
                   {"TW_LOCK_FILE=" + (dir / "lock"), "TW_DIALOG_SCRIPT=" + (dir / "answers")});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  ExpectKeptAside(dir, "user_data/Boot.dat", "user_data\\Boot.dat", boot, false);
+  ExpectKeptAside(dir, "user_data/Boot.dat", boot, false);
   // The dialog's defaults, as with no file: Direct3D, asking again.
   EXPECT_EQ(ReadFile(dir / "user_data/Boot.dat"), std::string("\x30\x03\0\0\x02\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0", 20));
   EXPECT_EQ(ReadFile(dir / "user_data/Window.dat"), window);
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/Window.dat.set-aside"));
-  EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data\\Window.dat" + kReadFailed), 1);
+  EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data/Window.dat" + kReadFailed), 1);
   EXPECT_EQ(ReadFile(dir / "user_data/KeyConfig.dat"), keys);
   EXPECT_FALSE(std::filesystem::exists(dir / "user_data/KeyConfig.dat.set-aside"));
-  EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data\\KeyConfig.dat" + kReadFailed), 1);
+  EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data/KeyConfig.dat" + kReadFailed), 1);
 }
 
 }  // namespace

@@ -216,8 +216,8 @@ TEST_F(Commands, WarpByDirectionAndItsLimits) {
   Run(c, warp);
   EXPECT_EQ(c.m_dX - x0, 80);  // (1 x 2 + 3) half blocks
   // Into a wall: undone.
-  MapCellAt(5 + 10 + 5, 5 + 10).m_nHitKind = 1;
-  MapCellAt(5 + 10 + 5, 5 + 10).m_nGraphicNo = 1;
+  MapCellToWrite(5 + 10 + 5, 5 + 10).m_nHitKind = 1;
+  MapCellToWrite(5 + 10 + 5, 5 + 10).m_nGraphicNo = 1;
   const double x1 = c.m_dX;
   Run(c, warp);
   EXPECT_EQ(c.m_dX, x1);
@@ -369,7 +369,7 @@ TEST_F(Commands, PictureLoadFailure) {
   pic.m_vParam[7] = 100;
   Run(c, pic);
   ASSERT_EQ(gBoxes.size(), 1u);
-  EXPECT_EQ(gBoxes[0], Filled(ja::PictureLoadFailed, "bmp\\picture\\Missing.bmp"));
+  EXPECT_EQ(gBoxes[0], Filled(ja::PictureLoadFailed, "bmp/picture/Missing.bmp"));
   EXPECT_TRUE(scene_->m_Pictures.empty());
   Database.m_vPicture = saved;
 }

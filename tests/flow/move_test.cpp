@@ -118,16 +118,16 @@ TEST_F(Moves, GroundTurnFacesTheGround) {
   cStageChara& c = MakeChara({}, 5, 5);
   c.m_nCellLeft = 14, c.m_nCellRight = 15;
   const int row = static_cast<int>(c.m_dBottom + 1.1) >> 5;
-  MapCellAt(14, row).m_nGraphicNo = 1;
-  MapCellAt(14, row).m_nHitKind = 1;
+  MapCellToWrite(14, row).m_nGraphicNo = 1;
+  MapCellToWrite(14, row).m_nHitKind = 1;
   cFlowCmd cmd = MoveCmd(kCmdGroundTurn, 1, 10);
   cFlowCmdRun r = Run(c, cmd);
   CmdGroundTurnMove(c, r);
   EXPECT_EQ(c.m_nDir, 0);
   EXPECT_GT(c.m_dSpeedX, 0);  // this step still has the old facing's sign
   // Both feet on ground: it walks on.
-  MapCellAt(15, row).m_nGraphicNo = 1;
-  MapCellAt(15, row).m_nHitKind = 1;
+  MapCellToWrite(15, row).m_nGraphicNo = 1;
+  MapCellToWrite(15, row).m_nHitKind = 1;
   c.m_dSpeedX = 0;
   CmdGroundTurnMove(c, r);
   EXPECT_EQ(c.m_nDir, 0);
@@ -173,7 +173,7 @@ TEST_F(Moves, StraightWalkFrameByFrame) {
   cFlowCmd walk = MoveCmd(kCmdStraight, 10, 20);  // 2 px per frame for 1 s
   MoveDirCode(*walk.m_pMove) = 0;                 // the facing
   cStageChara& c = MakeChara({Flow(kTrigAlways, {walk})}, 5, 5);
-  for (int x = 0; x < 40; ++x) MapCellAt(x + 10, 16).m_nHitKind = 1, MapCellAt(x + 10, 16).m_nGraphicNo = 1;
+  for (int x = 0; x < 40; ++x) MapCellToWrite(x + 10, 16).m_nHitKind = 1, MapCellToWrite(x + 10, 16).m_nGraphicNo = 1;
   // Let it land first.
   for (int i = 0; i < 30; ++i) {
     c.ClearContacts();
@@ -348,12 +348,12 @@ TEST_F(Switches, OlderRulesOnlyUnderTheirSwitch) {
     cStageChara& c = MakeChara({}, 5, 5);
     c.m_nCellLeft = 14, c.m_nCellRight = 15;
     const int row = static_cast<int>(c.m_dBottom + 1.1) >> 5;
-    MapCellAt(14, row).m_nGraphicNo = MapCellAt(14, row).m_nHitKind = 1;
+    MapCellToWrite(14, row).m_nGraphicNo = MapCellToWrite(14, row).m_nHitKind = 1;
     cFlowCmd cmd = MoveCmd(kCmdGroundTurn, 1, -10);
     cFlowCmdRun r = Run(cmd);
     CmdGroundTurnMove(c, r);
     EXPECT_EQ(c.m_nDir, old ? 0 : 1) << old;
-    MapCellAt(14, row) = cMapBlock();
+    MapCellToWrite(14, row) = cMapBlock();
   }
   // Axis (773): the no-X byte stops a move by direction unless the switch is on.
   for (int old : {0, 1}) {

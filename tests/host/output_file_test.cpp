@@ -37,6 +37,7 @@ TEST_F(Output, WhatMayBeWritten) {
     std::string name;
     host::OutputStatus status;
     const char* error;  // part of the words, after the name
+    host::EndingCheck ending = Ending;
   } cases[] = {
       {m_dir + "/new", host::OutputStatus::kDone, ""},
       {m_dir + "/old", host::OutputStatus::kDone, ""},  // emptied first
@@ -44,11 +45,14 @@ TEST_F(Output, WhatMayBeWritten) {
       {m_dir + "/folder", host::OutputStatus::kFailed, "not a file, a pipe or a character device"},
       {m_dir + "/no/such/new", host::OutputStatus::kFailed, "No such file or directory"},
       // No reader comes and the run is ending: the wait is given up.
-      {m_dir + "/fifo", host::OutputStatus::kAbandoned, "no reader came"},
+      {m_dir + "/fifo", host::OutputStatus::kAbandoned, "no reader came before the run ended"},
+      // No reader comes while the run goes on: given up all the same, after
+      // a few seconds.
+      {m_dir + "/fifo", host::OutputStatus::kStalled, "no reader came within", NotEnding},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const host::OutputOutcome got = host::WriteOutputFile(c.name, "bytes", 5, Ending);
+    const host::OutputOutcome got = host::WriteOutputFile(c.name, "bytes", 5, c.ending);
     EXPECT_EQ(got.status, c.status);
     // The words name the file first.
     if (c.status != host::OutputStatus::kDone) {

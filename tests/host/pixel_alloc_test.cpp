@@ -1,6 +1,7 @@
 #include "host/pixel_alloc.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,14 +10,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/clock.h"
+
 namespace {
 
-using Zeroed = std::vector<uint32_t, host::ZeroedPixelAlloc<uint32_t>>;
 using Uncleared = std::vector<uint32_t, host::UnclearedPixelAlloc<uint32_t>>;
 
 constexpr size_t kMB = size_t{1} << 20;
@@ -34,10 +37,11 @@ bool WaitFor(F done) {
   return done();
 }
 
-// A freed block is kept and handed out again, old pixels and all: a zeroed
-// buffer is zero whatever the block held, a vector resized after clear()
-// included; an uncleared buffer is as long as asked and takes every word.
-TEST(PixelAlloc, ReusedBlocksComeBackZeroedOrWhole) {
+// A freed block is kept and handed out again, old pixels and all: a block
+// says it is zeroed only when it reads zero (fresh from the system, or the
+// untouched rest of a fresh mapping), and an uncleared buffer is as long as
+// asked and takes every word.
+TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
   const struct {
     size_t first, second;  // words of the freed buffer, of the next one
   } cases[] = {
@@ -52,16 +56,18 @@ TEST(PixelAlloc, ReusedBlocksComeBackZeroedOrWhole) {
     host::DropKeptPixelBlocks();
     host::KeepPixelBlocks(64 * kMB, 0);
     {
-      Uncleared used(c.first);
+      host::PixelBuffer<uint32_t> used;
+      EXPECT_TRUE(used.Allocate(c.first)) << "fresh from the system";
+      EXPECT_TRUE(AllEqual(used, 0u));
       std::fill(used.begin(), used.end(), 0xDEADBEEFu);
     }
     ASSERT_GT(host::KeptPixelBlockBytes(), 0u);
-    Zeroed next(c.second);
-    EXPECT_TRUE(AllEqual(next, 0u));
-    std::fill(next.begin(), next.end(), 0xCAFEF00Du);
-    next.clear();
-    next.resize(c.second);  // the same memory: its old pixels must not come back
-    EXPECT_TRUE(AllEqual(next, 0u)) << "resize after clear";
+    for (bool sparse : {false, true}) {
+      host::PixelBuffer<uint32_t> next;
+      const bool zeroed = next.Allocate(c.second, sparse);
+      EXPECT_TRUE(!zeroed || AllEqual(next, 0u)) << "said zeroed, holds old pixels";
+      std::fill(next.begin(), next.end(), 0xCAFEF00Du);
+    }
     Uncleared whole(c.second);
     std::fill(whole.begin(), whole.end(), 1u);
     EXPECT_TRUE(AllEqual(whole, 1u));
@@ -115,56 +121,68 @@ TEST(PixelAlloc, ReadyBlocksServeAndDropCleanly) {
   EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
 }
 
-// A block fresh from the system is told apart once, right after it is
-// mapped, and one from the kept blocks is not; neighbours freed apart are
-// joined, so that they serve a block as large as both.
+// A block fresh from the system says so, one from the kept blocks does
+// not; neighbours freed apart are joined, so that they serve a block as
+// large as both.
 TEST(PixelAlloc, FreshBlocksAreToldApartAndFreedNeighboursJoin) {
   host::DropKeptPixelBlocks();
   host::KeepPixelBlocks(64 * kMB, 0);
-  void* whole = host::AcquirePixelBlock(8 * kMB);
-  EXPECT_TRUE(host::TakeFreshPixelBlock(whole));
-  EXPECT_FALSE(host::TakeFreshPixelBlock(whole)) << "told once";
-  host::ReleasePixelBlock(whole, 8 * kMB);
+  const host::PixelBlock whole = host::AcquirePixelBlock(8 * kMB);
+  EXPECT_TRUE(whole.zeroed);
+  host::ReleasePixelBlock(whole.start, 8 * kMB);
   ASSERT_EQ(host::KeptPixelBlockBytes(), 8 * kMB);
-  void* a = host::AcquirePixelBlock(4 * kMB);
-  EXPECT_FALSE(host::TakeFreshPixelBlock(a));
-  void* b = host::AcquirePixelBlock(4 * kMB);
-  EXPECT_FALSE(host::TakeFreshPixelBlock(b));
+  const host::PixelBlock a = host::AcquirePixelBlock(4 * kMB);
+  EXPECT_FALSE(a.zeroed);
+  const host::PixelBlock b = host::AcquirePixelBlock(4 * kMB);
+  EXPECT_FALSE(b.zeroed);
   EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
-  host::ReleasePixelBlock(b, 4 * kMB);  // apart, the second half first
-  host::ReleasePixelBlock(a, 4 * kMB);
-  void* again = host::AcquirePixelBlock(8 * kMB);
-  EXPECT_FALSE(host::TakeFreshPixelBlock(again)) << "the halves were not joined";
-  EXPECT_EQ(again, whole);
+  host::ReleasePixelBlock(b.start, 4 * kMB);  // apart, the second half first
+  host::ReleasePixelBlock(a.start, 4 * kMB);
+  const host::PixelBlock again = host::AcquirePixelBlock(8 * kMB);
+  EXPECT_FALSE(again.zeroed);
+  EXPECT_EQ(again.start, whole.start) << "the halves were not joined";
   EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
-  host::ReleasePixelBlock(again, 8 * kMB);
+  host::ReleasePixelBlock(again.start, 8 * kMB);
   // A bound below a joined block gives back only what is beyond it.
   host::KeepPixelBlocks(3 * kMB, 0);
   EXPECT_EQ(host::KeptPixelBlockBytes(), 3 * kMB);
   host::DropKeptPixelBlocks();
 }
 
-// Pages mapped in the background and touched a little at a time leave a
-// block's content as it is, and a block given back before they are mapped
-// is forgotten; beside the thread's other work, without a race.
-TEST(PixelAlloc, PagesMappedSoonKeepTheContent) {
-  host::DropKeptPixelBlocks();
-  host::KeepPixelBlocks(32 * kMB, 16 * kMB);
-  for (uint32_t round = 0; round < 20; ++round) {
-    Uncleared drawn(kMB / 4);  // 1 MB
-    std::fill(drawn.begin(), drawn.end(), 0x5A5A0000u + round);
-    host::MapPixelPagesSoon(drawn.data(), drawn.size() * sizeof(uint32_t));
-    {
-      Uncleared gone(640 * 480);
-      host::MapPixelPagesSoon(gone.data(), gone.size() * sizeof(uint32_t));
+// Pages of [p, p + bytes) the process has in memory.
+size_t ResidentPages(const void* p, size_t bytes) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in((bytes + page - 1) / page);
+  if (::mincore(const_cast<void*>(p), bytes, in.data()) != 0) return 0;
+  return static_cast<size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+}
+
+// A block is handed out mapped, so that the thread that draws into it later
+// takes no faults: a fresh mapping, and the rest of one that serves the next
+// block; a sparse one (a black picture that may be drawn in part) holds no
+// memory until written.
+TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
+  for (size_t bytes : {size_t{640 * 480 * 4}, 3 * kMB, 128 * size_t{1024}}) {
+    SCOPED_TRACE(bytes);
+    host::DropKeptPixelBlocks();
+    host::KeepPixelBlocks(64 * kMB, 0);
+    const host::PixelBlock fresh = host::AcquirePixelBlock(bytes);
+    const host::PixelBlock rest = host::AcquirePixelBlock(bytes);
+    for (const host::PixelBlock& b : {fresh, rest}) {
+      ASSERT_TRUE(b.zeroed);
+      EXPECT_EQ(ResidentPages(b.start, bytes), (bytes + 4095) / 4096);
+      const uint64_t before = host::ThreadMinorFaults();
+      std::memset(b.start, 0x5A, bytes);
+      EXPECT_LE(host::ThreadMinorFaults() - before, 2u) << "faults taken by the writer";
     }
-    Uncleared fresh(kMB / 2);  // 2 MB, perhaps the memory just given back
-    host::MapPixelPagesSoon(fresh.data(), fresh.size() * sizeof(uint32_t));
-    std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
-    host::TouchSomePixelPages(size_t{256} << 10);
-    EXPECT_TRUE(AllEqual(drawn, 0x5A5A0000u + round));
-    std::fill(fresh.begin(), fresh.end(), round);
-    EXPECT_TRUE(AllEqual(fresh, round));
+    host::ReleasePixelBlock(fresh.start, bytes);
+    host::ReleasePixelBlock(rest.start, bytes);
+    host::DropKeptPixelBlocks();
+    host::KeepPixelBlocks(64 * kMB, 0);
+    const host::PixelBlock sparse = host::AcquirePixelBlock(bytes, true);
+    ASSERT_TRUE(sparse.zeroed);
+    EXPECT_EQ(ResidentPages(sparse.start, bytes), 0u);
+    host::ReleasePixelBlock(sparse.start, bytes);
   }
   host::DropKeptPixelBlocks();
 }
@@ -208,7 +226,7 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
     try {
-      void* p = host::AcquirePixelBlock(32 * kMB);
+      void* p = host::AcquirePixelBlock(32 * kMB).start;
       host::ReleasePixelBlock(p, 32 * kMB);
     } catch (const std::bad_alloc&) {
       ::_exit(2);

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,6 +34,42 @@ TEST(SideJob, OneJobAtATimeUntilJoinedAndItsWorkSeenAfterTheJoin) {
   job.Join();
   job.Join();  // nothing to wait for
   EXPECT_EQ(made, (std::vector<int>{1, 3}));
+}
+
+size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  size_t kb = 0;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      status >> kb;
+      return kb << 10;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// With no room left for a thread's stack the job runs on the caller's
+// thread, done when Start returns, instead of ending the process. In a
+// process of its own: one that ran threads before keeps their stacks for
+// new ones.
+TEST(SideJob, AJobWithoutAThreadRunsInPlace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own thread set-up dies without address space";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    // A megabyte more than is in use: far less than a thread's stack.
+    const rlim_t limit = AddressSpaceBytes() + (1u << 20);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+    host::SideJob job;
+    bool ran = false;
+    const bool started = job.Start([&ran] { ran = true; });
+    ::_exit(started && ran ? 0 : 3);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::vector<double> Observe(cSceneStage& s) {
       double(h.m_vTarget[2] != nullptr), double(a.m_bGravityOff)};
   for (const auto& r : run.m_vCmdRun) v.push_back(r.m_dVelX), v.push_back(r.m_dVelY);
   double blocks = 0;
-  for (const cMapBlock& m : MapBlocks) blocks += m.m_nHitKind;
+  for (size_t i = 0; i < MapBlocks.size(); ++i) blocks += MapBlocks[i].m_nHitKind;
   v.push_back(blocks);
   return v;
 }

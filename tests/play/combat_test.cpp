@@ -199,7 +199,7 @@ TEST_F(Combat, KnockBackDirectionsAndTheGround) {
   // Down into solid ground comes to nothing; up keeps acting.
   Floor(6);
   cStageChara& w = MakeChara(5, 5);
-  w.m_lpFloorBlock = &MapCellAt(15, 16);
+  w.m_lpFloorBlock = &MapCellToWrite(15, 16);
   ASSERT_EQ(w.IsOnGround(), 1);
   w.ApplyImpact(10, 0, 1);
   ASSERT_GT(w.m_dKnockY, 0);

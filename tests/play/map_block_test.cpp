@@ -34,16 +34,21 @@ TEST_F(MapGeometry, PitchIsThePowerOfTwoAboveTheWidthWithBorders) {
 
 TEST_F(MapGeometry, OutsideTheMapIsEmptyAndNeverWrapsIntoAnotherRow) {
   ASSERT_TRUE(ResetMapBlocks(12, 15));  // 32 columns, pitch 32
-  MapCellAt(0, 1).m_nHitKind = 1;
-  MapCellAt(31, 0).m_nHitKind = 1;
+  MapCellToWrite(0, 1).m_nHitKind = 1;
+  MapCellToWrite(31, 0).m_nHitKind = 1;
   EXPECT_EQ(MapCellIndex(32, 0), -1);  // would be (0, 1) if combined first
   EXPECT_EQ(MapCellAt(32, 0).m_nHitKind, 0);
   EXPECT_EQ(MapCellIndex(-1, 1), -1);  // would be (31, 0)
   EXPECT_EQ(MapCellAt(-1, 1).m_nHitKind, 0);
   EXPECT_EQ(MapCellIndex(0, 35), -1);
   // Whatever a caller writes into the outside cell is gone for the next.
-  MapCellAt(0, 99).m_nHitKind = 1;
+  MapCellToWrite(0, 99).m_nHitKind = 1;
   EXPECT_EQ(MapCellAt(0, 99).m_nHitKind, 0);
+  EXPECT_EQ(MapCellAt(0, 1).m_nHitKind, 1);
+  EXPECT_EQ(MapCellAt(31, 0).m_nHitKind, 1);
+  // So is whatever a reader writes into a cell nothing was written into.
+  MapCellAt(5, 5).m_nHitKind = 1;
+  EXPECT_EQ(MapCellAt(5, 5).m_nHitKind, 0);
 }
 
 TEST_F(MapGeometry, TallBodyAtTheBottomEdgeMeetsOpenSpace) {

@@ -54,7 +54,7 @@ class PlayMap : public PlayStage {
 
   // A block on stage cell (x, y).
   static cMapBlock& Put(int x, int y, int kind = 1, int special = 0, int value = 0) {
-    cMapBlock& b = MapCellAt(x + 10, y + 10);
+    cMapBlock& b = MapCellToWrite(x + 10, y + 10);
     b = cMapBlock();
     b.m_nGraphicNo = 1;
     b.m_nHitKind = static_cast<uint8_t>(kind);

@@ -94,9 +94,32 @@ TEST_F(PlaySceneTest, StageBuildTracesItsStepsInOrder) {
   EXPECT_FALSE(Players.empty());
   // W 20: pitch 64; the floor row 11 starts at cell 10 + (21 << 6).
   EXPECT_EQ(MapBlocks.size(), static_cast<size_t>(35 * 64));
-  EXPECT_EQ(MapBlocks.At(10 + (21 << 6)).m_nGraphicNo, 1);
+  EXPECT_EQ(MapBlocks[10 + (21 << 6)].m_nGraphicNo, 1);
   EXPECT_EQ(Scene()->m_nTimeLimit, 999);
   EXPECT_EQ(Scene()->m_bNoTimeLimit, 1);
+}
+
+// A map holds what its cells need: its rows are padded to a power of two
+// (32767 x 64 takes 84 rows of 65,536 cells, 5.5 M cells for 2.1 M of the
+// stage's own), so an empty cell holds no block, only its slot; the stage's
+// placed blocks and the hero's floor have blocks of their own.
+TEST_F(PlaySceneTest, TheLargestMapsHoldABlockOnlyWhereOneIsPut) {
+  for (const auto& [w, h] : {std::pair{32767, 64}, std::pair{2048, 1024}, std::pair{2029, 1000}}) {
+    stage.m_nWidth = w;
+    stage.m_nHeight = h;
+    Start(3, 3);
+    Frame();
+    ASSERT_NE(Scene(), nullptr) << w << " x " << h;
+    int shift = 0;
+    const size_t cells = static_cast<size_t>(h + 20) * static_cast<size_t>(MapPitchFor(w, shift));
+    ASSERT_EQ(MapBlocks.size(), cells);
+    EXPECT_EQ(MapBlocks[10 + (21 << shift)].m_nGraphicNo, 1);  // the fixture's floor row
+    // 4 bytes a cell, and blocks made 1024 at a time for the few put.
+    const size_t blocks = stage.m_vPlacedBlocks.size() + 8;
+    const size_t most = cells * sizeof(uint32_t) + (blocks + 1023) / 1024 * 1024 * sizeof(cMapBlock);
+    EXPECT_LE(MapBlocks.HeldBytes(), most) << w << " x " << h;
+    SceneMgr.DeleteScenes();
+  }
 }
 
 // A map size the stage reader refuses, reaching the stage build some other
@@ -112,7 +135,7 @@ TEST_F(PlaySceneTest, MapTheStageCannotHoldEndsTheRunAsAnError) {
     Frame();
     SetStageErrorBoxSink(nullptr);
     ASSERT_EQ(boxes.size(), 1u) << w << " x " << h;
-    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data\\stg4\\t01-1.stg4_816"));
+    EXPECT_EQ(boxes[0], StrF(ja::StageFileDamaged, "data/stg4/t01-1.stg4_816"));
     EXPECT_EQ(ExitStatus(), 1);
     SceneMgr.DeleteScenes();
     ResetExitStatus();

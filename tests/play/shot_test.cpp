@@ -106,7 +106,7 @@ TEST_F(ShotObject, BlockTestSamplesWideShotsAndReadsOutsideTheMapAsEmpty) {
   cStageChara& owner = Owner();
   Straight(0, 1, 0);
   // A block on map cell (15, 15): world x 480-511.
-  cMapBlock& b = MapCellAt(15, 15);
+  cMapBlock& b = MapCellToWrite(15, 15);
   b = cMapBlock();
   b.m_nGraphicNo = 1;
   b.m_nHitKind = 1;
@@ -218,7 +218,7 @@ TEST_F(ShotObject, ScenePassMovesErasesAtBlocksAndOutsideTheArea) {
   ASSERT_EQ(scene_.m_lShot.size(), 1u);
   EXPECT_EQ(s.m_dX, x + 4);
   // Into a wall.
-  cMapBlock& b = MapCellAt(DtoI(s.m_dRight + 4) >> 5, s.m_nCellTop);
+  cMapBlock& b = MapCellToWrite(DtoI(s.m_dRight + 4) >> 5, s.m_nCellTop);
   b = cMapBlock();
   b.m_nGraphicNo = 1;
   b.m_nHitKind = 1;

@@ -180,7 +180,7 @@ TEST_F(StageChara, WalkerFallsLandsAndSnapsAgainstWalls) {
 
   // The left snap moves the left edge to the first column past the wall.
   cStageChara& l = MakeChara(0, 0, 0, 3);
-  for (int y = 0; y < 35; ++y) MapCellAt(3, y).m_nHitKind = 1;
+  for (int y = 0; y < 35; ++y) MapCellToWrite(3, y).m_nHitKind = 1;
   l.m_dX = 100.4;
   l.OnMovedX();
   EXPECT_EQ(CheckWallLeft(l), 0);
@@ -225,7 +225,7 @@ TEST_F(StageChara, BlockContactsStartTheirTriggerFlows) {
 }
 
 TEST_F(StageChara, LandingLiftsTheBottomOutOfTheFloorCell) {
-  for (int x = 0; x < 60; ++x) MapCellAt(x, 10).m_nHitKind = 1;
+  for (int x = 0; x < 60; ++x) MapCellToWrite(x, 10).m_nHitKind = 1;
   cStageChara& c = MakeChara(0, 0);
   c.m_dY = 325.7 - 23;
   c.OnMovedY();

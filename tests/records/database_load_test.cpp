@@ -79,14 +79,14 @@ TEST(DatabaseLoad, MissingFileStopsTheLoad) {
   EXPECT_EQ(db.m_vSwordType[0].m_strName, "s");
   // ... and CharaEffect.dat never opened.
   EXPECT_EQ(db.m_vCharaEffect.size(), 2u);
-  EXPECT_EQ(project.Log(), Utf8("data\\database\\Effect.dat") + " の読み込みに失敗しました！\r\n");
-  EXPECT_EQ(project.boxes, std::vector<std::string>{"data\\database\\Effect.dat の読み込みに失敗しました！"});
+  EXPECT_EQ(project.Log(), Utf8("data/database/Effect.dat") + " の読み込みに失敗しました！\r\n");
+  EXPECT_EQ(project.boxes, std::vector<std::string>{"data/database/Effect.dat の読み込みに失敗しました！"});
 }
 
 TEST(DatabaseLoad, StartupFailureReportsBothLines) {
   DbProject project(4);
   ASSERT_EQ(LoadAndPrepareDatabase(), 0);
-  EXPECT_EQ(project.Log(), "data\\database\\Effect.dat の読み込みに失敗しました！\r\nデータベースの読み込みに失敗…\r\n");
+  EXPECT_EQ(project.Log(), "data/database/Effect.dat の読み込みに失敗しました！\r\nデータベースの読み込みに失敗…\r\n");
   Database.SetDefaults();
 }
 
@@ -119,9 +119,9 @@ TEST(DatabaseLoad, TooNewFileAddsTheVersionLine) {
   cDatabase db;
   EXPECT_EQ(db.Load(), 0);
   EXPECT_EQ(project.Log(),
-            "data\\database\\Effect.dat の読み込みに失敗しました！\r\nソフトより上位のバージョンのファイルは使用できません。\r\n");
+            "data/database/Effect.dat の読み込みに失敗しました！\r\nソフトより上位のバージョンのファイルは使用できません。\r\n");
   EXPECT_EQ(project.boxes, std::vector<std::string>{
-                               "data\\database\\Effect.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。"});
+                               "data/database/Effect.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。"});
 }
 
 TEST(DatabaseLoad, DamagedFilesFailCleanly) {

@@ -150,7 +150,7 @@ TEST(Folders, ProjectPartOfStartUp) {
   for (int i = 0; i < 10; ++i) p.Write(DbFile(i), files[static_cast<size_t>(i)]);
   cLoadEnv env;
   EXPECT_EQ(LoadProjectData(env), 0);
-  EXPECT_EQ(p.Read("Report_Game.txt"), "data\\System.dat の読み込みに失敗…\r\n");
+  EXPECT_EQ(p.Read("Report_Game.txt"), "data/System.dat の読み込みに失敗…\r\n");
   EXPECT_TRUE(fs::is_directory(p.Root() + "/bmp/hbt"));
 
   SysLists lists;

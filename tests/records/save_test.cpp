@@ -320,14 +320,14 @@ TEST_F(SaveTest, FailedLoadsReportAndKeepTheRecord) {
   // Missing.
   EXPECT_EQ(save.LoadStory(7), 0);
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0], StrF(ja::ReadFailed, "user_data\\story\\Story08.dat"));
+  EXPECT_EQ(m_boxes[0], StrF(ja::ReadFailed, "user_data/story/Story08.dat"));
   // Too new.
   ByteBuilder tooNew = BuildSave(SaveSpec{});
   tooNew.Data()[0] = 0x31;  // 817
   Write("user_data/story/Story08.dat", tooNew);
   EXPECT_EQ(save.LoadStory(7), 0);
   ASSERT_EQ(m_boxes.size(), 2u);
-  EXPECT_EQ(m_boxes[1], StrF(ja::ReadFailed, "user_data\\story\\Story08.dat") + ja::TooNewVersion);
+  EXPECT_EQ(m_boxes[1], StrF(ja::ReadFailed, "user_data/story/Story08.dat") + ja::TooNewVersion);
   // Damaged: truncated, or a count that the file cannot hold.
   const ByteBuilder good = BuildSave(SaveSpec{});
   for (size_t n : {size_t{10}, size_t{170}, good.Size() - 1}) {
@@ -353,7 +353,7 @@ TEST_F(SaveTest, StorySaveMarksTheSlotOnlyWhenWritten) {
   // The player is told which save failed.
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(host::Cp932ToUtf8(m_boxes[0]),
-            "user_data\\story\\Story04.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。");
+            "user_data/story/Story04.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。");
 }
 
 TEST_F(SaveTest, SlotScan) {

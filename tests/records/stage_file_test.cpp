@@ -1,7 +1,13 @@
 // Stage files on disk: the trailer check, the reader thread and its caller's
 // queue, the failure messages, the copy for stage starts, and replay files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "core/window_messages.h"
@@ -29,9 +35,10 @@ cCharaDef Hero() {
 
 // A stage file of version v with one placed character (the hero unless told
 // otherwise) and everything else empty; `tail` replaces the end marker.
-ByteBuilder StageFileAt(uint32_t v, int width, bool bHero = true, int64_t tail = kStageEndMarker) {
+ByteBuilder StageFileAt(uint32_t v, int width, bool bHero = true, int64_t tail = kStageEndMarker, int height = 0) {
   cStageData s;
   s.m_nWidth = width;
+  s.m_nHeight = height;
   ByteBuilder b;
   b.I32(v);
   fixture::BasePartAt(b, s, v);
@@ -84,7 +91,7 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
 
   EXPECT_EQ(LoadStageFile("data\\stg4\\bad.stg4_174", 0, nullptr), 0);
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\bad.stg4_174 が破損しています！");
+  EXPECT_EQ(m_boxes[0], "ステージファイル data/stg4/bad.stg4_174 が破損しています！");
   EXPECT_EQ(host::CloseRequestCount(), closes + 1);
   EXPECT_EQ(StageData.m_nWidth, 7);
 
@@ -95,10 +102,69 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
   EXPECT_EQ(m_boxes.size(), 1u);
 }
 
+// The bytes this process has read from files so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long v = 0;
+  while (io >> key >> v)
+    if (key == "rchar:") return v;
+  return -1;
+}
+
+// A file's size is judged from its ends before it is read: a stage followed
+// by a hole to 255 MB does not end in the marker (read whole, it took 5 s and
+// 529 MB before the refusal), and one padded before its marker is larger than
+// a stage of its map can be (64 MB for the palettes and flows, 1 KB a cell).
+// Both are refused as damaged without reading what lies between; a file up to
+// the bound of its map is read (what follows the records is never looked at).
+TEST_F(StageFileTest, AFileIsJudgedFromItsEndsBeforeItIsRead) {
+  constexpr long long kSmall = (64LL << 20) + 40 * 15 * 1024;  // the bound of a 40 x 15 map
+  struct Case {
+    const char* what;
+    int w, h;
+    long long size;  // the padded file's size
+    bool marker;     // the marker ends the padding
+    bool loads;
+  } cases[] = {
+      {"no marker", 40, 15, 255LL << 20, false, false},
+      {"padded past its map's bound", 40, 15, kSmall + 1, true, false},
+      {"padded to its map's bound", 40, 15, kSmall, true, true},
+      {"padded past a smaller map's bound", 1000, 1000, kSmall + 1, true, true},
+  };
+  const std::string path = "data/stg4/pad.stg4_816";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_boxes.clear();
+    StageData = cStageData();
+    const ByteBuilder body = StageFileAt(816, c.w, true, kStageEndMarker, c.h);
+    Write(path, c.marker ? body.Truncated(body.Size() - 4) : body);
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size - (c.marker ? 4 : 0)));
+    if (c.marker) {
+      ByteBuilder marker;
+      marker.I32(kStageEndMarker);
+      std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(marker.Data().data()), 4);
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(c.size));
+    const long long before = BytesRead();
+    EXPECT_EQ(LoadStageFile("data\\stg4\\pad.stg4_816", 0, nullptr), c.loads ? 1 : 0);
+    if (c.loads) {
+      EXPECT_TRUE(m_boxes.empty());
+      EXPECT_EQ(StageData.m_nWidth, c.w);
+      continue;
+    }
+    EXPECT_LT(BytesRead() - before, 1 << 20);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\pad.stg4_816 が破損しています！");
+  }
+}
+
 TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
   ByteBuilder good = StageFileAt(816, 40);
   ByteBuilder damaged = good.Truncated(200).I32(kStageEndMarker);  // a good tail on a cut body
   Write("data/stg4/cut.stg4_816", damaged);
+  std::filesystem::create_directory("data/stg4/表");  // CP932 95 5C: its second byte is a backslash
+  Write("data/stg4/表/cut.stg4_816", damaged);
   ByteBuilder tooNew = StageFileAt(816, 40);
   tooNew.Data()[1] = 0x04;  // version 1072
   Write("data/stg4/new.stg4_816", tooNew);
@@ -109,9 +175,10 @@ TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
     const char* path;
     const char* box;
   } cases[] = {
-      {"data\\stg4\\missing.stg4_816", "ステージファイル data\\stg4\\missing.stg4_816 の読み込みに失敗しました！"},
-      {"data\\stg4\\cut.stg4_816", "ステージファイル data\\stg4\\cut.stg4_816 の読み込みに失敗しました！"},
-      {"data\\stg4\\new.stg4_816", "ステージファイル data\\stg4\\new.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\missing.stg4_816", "ステージファイル data/stg4/missing.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\cut.stg4_816", "ステージファイル data/stg4/cut.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\new.stg4_816", "ステージファイル data/stg4/new.stg4_816 の読み込みに失敗しました！"},
+      {"data\\stg4\\\x95\x5C\\cut.stg4_816", "ステージファイル data/stg4/表/cut.stg4_816 の読み込みに失敗しました！"},
   };
   for (const auto& c : cases) {
     m_boxes.clear();
@@ -126,6 +193,55 @@ TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
   EXPECT_EQ(LoadStageFile("data\\stg4\\missing.stg4", 1, nullptr), 0);
   EXPECT_TRUE(m_boxes.empty());
   EXPECT_EQ(StageData.m_bFindVersion, 1);
+}
+
+size_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  size_t kb = 0;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      status >> kb;
+      return kb << 10;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// A read that runs out of memory is no damaged file: it throws
+// std::bad_alloc for the caller's thread to tell as memory, shows no box
+// about the file, and leaves the stage in play as it was. Twenty thousand
+// placed characters are some 3 MB on disk and far more than 40 MB loaded.
+TEST_F(StageFileTest, AReadThatRunsOutOfMemoryIsNoDamagedFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process when memory runs out";
+#endif
+  {
+    cStageData big;
+    big.m_nWidth = 40;
+    big.m_vPlacedCharas.push_back(Hero());
+    cCharaDef other = Hero();
+    other.m_nControl = 1;
+    big.m_vPlacedCharas.resize(20000, other);
+    ASSERT_EQ(big.SaveToFile("data\\stg4\\big.stg4_816"), 1);
+  }
+  StageData.m_nWidth = 7;
+  // In a process of its own: one that ran readers before keeps their
+  // threads' memory for the next.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // 2: loaded; 3: told as a file that cannot be read; 4: a box or a changed stage.
+  auto load = [this] {
+    const rlim_t limit = AddressSpaceBytes() + (40u << 20);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(5);
+    try {
+      ::_exit(LoadStageFile("data\\stg4\\big.stg4_816", 0, &StageData_Org) ? 2 : 3);
+    } catch (const std::bad_alloc&) {
+      ::_exit(m_boxes.empty() && StageData.m_nWidth == 7 ? 0 : 4);
+    }
+  };
+  EXPECT_EXIT(load(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StageFileTest, NoHeroClosesTheGame) {

@@ -53,7 +53,7 @@ TEST_F(UserFileAside, OnlyAnUnreadableFileGoesAsideUnderTheFirstFreeName) {
   EXPECT_EQ(Read("user_data/Option.dat.set-aside-2"), damaged.AsString());
   EXPECT_EQ(Read("user_data/Option.dat.set-aside"), ByteBuilder().I32(1).AsString());
   EXPECT_EQ(Read("user_data/Option.dat"), fixture::FileBytes(opt));
-  EXPECT_EQ(Lines("user_data\\Option.dat was kept as user_data\\Option.dat.set-aside-2"), 1);
+  EXPECT_EQ(Lines("user_data/Option.dat was kept as user_data/Option.dat.set-aside-2"), 1);
 
   // Too new: aside under the third name.
   const ByteBuilder newer = ByteBuilder().I32(817).I32(0).I32(0);
@@ -69,14 +69,14 @@ TEST_F(UserFileAside, AnUnreadableFileIsReportedOnceAMissingOneNever) {
   Write("user_data/Option.dat", ByteBuilder().I32(817));
   EXPECT_EQ(LoadUserFile(opt, kPath), 0);
   EXPECT_EQ(LoadUserFile(opt, kPath), 0);
-  EXPECT_EQ(Lines("user_data\\Option.dat の読み込みに失敗しました！"), 1);
+  EXPECT_EQ(Lines("user_data/Option.dat の読み込みに失敗しました！"), 1);
   EXPECT_EQ(Lines("ソフトより上位のバージョンのファイルは使用できません。"), 1);
 
   // There but refusing to open (a link to itself) is not a free place either.
   std::filesystem::create_symlink("Story01.dat", "user_data/story/Story01.dat");
   host::InvalidatePathCache();
   EXPECT_EQ(LoadUserFile(opt, "user_data\\story\\Story01.dat"), 0);
-  EXPECT_EQ(Lines("user_data\\story\\Story01.dat の読み込みに失敗しました！"), 1);
+  EXPECT_EQ(Lines("user_data/story/Story01.dat の読み込みに失敗しました！"), 1);
 }
 
 // A write that cannot be made (here a folder stands where the file goes) is
@@ -87,8 +87,8 @@ TEST_F(UserFileAside, AFailedWriteIsToldAndLeavesWhatWasThere) {
     int english;
     const char* text;
   } cases[] = {
-      {0, "user_data\\Option.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。"},
-      {1, "user_data\\Option.dat could not be saved.\nWhatever was saved there before is kept as it was."},
+      {0, "user_data/Option.dat の保存に失敗しました！\n以前に保存された内容はそのまま残っています。"},
+      {1, "user_data/Option.dat could not be saved.\nWhatever was saved there before is kept as it was."},
   };
   std::vector<std::string> boxes;
   SetStageErrorBoxSink([&boxes](const std::string& text) { boxes.push_back(host::Cp932ToUtf8(text)); });

@@ -212,7 +212,7 @@ TEST_F(StageSelectTest, AMissingStageKeepsTheList) {
   Frame(0, 1);
   EXPECT_EQ(gRec.sounds, std::vector<int>{3});
   ASSERT_EQ(gBoxes.size(), 1u);
-  EXPECT_NE(gBoxes[0].find("data\\stg4\\c03-1.stg4"), std::string::npos);
+  EXPECT_NE(gBoxes[0].find("data/stg4/c03-1.stg4"), std::string::npos);
   EXPECT_EQ(s->m_nState, 1);
 }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/path.h"
 #include "sample.h"
 
 namespace sample {
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
   if (ec) sample::Fail("default: " + ec.message());
 
   if (sample::Failed()) {
-    for (const std::string& f : sample::Failures()) std::fprintf(stderr, "samplegame: cannot write %s\n", f.c_str());
+    for (const std::string& f : sample::Failures())
+      std::fprintf(stderr, "samplegame: cannot write %s\n", PathForDisplay(f).c_str());
     return 1;
   }
   return 0;
