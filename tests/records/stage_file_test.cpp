@@ -155,7 +155,7 @@ TEST_F(StageFileTest, AFileIsJudgedFromItsEndsBeforeItIsRead) {
     }
     EXPECT_LT(BytesRead() - before, 1 << 20);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\pad.stg4_816 が破損しています！");
+    EXPECT_EQ(m_boxes[0], "ステージファイル data/stg4/pad.stg4_816 が破損しています！");
   }
 }
 
