@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "fixtures/proc_self.h"
 #include "core/exit_status.h"
 #include "core/log.h"
 #include "core/message_box.h"
@@ -150,20 +151,6 @@ TEST(ThreadTest, EscapingExceptionBecomesTheOrderlyClose) {
   ResetExitStatus();
 }
 
-size_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  size_t kb = 0;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      status >> kb;
-      return kb << 10;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 // Memory that has run out for good: the escaping exception is still told,
 // as a line in the report log and the out-of-memory words on standard error,
 // and the close is asked for. A report that needed memory of its own would
@@ -185,7 +172,7 @@ TEST(ThreadTest, OutOfMemoryIsToldWithoutMemory) {
     PrepareOutOfMemoryBox();
     if (!InitReportLog("Report_Game.txt")) ::_exit(4);
     ResetExitStatus();
-    const rlim_t limit = AddressSpaceBytes() + (8u << 20);
+    const rlim_t limit = fixture::AddressSpaceBytes() + (8u << 20);
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
     // Every byte there is, taken in large pieces, then in small ones (kept

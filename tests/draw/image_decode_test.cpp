@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "draw_fixture.h"
+#include "fixtures/proc_self.h"
 #include "fixtures/png_claiming_size.h"
 
 using drawtest::MakeBmp;
@@ -160,16 +161,6 @@ TEST(ImageDecode, PicturesBeyondTheSizeBoundAreRefusedAsTooLarge) {
   EXPECT_TRUE(host::TakeImageTooLarge(w, h));
 }
 
-// The bytes this process has read from files so far.
-long long BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long long v = 0;
-  while (io >> key >> v)
-    if (key == "rchar:") return v;
-  return -1;
-}
-
 // A picture file is judged from its header before the rest is read, and no
 // more is read than its kind can need for the size the header gives: a small
 // picture followed by a hole to 1 GB (read whole, it took 10 s and 1 GB) is
@@ -202,9 +193,9 @@ TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsHeaderAllows) {
     std::filesystem::resize_file(path, 1000ull << 20);  // a hole: no disk taken
     host::DecodedImage img;
     std::string why;
-    const long long before = BytesRead();
+    const long long before = fixture::BytesRead();
     EXPECT_EQ(host::LoadImageFile(path.string(), img, &why), c.ok) << c.name << ": " << why;
-    const long long read = BytesRead() - before;
+    const long long read = fixture::BytesRead() - before;
     EXPECT_LT(read, c.mostRead) << c.name;
     if (c.ok) EXPECT_GT(img.width * img.height, 0) << c.name;
   }

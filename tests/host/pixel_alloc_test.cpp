@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/proc_self.h"
 #include "host/clock.h"
 
 namespace {
@@ -187,20 +188,6 @@ TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
   host::DropKeptPixelBlocks();
 }
 
-size_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  size_t kb = 0;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      status >> kb;
-      return kb << 10;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 // Under an address-space limit, a request the kept blocks leave no room for
 // is served by giving them back. In a child process: the limit is the
 // process's own.
@@ -222,7 +209,7 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
       held.emplace_back(kMB);
     }
     if (host::KeptPixelBlockBytes() < 60 * kMB) ::_exit(3);
-    const rlim_t limit = AddressSpaceBytes() + 16 * kMB;
+    const rlim_t limit = fixture::AddressSpaceBytes() + 16 * kMB;
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
     try {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/proc_self.h"
+
 namespace {
 
 TEST(SideJob, OneJobAtATimeUntilJoinedAndItsWorkSeenAfterTheJoin) {
@@ -36,20 +38,6 @@ TEST(SideJob, OneJobAtATimeUntilJoinedAndItsWorkSeenAfterTheJoin) {
   EXPECT_EQ(made, (std::vector<int>{1, 3}));
 }
 
-size_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  size_t kb = 0;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      status >> kb;
-      return kb << 10;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 // With no room left for a thread's stack the job runs on the caller's
 // thread, done when Start returns, instead of ending the process. In a
 // process of its own: one that ran threads before keeps their stacks for
@@ -61,7 +49,7 @@ TEST(SideJob, AJobWithoutAThreadRunsInPlace) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {
     // A megabyte more than is in use: far less than a thread's stack.
-    const rlim_t limit = AddressSpaceBytes() + (1u << 20);
+    const rlim_t limit = fixture::AddressSpaceBytes() + (1u << 20);
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
     host::SideJob job;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "fixtures/proc_self.h"
 #include "core/window_messages.h"
 #include "flow_fixtures.h"
 #include "host/close_request.h"
@@ -102,16 +103,6 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
   EXPECT_EQ(m_boxes.size(), 1u);
 }
 
-// The bytes this process has read from files so far.
-long long BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long long v = 0;
-  while (io >> key >> v)
-    if (key == "rchar:") return v;
-  return -1;
-}
-
 // A file's size is judged from its ends before it is read: a stage followed
 // by a hole to 255 MB does not end in the marker (read whole, it took 5 s and
 // 529 MB before the refusal), and one padded before its marker is larger than
@@ -146,16 +137,16 @@ TEST_F(StageFileTest, AFileIsJudgedFromItsEndsBeforeItIsRead) {
       std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(marker.Data().data()), 4);
     }
     ASSERT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(c.size));
-    const long long before = BytesRead();
+    const long long before = fixture::BytesRead();
     EXPECT_EQ(LoadStageFile("data\\stg4\\pad.stg4_816", 0, nullptr), c.loads ? 1 : 0);
     if (c.loads) {
       EXPECT_TRUE(m_boxes.empty());
       EXPECT_EQ(StageData.m_nWidth, c.w);
       continue;
     }
-    EXPECT_LT(BytesRead() - before, 1 << 20);
+    EXPECT_LT(fixture::BytesRead() - before, 1 << 20);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], "ステージファイル data\\stg4\\pad.stg4_816 が破損しています！");
+    EXPECT_EQ(m_boxes[0], "ステージファイル data/stg4/pad.stg4_816 が破損しています！");
   }
 }
 
@@ -195,20 +186,6 @@ TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
   EXPECT_EQ(StageData.m_bFindVersion, 1);
 }
 
-size_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  size_t kb = 0;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      status >> kb;
-      return kb << 10;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 // A read that runs out of memory is no damaged file: it throws
 // std::bad_alloc for the caller's thread to tell as memory, shows no box
 // about the file, and leaves the stage in play as it was. Twenty thousand
@@ -232,7 +209,7 @@ TEST_F(StageFileTest, AReadThatRunsOutOfMemoryIsNoDamagedFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // 2: loaded; 3: told as a file that cannot be read; 4: a box or a changed stage.
   auto load = [this] {
-    const rlim_t limit = AddressSpaceBytes() + (40u << 20);
+    const rlim_t limit = fixture::AddressSpaceBytes() + (40u << 20);
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(5);
     try {
