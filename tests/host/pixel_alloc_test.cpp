@@ -174,7 +174,11 @@ TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
       EXPECT_EQ(ResidentPages(b.start, bytes), (bytes + 4095) / 4096);
       const uint64_t before = host::ThreadMinorFaults();
       std::memset(b.start, 0x5A, bytes);
+#ifndef __SANITIZE_THREAD__  // its shadow of the block is mapped by the first write, whoever mapped the block
       EXPECT_LE(host::ThreadMinorFaults() - before, 2u) << "faults taken by the writer";
+#else
+      (void)before;
+#endif
     }
     host::ReleasePixelBlock(fresh.start, bytes);
     host::ReleasePixelBlock(rest.start, bytes);
