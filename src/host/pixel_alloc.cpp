@@ -22,6 +22,8 @@ constexpr std::size_t kReadyUnit = std::size_t{8} << 20;
 // much, the rest kept for the next blocks: a load's pictures then share
 // huge pages instead of each rounding its own up to one.
 constexpr std::size_t kFreshMapping = std::size_t{8} << 20;
+// A ready unit is mapped as a fresh block is, whole: nothing beyond it.
+static_assert(kReadyUnit >= kFreshMapping && kReadyUnit % kHugePageBytes == 0);
 
 constexpr std::size_t kPageBytes = 4096;
 
@@ -203,12 +205,10 @@ void ReadyLoop() {
     const std::size_t missing = (pool.ready - pool.kept) / kPageBytes * kPageBytes;
     const std::size_t length = std::min(kReadyUnit, missing);
     lock.unlock();
+    // A whole unit in huge pages; a part of one alone in small pages, as a
+    // sparse block is (a whole unit is never more than asked for).
     std::size_t span = 0;
-    char* p = length == kReadyUnit ? MapHuge(length, span) : nullptr;
-    if (length != kReadyUnit) {
-      void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      p = m == MAP_FAILED ? nullptr : static_cast<char*>(m);
-    }
+    char* p = MapFresh(length, length < kReadyUnit, span);
     if (p) MapAndTouch(p, length);
     lock.lock();
     pool.busy = false;
