@@ -67,7 +67,7 @@ void DDBuildPictureAhead(const std::string& file, int bColorKey);
 // kPixelMemoryBound, made ready in the background while it plays; what was
 // kept beyond it is given back. A run that enters no other scene (`scene`
 // negative) keeps nothing.
-inline constexpr std::size_t kPixelMemoryBound = std::size_t{60} << 20;
+inline constexpr std::size_t kPixelMemoryBound = std::size_t{56} << 20;
 void DDKeepPictureMemory(int scene);
 // Frees the pictures built ahead and not taken (the scene that built them
 // ends).

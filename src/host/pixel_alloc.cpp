@@ -44,6 +44,10 @@ struct Pool {
   std::size_t inUse = 0;  // bytes handed out
   std::size_t limit = kFirstKeptLimit;  // bound on `kept`
   std::size_t ready = 0;                 // what the ready thread keeps ready
+  // The huge pages (address / kHugePageBytes, ascending) of mappings made
+  // of them that no part has been given back of: a block in one of them
+  // is read through one huge-page mapping until its neighbours go.
+  std::vector<std::uintptr_t> huge;
   // The ready thread: started by the first KeepPixelBlocks that asks for
   // more than is kept, stopped by the program's end.
   std::thread thread;
@@ -96,13 +100,40 @@ char* MapHuge(std::size_t length, std::size_t& span) {
 // is never written of it costs nothing. Any other is cut from a mapping of
 // whole huge pages of at least kFreshMapping, whose rest serves the next
 // (or mapped alone where that much address space cannot be had).
-char* MapFresh(std::size_t length, bool sparse, std::size_t& span) {
+char* MapFresh(std::size_t length, bool sparse, std::size_t& span, bool& huge) {
+  huge = !sparse;
   if (!sparse)
     if (char* p = MapHuge(std::max(length, kFreshMapping), span)) return p;
   // Where the address space is short, the block alone.
+  huge = false;
   span = length;
   void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+std::uintptr_t HugePageOf(const char* p) { return reinterpret_cast<std::uintptr_t>(p) / kHugePageBytes; }
+char* HugePageStart(char* p) { return p - reinterpret_cast<std::uintptr_t>(p) % kHugePageBytes; }
+
+bool InWholeHugePageLocked(const Pool& pool, const char* p) {
+  return std::binary_search(pool.huge.begin(), pool.huge.end(), HugePageOf(p));
+}
+
+// Notes the huge pages of a fresh mapping of them. Where the note cannot
+// be made, they are taken for small pages.
+void NoteHugePagesLocked(Pool& pool, const char* start, std::size_t span) {
+  try {
+    std::vector<std::uintptr_t> pages;
+    for (std::size_t at = 0; at < span; at += kHugePageBytes) pages.push_back(HugePageOf(start + at));
+    pool.huge.insert(std::lower_bound(pool.huge.begin(), pool.huge.end(), pages.front()), pages.begin(), pages.end());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Before [start, start + length) is given back: the huge pages it touches
+// are gone or split.
+void ForgetHugePagesLocked(Pool& pool, const char* start, std::size_t length) {
+  const auto first = std::lower_bound(pool.huge.begin(), pool.huge.end(), HugePageOf(start));
+  pool.huge.erase(first, std::upper_bound(first, pool.huge.end(), HugePageOf(start + length - 1)));
 }
 
 // The smallest kept block that holds `length` bytes, or null; what it has
@@ -124,11 +155,12 @@ char* TakeKeptLocked(Pool& pool, std::size_t length, bool& zeroed) {
   return start;
 }
 
-// Keeps `length` bytes from `start` when the bound leaves room for them,
-// joined to the kept blocks they touch, so that neighbours freed apart
-// serve a larger block later. False when not kept: the caller unmaps them.
-bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed) {
-  if (pool.kept + length > pool.limit) return false;
+// Keeps `length` bytes from `start` when the bound leaves room for them (or
+// `beyondBound`), joined to the kept blocks they touch, so that neighbours
+// freed apart serve a larger block later. False when not kept: the caller
+// unmaps them.
+bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed, bool beyondBound = false) {
+  if (!beyondBound && pool.kept + length > pool.limit) return false;
   auto before = pool.blocks.end(), after = pool.blocks.end();
   for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it) {
     if (it->start + it->length == start) before = it;
@@ -156,22 +188,39 @@ bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed) {
   return true;
 }
 
-// Gives back kept blocks until at most `bound` bytes are kept: of the last
-// block only what is beyond the bound. Called with the lock held; the blocks
-// are unmapped by the caller once it is let go.
+// Gives back kept memory until at most `bound` bytes are kept, from the
+// last block on. What shares a whole huge page with a block in use stays
+// kept, beyond the bound if need be, until the rest of the page is freed:
+// giving it back would split the page, and every small page of the blocks
+// in it would then take a fault the next time it is read (the host's,
+// which the process never sees counted). Called with the lock held; the
+// pieces are unmapped by the caller once it is let go.
 void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
-  while (pool.kept > bound && !pool.blocks.empty()) {
-    Kept& last = pool.blocks.back();
+  for (std::size_t i = pool.blocks.size(); i-- > 0 && pool.kept > bound;) {
+    const Kept k = pool.blocks[i];
+    char* const end = k.start + k.length;
+    char* lo = k.start;
+    char* hi = end;
+    if (HugePageStart(lo) < k.start && InWholeHugePageLocked(pool, lo))
+      lo = std::min(HugePageStart(lo) + kHugePageBytes, end);
+    if (HugePageStart(hi - 1) + kHugePageBytes > end && InWholeHugePageLocked(pool, hi - 1))
+      hi = std::max(HugePageStart(hi - 1), lo);
+    if (lo >= hi) continue;
     const std::size_t over = RoundUp(pool.kept - bound, kPageBytes);
-    if (over < last.length) {
-      last.length -= over;
-      pool.kept -= over;
-      out.push_back(Kept{last.start + last.length, over, false});
-      return;
+    char* const from = hi - std::min(over, static_cast<std::size_t>(hi - lo));
+    try {
+      out.push_back(Kept{from, static_cast<std::size_t>(hi - from), false});
+      if (hi < end)
+        pool.blocks.insert(pool.blocks.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                           Kept{hi, static_cast<std::size_t>(end - hi), k.zeroed});
+    } catch (const std::bad_alloc&) {
+      if (!out.empty() && out.back().start == from) out.pop_back();
+      continue;
     }
-    out.push_back(last);
-    pool.kept -= last.length;
-    pool.blocks.pop_back();
+    if (from > k.start) pool.blocks[i].length = static_cast<std::size_t>(from - k.start);
+    else pool.blocks.erase(pool.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+    pool.kept -= static_cast<std::size_t>(hi - from);
+    ForgetHugePagesLocked(pool, from, static_cast<std::size_t>(hi - from));
   }
 }
 
@@ -184,6 +233,7 @@ std::vector<Kept> TakeAllKeptLocked(Pool& pool, std::unique_lock<std::mutex>& lo
   std::vector<Kept> given;
   given.swap(pool.blocks);
   pool.kept = 0;
+  for (const Kept& k : given) ForgetHugePagesLocked(pool, k.start, k.length);
   return given;
 }
 
@@ -208,7 +258,8 @@ void ReadyLoop() {
     // A whole unit in huge pages; a part of one alone in small pages, as a
     // sparse block is (a whole unit is never more than asked for).
     std::size_t span = 0;
-    char* p = MapFresh(length, length < kReadyUnit, span);
+    bool huge = false;
+    char* p = MapFresh(length, length < kReadyUnit, span, huge);
     if (p) MapAndTouch(p, length);
     lock.lock();
     pool.busy = false;
@@ -220,7 +271,10 @@ void ReadyLoop() {
       continue;
     }
     if (!pool.stop && pool.kept + length <= pool.ready) {
-      if (KeepLocked(pool, p, length, true)) continue;
+      if (KeepLocked(pool, p, length, true)) {
+        if (huge) NoteHugePagesLocked(pool, p, span);
+        continue;
+      }
       pool.ready = 0;  // not even its note could be kept: no more is tried
     }
     ::munmap(p, length);
@@ -272,7 +326,8 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
     return PixelBlock{start, zeroed};
   }
   std::size_t span = 0;
-  char* p = MapFresh(length, sparse, span);
+  bool huge = false;
+  char* p = MapFresh(length, sparse, span, huge);
   if (!p) {
     // The address space or the memory is short: what is kept goes back to
     // the system first, and the mapping is tried once more.
@@ -282,20 +337,25 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
       given = TakeAllKeptLocked(pool, lock);  // nothing more is made ready while memory is short
     }
     Unmap(given);
-    p = MapFresh(length, sparse, span);
+    p = MapFresh(length, sparse, span, huge);
     if (!p) throw std::bad_alloc();
   }
   // The rest of the mapping serves the next blocks, as much as the bound
-  // leaves room for; what it does not is given back.
-  std::size_t rest = span - length;
+  // leaves room for.
+  std::vector<Kept> given;
+  bool keptRest = true;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse += length;
-    const std::size_t room = pool.limit > pool.kept ? (pool.limit - pool.kept) / kPageBytes * kPageBytes : 0;
-    rest = std::min(rest, room);
-    if (rest && !KeepLocked(pool, p + length, rest, true)) rest = 0;
+    if (huge) NoteHugePagesLocked(pool, p, span);
+    if (span > length) {
+      keptRest = KeepLocked(pool, p + length, span - length, true, true);
+      if (keptRest) TrimLocked(pool, pool.limit, given);
+      else ForgetHugePagesLocked(pool, p + length, span - length);
+    }
   }
-  if (length + rest < span) ::munmap(p + length + rest, span - length - rest);
+  Unmap(given);
+  if (!keptRest) ::munmap(p + length, span - length);
   if (!sparse) MapAndTouch(p, length);
   return PixelBlock{p, true};
 }
@@ -304,12 +364,17 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   if (!p) return;
   const std::size_t length = BlockLength(bytes);
   Pool& pool = ThePool();
+  std::vector<Kept> given;
+  bool kept = true;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse -= std::min(pool.inUse, length);
-    if (KeepLocked(pool, static_cast<char*>(p), length, false)) return;
+    kept = KeepLocked(pool, static_cast<char*>(p), length, false, true);
+    if (kept) TrimLocked(pool, pool.limit, given);
+    else ForgetHugePagesLocked(pool, static_cast<char*>(p), length);
   }
-  ::munmap(p, length);
+  Unmap(given);
+  if (!kept) ::munmap(p, length);
 }
 
 void MapPixelPages(void* p, std::size_t bytes) noexcept {

@@ -12,7 +12,9 @@
 //   sparse block (a black picture that may be drawn in part) is mapped
 //   alone in small pages and left untouched.
 // - Freed blocks are kept for the next scene's pictures up to the bound the
-//   scene sets, joined to their kept neighbours, and given back beyond it.
+//   scene sets, joined to their kept neighbours, and given back beyond it;
+//   but what shares a huge page with a block in use waits for the rest of
+//   the page, so that no page a picture lies in is split.
 // - One thread makes blocks ready while a scene plays, so that the next
 //   entry builds its pictures in memory the process has used before.
 //
@@ -28,6 +30,9 @@
 // the sample game took 3,370 page faults with blocks on small pages, 1,650
 // with these rules. Against the C allocator the pool kept the story at
 // 81 MB and its worst frame at 15 ms (glibc malloc: 94 MB and 62 ms).
+// A huge page split by giving back part of it is mapped again by the host,
+// small page by small page, as it is next read: a 640 x 480 picture in one
+// took 1.0-2.5 ms to scan on the frame thread, 0.15 ms unsplit.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +56,10 @@ struct PixelBlock {
 // refuses the mapping, the kept blocks are given back and it is tried once
 // more; throws std::bad_alloc when that fails too.
 PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse = false);
-// Gives back a block from AcquirePixelBlock(bytes): kept for reuse while the
-// kept blocks stay within the bound set by KeepPixelBlocks (joined to kept
-// blocks it touches), unmapped otherwise.
+// Gives back a block from AcquirePixelBlock(bytes): kept for reuse (joined
+// to kept blocks it touches), and what is kept beyond the bound set by
+// KeepPixelBlocks unmapped, but for what shares a huge page with a block in
+// use.
 void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
 // Has the pages of `bytes` from `p` (a pool block) mapped and written once
 // each now, its content unchanged: for a block fresh from the system that
@@ -61,10 +67,11 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
 void MapPixelPages(void* p, std::size_t bytes) noexcept;
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
-// once. One thread, which lives for the run, maps and writes fresh blocks
+// once (as ReleasePixelBlock gives them back). One thread, which lives for the run, maps and writes fresh blocks
 // until about `ready` bytes (at most `bound`) are kept. Returns at once.
 void KeepPixelBlocks(std::size_t bound, std::size_t ready);
-// The bytes of freed or ready blocks kept for reuse.
+// The bytes of freed or ready blocks kept for reuse (beyond the bound by
+// what shares huge pages with blocks in use).
 std::size_t KeptPixelBlockBytes();
 // The bytes of blocks handed out and not given back.
 std::size_t PixelBlockBytesInUse();

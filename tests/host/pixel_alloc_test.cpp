@@ -192,6 +192,38 @@ TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
   host::DropKeptPixelBlocks();
 }
 
+// Whether every page of [p, p + bytes) is mapped.
+bool Mapped(const void* p, size_t bytes) {
+  std::vector<unsigned char> in(bytes / 4096 + 1);
+  return ::mincore(const_cast<void*>(p), bytes, in.data()) == 0;
+}
+
+// What is given back beyond the bound leaves whole the huge page a block in
+// use lies in (split, its small pages would be faulted in again as the
+// block is next read); once that block is freed too, the page goes back
+// whole. A sparse block, alone in small pages, goes back at once.
+TEST(PixelAlloc, GivingBackSplitsNoHugePageABlockInUseLiesIn) {
+  const size_t bytes = 640 * 480 * 4;
+  host::DropKeptPixelBlocks();
+  host::KeepPixelBlocks(64 * kMB, 0);
+  const host::PixelBlock held = host::AcquirePixelBlock(bytes);
+  char* const page = static_cast<char*>(held.start);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(page) % host::kHugePageBytes, 0u) << "not at the start of a fresh mapping";
+  host::KeepPixelBlocks(0, 0);
+  const size_t shared = host::kHugePageBytes - bytes;
+  EXPECT_EQ(host::KeptPixelBlockBytes(), shared);
+  EXPECT_TRUE(Mapped(page + bytes, shared)) << "the rest of the block's huge page was given back";
+  EXPECT_FALSE(Mapped(page + host::kHugePageBytes, host::kHugePageBytes)) << "a free huge page was kept";
+  host::ReleasePixelBlock(held.start, bytes);
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_FALSE(Mapped(page, host::kHugePageBytes));
+  const host::PixelBlock sparse = host::AcquirePixelBlock(bytes, true);
+  host::ReleasePixelBlock(sparse.start, bytes);
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_FALSE(Mapped(sparse.start, bytes));
+  host::DropKeptPixelBlocks();
+}
+
 // Under an address-space limit, a request the kept blocks leave no room for
 // is served by giving them back. In a child process: the limit is the
 // process's own.
