@@ -135,6 +135,13 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out) {
 
 namespace {
 
+// Closes a descriptor however the read ends: a buffer that cannot grow
+// throws std::bad_alloc halfway.
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() { ::close(fd); }
+};
+
 template <class Bytes>
 bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing,
                        bool headOnly = false) {
@@ -146,9 +153,9 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
     missing = why == OpenFailure::kMissing || why == OpenFailure::kNotRegular;
     return false;
   }
+  const ClosedAtEnd closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0 || (!headOnly && st.st_size > maxBytes)) {
-    ::close(fd);
     missing = true;  // larger than any file of its kind: none of its kind is there
     return false;
   }
@@ -161,17 +168,12 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
     ssize_t n = ::read(fd, buf, headOnly ? static_cast<size_t>(std::min<long long>(room, sizeof buf)) : sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return false;
     }
     if (n == 0) break;
-    if (static_cast<long long>(out.size()) + n > maxBytes) {
-      ::close(fd);
-      return false;
-    }
+    if (static_cast<long long>(out.size()) + n > maxBytes) return false;
     out.insert(out.end(), buf, buf + n);
   }
-  ::close(fd);
   return true;
 }
 
@@ -200,6 +202,7 @@ bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& h
     missing = why == OpenFailure::kMissing || why == OpenFailure::kNotRegular;
     return false;
   }
+  const ClosedAtEnd closer{fd};
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0;
   size = ok ? static_cast<long long>(st.st_size) : 0;
@@ -216,7 +219,6 @@ bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& h
   };
   readAt(head, 0);
   readAt(tail, size - static_cast<long long>(take));
-  ::close(fd);
   return ok;
 }
 

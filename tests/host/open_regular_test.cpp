@@ -1,16 +1,20 @@
 // The one way files are opened: only regular files, never waiting on a FIFO
 // or acting on a device; outputs may also be character devices.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <new>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/proc_self.h"
 #include "host/files.h"
 
 namespace {
@@ -57,6 +61,33 @@ TEST_F(OpenRegular, OnlyRegularFilesAreRead) {
     if (f) std::fclose(f);
   }
   EXPECT_FALSE(host::OpenRegularFileStream("/dev/null", "rb"));
+}
+
+// A read whose buffer cannot be had ends in std::bad_alloc with the file
+// closed. In a process of its own: the limit is the process's.
+TEST_F(OpenRegular, AReadOutOfMemoryClosesTheFile) {
+  const std::string big = m_dir + "/big";
+  std::ofstream(big, std::ios::binary).close();
+  ASSERT_EQ(::truncate(big.c_str(), 64 << 20), 0);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [&] {
+    auto open = [] {
+      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = open();
+    const rlim_t limit = fixture::AddressSpaceBytes() + (16u << 20);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+    host::PooledBytes bytes;
+    bool missing = false;
+    try {
+      host::ReadWholeFile(big, bytes, 128 << 20, missing);
+      ::_exit(3);
+    } catch (const std::bad_alloc&) {
+    }
+    ::_exit(open() == before ? 0 : 2);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OpenRegular, OutputsAreRegularFilesOrDevices) {
