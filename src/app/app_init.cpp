@@ -276,7 +276,7 @@ bool AppInit(const char* stageArg, int showCode) {
     if (!host::Utf8ToCp932(stageArg, gStageArgShown)) gStageArgShown = stageArg;
     std::string project = host::CurrentFolder();
     if (!StageArgToGamePath(stageArg, project, IniSetting.FreeStage)) {
-      TellStageMissing(stageArg);
+      TellStageMissing(gStageArgShown);
       IniSetting.FreeStage.clear();
     }
   }

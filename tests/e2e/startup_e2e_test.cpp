@@ -321,6 +321,22 @@ TEST(StartupE2E, MissingStageFileIsAnErrorNamingThePath) {
             std::string::npos);
 }
 
+// A name longer than the setting holds is told as missing too, in the same
+// words in the log as on the screen.
+TEST(StartupE2E, AStageNameTooLongIsToldInItsOwnLetters) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
+                        std::filesystem::copy_options::recursive);
+  std::string folder;
+  for (int i = 0; i < 80; ++i) folder += "あ";
+  const std::string stage = "game/data/" + folder + "/" + folder + "/x.stg4";
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--project", "game", stage});
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+  const std::string line = "「" + (dir / stage) + "」の読み込みに失敗しました！";
+  EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
+  EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find(line), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
