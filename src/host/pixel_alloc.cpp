@@ -26,6 +26,10 @@ constexpr std::size_t kFreshMapping = std::size_t{8} << 20;
 static_assert(kReadyUnit >= kFreshMapping && kReadyUnit % kHugePageBytes == 0);
 
 constexpr std::size_t kPageBytes = 4096;
+// What may be kept beyond the bound so as not to split a huge page that a
+// block in use lies in: memory stays bounded however the blocks in use are
+// scattered.
+constexpr std::size_t kUnsplitSlack = std::size_t{8} << 20;
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
@@ -188,22 +192,18 @@ bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed, bool b
   return true;
 }
 
-// Gives back kept memory until at most `bound` bytes are kept, from the
-// last block on. What shares a whole huge page with a block in use stays
-// kept, beyond the bound if need be, until the rest of the page is freed:
-// giving it back would split the page, and every small page of the blocks
-// in it would then take a fault the next time it is read (the host's,
-// which the process never sees counted). Called with the lock held; the
-// pieces are unmapped by the caller once it is let go.
-void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
+// Gives back kept memory, from the last block on, until at most `bound`
+// bytes are kept; without `splitShared`, none of a huge page a block in
+// use lies in.
+void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out, bool splitShared) {
   for (std::size_t i = pool.blocks.size(); i-- > 0 && pool.kept > bound;) {
     const Kept k = pool.blocks[i];
     char* const end = k.start + k.length;
     char* lo = k.start;
     char* hi = end;
-    if (HugePageStart(lo) < k.start && InWholeHugePageLocked(pool, lo))
+    if (!splitShared && HugePageStart(lo) < k.start && InWholeHugePageLocked(pool, lo))
       lo = std::min(HugePageStart(lo) + kHugePageBytes, end);
-    if (HugePageStart(hi - 1) + kHugePageBytes > end && InWholeHugePageLocked(pool, hi - 1))
+    if (!splitShared && HugePageStart(hi - 1) + kHugePageBytes > end && InWholeHugePageLocked(pool, hi - 1))
       hi = std::max(HugePageStart(hi - 1), lo);
     if (lo >= hi) continue;
     const std::size_t over = RoundUp(pool.kept - bound, kPageBytes);
@@ -222,6 +222,18 @@ void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
     pool.kept -= static_cast<std::size_t>(hi - from);
     ForgetHugePagesLocked(pool, from, static_cast<std::size_t>(hi - from));
   }
+}
+
+// Gives back kept memory until at most `bound` bytes are kept, from the
+// last block on. What shares a whole huge page with a block in use stays
+// kept, up to kUnsplitSlack beyond the bound, until the rest of the page is
+// freed: giving it back would split the page, and every small page of the
+// blocks in it would then take a fault the next time it is read (the
+// host's, which the process never sees counted). Called with the lock held;
+// the pieces are unmapped by the caller once it is let go.
+void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
+  TrimLocked(pool, bound, out, false);
+  if (pool.kept > bound + kUnsplitSlack) TrimLocked(pool, bound + kUnsplitSlack, out, true);
 }
 
 // Takes every kept block out of the pool once the ready thread is between

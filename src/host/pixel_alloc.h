@@ -14,7 +14,8 @@
 // - Freed blocks are kept for the next scene's pictures up to the bound the
 //   scene sets, joined to their kept neighbours, and given back beyond it;
 //   but what shares a huge page with a block in use waits for the rest of
-//   the page, so that no page a picture lies in is split.
+//   the page (up to 8 MB beyond the bound), so that no page a picture lies
+//   in is split.
 // - One thread makes blocks ready while a scene plays, so that the next
 //   entry builds its pictures in memory the process has used before.
 //

@@ -224,6 +224,22 @@ TEST(PixelAlloc, GivingBackSplitsNoHugePageABlockInUseLiesIn) {
   host::DropKeptPixelBlocks();
 }
 
+// However scattered the blocks in use are, what is kept so as to leave their
+// huge pages whole stays within a few megabytes beyond the bound.
+TEST(PixelAlloc, WhatSparesHugePagesIsBounded) {
+  host::DropKeptPixelBlocks();
+  host::KeepPixelBlocks(64 * kMB, 0);
+  std::vector<void*> held, freed;
+  for (int i = 0; i < 32; ++i) (i % 2 ? freed : held).push_back(host::AcquirePixelBlock(kMB).start);
+  for (void* p : freed) host::ReleasePixelBlock(p, kMB);  // the second half of each huge page
+  ASSERT_EQ(host::KeptPixelBlockBytes(), 16 * kMB);
+  host::KeepPixelBlocks(0, 0);
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 8 * kMB);
+  for (void* p : held) host::ReleasePixelBlock(p, kMB);
+  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  host::DropKeptPixelBlocks();
+}
+
 // Under an address-space limit, a request the kept blocks leave no room for
 // is served by giving them back. In a child process: the limit is the
 // process's own.
