@@ -230,7 +230,7 @@ void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out, bool spli
 // freed: giving it back would split the page, and every small page of the
 // blocks in it would then take a fault the next time it is read (the
 // host's, which the process never sees counted). Called with the lock held;
-// the pieces are unmapped by the caller once it is let go.
+// what it gives back is unmapped by the caller once it is let go.
 void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
   TrimLocked(pool, bound, out, false);
   if (pool.kept > bound + kUnsplitSlack) TrimLocked(pool, bound + kUnsplitSlack, out, true);
