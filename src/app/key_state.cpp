@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/input_script_feed.h"
+#include "host/byte_order.h"
 #include "host/files.h"
 #include "host/game_path.h"
 #include "host/virtual_keys.h"
@@ -41,11 +42,8 @@ void Put32(uint8_t* p, int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t Get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+uint16_t Get16(const uint8_t* p) { return host::Le16(p); }
+int32_t Get32(const uint8_t* p) { return static_cast<int32_t>(host::Le32(p)); }
 
 }  // namespace
 

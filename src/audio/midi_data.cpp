@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/path.h"
+#include "host/byte_order.h"
 #include "host/game_path.h"
 #include "host/wav_file.h"
 #include "ja_text.h"
@@ -33,20 +34,10 @@ int WriteVarLen(uint8_t* out, uint32_t value) {
   return n;
 }
 
-namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-int Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
-
-}  // namespace
-
 cMidiData::cMidiData(const char* szFile) { LoadFile(szFile); }
 
 int cMidiData::GetDivision() const {
-  return m_vImage.size() >= 14 ? Be16(m_vImage.data() + 12) : 0;
+  return m_vImage.size() >= 14 ? host::Be16(m_vImage.data() + 12) : 0;
 }
 
 void cMidiData::Refuse(const char* szFormat) {
@@ -77,12 +68,12 @@ bool cMidiData::CheckHeader(const uint8_t* p, size_t n) {
   }
   // The division must be usable too: ticks per quarter note above 0, or a
   // frame rate and ticks per frame.
-  if (n < 14 || Be32(p + 4) != 6 || (Be16(p + 12) & 0x7FFF) == 0 ||
-      ((Be16(p + 12) & 0x8000) && (p[13] == 0 || p[12] == 0x80))) {
+  if (n < 14 || host::Be32(p + 4) != 6 || (host::Be16(p + 12) & 0x7FFF) == 0 ||
+      ((host::Be16(p + 12) & 0x8000) && (p[13] == 0 || p[12] == 0x80))) {
     Refuse(ja::MidiNotStandard6);
     return false;
   }
-  const int format = Be16(p + 8);
+  const int format = host::Be16(p + 8);
   if (format == 2) {
     Refuse(ja::MidiFormatNot2);
     return false;
@@ -117,7 +108,7 @@ bool cMidiData::Convert(const uint8_t* p, size_t n) {
 }
 
 bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<Event>>& tracks) {
-  const int count = Be16(p + 10);
+  const int count = host::Be16(p + 10);
   if (count == 0) return false;
   int64_t lastEnd = 0;
   // A track's declared length is not read: each track is walked event by

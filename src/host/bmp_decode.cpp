@@ -3,6 +3,7 @@
 // read is bounds-checked; a damaged file is refused, never read past its end.
 #include <cstring>
 
+#include "host/byte_order.h"
 #include "host/image_decode.h"
 
 namespace host {
@@ -14,12 +15,6 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool Fail(std::string* why, const char* text) {
   if (why) *why = text;
@@ -89,8 +84,8 @@ bool DecodeRle(const uint8_t* p, size_t n, int width, int height, bool four, std
 
 bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) {
   if (n < 14 + 12) return Fail(why, "bitmap header truncated");
-  uint32_t offBits = U32(d + 10);
-  uint32_t hdrSize = U32(d + 14);
+  uint32_t offBits = Le32(d + 10);
+  uint32_t hdrSize = Le32(d + 14);
   if (hdrSize < 12 || 14 + static_cast<uint64_t>(hdrSize) > n) return Fail(why, "bitmap header truncated");
   const uint8_t* h = d + 14;
   int64_t width = 0, height = 0;
@@ -100,17 +95,17 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
   Field fr, fg, fb, fa;
   bool haveMasks = false;
   if (hdrSize == 12) {  // core header
-    width = U16(h + 4);
-    height = static_cast<int16_t>(U16(h + 6));
-    bits = U16(h + 10);
+    width = Le16(h + 4);
+    height = static_cast<int16_t>(Le16(h + 6));
+    bits = Le16(h + 10);
     palEntrySize = 3;
   } else {
     if (hdrSize < 40) return Fail(why, "bitmap header truncated");
-    width = static_cast<int32_t>(U32(h + 4));
-    height = static_cast<int32_t>(U32(h + 8));
-    bits = U16(h + 14);
-    compression = U32(h + 16);
-    clrUsed = U32(h + 32);
+    width = static_cast<int32_t>(Le32(h + 4));
+    height = static_cast<int32_t>(Le32(h + 8));
+    bits = Le16(h + 14);
+    compression = Le32(h + 16);
+    clrUsed = Le32(h + 32);
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
       const uint8_t* m = nullptr;
       size_t need = compression == kBiAlphaBitfields ? 16 : 12;
@@ -122,10 +117,10 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
         if (14 + 40 + need > n) return Fail(why, "bitmap masks truncated");
         m = h + 40;
       }
-      fr.Set(U32(m));
-      fg.Set(U32(m + 4));
-      fb.Set(U32(m + 8));
-      if (need == 16) fa.Set(U32(m + 12));
+      fr.Set(Le32(m));
+      fg.Set(Le32(m + 4));
+      fb.Set(Le32(m + 8));
+      if (need == 16) fa.Set(Le32(m + 12));
       haveMasks = true;
       if (hdrSize == 40) hdrSize += static_cast<uint32_t>(need);  // masks sit before the colour table
     }
@@ -210,7 +205,7 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
         break;
       case 16:
         for (int x = 0; x < w; ++x) {
-          uint32_t v = U16(s + 2 * x);
+          uint32_t v = Le16(s + 2 * x);
           uint32_t a = fa.mask ? fa.Get(v) : 255;
           row[x] = (a << 24) | (fr.Get(v) << 16) | (fg.Get(v) << 8) | fb.Get(v);
         }
@@ -223,7 +218,7 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
         break;
       case 32:
         for (int x = 0; x < w; ++x) {
-          uint32_t v = U32(s + 4 * x);
+          uint32_t v = Le32(s + 4 * x);
           if (haveMasks) {
             uint32_t a = fa.mask ? fa.Get(v) : 255;
             row[x] = (a << 24) | (fr.Get(v) << 16) | (fg.Get(v) << 8) | fb.Get(v);

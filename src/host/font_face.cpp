@@ -126,10 +126,8 @@ bool FontLookupReady() {
 
 std::string FindFaceFile(const std::string& nameUtf8) {
   std::string family = FaceFamilyFor(nameUtf8);
-  TheFontConfigStart().Join();
+  if (!FontLookupReady()) return {};
   std::lock_guard<std::mutex> lock(gLock);
-  InitFontConfig();
-  if (!gFcReady.load(std::memory_order_acquire)) return {};
   FcPattern* pat = FcPatternCreate();
   if (!pat) return {};
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));

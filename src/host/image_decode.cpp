@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/byte_order.h"
 #include "host/files.h"
 
 namespace host {
@@ -57,13 +58,6 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::strin
 
 namespace {
 
-uint32_t Be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
-
 // Room for what a file holds besides its pixels' data: headers, colour
 // tables, text and colour profiles.
 constexpr uint64_t kImageExtraBytes = 4u << 20;
@@ -103,7 +97,6 @@ uint64_t ImageFileBytesBound(const uint8_t* d, size_t n) {
       w = d[18] | d[19] << 8;
       h = d[20] | d[21] << 8;
     } else {
-      if (n < 14 + 12) return n;
       w = static_cast<int32_t>(Le32(d + 18));
       h = static_cast<int32_t>(Le32(d + 22));
       if (h < 0) h = -h;

@@ -25,14 +25,12 @@ constexpr std::chrono::milliseconds kGrace(1000);
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
 
-}  // namespace
-
-namespace {
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
              .count() +
          1;  // never 0
 }
+
 }  // namespace
 
 OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(NowMs()) {}

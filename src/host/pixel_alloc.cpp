@@ -46,7 +46,7 @@ struct Pool {
   std::vector<Kept> blocks;
   std::size_t kept = 0;   // bytes of `blocks`
   std::size_t inUse = 0;  // bytes handed out
-  std::size_t limit = kFirstKeptLimit;  // bound on `kept`
+  std::size_t limit = kFirstKeptLimit;  // bound on `kept` (see TrimLocked)
   std::size_t ready = 0;                 // what the ready thread keeps ready
   // The huge pages (address / kHugePageBytes, ascending) of mappings made
   // of them that no part has been given back of: a block in one of them
@@ -105,11 +105,13 @@ char* MapHuge(std::size_t length, std::size_t& span) {
 // whole huge pages of at least kFreshMapping, whose rest serves the next
 // (or mapped alone where that much address space cannot be had).
 char* MapFresh(std::size_t length, bool sparse, std::size_t& span, bool& huge) {
-  huge = !sparse;
-  if (!sparse)
-    if (char* p = MapHuge(std::max(length, kFreshMapping), span)) return p;
-  // Where the address space is short, the block alone.
   huge = false;
+  if (!sparse)
+    if (char* p = MapHuge(std::max(length, kFreshMapping), span)) {
+      huge = true;
+      return p;
+    }
+  // Where the address space is short, the block alone.
   span = length;
   void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
@@ -159,12 +161,11 @@ char* TakeKeptLocked(Pool& pool, std::size_t length, bool& zeroed) {
   return start;
 }
 
-// Keeps `length` bytes from `start` when the bound leaves room for them (or
-// `beyondBound`), joined to the kept blocks they touch, so that neighbours
-// freed apart serve a larger block later. False when not kept: the caller
-// unmaps them.
-bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed, bool beyondBound = false) {
-  if (!beyondBound && pool.kept + length > pool.limit) return false;
+// Keeps `length` bytes from `start`, joined to the kept blocks they touch,
+// so that neighbours freed apart serve a larger block later (the caller
+// trims to the bound). False when there is no memory for its note: the
+// caller unmaps them.
+bool KeepLocked(Pool& pool, char* start, std::size_t length, bool zeroed) {
   auto before = pool.blocks.end(), after = pool.blocks.end();
   for (auto it = pool.blocks.begin(); it != pool.blocks.end(); ++it) {
     if (it->start + it->length == start) before = it;
@@ -361,7 +362,7 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
     pool.inUse += length;
     if (huge) NoteHugePagesLocked(pool, p, span);
     if (span > length) {
-      keptRest = KeepLocked(pool, p + length, span - length, true, true);
+      keptRest = KeepLocked(pool, p + length, span - length, true);
       if (keptRest) TrimLocked(pool, pool.limit, given);
       else ForgetHugePagesLocked(pool, p + length, span - length);
     }
@@ -381,7 +382,7 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.inUse -= std::min(pool.inUse, length);
-    kept = KeepLocked(pool, static_cast<char*>(p), length, false, true);
+    kept = KeepLocked(pool, static_cast<char*>(p), length, false);
     if (kept) TrimLocked(pool, pool.limit, given);
     else ForgetHugePagesLocked(pool, static_cast<char*>(p), length);
   }

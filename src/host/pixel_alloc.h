@@ -68,8 +68,9 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept;
 void MapPixelPages(void* p, std::size_t bytes) noexcept;
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
-// once (as ReleasePixelBlock gives them back). One thread, which lives for the run, maps and writes fresh blocks
-// until about `ready` bytes (at most `bound`) are kept. Returns at once.
+// once (as ReleasePixelBlock gives them back). One thread, which lives for
+// the run, maps and writes fresh blocks until about `ready` bytes (at most
+// `bound`) are kept. Returns at once.
 void KeepPixelBlocks(std::size_t bound, std::size_t ready);
 // The bytes of freed or ready blocks kept for reuse (beyond the bound by
 // what shares huge pages with blocks in use).

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/byte_order.h"
+
 namespace host {
 namespace {
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-int Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 // The RIFF and data sizes of a file whose length was not known when its

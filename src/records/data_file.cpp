@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/byte_order.h"
 #include "host/files.h"
 #include "host/game_path.h"
 
@@ -16,13 +17,15 @@ thread_local cOpenResult tLastOpen;
 // Larger files are not data files of this system; refusing them keeps memory bounded.
 constexpr long long kMaxDataFileBytes = 256LL * 1024 * 1024;
 
+// The file a game path names; an empty path names "err".
+std::string HostPathOf(const char* path) { return host::ResolvePath((path && *path) ? path : "err"); }
+
 }  // namespace
 
 bool OpenDataFile(const char* path, cDataFile& out) { return OpenDataFile(path, out, kMaxDataFileBytes); }
 
 bool OpenDataFile(const char* path, cDataFile& out, long long maxBytes) {
-  const char* gamePath = (path && *path) ? path : "err";
-  std::string hostPath = host::ResolvePath(gamePath);
+  const std::string hostPath = HostPathOf(path);
   std::vector<uint8_t> bytes;
   bool bMissing = true;
   if (hostPath.empty() || !host::ReadWholeFile(hostPath, bytes, std::min(maxBytes, kMaxDataFileBytes), bMissing)) {
@@ -40,8 +43,7 @@ bool OpenDataFile(const char* path, cDataFile& out, long long maxBytes) {
     tLastOpen.bDamaged = true;
     return false;
   }
-  uint32_t nVersion = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                      (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  const uint32_t nVersion = host::Le32(bytes.data());
   // Unsigned: a version with the top bit set is newer than every version.
   if (nVersion > nFileVersion) {
     tLastOpen.bTooNew = true;
@@ -53,8 +55,7 @@ bool OpenDataFile(const char* path, cDataFile& out, long long maxBytes) {
 }
 
 bool PeekDataFile(const char* path, size_t nHead, cDataFileEnds& out) {
-  const char* gamePath = (path && *path) ? path : "err";
-  const std::string hostPath = host::ResolvePath(gamePath);
+  const std::string hostPath = HostPathOf(path);
   std::vector<uint8_t> head, tail;
   long long size = 0;
   bool bMissing = false;
@@ -63,23 +64,11 @@ bool PeekDataFile(const char* path, size_t nHead, cDataFileEnds& out) {
   if (hostPath.empty() || !host::ReadFileEnds(hostPath, 4 + std::max<size_t>(nHead, 4), head, tail, size, bMissing))
     return false;
   if (size > kMaxDataFileBytes || size < 4) return false;
-  auto le32 = [](const uint8_t* b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-  };
-  out.nVersion = le32(head.data());
+  out.nVersion = host::Le32(head.data());
   if (out.nVersion > nFileVersion) return false;
   out.nSize = size;
   out.head.assign(head.begin() + 4, head.begin() + 4 + static_cast<ptrdiff_t>(std::min(nHead, head.size() - 4)));
-  out.nTail = size >= 8 ? static_cast<int32_t>(le32(tail.data() + tail.size() - 4)) : 0;
-  return true;
-}
-
-bool PeekDataFileEnds(const char* path, uint32_t& nVersion, int32_t& nTail) {
-  cDataFileEnds ends;
-  if (!PeekDataFile(path, 0, ends)) return false;
-  nVersion = ends.nVersion;
-  nTail = ends.nTail;
+  out.nTail = size >= 8 ? static_cast<int32_t>(host::Le32(tail.data() + tail.size() - 4)) : 0;
   return true;
 }
 

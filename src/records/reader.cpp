@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/byte_order.h"
 #include "records/record.h"
 
 cReader::cReader(const uint8_t* data, size_t size, uint32_t nVersion, bool bStripCR, const cLoadEnv* env)
@@ -38,9 +39,7 @@ int16_t cReader::I16() {
 int32_t cReader::I32() {
   uint8_t b[4];
   Bytes(b, 4);
-  uint32_t v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(host::Le32(b));
 }
 
 double cReader::F64() {

@@ -190,10 +190,6 @@ struct cDataFile {
 // than its version; LastOpenResult() says which. A missing file leaves the
 // too-new and damaged flags as they were. An empty path opens "err".
 bool OpenDataFile(const char* path, cDataFile& out);
-// The version and the last 4 bytes of a data file (0 when it holds fewer
-// after its version) without reading the rest. False wherever OpenDataFile
-// would fail (LastOpenResult is left alone).
-bool PeekDataFileEnds(const char* path, uint32_t& nVersion, int32_t& nTail);
 // The result of this thread's last open; LoadFromFile also sets bDamaged when
 // the contents fail to load.
 const cOpenResult& LastOpenResult();

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
+#include "host/byte_order.h"
 #include "host/close_request.h"
 #include "host/message_queue.h"
 #include "host/sleep.h"
@@ -149,10 +150,7 @@ constexpr long long kStageFileBaseBytes = 64LL << 20;
 // record part, after its field count.
 constexpr size_t kStageSizeHeadBytes = 20;
 
-int32_t Le32At(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-                              static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
-}
+int32_t Le32At(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(host::Le32(&b[at])); }
 
 }  // namespace
 

@@ -197,7 +197,9 @@ TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsHeaderAllows) {
     EXPECT_EQ(host::LoadImageFile(path.string(), img, &why), c.ok) << c.name << ": " << why;
     const long long read = fixture::BytesRead() - before;
     EXPECT_LT(read, c.mostRead) << c.name;
-    if (c.ok) EXPECT_GT(img.width * img.height, 0) << c.name;
+    if (c.ok) {
+      EXPECT_GT(img.width * img.height, 0) << c.name;
+    }
   }
   std::filesystem::remove(path);
 }
