@@ -99,7 +99,7 @@ std::string AudioDeviceError() { return gDeviceError; }
 void AudioPumpSamples(int frames) {
   if (!gRunning || gDevice != 0 || frames <= 0) return;
   // Outside the audio lock: the synth being waited for connects under it.
-  if (gCapturing.load(std::memory_order_acquire)) WaitForPendingSequencerClock();
+  if (gCapturing.load(std::memory_order_acquire)) WaitForSequencerSynthPreparation();
   std::lock_guard<std::mutex> capture(gCaptureMutex);  // also guards the buffer
   static std::vector<int16_t> buffer;
   buffer.resize(static_cast<size_t>(frames) * kMixChannels);

@@ -486,10 +486,10 @@ bool SequencerClockOrphaned(const MidiClock* clock) {
   return clock && gOrphanedClock == clock;
 }
 
-void WaitForPendingSequencerClock() {
+void WaitForSequencerSynthPreparation() {
   {
     AudioLock lock(AudioMutex());
-    if (!gPendingClock) return;
+    if (!gPreparing) return;
   }
   ThePreparation().Join();
 }

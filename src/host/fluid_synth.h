@@ -113,9 +113,12 @@ void DisconnectSequencerClock(MidiClock* clock);
 // True when `clock` waited for a preparation that ended without a synth.
 bool SequencerClockOrphaned(const MidiClock* clock);
 // A run that records its audio waits here, before each pumped frame, for a
-// preparation that a clock is waiting for: where the music starts in the
-// recording must not depend on how long its SoundFont took to load.
-void WaitForPendingSequencerClock();
+// preparation under way: the synth then joins the mixer, and the music that
+// waits for it starts, before the first frame pumped after the preparation
+// began. Where the music starts, and what the synth has rendered by then
+// (the grid its events land on, its effects' state), must not depend on how
+// long its SoundFont took to load.
+void WaitForSequencerSynthPreparation();
 // Tests: holds every preparation back before it loads anything, until
 // released (a stand-in for a slow SoundFont load).
 void HoldSequencerSynthPreparation(bool hold);

@@ -1,13 +1,19 @@
 // The real player, headless, recording what its mixer played.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/minimal_project.h"
@@ -24,6 +30,66 @@ uint32_t Le32(const std::string& s, size_t at) {
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
   return v;
 }
+
+void PutLe32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// A copy of the SoundFont `from` whose sample data ends in `extra` bytes of
+// silence that no instrument plays: the same instruments, much longer to
+// load. False when `from` is not a SoundFont whose sample list is its 16-bit
+// samples alone.
+bool WriteSlowerSoundFont(const std::string& from, const std::string& to, uint32_t extra) {
+  std::ifstream in(from, std::ios::binary);
+  std::string sf((std::istreambuf_iterator<char>(in)), {});
+  if (sf.size() < 12 || sf.substr(0, 4) != "RIFF" || sf.substr(8, 4) != "sfbk") return false;
+  for (size_t at = 12; at + 8 <= sf.size();) {
+    const uint32_t size = Le32(sf, at + 4);
+    if (sf.substr(at, 4) == "LIST" && sf.substr(at + 8, 4) == "sdta") {
+      const size_t smpl = at + 12;
+      if (sf.substr(smpl, 4) != "smpl" || Le32(sf, smpl + 4) != size - 12) return false;
+      sf.insert(smpl + 8 + Le32(sf, smpl + 4), extra, '\0');
+      PutLe32(sf, smpl + 4, Le32(sf, smpl + 4) + extra);
+      PutLe32(sf, at + 4, size + extra);
+      PutLe32(sf, 4, static_cast<uint32_t>(sf.size() - 8));
+      std::ofstream out(to, std::ios::binary);
+      return static_cast<bool>(out.write(sf.data(), static_cast<std::streamsize>(sf.size())));
+    }
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+// Pins the calling thread (and the players it starts) to one processor while
+// a thread of its own keeps that processor busy; both let go at destruction.
+class OneBusyProcessor {
+ public:
+  OneBusyProcessor() {
+    sched_getaffinity(0, sizeof m_allowed, &m_allowed);
+    int cpu = 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &m_allowed)) cpu = c;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    m_busy = std::thread([this, one] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      while (!m_stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  ~OneBusyProcessor() {
+    m_stop = true;
+    m_busy.join();
+    sched_setaffinity(0, sizeof m_allowed, &m_allowed);
+  }
+
+ private:
+  cpu_set_t m_allowed;
+  std::atomic<bool> m_stop{false};
+  std::thread m_busy;
+};
 
 TEST(AudioOutE2E, TheRecordingIsAFinishedWavOfWholeFrames) {
   TempDir dir;
@@ -101,6 +167,41 @@ TEST(AudioOutE2E, TheTitleMusicIsRecordedAudibleFromTheStart) {
     EXPECT_GT(rms, 1000.0) << "quarter " << q;
     EXPECT_LT(peak, 32767) << "quarter " << q;
   }
+}
+
+// The synthesiser's SoundFont loads on a thread of its own from start-up on,
+// while the title's frames run; it is silent there, but what it adds to the
+// mix depends on how long it has been rendering. The title recorded twice on
+// one busy processor, the second time with a SoundFont that takes many frames
+// longer to load: the same bytes, because the synth starts on a game frame,
+// not when its load happened to end.
+TEST(AudioOutE2E, ARecordingDoesNotDependOnWhenTheSoundFontFinishedLoading) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/sample-game";
+  if (!std::filesystem::exists(game + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
+  std::string soundFont;
+  for (const char* p : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
+    if (soundFont.empty() && std::filesystem::exists(p)) soundFont = p;
+  if (soundFont.empty()) GTEST_SKIP() << "no SoundFont installed";
+  TempDir dir;
+  std::filesystem::copy(game, dir.path(), std::filesystem::copy_options::recursive);
+  const std::string slower = dir / "slower.sf2";
+  ASSERT_TRUE(WriteSlowerSoundFont(soundFont, slower, 128u << 20)) << soundFont;
+  std::vector<std::string> recordings;
+  {
+    OneBusyProcessor busy;
+    for (const std::string& sf : {soundFont, slower}) {
+      const std::string out = "out" + std::to_string(recordings.size()) + ".wav";
+      PlayerProcess p(dir.path(), {"--headless", "--frames", "120", "--audio-out", out}, {"TW_SOUNDFONT=" + sf});
+      ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+      recordings.push_back(ReadFile(dir / out));
+    }
+  }
+  ASSERT_EQ(recordings[0].size(), 44u + 120 * 735 * 4);
+  ASSERT_EQ(recordings[1].size(), recordings[0].size());
+  const size_t differ =
+      static_cast<size_t>(std::mismatch(recordings[0].begin(), recordings[0].end(), recordings[1].begin()).first -
+                          recordings[0].begin());
+  EXPECT_EQ(differ, recordings[0].size()) << "the recordings part at sample frame " << (differ - 44) / 4;
 }
 
 }  // namespace
