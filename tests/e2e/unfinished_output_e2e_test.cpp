@@ -72,7 +72,8 @@ TEST(UnfinishedOutputE2E, AnOutputPastTheFileSizeLimitLeavesNoCutFile) {
       EXPECT_NE(p.Stderr().find("cannot write " + out + "/" + o + ": File too large"), std::string::npos)
           << p.Stderr();
       if (c.there) {
-        EXPECT_EQ(ReadFile(out + "/" + o), kOld);
+        const std::string now = ReadFile(out + "/" + o);
+        EXPECT_TRUE(now == kOld) << now.size() << " bytes, not the old file";
       }
     }
     // Nothing new in the folder: no cut output, no temporary file.
