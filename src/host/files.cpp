@@ -262,22 +262,32 @@ void RemoveStaleTempFiles(const std::string& folder) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces) {
-  if (target.empty() || target.back() == '/') return false;
+int CreateTempBeside(const std::string& target, std::string& temp) {
+  if (target.empty() || target.back() == '/') {
+    errno = EISDIR;
+    return -1;
+  }
   size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
   std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-
   // Hidden, in the same folder (rename is atomic only within one file system),
   // and named so that no scan of stage, replay or data files picks it up.
-  std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temp = prefix + kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1)) +
            kTempSuffix;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return -1;
   }
+  return fd;
+}
+
+bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces) {
+  if (target.empty() || target.back() == '/') return false;
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
+
+  std::string temp;
+  const int fd = CreateTempBeside(target, temp);
   if (fd < 0) return false;
 
   bool ok = true;

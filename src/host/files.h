@@ -73,6 +73,11 @@ struct ByteSpan {
 // when the file could not be replaced (the temporary file is removed).
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
 
+// A new hidden temporary file beside `hostPath` (in its folder, so that a
+// rename can put it in place), named as ReplaceFile names its own: the
+// descriptor, open for writing, and its name in `temp`; or -1 with errno set.
+int CreateTempBeside(const std::string& hostPath, std::string& temp);
+
 // Renames `from` to `to` unless `to` exists; the folder's entry is made
 // durable. kExists when `to` is taken and kNoSource when there is no `from`
 // (nothing changed either way), kFailed on any other failure.

@@ -7,6 +7,11 @@
 // few seconds, or for a moment once the run is ending (a reader that keeps
 // reading, however slowly, still gets the whole file). A reader that goes
 // away is a failed write.
+//
+// A regular file is written as a hidden temporary file beside it and renamed
+// into place when it is closed whole, so that an output that cannot be
+// finished (a full disk, the file-size limit) leaves no cut file: the name
+// keeps what it held before, or stays absent.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,16 +67,21 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates or empties a regular file, or takes a FIFO or a character device
-  // as it is; a folder, socket or block device is refused. `waiting` is
-  // called once when a FIFO has no reader yet and the open waits for one.
+  // Starts a regular file's replacement, or takes a FIFO or a character
+  // device as it is; a folder, socket or block device is refused. `waiting`
+  // is called once when a FIFO has no reader yet and the open waits for one.
   OutputStatus Open(const std::string& hostPath, const std::function<void()>& waiting = {});
   OutputStatus Write(const void* data, size_t size);
   // Whether WriteAt can go back into the file (not for a pipe or a device).
   bool Seekable() const { return m_seekable; }
   OutputStatus WriteAt(uint64_t offset, const void* data, size_t size);
-  // Closes; a regular file's delayed write error shows here.
+  // Closes what was written whole: a regular file's delayed write error shows
+  // here, and it takes the name only once nothing failed.
   OutputStatus Close();
+  // Closes an output that was not finished: a regular file's replacement is
+  // dropped, so the name is left as it was. Also what the destructor does
+  // with an output still open.
+  void Discard();
   bool IsOpen() const { return m_fd >= 0; }
 
   // Why the last step that was not done failed or was given up, naming the file.
@@ -82,13 +92,23 @@ class OutputFile {
   OutputStatus Fail(int err);
   // The wait is over: `ended` and `stalled` say why, in words after the name.
   OutputStatus GiveUp(const OutputWait& wait, const char* ended, const char* stalled);
+  // Opens the temporary file that replaces the regular file `hostPath` when
+  // closed (or takes the name when it is absent: `oldMode` -1). The file
+  // keeps the permissions it had.
+  OutputStatus OpenReplacement(const std::string& hostPath, int oldMode);
   // Waits up to a moment for the descriptor to take more bytes.
   bool WaitWritable();
+  // The bytes written into the pipe that its reader has not taken yet, or -1
+  // when the output is no pipe or cannot tell.
+  long long Unread() const;
 
   EndingCheck m_ending;
   int m_fd = -1;
   bool m_seekable = false;
+  bool m_pipe = false;
   std::string m_path;
+  std::string m_temp;   // the replacement being written, for a regular file
+  std::string m_final;  // the name it takes when finished
   std::string m_error;
 };
 

@@ -130,8 +130,13 @@ OutputStatus WavWriter::Close() {
     Put32(v, data);
     if (m_status == OutputStatus::kDone) m_status = m_out.WriteAt(40, v, 4);
   }
-  const OutputStatus closed = m_out.Close();
-  if (m_status == OutputStatus::kDone) m_status = closed;
+  // A recording cut short by a failed write is no recording: nothing of it
+  // is left under the name.
+  if (m_status != OutputStatus::kDone) {
+    m_out.Discard();
+    return m_status;
+  }
+  m_status = m_out.Close();
   return m_status;
 }
 

@@ -49,6 +49,8 @@ class WavWriter {
   // that status stays.
   OutputStatus Write(const int16_t* samples, int frames);
   // Writes the final sizes (where the file can seek) and closes the file.
+  // After a failed write, a regular file is dropped and the name is left as
+  // it was.
   OutputStatus Close();
   const std::string& Error() const { return m_out.Error(); }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -157,10 +158,11 @@ class PipeReader {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
   }
-  // Reads what is there; false at the end of what any writer wrote.
-  bool Drain(std::string& into) {
+  // Reads what is there, up to `most` bytes; false at the end of what any
+  // writer wrote.
+  bool Drain(std::string& into, size_t most = 65536) {
     char buf[65536];
-    const ssize_t n = ::read(m_fd, buf, sizeof buf);
+    const ssize_t n = ::read(m_fd, buf, std::min(most, sizeof buf));
     if (n > 0) into.append(buf, static_cast<size_t>(n));
     return n != 0;
   }
@@ -330,6 +332,36 @@ TEST(FifoE2E, APipeOutputIsTheWholeFile) {
       EXPECT_EQ(got, ReadFile(dir / "file"));
     }
   }
+}
+
+// A reader that takes 40 bytes every tenth of a second through a one-page
+// pipe. The pipe frees room only once a whole page has been read, so the
+// recording's writes find no room for about seven seconds at a time while the
+// reader goes on reading: it still gets the whole recording, and the run ends
+// well. (Three frames take it about 22 seconds.)
+TEST(FifoE2E, AReaderThatKeepsReadingSlowlyGetsTheWholeRecording) {
+  constexpr int kFrames = 3;
+  constexpr size_t kSize = 44 + kFrames * 735 * 4;  // the header and 16-bit stereo frames of 1/60 s at 44100 Hz
+  TempDir dir;
+  const std::string fifo = dir / "pipe";
+  const std::vector<std::string> args = ProjectWithFifo(dir, {"--frames", std::to_string(kFrames), "--audio-out", "PIPE"});
+  PipeReader reader(fifo);
+  ASSERT_TRUE(reader.Open());
+  std::string got;
+  std::atomic<bool> ended{false};
+  std::thread reading([&] {
+    while (reader.Drain(got, 40) || !ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  PlayerProcess p(dir.path(), args);
+  const int status = p.Wait(kGuard);
+  ended = true;
+  reading.join();
+  EXPECT_EQ(status, 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find(fifo + ":"), std::string::npos) << p.Stderr();
+  EXPECT_EQ(got.size(), kSize);
+  host::WavPcm pcm;
+  ASSERT_EQ(host::ParseWav(reinterpret_cast<const uint8_t*>(got.data()), got.size(), pcm), host::WavError::kNone);
+  EXPECT_EQ(pcm.data.size(), kSize - 44);
 }
 
 }  // namespace
