@@ -1,12 +1,15 @@
 #include "app/dialog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <utility>
 
 #include "app/dlg_controls.h"
 #include "app/dlg_render.h"
 #include "core/text.h"
 #include "host/cp932.h"
+#include "host/termination_signals.h"
 #include "host/virtual_keys.h"
 
 namespace {
@@ -17,6 +20,13 @@ constexpr uint32_t kVkF4 = host::kVkF1 + 3;
 
 cDlgHost* gHost = nullptr;
 int gModalDepth = 0;
+
+// The person's time: the finished outermost modal loops and the start of
+// the one running (the window thread writes, requesters read).
+std::mutex gModalMutex;
+std::chrono::nanoseconds gModalDone{0};
+std::chrono::steady_clock::time_point gModalStart;
+bool gModalRunning = false;
 
 // Held states of the previous mouse update, shared by every record.
 bool gPrevLeft = false;
@@ -80,6 +90,13 @@ DlgPoint ClampIntoArea(DlgPoint p, int width, int height, int areaW, int areaH) 
 void SetDlgHost(cDlgHost* host) { gHost = host; }
 cDlgHost* CurrentDlgHost() { return gHost ? gHost : WindowDlgHost(); }
 bool DialogActive() { return gModalDepth > 0; }
+
+uint64_t ModalWallNs() {
+  std::lock_guard<std::mutex> lock(gModalMutex);
+  std::chrono::nanoseconds total = gModalDone;
+  if (gModalRunning) total += std::chrono::steady_clock::now() - gModalStart;
+  return static_cast<uint64_t>(total.count());
+}
 
 DLG_CLASS::DLG_CLASS(int nResourceId) : DLG_CLASS(FindDlgTemplate(nResourceId)) {}
 
@@ -223,11 +240,23 @@ int DLG_CLASS::DoModal(int) {
   End(0);
   if (!m_pTemplate) return 0;
   cDlgHost* host = CurrentDlgHost();
-  ++gModalDepth;
+  const bool outermost = gModalDepth++ == 0;
+  if (outermost) {
+    std::lock_guard<std::mutex> lock(gModalMutex);
+    gModalStart = std::chrono::steady_clock::now();
+    gModalRunning = true;
+  }
   if (host) host->Begin(*this);
   Open();
   std::vector<host::UiEvent> events;
   while (!m_bEnded) {
+    // Every wait for a person watches the termination request (SIGTERM,
+    // SIGINT), whoever took it off the flag: the dialog ends as cancelled
+    // and the run goes on to its orderly end.
+    if (host::TerminationSeen()) {
+      End(0);
+      break;
+    }
     if (host) host->Show(*this);
     events.clear();
     if (!host || !host->Wait(*this, events)) {
@@ -241,6 +270,11 @@ int DLG_CLASS::DoModal(int) {
   }
   if (host) host->Finish(*this);
   --gModalDepth;
+  if (outermost) {
+    std::lock_guard<std::mutex> lock(gModalMutex);
+    gModalDone += std::chrono::steady_clock::now() - gModalStart;
+    gModalRunning = false;
+  }
   m_bOpen = false;
   m_bEnded = false;
   m_Controls.clear();

@@ -91,6 +91,11 @@ cDlgHost* CurrentDlgHost();
 cDlgHost* WindowDlgHost();
 // True while a dialog runs modally (keys then belong to it).
 bool DialogActive();
+// Wall time the outermost modal loops have run so far, the one running
+// included, in nanoseconds: the time spent waiting for a person. A requester
+// that reads it before and after its wait knows how much of the wait was a
+// person's (thread-safe).
+uint64_t ModalWallNs();
 
 class DLG_CLASS {
  public:

@@ -77,8 +77,8 @@ host::BoxAnswer RouteMessageBox(const host::BoxRequest& request) {
   if (host::OnMessageBoxWindowThread()) return ShowBoxOnWindowThread(request);
   host::BoxAnswer answer = host::DefaultBoxAnswer(request.buttons);
   bool cancelled = false;
-  MainQueue().Send(kMsgShowBox, reinterpret_cast<uintptr_t>(&request), reinterpret_cast<intptr_t>(&answer),
-                   &cancelled);
+  SendMainWindowWaitingForPerson(kMsgShowBox, reinterpret_cast<uintptr_t>(&request),
+                                 reinterpret_cast<intptr_t>(&answer), &cancelled);
   return cancelled ? host::DefaultBoxAnswer(request.buttons) : answer;
 }
 

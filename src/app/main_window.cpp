@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/message_box.h"
 #include "app/app_options.h"
+#include "app/dialog.h"
 #include "app/msg_box_dlg.h"
 #include "app/music_request.h"
 #include "audio/bgm.h"
@@ -152,8 +153,24 @@ void SetWindowModeFlag(int windowMode) { gWindowMode = windowMode; }
 void PostMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) { gMainQueue.Post(msg, wParam, lParam); }
 
 intptr_t SendMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-  return gMainQueue.Send(msg, wParam, lParam);
+  return SendMainWindowWaitingForPerson(msg, wParam, lParam);
 }
+
+namespace {
+thread_local uint64_t tPersonWaitNs = 0;
+}  // namespace
+
+intptr_t SendMainWindowWaitingForPerson(uint32_t msg, uintptr_t wParam, intptr_t lParam, bool* cancelled) {
+  // On the window thread the send is a direct call: its modal loops hold up
+  // no frame of its own.
+  if (gMainQueue.IsOwnerThread()) return gMainQueue.Send(msg, wParam, lParam, cancelled);
+  const uint64_t before = ModalWallNs();
+  const intptr_t result = gMainQueue.Send(msg, wParam, lParam, cancelled);
+  tPersonWaitNs += ModalWallNs() - before;
+  return result;
+}
+
+uint64_t ThreadPersonWaitNs() { return tPersonWaitNs; }
 
 intptr_t MainWndProc(const host::Message& m) {
   switch (m.msg) {

@@ -32,6 +32,13 @@ void SetWindowModeFlag(int windowMode);
 
 void PostMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 intptr_t SendMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// A send to the window thread that may wait for a person (a dialog or a
+// box): the time a modal loop ran meanwhile is added to the calling thread's
+// person wait.
+intptr_t SendMainWindowWaitingForPerson(uint32_t msg, uintptr_t wParam, intptr_t lParam, bool* cancelled = nullptr);
+// The wall time the calling thread has waited for a person in its sends, in
+// nanoseconds: the frame statistics leave it out of a frame's wall time.
+uint64_t ThreadPersonWaitNs();
 
 // Answers every pending request of the frame threads as cancelled, then asks
 // the loader, the waiting loops and the game thread to quit and joins them,

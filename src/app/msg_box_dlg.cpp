@@ -202,7 +202,8 @@ class cOwnWindowDlgHost : public cDlgHost {
       return true;
     }
     for (int i = 0; i < 10; ++i) {
-      if (host::TakeTerminationRequest() || !m_window.Pump()) return false;
+      // The request stays for the rest of the start to see.
+      if (host::TerminationSeen() || !m_window.Pump()) return false;
       out = host::TakeUiEvents();
       if (!out.empty()) return true;
       host::SleepMs(5);

@@ -115,6 +115,7 @@ uint64_t gLastCpuNs = 0;
 uint64_t gLastSleepCpuNs = 0;
 std::chrono::steady_clock::time_point gLastPresentTime;
 uint64_t gLastSleepWallNs = 0;
+uint64_t gLastPersonWaitNs = 0;
 uint64_t gFirstProcessCpuNs = 0;
 uint64_t gLastProcessCpuNs = 0;
 // Wall time from the program's load (static initialisation) to its first
@@ -128,6 +129,7 @@ double gStartupMs = -1;
 void RecordWork() {
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
   const uint64_t sleepWall = host::ThreadSleepWallNs(), faults = host::ThreadMinorFaults();
+  const uint64_t personWait = ThreadPersonWaitNs();
   const auto now = std::chrono::steady_clock::now();
   if (!gHaveLastPresent) gFirstProcessCpuNs = process;
   if (gStartupMs < 0) gStartupMs = std::chrono::duration<double, std::milli>(now - gLoadTime).count();
@@ -162,9 +164,11 @@ void RecordWork() {
     if (frame - gSceneFirstFrame >= std::max(SceneMgr.m_nFrameRate, 1))
       gSettledFaultsMax = std::max(gSettledFaultsMax, taken);
   }
-  if (gHaveLastPresent && sleepWall >= gLastSleepWallNs) {
+  if (gHaveLastPresent && sleepWall >= gLastSleepWallNs && personWait >= gLastPersonWaitNs) {
+    // A dialog or box open meanwhile is a person's time, not the frame's.
     const double elapsed = std::chrono::duration<double, std::milli>(now - gLastPresentTime).count();
-    const double ms = std::max(elapsed - static_cast<double>(sleepWall - gLastSleepWallNs) / 1e6, 0.0);
+    const double waits = static_cast<double>((sleepWall - gLastSleepWallNs) + (personWait - gLastPersonWaitNs));
+    const double ms = std::max(elapsed - waits / 1e6, 0.0);
     gWallHistogram.Count(ms);
     if (ms > gWallMaxMs || gWallWorstFrame == 0) {
       gWallMaxMs = ms;
@@ -179,6 +183,7 @@ void RecordWork() {
   gLastProcessCpuNs = process;
   gLastPresentTime = now;
   gLastSleepWallNs = sleepWall;
+  gLastPersonWaitNs = personWait;
   gLastFaults = faults;
 }
 

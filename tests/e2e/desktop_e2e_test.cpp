@@ -274,6 +274,78 @@ TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
 
 namespace {
 
+// Free play of the first stage, walking right; F1 on frame 300 opens the
+// chooser that saves the attempt, and nobody answers it. Returns once the
+// chooser has stayed on screen for a second, with the game's frames stopped
+// at the one that opened it.
+bool OpenF1ChooserWithNobodyThere(XDesktop& x, PlayerProcess& p) {
+  unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
+  if (window == 0) return false;
+  for (int i = 0; i < 120; ++i) {
+    if (!WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (p.Frames() >= 300 && x.CountColour(window, kDialogFace) >= 2000) return true;
+  }
+  return false;
+}
+
+void WriteF1Run(const TempDir& dir) {
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir / "f1.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n200 right\n300 right f1\n301 right\n";
+  std::ofstream(dir / "answers") << "type w01-1.stg4_816\nkey enter\n";
+}
+
+// What the chooser left in the replay folder (temporary files included).
+std::vector<std::string> ReplayFolder(const TempDir& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "user_data/rpl4", ec))
+    out.push_back(e.path().filename().string());
+  return out;
+}
+
+// One SIGTERM while the chooser waits for a person: the chooser returns as
+// cancelled, the frame loop sees the request and the run ends as it does for
+// Escape, writing nothing.
+TEST(DesktopE2E, TerminationEndsTheF1ChooserInOrder) {
+  START_X(x);
+  ASSERT_TRUE(x.StartWindowManager()) << x.Error();
+  TempDir dir;
+  WriteF1Run(dir);
+  std::vector<std::string> env = DesktopEnv(x);
+  env.push_back("TW_DIALOG_SCRIPT=" + (dir / "answers"));
+  PlayerProcess p(dir.path(), {"--input", dir / "f1.txt"}, env);
+  ASSERT_TRUE(OpenF1ChooserWithNobodyThere(x, p)) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_TRUE(ReplayFolder(dir).empty());
+}
+
+// The frame that opened the chooser waited for a person: that wait is no
+// frame's wall time in the frame report.
+TEST(DesktopE2E, FrameReportLeavesOutThePersonsWait) {
+  START_X(x);
+  TempDir dir;
+  WriteF1Run(dir);
+  std::vector<std::string> env = DesktopEnv(x);
+  env.push_back("TW_DIALOG_SCRIPT=" + (dir / "answers"));
+  PlayerProcess p(dir.path(), {"--input", dir / "f1.txt", "--frames", "330", "--fps-report"}, env);
+  ASSERT_TRUE(OpenF1ChooserWithNobodyThere(x, p)) << p.Stderr();
+  // The person takes at least this long to answer (Escape: no file).
+  constexpr int kPersonMs = 6000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPersonMs));
+  x.TapKey(x.FindWindow(p.Pid(), e2e::kHangGuardMs), "Escape");
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_TRUE(ReplayFolder(dir).empty());
+  const std::string out = p.Stdout();
+  const size_t at = out.find(" wall_max_ms ");
+  ASSERT_NE(at, std::string::npos) << out;
+  double wallMax = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, " wall_max_ms %lf", &wallMax), 1) << out;
+  EXPECT_LT(wallMax, kPersonMs) << out;
+}
+
 // F3 on the clear screen with the ranking set to ask for the name: in a
 // window the name dialog waits for its answer before the ranking is
 // written. (Headless runs without scripted answers cancel it at once and

@@ -4,6 +4,7 @@
 // and no playback.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -78,6 +79,43 @@ TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
   const host::DecodedImage a = Load(dir / "rec.png"), b = Load(dir / "play.png");
   ASSERT_EQ(a.width, b.width);
   EXPECT_EQ(PlayFieldDifference(a, b), 0);
+}
+
+// A replay saved with F1 in the middle of an attempt (the hero walks on
+// after the save) plays its moves, and at its end starts over: the banner
+// picture of its start comes back, where a replay that held still after its
+// last move would never show it again. The start's banner frames are one
+// still picture, 79 frames long, so a picture every 40 frames meets it.
+TEST(ReplayE2E, ReplayStartsOverAtItsEnd) {
+  TempDir dir;
+  CopySampleGame(dir);
+  std::ofstream(dir / "rec.txt") << kToStageFile << "200 right\n300 right f1\n301 right\n355 right b1\n375 right\n";
+  std::ofstream(dir / "rec-answers") << "type w01-1.stg4_816\nkey enter\ntype mid\nkey enter\n";
+  PlayerProcess rec(dir.path(), {"--headless", "--frames", "420", "--input", dir / "rec.txt"},
+                    {"TW_DIALOG_SCRIPT=" + (dir / "rec-answers")});
+  ASSERT_EQ(rec.Wait(), 0) << rec.Stderr();
+  ASSERT_EQ(Replays(dir.path()), std::vector<std::string>{"mid.rpl4_816"});
+
+  std::ofstream(dir / "play.txt") << kToReplay;
+  std::ofstream(dir / "play-answers") << "type mid.rpl4_816\nkey enter\n";
+  const int banner = 100;  // in the banner of the playback's first start
+  std::vector<int> frames = {banner};
+  for (int f = 180; f <= 900; f += 40) frames.push_back(f);
+  setenv("TW_DIALOG_SCRIPT", (dir / "play-answers").c_str(), 1);
+  const auto pictures =
+      e2e::PicturesAt(dir.path(), {"--input", dir / "play.txt"}, frames);
+  unsetenv("TW_DIALOG_SCRIPT");
+  ASSERT_EQ(pictures.size(), frames.size());
+  const host::DecodedImage& start = pictures.at(banner);
+  bool played = false, again = false;
+  for (int f : frames) {
+    if (f == banner) continue;
+    const bool same = PlayFieldDifference(start, pictures.at(f)) == 0;
+    if (!same && !again) played = true;
+    if (same && played) again = true;
+  }
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(again);
 }
 
 // A cut replay: the system's message naming it, an orderly end, no play.
