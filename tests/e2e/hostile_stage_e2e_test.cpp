@@ -643,7 +643,7 @@ TEST_F(HostileStage, CommandsHoldingFewerParametersThanTheyReadAreRefused) {
 // frame: a block summon in toggle mode, in the lightning formation (1024
 // lines of 127 blocks a cell apart), moved off to the right of the hero and
 // down to the middle rows, so that every cell is inside the map and none is
-// near the hero. From the second frame on each toggle finds its cell toggled
+// where the hero stands. From the second frame on each toggle finds its cell toggled
 // before. The 300 frames take a few seconds, sanitizers included: a frame
 // costs what it does, not what the attempt did before it (each toggle looked
 // through every cell toggled so far, and a frame took 4.7 s).
@@ -654,6 +654,7 @@ TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
   Edit([](cStageData& s) {
     s.m_nWidth = 2048;
     s.m_nHeight = 1024;
+    s.m_bIntroBanner = s.m_bIntroBanner2 = 0;  // play from the first frames
     cBlockDef wall;
     wall.Reset();
     wall.m_nGraphicNo = 1;
@@ -666,8 +667,8 @@ TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
     ShotFormParam(shot, 2) = 2;  // 32 pixels apart
     ShotFormTarget(shot) = 2;    // around the hero itself
     ShotDirCode(shot) = 3;       // rightward
-    shot.m_nOffsetX = 16000;
-    shot.m_nOffsetY = 16000;
+    shot.m_nOffsetX = 1000;   // 31 cells right of the view's left side
+    shot.m_nOffsetY = 16000;  // rows 10 to 1033
     SummonPalette(shot) = 1;
     SummonIndex(shot) = static_cast<int16_t>(s.m_vPalBlocks.size() - 1);
     SummonBlockMode(shot) = 2;
