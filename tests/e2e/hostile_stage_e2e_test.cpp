@@ -639,18 +639,19 @@ TEST_F(HostileStage, CommandsHoldingFewerParametersThanTheyReadAreRefused) {
   }
 }
 
-// A hero whose flow toggles 127 x 1024 cells of a 2048 x 1024 map on every
-// frame: a block summon in toggle mode, in the lightning formation (1024
-// lines of 127 blocks a cell apart), moved off to the right of the hero and
+// A hero whose flow toggles 127 x 1024 cells of a 2048 x 1024 map again and
+// again: a block summon in toggle mode, in the lightning formation (1024
+// lines of 127 blocks a cell apart), moved off to the right of the view and
 // down to the middle rows, so that every cell is inside the map and none is
-// where the hero stands. From the second frame on each toggle finds its cell toggled
-// before. The 300 frames take a few seconds, sanitizers included: a frame
-// costs what it does, not what the attempt did before it (each toggle looked
-// through every cell toggled so far, and a frame took 4.7 s).
+// where the hero stands. After the first volley each toggle finds its cell
+// toggled before. The 300 frames take a few seconds, sanitizers included: a
+// frame costs what it does, not what the attempt did before it (each toggle
+// looked through every cell toggled so far: frames of seconds, and more than
+// a minute for the run).
 TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
   // Only against a hang: this run takes a few seconds where the search
   // through the toggled cells took minutes.
-  constexpr auto kGuard = std::chrono::seconds(90);
+  constexpr auto kGuard = std::chrono::seconds(60);
   Edit([](cStageData& s) {
     s.m_nWidth = 2048;
     s.m_nHeight = 1024;
@@ -660,6 +661,7 @@ TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
     wall.m_nGraphicNo = 1;
     s.m_vPalBlocks.push_back(wall);
     cFlowCmd toggle = Cmd(13);
+    toggle.m_nTime = 0;  // fires at once: the flow starts again on every frame
     cEdShot& shot = toggle.m_pShot.Create();
     ShotPerRow(shot) = 127;
     ShotFormation(shot) = 3;     // lightning
