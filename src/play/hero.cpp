@@ -39,7 +39,7 @@ void cHero::InitFromData(int nSerial, cCharaDef& def, double x, double y) {
   m_nItemBlockWait = 0;
   m_nActCount = 0;
   BuildHitBoxDisplay();
-  m_lTouchedItems.clear();
+  m_TouchedItems.clear();
   SetFlows(m_Def.m_vFlow, 0, -1);
 }
 
@@ -333,10 +333,10 @@ int cHero::RunCmdList(cVector<cFlowCmd>& list) {
 }
 
 int cHero::IsItemNew(int nItemSerial) const {
-  return std::find(m_lTouchedItems.begin(), m_lTouchedItems.end(), nItemSerial) == m_lTouchedItems.end();
+  return m_TouchedItems.count(nItemSerial) == 0;
 }
 
-void cHero::ForgetItem(int nItemSerial) { m_lTouchedItems.remove(nItemSerial); }
+void cHero::ForgetItem(int nItemSerial) { m_TouchedItems.erase(nItemSerial); }
 
 void cHero::BuildHitBoxDisplay() {
   // Box kind k is display setting k (box k + 1).

@@ -5,6 +5,7 @@
 // switch that changes them, the variable-height jump, the special and item
 // blocks, and the items it is touching.
 #include <list>
+#include <unordered_set>
 #include <vector>
 
 #include "play/chara.h"
@@ -70,7 +71,9 @@ class cHero : public cChara {
   int m_nDirLock = 0;
   int m_nButtonLock = 0;
   int m_nPrevDir = 0;
-  std::list<int> m_lTouchedItems;  // serials of the items being touched
+  // Serials of the items being touched. One that went while touched stays
+  // for the attempt, and every frame asks for each item.
+  std::unordered_set<int> m_TouchedItems;
   int m_nSpecialKind = 0;
   double m_dSpecialFactor = 0;
   int m_nSpecialTimer = 0;

@@ -69,7 +69,7 @@ int PickUpItems(cHero& hero) {
         ++it;
         continue;
       }
-      hero.m_lTouchedItems.push_back(serial);
+      hero.m_TouchedItems.insert(serial);
     }
     // The item's commands may change the list (even take this very item):
     // both this item and the next one are found again by serial.

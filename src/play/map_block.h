@@ -19,6 +19,11 @@ class cMapBlock : public cBlockDef {
   void MakeEmpty();
 
   int m_bCondLatched = 0;  // the appearance conditions held once (keep-once-true)
+  // A block summon toggled this cell in this attempt: it toggles no more
+  // until the stage is built again, which makes every cell anew. Held only by
+  // a cell that has a block of its own (a toggle writes into the cell), in
+  // the bytes the int above leaves free.
+  uint8_t m_bToggled = 0;
 };
 
 // The cells of the map. Most cells of a map stay empty, and the rows are

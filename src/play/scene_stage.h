@@ -293,7 +293,6 @@ class cSceneStage : public cScene {
   host::RandContext m_RandDraw;   // block conditions of StatePlay's own draw
   int m_bDrawLatch = 0;           // the draw under way may set keep-once-true latches
   int m_bShowHud = 0;             // the stage's status-bar switch
-  std::vector<int> m_vToggled;    // cells toggled in this attempt
   int m_bFailed = 0;              // the stage could not be built: only colour 16 is shown
   int m_bLifeTaken = 0;           // the hero's death has cost its life
 };

@@ -119,7 +119,6 @@ void cSceneStage::BuildStage(int bLoadStage, int bFresh) {
   m_vTeamChara.resize(8);
   ClearStageObjects();
   m_bLifeTaken = 0;
-  m_vToggled.clear();
 
   // 3
   if (bLoadStage) {
@@ -440,14 +439,17 @@ int cSceneStage::SetBlockAt(double x, double y, const BlockSummon& params, const
       cell.m_bCondLatched = 0;
       break;
     case 2:
-      if (std::find(m_vToggled.begin(), m_vToggled.end(), idx) != m_vToggled.end()) break;
+      // A cell toggles once an attempt, whether its put was kept or not. The
+      // mark is in the cell: a frame's toggles cost the same however many
+      // the attempt has made, and the stage build clears them with the map.
+      if (cell.m_bToggled) break;
       if (shown) {
         static_cast<cBlockDef&>(cell) = CommonPalette.m_vBlock.At(0);
         cell.m_bCondLatched = 0;
       } else {
         put();
       }
-      m_vToggled.push_back(idx);
+      cell.m_bToggled = 1;
       break;
     default:
       break;

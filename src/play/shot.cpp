@@ -101,7 +101,7 @@ cShot::cShot(const cShot& other)
       m_HitRect{other.m_HitRect[0], other.m_HitRect[1], other.m_HitRect[2], other.m_HitRect[3]},
       m_HitBox{other.m_HitBox[0], other.m_HitBox[1], other.m_HitBox[2], other.m_HitBox[3]},
       m_BaseHitBox{other.m_BaseHitBox[0], other.m_BaseHitBox[1], other.m_BaseHitBox[2], other.m_BaseHitBox[3]},
-      m_vHitSerials(other.m_vHitSerials),
+      m_HitSerials(other.m_HitSerials),
       m_Data(other.m_Data),
       m_lpTarget(other.m_lpTarget),
       m_lpOwner(other.m_lpOwner),
@@ -164,13 +164,9 @@ int DirCodeDegrees(int nCode) {
   }
 }
 
-bool cShot::HasHit(int nSerial) const {
-  return std::find(m_vHitSerials.begin(), m_vHitSerials.end(), nSerial) != m_vHitSerials.end();
-}
+bool cShot::HasHit(int nSerial) const { return m_HitSerials.count(nSerial) != 0; }
 
-void cShot::AddHit(int nSerial) {
-  if (!HasHit(nSerial)) m_vHitSerials.push_back(nSerial);
-}
+void cShot::AddHit(int nSerial) { m_HitSerials.insert(nSerial); }
 
 // ---------------------------------------------------------------------------
 // Set-up

@@ -10,6 +10,7 @@
 // address).
 #include <cstdint>
 #include <list>
+#include <unordered_set>
 #include <vector>
 
 #include "play/stage_obj.h"
@@ -104,7 +105,9 @@ class cShot : public cStageObj {
   double m_HitRect[4] = {0, 0, 0, 0};  // hit rectangle: left, top, right, bottom (world)
   int m_HitBox[4] = {0, 0, 0, 0};      // offset x, offset y, width, height (scaled)
   int m_BaseHitBox[4] = {0, 0, 0, 0};  // the same at scale 1
-  std::vector<int> m_vHitSerials;      // serials of the characters already hit
+  // Serials of the characters already hit, asked at every overlap: a shot
+  // that passes through characters may live the whole attempt.
+  std::unordered_set<int> m_HitSerials;
   cEdShot m_Data;                      // the command's shot data, copied whole
   cChara* m_lpTarget = nullptr;
   cChara* m_lpOwner = nullptr;  // null once the owner is gone

@@ -2,7 +2,8 @@
 // game's short walk: a map size or a stored index the stage cannot hold is
 // refused at load with the stage-file error that names the file, and the run
 // ends as an error; a flow just under the command limit neither freezes the
-// stage start nor keeps a close request waiting.
+// stage start nor keeps a close request waiting; a frame's block toggles cost
+// the same however many the attempt has made.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,8 +21,10 @@
 #include <vector>
 
 #include "fixtures/png_claiming_size.h"
+#include "flow/move_fields.h"
 #include "host/cp932.h"
 #include "player_process.h"
+#include "records/ed_shot.h"
 #include "records/flow.h"
 #include "records/flow_cmd.h"
 #include "records/stage_data.h"
@@ -634,6 +637,54 @@ TEST_F(HostileStage, CommandsHoldingFewerParametersThanTheyReadAreRefused) {
     if (c.status == 1) ExpectRefused(p, c.what);
     else EXPECT_EQ(p.Wait(), 0) << c.what << "\n" << p.Stderr();
   }
+}
+
+// A hero whose flow toggles 127 x 1024 cells of a 2048 x 1024 map again and
+// again: a block summon in toggle mode, in the lightning formation (1024
+// lines of 127 blocks a cell apart), moved off to the right of the view and
+// down to the middle rows, so that every cell is inside the map and none is
+// where the hero stands. After the first volley each toggle finds its cell
+// toggled before. The 300 frames take a few seconds, sanitizers included: a
+// frame costs what it does, not what the attempt did before it (each toggle
+// looked through every cell toggled so far: frames of seconds, and more than
+// a minute for the run).
+TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
+  // Only against a hang: this run takes a few seconds where the search
+  // through the toggled cells took minutes.
+  constexpr auto kGuard = std::chrono::seconds(60);
+  Edit([](cStageData& s) {
+    s.m_nWidth = 2048;
+    s.m_nHeight = 1024;
+    s.m_bIntroBanner = s.m_bIntroBanner2 = 0;  // play from the first frames
+    cBlockDef wall;
+    wall.Reset();
+    wall.m_nGraphicNo = 1;
+    s.m_vPalBlocks.push_back(wall);
+    cFlowCmd toggle = Cmd(13);
+    toggle.m_nTime = 0;  // fires at once: the flow starts again on every frame
+    cEdShot& shot = toggle.m_pShot.Create();
+    ShotPerRow(shot) = 127;
+    ShotFormation(shot) = 3;     // lightning
+    ShotFormParam(shot, 1) = 1024;  // lines
+    ShotFormParam(shot, 2) = 2;  // 32 pixels apart
+    ShotFormTarget(shot) = 2;    // around the hero itself
+    ShotDirCode(shot) = 3;       // rightward
+    shot.m_nOffsetX = 1000;   // 31 cells right of the view's left side
+    shot.m_nOffsetY = 16000;  // rows 10 to 1033
+    SummonPalette(shot) = 1;
+    SummonIndex(shot) = static_cast<int16_t>(s.m_vPalBlocks.size() - 1);
+    SummonBlockMode(shot) = 2;
+    cFlow always;
+    always.m_nTrigger = 0;
+    always.m_vCmd.assign(1, toggle);
+    OwnHero(s).m_vFlow.push_back(always);
+  });
+  PlayerProcess p(dir_.path(), {"--headless", "--frames", "300", kStage});
+  const auto until = std::chrono::steady_clock::now() + kGuard;
+  while (p.Running() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(p.Running()) << "still running after " << kGuard.count() << " s, at frame " << p.Frames();
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 }  // namespace

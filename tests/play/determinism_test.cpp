@@ -86,7 +86,8 @@ Digest Take(cSceneStage& s) {
   // Cells whose appearance condition has latched.
   for (size_t i = 0; i < MapBlocks.size(); ++i)
     if (MapBlocks[i].m_bCondLatched) d.v.insert(d.v.end(), {static_cast<int64_t>(i), MapBlocks[i].m_bCondLatched});
-  for (int c : s.m_vToggled) d.v.push_back(c);
+  for (size_t i = 0; i < MapBlocks.size(); ++i)
+    if (MapBlocks[i].m_bToggled) d.v.push_back(static_cast<int64_t>(i));
   d.v.insert(d.v.end(), {Bits(s.m_ScrollX.m_dPos), Bits(s.m_ScrollY.m_dPos)});
   return d;
 }

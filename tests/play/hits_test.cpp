@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <unordered_set>
 
 #include "combat_fixture.h"
 #include "play/chara.h"
@@ -39,7 +40,7 @@ TEST_F(Hits, PiercingShotsAndSwingsHitEachCharacterOnce) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(scene_->CheckHits(), 0);
     EXPECT_EQ(a.m_nHP, 9) << swing;
     EXPECT_EQ(b.m_nHP, 9) << swing;
-    EXPECT_EQ(s.m_vHitSerials, (std::vector<int>{a.m_nSerial, b.m_nSerial}));
+    EXPECT_EQ(s.m_HitSerials, (std::unordered_set<int>{a.m_nSerial, b.m_nSerial}));
     scene_->m_lShot.clear();
     for (auto& t : scene_->m_vTeamShot) t.clear();
   }

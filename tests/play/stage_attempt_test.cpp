@@ -2,7 +2,8 @@
 // moment of play leaves behind for later ones. A block hidden by its
 // conditions lets the hero through although a draw saw it shown, and a
 // stage palette item whose command list arranges itself starts every
-// attempt, and every replay, from the list as loaded.
+// attempt, and every replay, from the list as loaded. A block summon toggles
+// a cell once an attempt.
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "flow/flow_run.h"
 #include "flow/move_fields.h"
 #include "play/hero.h"
+#include "play/map_block.h"
 #include "records/cond.h"
 #include "records/ed_move.h"
 #include "records/item_def.h"
+#include "records/palette_data.h"
 #include "scene_run_fixture.h"
 
 namespace {
@@ -147,6 +150,72 @@ TEST_F(StageAttempts, PaletteItemArrangementsLastOneAttempt) {
   SceneMgr.m_nScene = kSceneStage;
   // Playback loops the attempt: twice, the same each time.
   EXPECT_EQ(play(2), (std::vector<std::vector<int>>(2, two)));
+}
+
+// A block summon in toggle mode changes a cell once an attempt: an empty
+// cell takes the block, a shown block gives way to the empty one, and a cell
+// toggled before is left alone whatever it holds now, also when its block
+// was taken back for the hero standing there. A put or a removal still
+// changes a toggled cell. The next attempt builds the map again, and every
+// cell toggles once more.
+TEST_F(StageAttempts, ToggleChangesACellOnceAnAttempt) {
+  struct KeepPalette {
+    cPaletteData saved = CommonPalette;
+    ~KeepPalette() { CommonPalette = saved; }
+  } keep;
+  CommonPalette.m_vBlock.assign(1, cBlockDef());  // entry 0, the empty block: no picture
+  auto block = [](int graphic) {
+    cBlockDef b;
+    b.Reset();
+    b.m_nGraphicNo = static_cast<int16_t>(graphic);
+    b.m_nHitKind = 1;
+    return b;
+  };
+  const cBlockDef wall = block(7), other = block(9);
+  Start(3, 3);
+  ToPlay();
+  cSceneStage& scene = *Scene();
+  // The summon's spawn point on stage cell (x, y); what the cell shows.
+  auto summon = [&](int mode, int x, int y, const cBlockDef& b, int notOnHero = 0) {
+    BlockSummon p;
+    p.nMode = mode;
+    p.bNotOnHero = notOnHero;
+    scene.SetBlockAt((x + 10) * 32.0, (y + 10) * 32.0, p, b);
+  };
+  auto graphic = [](int x, int y) { return static_cast<int>(MapCellAt(x + 10, y + 10).m_nGraphicNo); };
+  auto attempt = [&] {
+    // An empty cell, twice.
+    summon(2, 5, 5, wall);
+    EXPECT_EQ(graphic(5, 5), 7);
+    summon(2, 5, 5, wall);
+    EXPECT_EQ(graphic(5, 5), 7);
+    // A cell of the floor, twice.
+    summon(2, 5, 11, wall);
+    EXPECT_EQ(graphic(5, 11), 0);
+    summon(2, 5, 11, wall);
+    EXPECT_EQ(graphic(5, 11), 0);
+    // The hero's own cell: the block may not be put over the hero, and the
+    // cell counts as toggled all the same.
+    summon(2, 2, 10, wall, 1);
+    EXPECT_EQ(graphic(2, 10), 0);
+    summon(2, 2, 10, wall);
+    EXPECT_EQ(graphic(2, 10), 0);
+    // A put and a removal still change a toggled cell; a toggle does not.
+    summon(0, 5, 5, other);
+    EXPECT_EQ(graphic(5, 5), 9);
+    summon(2, 5, 5, wall);
+    EXPECT_EQ(graphic(5, 5), 9);
+    summon(1, 5, 5, wall);
+    EXPECT_EQ(graphic(5, 5), 0);
+    summon(2, 5, 5, wall);
+    EXPECT_EQ(graphic(5, 5), 0);
+  };
+  attempt();
+  // A retry starts the next attempt on the same scene.
+  scene.SetStage(1, 0);
+  EXPECT_EQ(graphic(5, 5), 0);
+  EXPECT_EQ(graphic(5, 11), 1);
+  attempt();
 }
 
 }  // namespace
