@@ -382,10 +382,7 @@ int AppMain(const AppOptions& options) {
 
   bGameRun.store(1, std::memory_order_release);
   if (!thGame.Start(GameLoop, nullptr)) {
-    // A thread fails to start for want of memory (its stack).
-    ReportLog("thGame : the game thread cannot start");
-    ErrBox(ja::OutOfMemory);
-    SetErrorExit();
+    TellThreadStartFailure("thGame");
     FailedStart();
     return 1;
   }
