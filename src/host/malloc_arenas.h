@@ -9,7 +9,7 @@ namespace host {
 // limit more of them were reserved and left less for the pictures, so the
 // story needed more the more it was given. Small blocks stay quick through
 // the allocator's per-thread caches; large ones are mappings of their own.
-// Called first thing in main, before any thread starts.
+// Called early in main, before any thread starts.
 void UseOneMallocArena();
 
 }  // namespace host
