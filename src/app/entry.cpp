@@ -174,14 +174,18 @@ void OnWindowGone() {
   PostMainWindow(WM_CLOSE, 0, 0);
 }
 
-// The address space below which the player does not start. The sample
-// game's story needs about 330 MB of it (its world map's picture is its
-// largest single need), its title alone about 95 MB (Release, eight cores);
-// below about 90 MB the font configuration library and the OGG decoder crash
-// on their own failed allocations, where no check after the call can help.
-// 256 MB, a margin under the story's need (fewer cores start fewer threads),
-// refuses only runs that cannot play the sample game through.
-constexpr uint64_t kMinAddressSpaceMb = 256;
+// The address space below which the player does not start. Measured on the
+// release player with eight cores: the sample game's story plays to its end
+// in 10 of 10 runs from 139 MB on (its first stage entry is its largest
+// need), and at every 50 MB above that up to 1 GB; its title alone needs
+// about 80 MB; at 40 MB a library may crash on its own failed allocation,
+// where no check after the call can help. The need follows the work, not the
+// limit: every thread allocates from one arena (host::UseOneMallocArena).
+// 112 MB, a margin under the story's need (fewer cores start fewer picture
+// workers, each with a stack of 8 MB), refuses only runs that cannot play the
+// sample game through; between it and the need a run that runs out ends with
+// the out-of-memory message.
+constexpr uint64_t kMinAddressSpaceMb = 112;
 
 // A finite limit (ulimit -v) below that ends the run before anything starts,
 // with the out-of-memory message on standard error: a window of its own
@@ -382,10 +386,7 @@ int AppMain(const AppOptions& options) {
 
   bGameRun.store(1, std::memory_order_release);
   if (!thGame.Start(GameLoop, nullptr)) {
-    // A thread fails to start for want of memory (its stack).
-    ReportLog("thGame : the game thread cannot start");
-    ErrBox(ja::OutOfMemory);
-    SetErrorExit();
+    TellThreadStartFailure("thGame");
     FailedStart();
     return 1;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/exit_status.h"
+#include "core/log.h"
 #include "core/message_box.h"
 #include "app/scene.h"
 
@@ -23,6 +24,7 @@ void RunSceneCode(F&& code) {
     ErrorExit("%s", text);
     SetErrorExit();
   } catch (const std::bad_alloc&) {
+    ReportLogOutOfMemory("scene");
     OutOfMemory();
     SetErrorExit();
   }

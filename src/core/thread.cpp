@@ -1,5 +1,6 @@
 #include "core/thread.h"
 
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "core/message_box.h"
 #include "host/close_request.h"
 #include "host/random.h"
+#include "host/sysinfo.h"
 
 cThread thGame;
 cThread thPause;
@@ -135,9 +137,40 @@ bool cThread::QuitRequested() const {
   return m_queue.QuitRequested();
 }
 
+namespace {
+
+// The limit on processes and threads stopped a thread (memory is there: a
+// stack could be mapped).
+void TellThreadLimit(const char* where) {
+  char limit[64] = "";
+  if (const uint64_t n = host::ProcessLimit())
+    std::snprintf(limit, sizeof limit, " (ulimit -u %llu)", static_cast<unsigned long long>(n));
+  ReportLog("%s : cannot start a thread: the limit on processes and threads%s is reached", where, limit);
+  std::fprintf(stderr, "tumblewright: cannot start a thread: the limit on processes and threads%s is reached\n",
+               limit);
+  CloseOnError();
+}
+
+// Memory is short here. The report-log line allocates nothing; the box is
+// tried (it needs memory: the unwinding may have given some back, and a
+// window has no other way to tell the player), and when it finds none, its
+// words, prepared at start, go to standard error without an allocation.
+void TellOutOfMemory(const char* where) {
+  ReportLogOutOfMemory(where);
+  OutOfMemory();
+}
+
+}  // namespace
+
+void TellThreadStartFailure(const char* where) {
+  if (host::ThreadStackCanBeMapped()) TellThreadLimit(where);
+  else TellOutOfMemory(where);
+}
+
 void HandleThreadException(const char* where) {
   SetErrorExit();
   bool outOfMemory = false;
+  bool threadRefused = false;
   try {
     try {
       throw;
@@ -147,9 +180,10 @@ void HandleThreadException(const char* where) {
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
     } catch (const std::system_error& e) {
-      // A thread that cannot start: no memory for its stack.
+      // A thread that cannot start: no memory for its stack, or the limit
+      // on processes and threads reached.
       if (e.code() == std::errc::resource_unavailable_try_again) {
-        outOfMemory = true;
+        threadRefused = true;
       } else {
         ReportLog("%s : %s", where, e.what());
         host::RequestClose();
@@ -164,10 +198,8 @@ void HandleThreadException(const char* where) {
   } catch (...) {
     outOfMemory = true;  // the report itself found no memory
   }
-  if (!outOfMemory) return;
-  // Memory is short here: nothing on this path may allocate.
-  ReportLogOutOfMemory(where);
-  OutOfMemory();
+  if (threadRefused) TellThreadStartFailure(where);
+  else if (outOfMemory) TellOutOfMemory(where);
 }
 
 bool PumpOwnQueue() {

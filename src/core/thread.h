@@ -79,6 +79,12 @@ extern std::atomic<int> bPlayClosing;
 // the orderly close.
 void HandleThreadException(const char* where);
 
+// A thread that could not start, told by its cause: the limit on processes
+// and threads (ulimit -u) in words on standard error and in the report log,
+// or the out-of-memory failure when its stack could not be had; either way
+// the orderly close with exit status 1. `where` names the thread in the log.
+void TellThreadStartFailure(const char* where);
+
 // A thread that waits on another (the stage reader's caller) keeps its own
 // queue drained with this: false once its quit message arrived or its quit
 // flag is up, true otherwise. Other messages are dropped, as the frame

@@ -324,6 +324,10 @@ bool DDCheckSurfaceError(int code) {
     case DDSURF_SETCOLORKEY_ERR:
       TraceLog("SETCOLORKEY_ERR");
       return false;
+    case kCreateFailed:
+      // The texture could not be made: the picture is not there.
+      TraceLog("CREATETEXTURE_ERR");
+      return false;
     default:
       return true;
   }

@@ -39,12 +39,14 @@ bool cTexture::Allocate(int nWidth, int nHeight, bool sparse, bool* zeroed) {
   // does not hold on to the larger one's memory.
   *zeroed = false;
   if (m_Words.size() != words) {
+    // A picture that gets no memory is the out-of-memory failure of the
+    // thread that asked for it, never a black picture that counts as made.
     try {
       *zeroed = m_Words.Allocate(words, sparse);
     } catch (const std::bad_alloc&) {
       m_Words.Reset();
       SetSize(0, 0);
-      return false;
+      throw;
     }
   }
   SetSize(nWidth, nHeight);

@@ -22,7 +22,8 @@ struct cTexelRuns {
 class cTexture {
  public:
   // Allocates a width x height picture filled with `fill`; false when the size
-  // is not positive or the memory cannot be had.
+  // is not positive or too large. Throws std::bad_alloc when the memory cannot
+  // be had (the texture is then empty).
   bool Create(int nWidth, int nHeight, uint32_t fill = 0);
   // The same without the fill, for a caller that writes every word itself
   // before the picture is read.

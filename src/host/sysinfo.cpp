@@ -1,5 +1,7 @@
 #include "host/sysinfo.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -134,6 +136,27 @@ uint64_t AddressSpaceLimit() {
   struct rlimit rl;
   if (::getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 0;
   return static_cast<uint64_t>(rl.rlim_cur);
+}
+
+uint64_t ProcessLimit() {
+  struct rlimit rl;
+  if (::getrlimit(RLIMIT_NPROC, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<uint64_t>(rl.rlim_cur);
+}
+
+bool ThreadStackCanBeMapped() {
+  size_t size = size_t{8} << 20;
+  pthread_attr_t attr;
+  if (::pthread_getattr_default_np(&attr) == 0) {
+    size_t s = 0;
+    if (::pthread_attr_getstacksize(&attr, &s) == 0 && s > 0) size = s;
+    ::pthread_attr_destroy(&attr);
+  }
+  // Mapped as the C library maps a stack, without touching a page of it.
+  void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  ::munmap(p, size);
+  return true;
 }
 
 bool DiskFreeBytes(const std::string& hostPath, uint64_t& bytes) {

@@ -33,6 +33,14 @@ MemoryFacts ParseMemInfo(const std::string& text);
 // The process's address-space limit (RLIMIT_AS, ulimit -v) in bytes; 0 when
 // there is none.
 uint64_t AddressSpaceLimit();
+// The limit on the processes and threads of the process's user (RLIMIT_NPROC,
+// ulimit -u); 0 when there is none.
+uint64_t ProcessLimit();
+// After a thread was refused with EAGAIN, which stands both for a stack that
+// could not be mapped and for a limit on processes or threads reached: true
+// when a stack of the default size can be mapped now, so it was the limit.
+// Allocates nothing (the memory may be gone).
+bool ThreadStackCanBeMapped();
 
 // Bytes free to the user on the file system holding `hostPath`; false on failure.
 bool DiskFreeBytes(const std::string& hostPath, uint64_t& bytes);

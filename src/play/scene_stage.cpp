@@ -158,6 +158,7 @@ void cSceneStage::Run() {
       ErrorExit("%s", text);
       m_bFailed = 1;
     } catch (const std::bad_alloc&) {
+      ReportLogOutOfMemory("cSceneStage::Init");
       OutOfMemory();
       PostMainWindow(WM_CLOSE, 0, 0);
       m_bFailed = 1;

@@ -106,6 +106,7 @@ void cSceneStage::SetStage(int bLoadStage, int bFresh) {
     // Every list stays destroyable; the box and the close end the run, as
     // the error it is.
     m_bFailed = 1;
+    ReportLogOutOfMemory("SetStage");
     ErrBoxf("%s", ja::SetStageOutOfMemory);
     CloseOnError();
   }

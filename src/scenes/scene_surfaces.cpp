@@ -1,10 +1,11 @@
 #include "scenes/scene_surfaces.h"
 
-#include "core/exit_status.h"
+#include "core/log.h"
 #include "app/main_window.h"
 #include "core/window_messages.h"
 #include "draw/dd_create.h"
 #include "draw/dd_present.h"
+#include "draw/dd_services.h"
 
 cVector<DDSURFACEDATA> SurfMenu;
 cVector<DDSURFACEINFO> SurfMenuInfo;
@@ -17,7 +18,10 @@ void ReleaseSurfMenu() {
 
 bool AddSurfMenu(int w, int h, int bColorKey) {
   if (DDAddSurface(SurfMenu, SurfMenuInfo, w, h, bColorKey, 0, 0, 0)) return true;
-  SetErrorExit();
+  // A surface that cannot be made is the out-of-memory failure, as for the
+  // blank rows of the surface table.
+  ReportLog("AddSurfMenu : a surface of %d x %d cannot be made", w, h);
+  DDOutOfMemory();
   PostMainWindow(WM_CLOSE, 0, 0);
   return false;
 }

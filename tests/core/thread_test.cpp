@@ -1,7 +1,9 @@
 // Worker threads: start barrier, join, cooperative stop, nested waiting loops.
 #include <fcntl.h>
+#include <pthread.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +206,80 @@ TEST(ThreadTest, OutOfMemoryIsToldWithoutMemory) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(report.find("worker : out of memory\r\n"), std::string::npos) << report;
   EXPECT_NE(said.find("メモリが不足しています！"), std::string::npos) << said;
+}
+
+// A thread the machine refuses (EAGAIN) is blamed on what refused it: the
+// limit on processes and threads (ulimit -u) in its own words, no memory for
+// its stack in the out-of-memory words; either way the report log says it
+// and the exit status is 1. The limit on processes binds no superuser: the
+// child gives up root first.
+TEST(ThreadTest, AThreadRefusedIsBlamedOnItsCause) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process when memory runs out";
+#endif
+  struct Case {
+    int resource;
+    const char* said;     // on standard error
+    const char* logged;   // in the report log
+    const char* notSaid;  // the other cause's words
+  };
+  const Case cases[] = {
+      {RLIMIT_NPROC, "tumblewright: cannot start a thread: the limit on processes and threads (ulimit -u 1) is reached",
+       "worker : cannot start a thread: the limit on processes and threads (ulimit -u 1) is reached\r\n",
+       "メモリが不足しています！"},
+      {RLIMIT_AS, "メモリが不足しています！", "worker : out of memory\r\n", "cannot start a thread"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resource == RLIMIT_NPROC ? "ulimit -u" : "ulimit -v");
+    char tmpl[] = "/tmp/tw-thread-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(::chmod(tmpl, 0777), 0);  // written by the child after it gave up root
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(5);
+      const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (err < 0 || ::dup2(err, 2) < 0) ::_exit(5);
+      host::SetHeadlessMessageBoxes(true);
+      PrepareOutOfMemoryBox();
+      if (!InitReportLog("Report_Game.txt") || ::chmod("Report_Game.txt", 0666) != 0) ::_exit(4);
+      ResetExitStatus();
+      rlimit rl{};
+      if (c.resource == RLIMIT_NPROC) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
+        rl = {1, 1};  // this process is the one its user may have
+      } else {
+        // Stacks of threads that ended are kept for reuse: the new thread
+        // asks for a larger one than they are, and there is no room for it.
+        pthread_attr_t attr;
+        if (::pthread_attr_init(&attr) != 0 || ::pthread_attr_setstacksize(&attr, size_t{64} << 20) != 0 ||
+            ::pthread_setattr_default_np(&attr) != 0)
+          ::_exit(4);
+        const rlim_t limit = fixture::AddressSpaceBytes() + (8u << 20);
+        rl = {limit, limit};
+      }
+      if (::setrlimit(c.resource, &rl) != 0) ::_exit(4);
+      try {
+        std::thread t([] {});
+        t.join();
+        ::_exit(6);  // the limit did not hold
+      } catch (...) {
+        HandleThreadException("worker");
+      }
+      ::_exit(ExitStatus() == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string report = ReadAll(dir + "/Report_Game.txt");
+    const std::string said = ReadAll(dir + "/stderr");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
+    EXPECT_NE(report.find(c.logged), std::string::npos) << report;
+  }
 }
 
 }  // namespace

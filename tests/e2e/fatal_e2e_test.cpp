@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/cp932.h"
+#include "host/image_decode.h"
 #include "player_process.h"
 #include "playthrough_story.h"
 #include "records/world_map.h"
@@ -18,6 +20,9 @@ namespace {
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
+
+// The address space below which the player does not start (ulimit -v, MB).
+constexpr unsigned long long kFloorMb = 112;
 
 void CopySample(const std::string& to) {
   std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
@@ -75,6 +80,67 @@ TEST(FatalE2E, TooLittleAddressSpaceEndsInWords) {
     EXPECT_EQ(p.Wait(), 1) << p.Stderr();
     EXPECT_NE(p.Stderr().find("メモリが不足しています！"), std::string::npos) << p.Stderr();
     EXPECT_EQ(p.Stderr().find("ステージファイル"), std::string::npos) << p.Stderr();
+  }
+}
+
+// Under limits the start admits, a first stage whose pictures need far more
+// than the limit leaves: a picture that gets no memory is the out-of-memory
+// failure, said on standard error and in the report log, status 1; never
+// black pictures in a run that ends as a success, never a silent error. The
+// stage's block, item and character sheets are each as large as a picture
+// may be (a solid PNG: a small file), 32 MB decoded and as much again as a
+// texture, about 640 MB together.
+TEST(FatalE2E, PicturesBeyondAnAdmittedAddressSpaceEndInWords) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than these limits";
+#endif
+  constexpr int kSide = 2896;  // 2896 x 2896 <= 8 M pixels
+  std::vector<uint8_t> png;
+  {
+    const std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide, 0xFF3060A0u);
+    ASSERT_TRUE(host::EncodePng(pixels.data(), kSide, kSide, png));
+  }
+  for (const unsigned long long mb : {kFloorMb, 400ull}) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    TempDir dir;
+    const std::string game = dir / "game";
+    CopySample(game);
+    for (const std::string name : {"Block", "Item", "Character1", "Character2", "Character3", "Character4",
+                                   "Character5", "Character6", "Character7", "Character8"})
+      std::ofstream(game + "/bmp/" + name + ".bmp", std::ios::binary)
+          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(game + "/input.txt") << story::BuildScript();
+    const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
+    PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
+                    {{RLIMIT_AS, mb << 20}});
+    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
+    const std::string report = ReadFile(game + "/Report_Game.txt");
+    EXPECT_EQ(report.find("the address-space limit"), std::string::npos) << "refused at start:\n" << report;
+    EXPECT_NE(p.Stderr().find("メモリが不足しています！"), std::string::npos) << p.Stderr();
+    EXPECT_NE(report.find(" : out of memory"), std::string::npos) << report;
+  }
+}
+
+// The story to its first stage (where its need is highest) under limits the
+// start admits: a little above the 140 MB it needs, at one that leaves room
+// for several of the allocator's per-thread arenas of 64 MB (which once took
+// what the stage entry needed), and at 1 GB. The need grows with the work,
+// never with the limit.
+TEST(FatalE2E, TheStoryStartsUnderAnyAdmittedAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than these limits";
+#endif
+  for (const unsigned long long mb : {160ull, 439ull, 1024ull}) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    TempDir dir;
+    const std::string game = dir / "game";
+    CopySample(game);
+    std::ofstream(game + "/input.txt") << story::BuildScript();
+    const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
+    PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
+                    {{RLIMIT_AS, mb << 20}});
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    EXPECT_EQ(ReadFile(game + "/Report_Game.txt").find("out of memory"), std::string::npos);
   }
 }
 
