@@ -90,8 +90,6 @@ CTRL_CHECK_CLASS* FindControl(std::vector<CTRL_CHECK_CLASS>& controls, int id) {
   for (CTRL_CHECK_CLASS& c : controls) {
     if (c.nBindId == id) return &c;
   }
-  DebugBoxf(ja::DlgControlMissing, static_cast<unsigned>(id));
-  SetErrorExit();
-  PostMainWindow(WM_CLOSE, 0, 0);
+  ErrorExit(ja::DlgControlMissing, static_cast<unsigned>(id));
   return nullptr;
 }

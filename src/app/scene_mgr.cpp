@@ -399,8 +399,7 @@ unsigned GameLoop(void*) {
       continue;
     }
     if (!SceneMgr.Frame()) {
-      SetErrorExit();
-      PostMainWindow(WM_CLOSE, 0, 0);
+      ErrorExit("the pictures lost with the display cannot be restored");
       return 1;
     }
   }

@@ -59,9 +59,7 @@ void START_DLG_CLASS::OnInit() {
     if (note) {
       note->SetText("Configure the detail settings at \"System.ini\".");
     } else {
-      DebugBoxf(ja::DlgControlMissing, static_cast<unsigned>(kNoteId));
-      SetErrorExit();
-      PostMainWindow(WM_CLOSE, 0, 0);
+      ErrorExit(ja::DlgControlMissing, static_cast<unsigned>(kNoteId));
     }
     if (CTRL_CHECK_CLASS* box = FindControl(m_Checks, kNoAskId)) box->SetText("Do not ask this dialog again");
   }

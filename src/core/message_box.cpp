@@ -117,7 +117,12 @@ void OutOfMemory() {
 void ErrorExit(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  TraceLogv(fmt, ap);
+  const std::string text = VFormatBox(fmt, ap);
   va_end(ap);
+  TraceLogf("%s", text.c_str());
+  // A run that ends in error says why: in the report log, and in a box (on
+  // standard error when there is no window).
+  ReportLog("%s", text.c_str());
+  ErrBox(text.c_str());
   CloseOnError();
 }

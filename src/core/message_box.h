@@ -33,9 +33,10 @@ int DebugBoxf(const char* fmt, ...) TW_PRINTF(1, 2);
 // the start of a run calls while there is memory).
 void OutOfMemory();
 void PrepareOutOfMemoryBox();
-// Writes the text to the trace log and asks for the orderly close. (The system
-// posts the close to a window handle; here the request reaches the window
-// thread whatever its state.)
+// Writes the text to the trace log and the report log, shows it in an error
+// box (printed on standard error without a window), and asks for the orderly
+// close with the error exit. (The system posts the close to a window handle;
+// here the request reaches the window thread whatever its state.)
 void ErrorExit(const char* fmt, ...) TW_PRINTF(1, 2);
 
 // While a full-screen device is up the drawing layer shows boxes itself (with

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "core/dtoi.h"
 #include "core/exit_status.h"
+#include "core/message_box.h"
 #include "core/window_messages.h"
 #include "draw/dd_blit.h"
 #include "draw/dd_create.h"
@@ -217,8 +218,7 @@ int cMesWindow::AllocSurface(int nIndex) {
     // The pair leaves the pool again; the window keeps no surface, renders
     // and draws nothing, and the program closes in order.
     DDRemoveSurfaceList(Off_Msg, MsgWinList, &*it);
-    SetErrorExit();
-    PostMainWindow(WM_CLOSE, 0, 0);
+    ErrorExit("a message window's surface (%d x %d) cannot be made", m_nWidth, m_nHeight);
     return 0;
   }
   m_lpSurface = &*it;

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/scene_mgr.h"
 #include "core/exit_status.h"
+#include "core/message_box.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
 #include "draw/dd_surface.h"
@@ -36,10 +37,7 @@ bool BeginLoopFrame() {
     return false;
   }
   WaitFrame();
-  if (!SceneMgr.RestoreSurfaces()) {
-    SetErrorExit();
-    PostMainWindow(WM_CLOSE, 0, 0);
-  }
+  if (!SceneMgr.RestoreSurfaces()) ErrorExit("the pictures lost with the display cannot be restored");
   return true;
 }
 

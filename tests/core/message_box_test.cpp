@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "core/message_box.h"
 #include "host/close_request.h"
@@ -59,11 +60,18 @@ TEST_F(Boxes, ErrorFormsAndExits) {
   int closes = host::CloseRequestCount();
   OutOfMemory();
   EXPECT_EQ(host::CloseRequestCount(), closes + 1);
-  ErrorExit("scene %d failed", 3);  // goes to the trace log only
+  // A fatal error says why (a box, printed on standard error without a
+  // window) and ends with the error exit.
+  ResetExitStatus();
+  ErrorExit("scene %d failed", 3);
   EXPECT_EQ(host::CloseRequestCount(), closes + 2);
+  EXPECT_EQ(ExitStatus(), 1);
+  ResetExitStatus();
 
   auto boxes = host::TakeShownBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].request.text, "scene 3 failed");
+  EXPECT_EQ(boxes[2].request.caption, kErrorUtf8);
   EXPECT_EQ(boxes[0].request.text, std::string(1023, 'e'));
   EXPECT_EQ(boxes[1].request.text, "\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x81\x8C\xE4\xB8\x8D\xE8\xB6\xB3"
                                    "\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99\xEF\xBC\x81");
