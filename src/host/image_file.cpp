@@ -49,8 +49,9 @@ bool JpegSize(const uint8_t* d, size_t n, int64_t& w, int64_t& h) {
   return false;
 }
 
-// A picture file read forwards through a buffer of the head's size. Bytes
-// skipped beyond the buffer are never read: the next read starts past them.
+// A picture file read forwards through a buffer of the head's size. An
+// empty buffer is filled with only as much as the next step asks for, so
+// that bytes skipped are never read: the next read starts past them.
 class PictureFile {
  public:
   explicit PictureFile(int fd) : m_fd(fd), m_buf(kImageHeadBytes) {}
@@ -58,16 +59,13 @@ class PictureFile {
   PictureFile(const PictureFile&) = delete;
   PictureFile& operator=(const PictureFile&) = delete;
 
-  // The buffered bytes not taken yet; the buffer is filled when empty (with
-  // as much as it holds, or the rest of the file). Empty at the file's end.
-  const uint8_t* Data() {
-    Fill();
-    return m_buf.data() + m_at;
-  }
-  size_t Size() {
-    Fill();
+  // The buffered bytes not taken yet; an empty buffer is first filled with
+  // up to `want` bytes (at most the head's size). None at the file's end.
+  size_t Avail(uint64_t want) {
+    if (m_at == m_end && !m_failed) Fill(static_cast<size_t>(std::min<uint64_t>(want, m_buf.size())));
     return m_end - m_at;
   }
+  const uint8_t* Data() const { return m_buf.data() + m_at; }
   bool Failed() const { return m_failed; }
 
   void Take(size_t n) { m_at += std::min(n, m_end - m_at); }
@@ -81,7 +79,7 @@ class PictureFile {
   // false when the file or the limit ended it first.
   bool Copy(uint64_t n, PooledBytes& out, uint64_t limit) {
     while (n > 0) {
-      const size_t have = Size();
+      const size_t have = Avail(n);
       if (have == 0 || out.size() >= limit) return false;
       const size_t take = static_cast<size_t>(std::min<uint64_t>({n, have, limit - out.size()}));
       out.insert(out.end(), Data(), Data() + take);
@@ -90,10 +88,11 @@ class PictureFile {
     }
     return true;
   }
-  // Appends bytes up to the next 0xFF (not taken); false as Copy.
-  bool CopyToMarker(PooledBytes& out, uint64_t limit) {
-    for (;;) {
-      const size_t have = Size();
+  // Appends bytes up to the next 0xFF (not taken); false as Copy. Where a
+  // marker is due, the reads start small and grow as long as none comes.
+  bool CopyToMarker(PooledBytes& out, uint64_t limit, bool markerDue) {
+    for (size_t want = markerDue ? 2 : m_buf.size();; want = std::min(want * 2, m_buf.size())) {
+      const size_t have = Avail(want);
       if (have == 0 || out.size() >= limit) return false;
       const uint8_t* d = Data();
       const void* ff = std::memchr(d, 0xFF, have);
@@ -106,11 +105,10 @@ class PictureFile {
   }
 
  private:
-  void Fill() {
-    if (m_at < m_end || m_failed) return;
+  void Fill(size_t want) {
     m_at = m_end = 0;
-    while (m_end < m_buf.size()) {
-      const ssize_t n = ::pread(m_fd, m_buf.data() + m_end, m_buf.size() - m_end, static_cast<off_t>(m_next));
+    while (m_end < want) {
+      const ssize_t n = ::pread(m_fd, m_buf.data() + m_end, want - m_end, static_cast<off_t>(m_next));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) m_failed = true;
       if (n <= 0) break;
@@ -164,10 +162,11 @@ void KeepPngChunks(PictureFile& f, PooledBytes& out, uint64_t limit) {
 // byte up to EOI; `out` stops at `limit` bytes, which the frame header
 // tightens to what its size can need.
 void KeepJpegSegments(PictureFile& f, PooledBytes& out, uint64_t limit) {
+  bool scan = false;  // in coded data, after a scan's header
   for (;;) {
-    if (!f.CopyToMarker(out, limit)) return;
+    if (!f.CopyToMarker(out, limit, !scan)) return;
     f.Take(1);  // the 0xFF
-    if (f.Size() == 0) {
+    if (f.Avail(1) == 0) {
       out.push_back(0xFF);
       return;
     }
@@ -181,21 +180,17 @@ void KeepJpegSegments(PictureFile& f, PooledBytes& out, uint64_t limit) {
       continue;
     }
     uint8_t len[2];
-    if (f.Size() < 2) {  // the length across the buffer's end, or the file's
-      for (uint8_t& b : len) {
-        if (f.Size() == 0) {
-          out.insert(out.end(), {0xFF, m});
-          return;
-        }
-        b = f.Data()[0];
-        f.Take(1);
+    for (uint8_t& b : len) {
+      if (f.Avail(2) == 0) {
+        out.insert(out.end(), {0xFF, m});
+        return;
       }
-    } else {
-      std::memcpy(len, f.Data(), 2);
-      f.Take(2);
+      b = f.Data()[0];
+      f.Take(1);
     }
     // The decoder reads a length below 2 as no data.
     const uint32_t body = std::max(Be16(len), uint16_t{2}) - 2u;
+    scan = m == 0xDA;
     const bool passedOver = (m >= 0xE1 && m <= 0xED) || m == 0xEF || m == 0xFE;
     if (passedOver) {
       f.Skip(body);
@@ -275,8 +270,8 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
   const uint64_t fileSize = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   // The rest only as far as the header says the picture can need: what
   // follows the picture's own data is never read.
+  const size_t n = f.Avail(kImageHeadBytes);
   const uint8_t* head = f.Data();
-  const size_t n = f.Size();
   const uint64_t limit = std::min<uint64_t>(ImageFileBytesBound(head, n), kMaxWholeFileBytes);
   PooledBytes bytes;
   bytes.reserve(static_cast<size_t>(std::min(std::max<uint64_t>(fileSize, n), limit)));
