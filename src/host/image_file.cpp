@@ -141,7 +141,8 @@ void KeepPngChunks(PictureFile& f, PooledBytes& out, uint64_t limit) {
     const uint8_t* type = &out[at + 4];
     if (length > 0x7FFFFFFFu) return;
     // A name of other bytes than letters is refused by the decoder, whatever it is.
-    const bool named = std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    const bool named =
+        std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
     const bool critical = (type[0] & 0x20) == 0;
     const bool changesPixels = ChunkIs(type, "tRNS") || ChunkIs(type, "gAMA") || ChunkIs(type, "cHRM") ||
                                ChunkIs(type, "sRGB") || ChunkIs(type, "iCCP");
@@ -199,13 +200,11 @@ void KeepJpegSegments(PictureFile& f, PooledBytes& out, uint64_t limit) {
     const size_t at = out.size();
     out.insert(out.end(), {0xFF, m, len[0], len[1]});
     if (!f.Copy(body, out, limit)) return;
-    int64_t w = 0, h = 0;
     const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
     if (frame && body >= 5) {
-      w = Be16(&out[at + 7]);
-      h = Be16(&out[at + 5]);
+      const int64_t w = Be16(&out[at + 7]), h = Be16(&out[at + 5]);
       if (w <= 0 || h <= 0 || ImageSizeTooLarge(w, h)) return;  // refused from the header
-      limit = std::min(limit, out.size() + static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 16 + kImageExtraBytes);
+      limit = std::min(limit, out.size() + static_cast<uint64_t>(w * h) * 16 + kImageExtraBytes);
     }
   }
 }

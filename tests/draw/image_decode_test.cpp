@@ -243,7 +243,8 @@ TEST(ImageDecode, MetadataTheDecoderPassesOverIsSkipped) {
     ASSERT_GT(c.withMetadata.size(), 8u << 20);
     {
       std::ofstream f(path, std::ios::binary | std::ios::trunc);
-      f.write(reinterpret_cast<const char*>(c.withMetadata.data()), static_cast<std::streamsize>(c.withMetadata.size()));
+      const std::vector<uint8_t>& b = c.withMetadata;
+      f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     host::DecodedImage img;
     std::string why;

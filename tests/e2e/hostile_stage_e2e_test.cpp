@@ -449,8 +449,8 @@ TEST_F(HostileStage, LayerPictureWithLargeMetadataIsDrawn) {
   host::DecodedImage meadow;
   ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/back/Meadow.bmp", meadow));
   ASSERT_EQ(meadow.indices.size(), static_cast<size_t>(meadow.width) * meadow.height);
-  const std::vector<uint8_t> png = fixture::IndexedPng(meadow.width, meadow.height, meadow.palette,
-                                                       std::vector<uint8_t>(meadow.indices.begin(), meadow.indices.end()));
+  const std::vector<uint8_t> indices(meadow.indices.begin(), meadow.indices.end());
+  const std::vector<uint8_t> png = fixture::IndexedPng(meadow.width, meadow.height, meadow.palette, indices);
   std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
   text.resize(8u << 20, 'x');
   const std::vector<uint8_t> files[2] = {png, fixture::WithChunkBeforeIdat(png, fixture::PngChunk("tEXt", text))};
