@@ -143,8 +143,7 @@ struct ClosedAtEnd {
 };
 
 template <class Bytes>
-bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing,
-                       bool headOnly = false) {
+bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing) {
   missing = false;
   OpenFailure why = OpenFailure::kNone;
   int fd = OpenRegularFile(hostPath, &why);
@@ -155,7 +154,7 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
   }
   const ClosedAtEnd closer{fd};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || (!headOnly && st.st_size > maxBytes)) {
+  if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
     missing = true;  // larger than any file of its kind: none of its kind is there
     return false;
   }
@@ -163,9 +162,7 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
   out.reserve(static_cast<size_t>(std::min<long long>(st.st_size, maxBytes)));
   uint8_t buf[65536];
   for (;;) {
-    const long long room = maxBytes - static_cast<long long>(out.size());
-    if (headOnly && room <= 0) break;
-    ssize_t n = ::read(fd, buf, headOnly ? static_cast<size_t>(std::min<long long>(room, sizeof buf)) : sizeof buf);
+    ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -185,10 +182,6 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
 
 bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing) {
   return ReadWholeFileInto(hostPath, out, maxBytes, missing);
-}
-
-bool ReadFileHead(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing) {
-  return ReadWholeFileInto(hostPath, out, maxBytes, missing, true);
 }
 
 bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& head, std::vector<uint8_t>& tail,

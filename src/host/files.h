@@ -44,9 +44,6 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long 
 // fresh pages.
 using PooledBytes = std::vector<uint8_t, UnclearedPixelAlloc<uint8_t>>;
 bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing);
-// The first `maxBytes` of a regular file (all of a shorter one) into `out`:
-// the rest of a larger file is never read. False as ReadWholeFile.
-bool ReadFileHead(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing);
 // The first and the last `n` bytes of a regular file (all of a shorter one,
 // twice) and its size, without reading what lies between. False as
 // ReadWholeFile.

@@ -49,15 +49,18 @@ bool TakeImageTooLarge(int64_t& width, int64_t& height);
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);
 
 // Reads and decodes a file (host path). The header is read first: a picture
-// beyond the bounds is refused from it, and no more of the file is read than
+// beyond the bounds is refused from it, and no more of the file is held than
 // its kind can need for the size the header gives (whatever follows the
-// picture's own data, a hole of a gigabyte included, stays unread).
+// picture's own data, a hole of a gigabyte included, stays unread). What the
+// decoder passes over and the format lets grow without limit (PNG text and
+// other ancillary chunks, JPEG application segments and comments) is skipped
+// without being read, wherever it lies.
 bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* why = nullptr);
 // The bytes of a header read before the rest of a picture file.
 constexpr size_t kImageHeadBytes = 64 * 1024;
-// The most bytes a picture file starting with `head` can need: its headers
-// and what its kind takes at most for the pixels the header gives. A header
-// giving a size beyond the bounds, or no size, needs only itself.
+// The most bytes a picture file starting with `head` can need held: its
+// headers and what its kind takes at most for the pixels the header gives. A
+// header giving a size beyond the bounds, or no size, needs only itself.
 uint64_t ImageFileBytesBound(const uint8_t* head, size_t n);
 
 // Encoders used by the tests to build fixtures in memory.

@@ -22,13 +22,11 @@ std::string HostPathOf(const char* path) { return host::ResolvePath((path && *pa
 
 }  // namespace
 
-bool OpenDataFile(const char* path, cDataFile& out) { return OpenDataFile(path, out, kMaxDataFileBytes); }
-
-bool OpenDataFile(const char* path, cDataFile& out, long long maxBytes) {
+bool OpenDataFile(const char* path, cDataFile& out) {
   const std::string hostPath = HostPathOf(path);
   std::vector<uint8_t> bytes;
   bool bMissing = true;
-  if (hostPath.empty() || !host::ReadWholeFile(hostPath, bytes, std::min(maxBytes, kMaxDataFileBytes), bMissing)) {
+  if (hostPath.empty() || !host::ReadWholeFile(hostPath, bytes, kMaxDataFileBytes, bMissing)) {
     if (bMissing) {
       // As the system: the too-new flag keeps its value when there is no file.
       tLastOpen.bMissing = true;

@@ -1,6 +1,6 @@
 #pragma once
 // Data files judged before they are read: the ends of a file without what lies
-// between, and a read bounded tighter than by the kind of file alone.
+// between.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,7 +19,3 @@ struct cDataFileEnds {
 // of a data file, without reading the rest. False wherever OpenDataFile would
 // fail (LastOpenResult is left alone).
 bool PeekDataFile(const char* path, size_t nHead, cDataFileEnds& out);
-
-// OpenDataFile for a file that holds at most `maxBytes` (the bound of data
-// files still applies): a larger file is not read and fails as damaged.
-bool OpenDataFile(const char* path, cDataFile& out, long long maxBytes);

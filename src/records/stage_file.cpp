@@ -12,7 +12,6 @@
 #include "core/text.h"
 #include "core/thread.h"
 #include "core/window_messages.h"
-#include "host/byte_order.h"
 #include "host/close_request.h"
 #include "host/message_queue.h"
 #include "host/sleep.h"
@@ -45,7 +44,6 @@ constexpr uint32_t kPumpWaitMs = 5;
 // and `done`; the caller reads them only after the join.
 struct cStageLoadJob {
   std::string path;
-  long long maxBytes = 0;  // what the file may hold, judged from its ends
   cStageData stage;  // starts as a copy of the stage in play
   cLoadEnv env;
   int result = 0;
@@ -59,7 +57,7 @@ unsigned StageLoadThreadProc(void* arg) {
   // No snapshot is needed: the copy is thrown away when the read fails.
   try {
     cDataFile file;
-    if (OpenDataFile(job->path.c_str(), file, job->maxBytes)) {
+    if (OpenDataFile(job->path.c_str(), file)) {
       cReader r = MakeReader(file, &job->env);
       job->result = job->stage.Load(r) && r.Ok() ? 1 : 0;
     }
@@ -134,42 +132,15 @@ void ReportReadError(const char* path) {
   StageErrorBox(text);
 }
 
-namespace {
-
-// What a stage holds at most, as the read checks it and as the kit writes it:
-// a cell's placements, a block, a character and an item with the int32 0
-// before each, take 289 bytes without names or conditions (65 + 155 + 69);
-// the rest is their names and conditions.
-constexpr long long kStageFileBytesPerCell = 1024;
-// The rest of a stage: the flows of its characters, at most
-// kMaxStageUnrolledCmds commands of at least 44 bytes each (46 MB); the three
-// palettes as far as an index (16 bits) can name them, 32768 entries of 277
-// bytes without names (9 MB); its header, layers and 1000 names.
-constexpr long long kStageFileBaseBytes = 64LL << 20;
-// The map's width and height: the first and fourth fields of the stage's
-// record part, after its field count.
-constexpr size_t kStageSizeHeadBytes = 20;
-
-int32_t Le32At(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(host::Le32(&b[at])); }
-
-}  // namespace
-
-long long StageFileBytesBound(int32_t w, int32_t h) {
-  const int64_t cells = CheckMapSize(w, h) == eMapSize::kOk ? int64_t{w} * h : kMaxMapCells;
-  return kStageFileBaseBytes + cells * kStageFileBytesPerCell;
-}
-
-int CheckStageTrailer(const char* path, long long* readBound) {
-  // Only the ends are read: a file that does not end in the marker, or that
-  // is larger than its map lets a stage be, is refused without reading what
-  // comes before.
+int CheckStageTrailer(const char* path) {
+  // Only the version and the last 4 bytes are read: a file that does not end
+  // in the marker is refused without reading what comes before it. Its size
+  // is left to the read, which takes any data file's: a legal stage's flows
+  // and texts can fill all of that (a message command with its longest text
+  // is over 5 KB).
   cDataFileEnds ends;
-  if (readBound) *readBound = StageFileBytesBound(-1, -1);
-  if (!PeekDataFile(path, kStageSizeHeadBytes, ends)) return 1;  // the read that follows reports it
-  const bool bSized = ends.head.size() >= kStageSizeHeadBytes;
-  const long long bound = StageFileBytesBound(bSized ? Le32At(ends.head, 4) : -1, bSized ? Le32At(ends.head, 16) : -1);
-  if (readBound) *readBound = bound;
-  if (ends.nSize <= bound && (ends.nVersion <= 173 || ends.nTail == kStageEndMarker)) return 1;
+  if (!PeekDataFile(path, 0, ends)) return 1;  // the read that follows reports it
+  if (ends.nVersion <= 173 || ends.nTail == kStageEndMarker) return 1;
   StageErrorBox(StrF(ja::StageFileDamaged, PathForDisplay(path).c_str()));
   CloseOnError();
   return 0;
@@ -193,13 +164,11 @@ int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLo
   }
   PathToRelativeStr(p);
   StageData.m_strLoadPath = p;
-  long long maxBytes = 0;
-  if (!CheckStageTrailer(p.c_str(), &maxBytes)) return 0;
+  if (!CheckStageTrailer(p.c_str())) return 0;
   StageData.m_bLoaded = 0;
 
   auto job = std::make_unique<cStageLoadJob>();
   job->path = p;
-  job->maxBytes = maxBytes;
   job->stage = StageData;
   job->env = EnvOf(env);
   job->env.stage = {&job->stage.m_vPalBlocks, &job->stage.m_vPalCharas, &job->stage.m_vPalItems};

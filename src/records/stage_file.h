@@ -40,15 +40,9 @@ void ReportReadError(const char* path);
 // it was), so that it is told as that and not as a bad file.
 int LoadStageFile(const char* path, int bFindVersion, cStageData* out, const cLoadEnv* env = nullptr);
 // 0 after the box (and a close request) when a file of version 174 or later
-// does not end with the end marker, or when a file is larger than a stage of
-// its map can be (StageFileBytesBound); 1 otherwise (a missing file included),
-// and `readBound` (when given) receives the bytes the read may take. Only
-// the file's ends are read.
-int CheckStageTrailer(const char* path, long long* readBound = nullptr);
-// The most bytes a stage file of a w x h map can hold: a placed block,
-// character and item in every cell, the palettes and the flows at their
-// bounds. A size the read refuses counts as the largest map.
-long long StageFileBytesBound(int32_t w, int32_t h);
+// does not end with the end marker; 1 otherwise (a missing file included).
+// Only the file's ends are read.
+int CheckStageTrailer(const char* path);
 // The window thread: while it waits for a read its messages go to
 // `windowProc`, and a close taken meanwhile is posted again after the read.
 // The shell installs its main queue at start-up; other threads' messages are

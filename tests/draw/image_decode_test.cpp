@@ -10,6 +10,7 @@
 
 #include "draw_fixture.h"
 #include "fixtures/proc_self.h"
+#include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
 
 using drawtest::MakeBmp;
@@ -200,6 +201,60 @@ TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsHeaderAllows) {
     if (c.ok) {
       EXPECT_GT(img.width * img.height, 0) << c.name;
     }
+  }
+  std::filesystem::remove(path);
+}
+
+// Metadata that the decoder passes over and the format lets grow without
+// limit is skipped wherever it lies, not read: a PNG with an 8 MB text chunk
+// before its data (its bytes past the bound of a picture of its size, which
+// refused it) and a JPEG with 8 MB of application segments and a comment
+// before its frame decode to the same pixels as without them, and reading
+// them takes far less than their size.
+TEST(ImageDecode, MetadataTheDecoderPassesOverIsSkipped) {
+  std::vector<uint32_t> px(64 * 48);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  std::vector<uint8_t> png, jpg;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  ASSERT_TRUE(host::EncodeJpeg(px.data(), 64, 48, 90, jpg));
+  std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+  text.resize(8u << 20, 'x');
+  // After SOI and the JFIF segment (APP0): 128 APP1 segments of 64 KB and a
+  // comment of 64 KB.
+  ASSERT_TRUE(jpg.size() > 20 && jpg[2] == 0xFF && jpg[3] == 0xE0);
+  std::vector<uint8_t> segments;
+  for (int i = 0; i <= 128; ++i) {
+    segments.insert(segments.end(), {0xFF, static_cast<uint8_t>(i < 128 ? 0xE1 : 0xFE), 0xFF, 0xFF});
+    segments.resize(segments.size() + 0xFFFD, static_cast<uint8_t>(i));
+  }
+  std::vector<uint8_t> jpgWithSegments = jpg;
+  jpgWithSegments.insert(jpgWithSegments.begin() + 4 + (jpg[4] << 8 | jpg[5]), segments.begin(), segments.end());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> plain, withMetadata;
+  } cases[] = {
+      {"png text chunk", png, fixture::WithChunkBeforeIdat(png, fixture::PngChunk("tEXt", text))},
+      {"jpeg application segments and comment", jpg, jpgWithSegments},
+  };
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-metadata-" + std::to_string(getpid()) + ".img");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.withMetadata.size(), 8u << 20);
+    {
+      std::ofstream f(path, std::ios::binary | std::ios::trunc);
+      const std::vector<uint8_t>& b = c.withMetadata;
+      f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    host::DecodedImage img;
+    std::string why;
+    const long long before = fixture::BytesRead();
+    ASSERT_TRUE(host::LoadImageFile(path.string(), img, &why)) << why;
+    EXPECT_LT(fixture::BytesRead() - before, 1 << 20);
+    const host::DecodedImage plain = Decode(c.plain);
+    EXPECT_EQ(img.width, 64);
+    EXPECT_EQ(img.height, 48);
+    EXPECT_EQ(AsVector(img.pixels), AsVector(plain.pixels));
   }
   std::filesystem::remove(path);
 }

@@ -3,26 +3,32 @@
 // refused at load with the stage-file error that names the file, and the run
 // ends as an error; a flow just under the command limit neither freezes the
 // stage start nor keeps a close request waiting; a frame's block toggles cost
-// the same however many the attempt has made.
+// the same however many the attempt has made. Large legal files are no
+// damage: a stage of long messages past 64 MB plays, and a backdrop with
+// megabytes of metadata is drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
 #include "flow/move_fields.h"
 #include "host/cp932.h"
+#include "host/image_decode.h"
 #include "player_process.h"
 #include "records/ed_shot.h"
 #include "records/flow.h"
@@ -38,6 +44,8 @@ using e2e::TempDir;
 // time takes many minutes under the sanitizers.
 constexpr int kHangGuardMs = 15 * 60 * 1000;
 constexpr const char* kStage = "data/stg4/goal.stg4_816";
+// The first stage of the world map, over the meadow backdrop.
+constexpr const char* kMeadowWalk = "data/stg4/w01-1.stg4_816";
 // The stage-file error's text after the name, as the headless box prints it.
 constexpr const char* kReadFailed = " の読み込みに失敗しました！";
 
@@ -58,12 +66,12 @@ class HostileStage : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
   }
 
-  // Reads the short walk as the sample game wrote it, lets `edit` change it
-  // and writes it in its place.
-  void Edit(const std::function<void(cStageData&)>& edit) {
+  // Reads a stage (the short walk unless told) as the sample game wrote it,
+  // lets `edit` change it and writes it in its place.
+  void Edit(const std::function<void(cStageData&)>& edit, const char* stage = kStage) {
     std::string from, to;
-    ASSERT_TRUE(host::Utf8ToCp932(std::string(TW_BUILD_DIR) + "/sample-game/" + kStage, from));
-    ASSERT_TRUE(host::Utf8ToCp932(dir_ / kStage, to));
+    ASSERT_TRUE(host::Utf8ToCp932(std::string(TW_BUILD_DIR) + "/sample-game/" + stage, from));
+    ASSERT_TRUE(host::Utf8ToCp932(dir_ / stage, to));
     auto s = std::make_unique<cStageData>();
     ASSERT_TRUE(s->LoadFromFile(from.c_str()));
     edit(*s);
@@ -436,6 +444,31 @@ TEST_F(HostileStage, LayerPictureBeyondTheBoundIsNamedAndLeftOut) {
       << p.Stderr();
 }
 
+// A picture's metadata is no part of what its size bounds: the meadow
+// backdrop as an indexed PNG with an 8 MB text chunk before its data (which
+// was refused, the stage drawn without it) is drawn exactly as the same PNG
+// without the chunk.
+TEST_F(HostileStage, LayerPictureWithLargeMetadataIsDrawn) {
+  host::DecodedImage meadow;
+  ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/back/Meadow.bmp", meadow));
+  ASSERT_EQ(meadow.indices.size(), static_cast<size_t>(meadow.width) * meadow.height);
+  const std::vector<uint8_t> indices(meadow.indices.begin(), meadow.indices.end());
+  const std::vector<uint8_t> png = fixture::IndexedPng(meadow.width, meadow.height, meadow.palette, indices);
+  std::vector<uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+  text.resize(8u << 20, 'x');
+  const std::vector<uint8_t> files[2] = {png, fixture::WithChunkBeforeIdat(png, fixture::PngChunk("tEXt", text))};
+  std::map<int, host::DecodedImage> shots[2];
+  for (int i = 0; i < 2; ++i) {
+    std::ofstream(dir_ / "bmp/back/Meadow.bmp", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(files[i].data()), static_cast<std::streamsize>(files[i].size()));
+    shots[i] = e2e::PicturesAt(dir_.path(), {kMeadowWalk}, {60});
+  }
+  ASSERT_EQ(shots[0].count(60) + shots[1].count(60), 2u);
+  const host::DecodedImage &plain = shots[0].at(60), &withText = shots[1].at(60);
+  ASSERT_EQ(plain.pixels.size(), withText.pixels.size());
+  EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), withText.pixels.begin()));
+}
+
 // Resident memory of a running process in MB, or -1 once it has gone.
 long ResidentMb(pid_t pid) {
   std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
@@ -557,6 +590,29 @@ TEST_F(HostileStage, FlowsUnrolledPastTheStageBoundAreRefused) {
     EXPECT_NE(p.Stderr().find("フローのループを展開したコマンドが多すぎます。"), std::string::npos)
         << c.what << "\n" << p.Stderr();
   }
+}
+
+// A stage's size is no sign of damage below any data file's 256 MB: the
+// kit writes a message command with its longest text (5,119 bytes) in over
+// 5 KB, so a stage within every bound of its read passes 64 MB and 1 KB a
+// cell (which refused it as damaged from its ends) with some fourteen
+// thousand of them. Written by the stage's own writer, it loads and plays.
+TEST_F(HostileStage, StageOfLongMessagesPastSixtyFourMegabytesPlays) {
+  long long oldBound = 0;
+  Edit(
+      [&](cStageData& s) {
+        oldBound = (64LL << 20) + int64_t{s.m_nWidth} * s.m_nHeight * 1024;
+        cFlowCmd say = Cmd(19);
+        say.m_strText.assign(5000, 'a');
+        AddUnplacedEntry(s, IdleFlow(std::vector<cFlowCmd>(static_cast<size_t>(oldBound / 5000) + 1, say)));
+      },
+      kMeadowWalk);
+  const auto size = static_cast<long long>(std::filesystem::file_size(dir_ / kMeadowWalk));
+  ASSERT_GT(size, oldBound);
+  ASSERT_LT(size, 256LL << 20);
+  PlayerProcess p(dir_.path(), {"--headless", "--frames", "60", kMeadowWalk});
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("破損"), std::string::npos) << p.Stderr();
 }
 
 // Loops whose blocks are only loops (unrolling one re-creates the next)

@@ -103,32 +103,32 @@ TEST_F(StageFileTest, TrailerFromVersion174) {
   EXPECT_EQ(m_boxes.size(), 1u);
 }
 
-// A file's size is judged from its ends before it is read: a stage followed
-// by a hole to 255 MB does not end in the marker (read whole, it took 5 s and
-// 529 MB before the refusal), and one padded before its marker is larger than
-// a stage of its map can be (64 MB for the palettes and flows, 1 KB a cell).
-// Both are refused as damaged without reading what lies between; a file up to
-// the bound of its map is read (what follows the records is never looked at).
+// A file is judged from its ends before it is read: a stage followed by a
+// hole to 255 MB does not end in the marker (read whole, it took 5 s and
+// 529 MB before the refusal) and is refused as damaged, and one beyond any
+// data file's size (256 MB) fails its read; neither reads what lies between.
+// A file's size is no sign of damage below that: a stage padded before its
+// marker past 64 MB and 1 KB a cell is read (what follows the records is
+// never looked at), as legal stages with long texts are that large.
 TEST_F(StageFileTest, AFileIsJudgedFromItsEndsBeforeItIsRead) {
-  constexpr long long kSmall = (64LL << 20) + 40 * 15 * 1024;  // the bound of a 40 x 15 map
+  constexpr const char* kDamaged = "ステージファイル data/stg4/pad.stg4_816 が破損しています！";
+  constexpr const char* kReadFailed = "ステージファイル data/stg4/pad.stg4_816 の読み込みに失敗しました！";
   struct Case {
     const char* what;
-    int w, h;
     long long size;  // the padded file's size
     bool marker;     // the marker ends the padding
-    bool loads;
+    const char* box;  // null: it loads
   } cases[] = {
-      {"no marker", 40, 15, 255LL << 20, false, false},
-      {"padded past its map's bound", 40, 15, kSmall + 1, true, false},
-      {"padded to its map's bound", 40, 15, kSmall, true, true},
-      {"padded past a smaller map's bound", 1000, 1000, kSmall + 1, true, true},
+      {"no marker", 255LL << 20, false, kDamaged},
+      {"past 64 MB and 1 KB a cell", (64LL << 20) + 40 * 15 * 1024 + 1, true, nullptr},
+      {"past any data file's size", (256LL << 20) + 1, true, kReadFailed},
   };
   const std::string path = "data/stg4/pad.stg4_816";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_boxes.clear();
     StageData = cStageData();
-    const ByteBuilder body = StageFileAt(816, c.w, true, kStageEndMarker, c.h);
+    const ByteBuilder body = StageFileAt(816, 40, true, kStageEndMarker, 15);
     Write(path, c.marker ? body.Truncated(body.Size() - 4) : body);
     std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size - (c.marker ? 4 : 0)));
     if (c.marker) {
@@ -138,16 +138,17 @@ TEST_F(StageFileTest, AFileIsJudgedFromItsEndsBeforeItIsRead) {
     }
     ASSERT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(c.size));
     const long long before = fixture::BytesRead();
-    EXPECT_EQ(LoadStageFile("data\\stg4\\pad.stg4_816", 0, nullptr), c.loads ? 1 : 0);
-    if (c.loads) {
+    EXPECT_EQ(LoadStageFile("data\\stg4\\pad.stg4_816", 0, nullptr), c.box ? 0 : 1);
+    if (!c.box) {
       EXPECT_TRUE(m_boxes.empty());
-      EXPECT_EQ(StageData.m_nWidth, c.w);
+      EXPECT_EQ(StageData.m_nWidth, 40);
       continue;
     }
     EXPECT_LT(fixture::BytesRead() - before, 1 << 20);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], "ステージファイル data/stg4/pad.stg4_816 が破損しています！");
+    EXPECT_EQ(m_boxes[0], c.box);
   }
+  std::filesystem::remove(path);
 }
 
 TEST_F(StageFileTest, FailuresLeaveTheStageInPlay) {
