@@ -12,7 +12,10 @@
 #include "draw/dd_font.h"
 #include "draw/dd_glyph.h"
 #include "app/main_window.h"
+#include "core/exit_status.h"
 #include "core/window_messages.h"
+#include "host/close_request.h"
+#include "host/message_box.h"
 #include "play/hero.h"
 #include "play/mes_window.h"
 #include "play/stage_lists.h"
@@ -440,9 +443,12 @@ namespace {
 
 // A window whose surface cannot be made (here a text far larger than any
 // picture the device makes) keeps no surface, renders and draws nothing,
-// and asks the program to close in order.
+// and closes the program in order, saying why.
 TEST_F(MesDrawTest, AWindowWithoutASurfaceDrawsNothingAndClosesTheProgram) {
   MainQueue().BindToCurrentThread();
+  host::ResetMessageBoxes();
+  host::SetHeadlessMessageBoxes(true);
+  const int closes = host::CloseRequestCount();
   std::string text;
   const std::string line(8000, 'a');
   for (int i = 0; i < 200; ++i) text += line + "\n";
@@ -453,7 +459,13 @@ TEST_F(MesDrawTest, AWindowWithoutASurfaceDrawsNothingAndClosesTheProgram) {
   EXPECT_EQ(w.m_lpSurface, nullptr);
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(MsgWinList.empty());
-  EXPECT_TRUE(MainQueue().HasPosted(WM_CLOSE));
+  EXPECT_EQ(host::CloseRequestCount(), closes + 1);
+  EXPECT_EQ(ExitStatus(), 1);
+  ResetExitStatus();
+  const auto boxes = host::TakeShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].request.text.find("message window"), std::string::npos);
+  host::ResetMessageBoxes();
   FillAll(BackBuffer, 0xFF123456u);
   for (int k = 0; k < 12; ++k) EXPECT_EQ(w.Draw(&BackBuffer, 0), 0);
   for (int y = 0; y < 480; ++y)
