@@ -19,6 +19,7 @@
 #include "host/image_decode.h"
 #include "host/wav_file.h"
 #include "player_process.h"
+#include "playthrough_story.h"
 #include "sample_common.h"
 #include "records/database.h"
 #include "records/palette_data.h"
@@ -646,6 +647,24 @@ TEST(HeavyGame, FramesAfterALoadTakeFewPageFaults) {
     EXPECT_GE(FpsField(p.Stdout(), "faults_worst_frame"), 2) << p.Stdout();
     EXPECT_LE(FpsField(p.Stdout(), "settled_faults_max"), faults) << p.Stdout();
   }
+}
+
+// The story's first stage entry, from the world map (frame 332): the play's
+// work surfaces that the entry draws into whole come mapped (from what the
+// map freed, or in huge pages), not page by page on the frame. Left on
+// small pages, they took some 1,100-1,900 faults in that one frame (2,400
+// pages); in huge pages and reused blocks a few hundred at most, the
+// sanitizers' shadow of fresh memory included.
+TEST(Story, EnteringTheFirstStageTakesFewPageFaults) {
+  TempDir dir;
+  fs::copy(kGame, dir.path(), fs::copy_options::recursive);
+  std::ofstream(dir / "story.txt") << story::BuildScript();
+  e2e::PlayerProcess p(dir.path(), {"--project", ".", "--headless", "--fps-report", "--frames", "520", "--input",
+                                    dir / "story.txt"});
+  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+  const long faults = FpsField(p.Stdout(), "faults_max");
+  ASSERT_GE(faults, 0) << p.Stdout();
+  EXPECT_LE(faults, 700) << p.Stdout();
 }
 
 // A picture the flows show but the project lacks: the error box names the
