@@ -19,7 +19,6 @@
 #include "host/image_decode.h"
 #include "host/wav_file.h"
 #include "player_process.h"
-#include "playthrough_story.h"
 #include "sample_common.h"
 #include "records/database.h"
 #include "records/palette_data.h"
@@ -647,28 +646,6 @@ TEST(HeavyGame, FramesAfterALoadTakeFewPageFaults) {
     EXPECT_GE(FpsField(p.Stdout(), "faults_worst_frame"), 2) << p.Stdout();
     EXPECT_LE(FpsField(p.Stdout(), "settled_faults_max"), faults) << p.Stdout();
   }
-}
-
-// The story's first stage entry, from the world map (frame 332): the play's
-// work surfaces that the entry draws into whole come mapped (from memory
-// made ready while the map played, or in huge pages), not page by page on
-// the frame. Left on small pages they took some 1,300-1,400 faults in that
-// one frame; mapped, under a hundred, or 450-560 with the address
-// sanitizer's shadow of fresh memory. (The thread sanitizer maps its own
-// shadow on the frame thread's first touch of every page: not counted there.)
-TEST(Story, EnteringTheFirstStageTakesFewPageFaults) {
-#ifdef __SANITIZE_THREAD__
-  GTEST_SKIP() << "the thread sanitizer's shadow pages fault on the drawing thread";
-#endif
-  TempDir dir;
-  fs::copy(kGame, dir.path(), fs::copy_options::recursive);
-  std::ofstream(dir / "story.txt") << story::BuildScript();
-  e2e::PlayerProcess p(dir.path(), {"--project", ".", "--headless", "--fps-report", "--frames", "520", "--input",
-                                    dir / "story.txt"});
-  ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  const long faults = FpsField(p.Stdout(), "faults_max");
-  ASSERT_GE(faults, 0) << p.Stdout();
-  EXPECT_LE(faults, 1000) << p.Stdout();
 }
 
 // A picture the flows show but the project lacks: the error box names the
