@@ -7,6 +7,7 @@
 #include <string>
 
 #include "draw/dd_texture.h"
+#include "host/clock.h"
 #include "host/pixel_alloc.h"
 
 namespace {
@@ -52,6 +53,27 @@ TEST(TextureMemory, BlackPicturesAreBlackOnReusedMemory) {
     ASSERT_TRUE(black.Create(c.w2, c.h2 + 2, 0xFF123456u));
     EXPECT_TRUE(AllWords(black, 0xFF123456u)) << "filled";
   }
+  host::DropKeptPixelBlocks();
+}
+
+// A black picture on fresh memory is left on small pages that map as they
+// are written. One the stage entry is about to draw into whole takes memory
+// that comes mapped instead (here a freed picture's, kept mapped), so that
+// the entry's frame does not fault its pages in one by one (1,024 for 4 MB);
+// it stays black.
+TEST(TextureMemory, APictureAboutToBeDrawnWholeTakesNoFaultsForItsPages) {
+  host::DropKeptPixelBlocks();
+  host::KeepPixelBlocks(size_t{64} << 20, 0);
+  cTexture black;
+  ASSERT_TRUE(black.Create(1024, 1024));
+  {
+    cTexture freed;
+    ASSERT_TRUE(freed.Create(1024, 1024, 0xFFFFFFFFu));
+  }
+  const uint64_t before = host::ThreadMinorFaults();
+  black.MapPages();
+  EXPECT_LE(host::ThreadMinorFaults() - before, 64u);
+  EXPECT_TRUE(AllWords(black, 0u));
   host::DropKeptPixelBlocks();
 }
 
