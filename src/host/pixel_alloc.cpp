@@ -43,7 +43,7 @@ struct Pool {
   std::size_t kept = 0;   // bytes of `blocks`
   std::size_t inUse = 0;  // bytes handed out
   std::size_t limit = kMappingBytes;    // bound on `kept` (see TrimLocked)
-  std::size_t ready = 0;                 // what the ready thread keeps ready
+  std::size_t ready = 0;                 // the bound, or 0 once a block could not be made ready
   // The huge pages (address / kHugePageBytes, ascending) of mappings made
   // of them that no part has been given back of: a block in one of them
   // is read through one huge-page mapping until its neighbours go.
@@ -381,24 +381,18 @@ void MapPixelPages(void* p, std::size_t bytes) noexcept {
   for (std::size_t i = 0; i < bytes; i += kPageBytes) page[i] = page[i];
 }
 
-void KeepPixelBlocks(std::size_t bound, std::size_t ready) {
+void KeepPixelBlocks(std::size_t bound) {
   Pool& pool = ThePool();
   std::vector<Kept> given;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.limit = bound;
-    pool.ready = std::min(ready, bound);
+    pool.ready = bound;
     TrimLocked(pool, bound, given);
     if (pool.kept + kMappedBytes <= pool.ready) StartReadyThreadLocked(pool);
   }
   pool.wake.notify_all();
   Unmap(given);
-}
-
-std::size_t KeptPixelBlockBytes() {
-  Pool& pool = ThePool();
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  return pool.kept;
 }
 
 std::size_t PixelBlockBytesInUse() {

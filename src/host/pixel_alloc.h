@@ -81,17 +81,12 @@ void MapPixelPages(void* p, std::size_t bytes) noexcept;
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
 // once (as ReleasePixelBlock gives them back). One thread, which lives for
-// the run, maps and writes fresh blocks until about `ready` bytes (at most
-// `bound`) are kept: the player makes ready all it keeps; a test that counts
-// what is kept asks for none, so that no block appears beside it. Returns
-// at once.
-void KeepPixelBlocks(std::size_t bound, std::size_t ready);
-// The bytes of freed or ready blocks kept for reuse (beyond the bound by
-// what shares huge pages with blocks in use).
-std::size_t KeptPixelBlockBytes();
+// the run, maps and writes fresh blocks until about `bound` bytes are kept,
+// so that the next entry's pictures find them ready. Returns at once.
+void KeepPixelBlocks(std::size_t bound);
 // The bytes of blocks handed out and not given back.
 std::size_t PixelBlockBytesInUse();
-// Keeps nothing until the next KeepPixelBlocks (as KeepPixelBlocks(0, 0)):
+// Keeps nothing until the next KeepPixelBlocks (as KeepPixelBlocks(0)):
 // waits for the thread that makes blocks ready to finish what it is doing,
 // and gives every kept block back to the system, as the pool does itself
 // when the system refuses a mapping.
