@@ -304,7 +304,7 @@ void DDKeepPictureMemory(int scene) {
   largest = std::max(largest, bytes);
   const std::size_t inUse = host::PixelBlockBytesInUse();
   const std::size_t ready = std::min(scene >= 0 ? largest : 0, kPixelMemoryBound > inUse ? kPixelMemoryBound - inUse : 0);
-  host::KeepPixelBlocks(ready, ready);
+  host::KeepPixelBlocks(ready);
 }
 
 void DDHoldPicturePreparation(bool held) { ThePreparer().Hold(held); }

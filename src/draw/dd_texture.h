@@ -79,10 +79,27 @@ class cTexture {
 
   // Fills the whole picture with one value (written as is).
   void Clear(uint32_t value);
-  // Brings every page of the picture's memory in now, its content unchanged:
-  // a black picture on fresh memory is otherwise mapped page by page, one
-  // fault each, as it is first drawn into.
-  void MapPages() { host::MapPixelPages(m_Words.data(), m_Words.size() * sizeof(uint32_t)); }
+  // Brings every page of the picture's memory in now, its content unchanged,
+  // for a picture about to be drawn into whole: fresh memory is otherwise
+  // mapped page by page, one fault each, as it is first drawn into. A black
+  // picture left unwritten on memory for a picture drawn in part (small
+  // pages, none mapped yet) takes a block that comes mapped instead (from
+  // what earlier scenes freed, or in huge pages).
+  void MapPages() {
+    if (m_nUnwrittenGeneration == m_nGeneration) {
+      try {
+        host::PixelBuffer<uint32_t> mapped;
+        if (!mapped.Allocate(m_Words.size()))
+          for (uint32_t& w : mapped) w = 0;
+        m_Words = std::move(mapped);
+        m_nUnwrittenGeneration = ~uint64_t{0};
+        return;
+      } catch (const std::bad_alloc&) {
+        // Mapped where it is.
+      }
+    }
+    host::MapPixelPages(m_Words.data(), m_Words.size() * sizeof(uint32_t));
+  }
 
  private:
   static bool ValidSize(int nWidth, int nHeight);

@@ -14,22 +14,18 @@
 namespace host {
 namespace {
 
-// Until a scene says what its next entry takes, at most this much is kept.
-constexpr std::size_t kFirstKeptLimit = std::size_t{8} << 20;
-// The ready thread maps and writes blocks of this size (whole huge pages).
-constexpr std::size_t kReadyUnit = std::size_t{8} << 20;
-// A block fresh from the system is cut from a mapping of at least this
-// much, the rest kept for the next blocks: a load's pictures then share
-// huge pages instead of each rounding its own up to one.
-constexpr std::size_t kFreshMapping = std::size_t{8} << 20;
-// A ready unit is mapped as a fresh block is, whole: nothing beyond it.
-static_assert(kReadyUnit >= kFreshMapping && kReadyUnit % kHugePageBytes == 0);
+// The pool's unit of fresh memory, whole huge pages. A block fresh from the
+// system is cut from a mapping of at least this much, the rest kept for the
+// next blocks (a load's pictures then share huge pages instead of each
+// rounding its own up to one); the ready thread maps and writes units of
+// it; until a scene sets the bound, at most this much is kept; and what is
+// kept beyond the bound so as not to split a huge page that a block in use
+// lies in stays within this much more, however the blocks in use are
+// scattered.
+constexpr std::size_t kMappingBytes = std::size_t{8} << 20;
+static_assert(kMappingBytes % kHugePageBytes == 0);
 
 constexpr std::size_t kPageBytes = 4096;
-// What may be kept beyond the bound so as not to split a huge page that a
-// block in use lies in: memory stays bounded however the blocks in use are
-// scattered.
-constexpr std::size_t kUnsplitSlack = std::size_t{8} << 20;
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
@@ -46,8 +42,8 @@ struct Pool {
   std::vector<Kept> blocks;
   std::size_t kept = 0;   // bytes of `blocks`
   std::size_t inUse = 0;  // bytes handed out
-  std::size_t limit = kFirstKeptLimit;  // bound on `kept` (see TrimLocked)
-  std::size_t ready = 0;                 // what the ready thread keeps ready
+  std::size_t limit = kMappingBytes;    // bound on `kept` (see TrimLocked)
+  std::size_t ready = 0;                 // the bound, or 0 once a block could not be made ready
   // The huge pages (address / kHugePageBytes, ascending) of mappings made
   // of them that no part has been given back of: a block in one of them
   // is read through one huge-page mapping until its neighbours go.
@@ -65,18 +61,6 @@ struct Pool {
 Pool& ThePool() {
   static auto* pool = new Pool;  // outlives every static that frees a picture
   return *pool;
-}
-
-// Has the pages of [p, p + length) mapped and written once each, their
-// content unchanged: populated in one call where the system can, then one
-// write a page, so that the host maps them too; where it cannot, the writes
-// fault them in.
-void MapAndTouch(char* p, std::size_t length) {
-#ifdef MADV_POPULATE_WRITE
-  ::madvise(p, length, MADV_POPULATE_WRITE);
-#endif
-  volatile char* const page = p;
-  for (std::size_t i = 0; i < length; i += kPageBytes) page[i] = page[i];
 }
 
 // A fresh mapping of whole huge pages, at least `length` bytes, on a
@@ -102,12 +86,12 @@ char* MapHuge(std::size_t length, std::size_t& span) {
 // Memory fresh from the system for a block of `length` bytes; `span` is set
 // to the length mapped. A sparse block is mapped alone, in small pages: what
 // is never written of it costs nothing. Any other is cut from a mapping of
-// whole huge pages of at least kFreshMapping, whose rest serves the next
+// whole huge pages of at least kMappingBytes, whose rest serves the next
 // (or mapped alone where that much address space cannot be had).
 char* MapFresh(std::size_t length, bool sparse, std::size_t& span, bool& huge) {
   huge = false;
   if (!sparse)
-    if (char* p = MapHuge(std::max(length, kFreshMapping), span)) {
+    if (char* p = MapHuge(std::max(length, kMappingBytes), span)) {
       huge = true;
       return p;
     }
@@ -227,14 +211,14 @@ void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out, bool spli
 
 // Gives back kept memory until at most `bound` bytes are kept, from the
 // last block on. What shares a whole huge page with a block in use stays
-// kept, up to kUnsplitSlack beyond the bound, until the rest of the page is
+// kept, up to kMappingBytes beyond the bound, until the rest of the page is
 // freed: giving it back would split the page, and every small page of the
 // blocks in it would then take a fault the next time it is read (the
 // host's, which the process never sees counted). Called with the lock held;
 // what it gives back is unmapped by the caller once it is let go.
 void TrimLocked(Pool& pool, std::size_t bound, std::vector<Kept>& out) {
   TrimLocked(pool, bound, out, false);
-  if (pool.kept > bound + kUnsplitSlack) TrimLocked(pool, bound + kUnsplitSlack, out, true);
+  if (pool.kept > bound + kMappingBytes) TrimLocked(pool, bound + kMappingBytes, out, true);
 }
 
 // Takes every kept block out of the pool once the ready thread is between
@@ -266,14 +250,14 @@ void ReadyLoop() {
     // What is still missing, a unit at most (never beyond the bound, which
     // is at least `ready`); whole huge pages where a unit is missing.
     const std::size_t missing = (pool.ready - pool.kept) / kPageBytes * kPageBytes;
-    const std::size_t length = std::min(kReadyUnit, missing);
+    const std::size_t length = std::min(kMappingBytes, missing);
     lock.unlock();
     // A whole unit in huge pages; a part of one alone in small pages, as a
     // sparse block is (a whole unit is never more than asked for).
     std::size_t span = 0;
     bool huge = false;
-    char* p = MapFresh(length, length < kReadyUnit, span, huge);
-    if (p) MapAndTouch(p, length);
+    char* p = MapFresh(length, length < kMappingBytes, span, huge);
+    if (p) MapPixelPages(p, length);
     lock.lock();
     pool.busy = false;
     pool.idle.notify_all();
@@ -335,7 +319,7 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
     // A kept block may be the untouched rest of a fresh mapping, or a
     // sparse block's pages never written; walking pages already mapped
     // costs little.
-    if (!sparse) MapAndTouch(start, length);
+    if (!sparse) MapPixelPages(start, length);
     return PixelBlock{start, zeroed};
   }
   std::size_t span = 0;
@@ -343,13 +327,9 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
   char* p = MapFresh(length, sparse, span, huge);
   if (!p) {
     // The address space or the memory is short: what is kept goes back to
-    // the system first, and the mapping is tried once more.
-    std::vector<Kept> given;
-    {
-      std::unique_lock<std::mutex> lock(pool.mutex);
-      given = TakeAllKeptLocked(pool, lock);  // nothing more is made ready while memory is short
-    }
-    Unmap(given);
+    // the system first, nothing more is kept or made ready until the next
+    // scene sets the bound, and the mapping is tried once more.
+    DropKeptPixelBlocks();
     p = MapFresh(length, sparse, span, huge);
     if (!p) throw std::bad_alloc();
   }
@@ -369,7 +349,7 @@ PixelBlock AcquirePixelBlock(std::size_t bytes, bool sparse) {
   }
   Unmap(given);
   if (!keptRest) ::munmap(p + length, span - length);
-  if (!sparse) MapAndTouch(p, length);
+  if (!sparse) MapPixelPages(p, length);
   return PixelBlock{p, true};
 }
 
@@ -390,28 +370,29 @@ void ReleasePixelBlock(void* p, std::size_t bytes) noexcept {
   if (!kept) ::munmap(p, length);
 }
 
+// Populated in one call where the system can, then one write a page, so
+// that the host maps them too; where it cannot, the writes fault them in.
 void MapPixelPages(void* p, std::size_t bytes) noexcept {
-  if (p) MapAndTouch(static_cast<char*>(p), bytes);
+  if (!p) return;
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
+  volatile char* const page = static_cast<char*>(p);
+  for (std::size_t i = 0; i < bytes; i += kPageBytes) page[i] = page[i];
 }
 
-void KeepPixelBlocks(std::size_t bound, std::size_t ready) {
+void KeepPixelBlocks(std::size_t bound) {
   Pool& pool = ThePool();
   std::vector<Kept> given;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
     pool.limit = bound;
-    pool.ready = std::min(ready, bound);
+    pool.ready = bound;
     TrimLocked(pool, bound, given);
     if (pool.kept + kMappedBytes <= pool.ready) StartReadyThreadLocked(pool);
   }
   pool.wake.notify_all();
   Unmap(given);
-}
-
-std::size_t KeptPixelBlockBytes() {
-  Pool& pool = ThePool();
-  std::lock_guard<std::mutex> lock(pool.mutex);
-  return pool.kept;
 }
 
 std::size_t PixelBlockBytesInUse() {

@@ -2,22 +2,34 @@
 // Memory for pixel buffers and other large buffers of the same lifetime
 // (decoded images, files read whole, the presented frames).
 //
-// The design in four rules:
+// The design in five rules:
 // - Blocks from kMappedBytes on are cut from mappings of whole huge pages
 //   (8 MB at least); what a mapping has beyond its first block serves the
 //   next ones, so a load's pictures share huge pages.
 // - A block is handed out mapped: the thread that asks for it (a load, a
 //   picture worker) has its pages populated in one call and writes each
 //   once, so that no frame drawn afterwards takes their faults. Only a
-//   sparse block (a black picture that may be drawn in part) is mapped
-//   alone in small pages and left untouched.
+//   sparse block is mapped alone in small pages and left untouched: the
+//   memory of a picture made black (a blank surface the game draws into)
+//   on fresh memory, which may be drawn only in part, so that its pages are
+//   mapped only as they are written. A black picture that a scene's entry
+//   draws into whole (the play's scratch surface, shot sheets and screen-
+//   effect buffers) does not stay on one (cTexture::MapPages).
 // - Freed blocks are kept for the next scene's pictures up to the bound the
 //   scene sets, joined to their kept neighbours, and given back beyond it;
 //   but what shares a huge page with a block in use waits for the rest of
 //   the page (up to 8 MB beyond the bound), so that no page a picture lies
 //   in is split.
-// - One thread makes blocks ready while a scene plays, so that the next
-//   entry builds its pictures in memory the process has used before.
+// - The bound is the drawing layer's rule (DDKeepPictureMemory): after each
+//   scene's load, as much as the largest scene's pictures took so far, as
+//   far as the pixel memory in use and kept stays within 56 MB
+//   (kPixelMemoryBound); nothing for a run that enters no other scene.
+// - One thread makes blocks ready up to the bound while a scene plays, so
+//   that the next entry builds its pictures and work surfaces in memory the
+//   process has written before. The process counts the same page faults
+//   without it, but side by side the entry from the map into a stage took
+//   a median 15 ms of work with it, 40 without (10 alternating runs each,
+//   on a busy machine), for some 3 MB more at the peak.
 //
 // Why, as measured on a virtual machine of the kind the player runs on
 // (8 MB written by another thread, then by the drawing one): the first touch
@@ -69,17 +81,15 @@ void MapPixelPages(void* p, std::size_t bytes) noexcept;
 // Sets what is kept for the next scene entry: blocks freed from now on are
 // kept only up to `bound` bytes, and kept blocks beyond it are given back at
 // once (as ReleasePixelBlock gives them back). One thread, which lives for
-// the run, maps and writes fresh blocks until about `ready` bytes (at most
-// `bound`) are kept. Returns at once.
-void KeepPixelBlocks(std::size_t bound, std::size_t ready);
-// The bytes of freed or ready blocks kept for reuse (beyond the bound by
-// what shares huge pages with blocks in use).
-std::size_t KeptPixelBlockBytes();
+// the run, maps and writes fresh blocks until about `bound` bytes are kept,
+// so that the next entry's pictures find them ready. Returns at once.
+void KeepPixelBlocks(std::size_t bound);
 // The bytes of blocks handed out and not given back.
 std::size_t PixelBlockBytesInUse();
-// Keeps nothing from now on (as KeepPixelBlocks(0, 0)): waits for the thread
-// that makes blocks ready to finish what it is doing, and gives every kept
-// block back to the system.
+// Keeps nothing until the next KeepPixelBlocks (as KeepPixelBlocks(0)):
+// waits for the thread that makes blocks ready to finish what it is doing,
+// and gives every kept block back to the system, as the pool does itself
+// when the system refuses a mapping.
 void DropKeptPixelBlocks();
 
 namespace pixel_alloc_detail {

@@ -38,10 +38,42 @@ bool WaitFor(F done) {
   return done();
 }
 
+// The pool seen from the process's mappings: nothing kept, and the thread
+// that makes blocks ready started (its stack is not the pool's) and idle;
+// returns what the process has mapped then.
+size_t EmptyPool() {
+  host::DropKeptPixelBlocks();
+  host::KeepPixelBlocks(host::kMappedBytes);
+  host::DropKeptPixelBlocks();
+  return fixture::WritableMappedBytes();
+}
+
+// What the process has mapped beyond `base` (from EmptyPool): the blocks in
+// use, those kept, and a block the ready thread is making.
+size_t MappedSince(size_t base) {
+  const size_t now = fixture::WritableMappedBytes();
+  return now > base ? now - base : 0;
+}
+
+// Whether what is mapped beyond `base` is `want`, give or take 2 MB (the
+// test's own allocations and a sanitizer's move the mappings a little).
+bool About(size_t base, size_t want) {
+  const size_t have = MappedSince(base);
+  return have + 2 * kMB >= want && have <= want + 2 * kMB;
+}
+
+// Whether every page of [p, p + bytes) is mapped.
+bool Mapped(const void* p, size_t bytes) {
+  std::vector<unsigned char> in(bytes / 4096 + 1);
+  return ::mincore(const_cast<void*>(p), bytes, in.data()) == 0;
+}
+
 // A freed block is kept and handed out again, old pixels and all: a block
-// says it is zeroed only when it reads zero (fresh from the system, or the
-// untouched rest of a fresh mapping), and an uncleared buffer is as long as
-// asked and takes every word.
+// says it is zeroed only when it reads zero (fresh from the system, made
+// ready, or the untouched rest of a fresh mapping), and an uncleared buffer
+// is as long as asked and takes every word. Beside the freed block the ready
+// thread keeps blocks of its own: buffers are taken until one lies in the
+// freed memory, each checked.
 TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
   const struct {
     size_t first, second;  // words of the freed buffer, of the next one
@@ -55,19 +87,30 @@ TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
     host::DropKeptPixelBlocks();
-    host::KeepPixelBlocks(64 * kMB, 0);
-    {
-      host::PixelBuffer<uint32_t> used;
-      EXPECT_TRUE(used.Allocate(c.first)) << "fresh from the system";
-      EXPECT_TRUE(AllEqual(used, 0u));
-      std::fill(used.begin(), used.end(), 0xDEADBEEFu);
-    }
-    ASSERT_GT(host::KeptPixelBlockBytes(), 0u);
+    host::KeepPixelBlocks(64 * kMB);
     for (bool sparse : {false, true}) {
-      host::PixelBuffer<uint32_t> next;
-      const bool zeroed = next.Allocate(c.second, sparse);
-      EXPECT_TRUE(!zeroed || AllEqual(next, 0u)) << "said zeroed, holds old pixels";
-      std::fill(next.begin(), next.end(), 0xCAFEF00Du);
+      const char* old = nullptr;
+      {
+        host::PixelBuffer<uint32_t> used;
+        // The first is fresh from the system or made ready; the second may
+        // take what the first round's buffers left.
+        const bool zeroed = used.Allocate(c.first);
+        EXPECT_TRUE(zeroed || sparse);
+        EXPECT_TRUE(!zeroed || AllEqual(used, 0u));
+        std::fill(used.begin(), used.end(), 0xDEADBEEFu);
+        old = reinterpret_cast<const char*>(used.data());
+      }
+      const char* const oldEnd = old + c.first * sizeof(uint32_t);
+      std::vector<host::PixelBuffer<uint32_t>> taken;
+      bool reused = false;
+      for (size_t bytes = 0; !reused && bytes < 256 * kMB; bytes += c.second * sizeof(uint32_t)) {
+        host::PixelBuffer<uint32_t>& next = taken.emplace_back();
+        const bool zeroed = next.Allocate(c.second, sparse);
+        EXPECT_TRUE(!zeroed || AllEqual(next, 0u)) << "said zeroed, holds old pixels";
+        const char* const at = reinterpret_cast<const char*>(next.data());
+        reused = at < oldEnd && old < at + c.second * sizeof(uint32_t);
+      }
+      EXPECT_TRUE(reused) << "the freed block was not handed out again";
     }
     Uncleared whole(c.second);
     std::fill(whole.begin(), whole.end(), 1u);
@@ -76,23 +119,24 @@ TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
   host::DropKeptPixelBlocks();
 }
 
-// The memory kept for reuse stays within the bound the last scene set, and a
-// smaller bound gives back what is kept beyond it at once.
+// The memory kept for reuse stays within the bound the last scene set (the
+// ready thread fills it up to there), and a smaller bound gives back what is
+// kept beyond it: seen in the process's mappings, once the block the ready
+// thread may be making is done.
 TEST(PixelAlloc, KeptMemoryFollowsTheBound) {
-  host::DropKeptPixelBlocks();
-  host::KeepPixelBlocks(24 * kMB, 0);
+  const size_t base = EmptyPool();
+  host::KeepPixelBlocks(24 * kMB);
   {
     std::vector<Uncleared> many;
     for (int i = 0; i < 20; ++i) many.emplace_back(kMB);  // 20 x 4 MB
   }
-  EXPECT_GT(host::KeptPixelBlockBytes(), 16 * kMB);
-  EXPECT_LE(host::KeptPixelBlockBytes(), 24 * kMB);
-  host::KeepPixelBlocks(8 * kMB, 0);
-  EXPECT_LE(host::KeptPixelBlockBytes(), 8 * kMB);
-  host::KeepPixelBlocks(0, 0);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_TRUE(WaitFor([&] { return About(base, 24 * kMB); })) << MappedSince(base);
+  host::KeepPixelBlocks(8 * kMB);
+  EXPECT_TRUE(WaitFor([&] { return About(base, 8 * kMB); })) << MappedSince(base);
+  host::KeepPixelBlocks(0);
+  EXPECT_TRUE(WaitFor([&] { return About(base, 0); })) << MappedSince(base);
   { Uncleared freed(kMB); }
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_TRUE(About(base, 0)) << MappedSince(base);
   host::DropKeptPixelBlocks();
 }
 
@@ -101,52 +145,62 @@ TEST(PixelAlloc, KeptMemoryFollowsTheBound) {
 // dropping them all run beside it without a race, and after the drop nothing
 // is kept or made ready any more.
 TEST(PixelAlloc, ReadyBlocksServeAndDropCleanly) {
-  host::DropKeptPixelBlocks();
-  host::KeepPixelBlocks(16 * kMB, 16 * kMB);
-  ASSERT_TRUE(WaitFor([] { return host::KeptPixelBlockBytes() >= 16 * kMB; }));
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 16 * kMB);
+  const size_t base = EmptyPool();
+  host::KeepPixelBlocks(16 * kMB);
+  ASSERT_TRUE(WaitFor([&] { return About(base, 16 * kMB); })) << MappedSince(base);
   {
+    const size_t before = fixture::WritableMappedBytes();
     Uncleared next(640 * 480);
     EXPECT_TRUE(AllEqual(next, 0u));
-    EXPECT_LT(host::KeptPixelBlockBytes(), 16 * kMB);
+    // A fresh mapping would be 8 MB; the ready thread makes up at most what
+    // the buffer took.
+    EXPECT_LE(MappedSince(before), 4 * kMB) << "not served by the ready blocks";
   }
   for (int round = 0; round < 20; ++round) {
-    host::KeepPixelBlocks(32 * kMB, round % 2 ? 32 * kMB : 8 * kMB);
+    host::KeepPixelBlocks(round % 2 ? 32 * kMB : 8 * kMB);
     std::vector<Uncleared> taken;
     for (int i = 0; i < 4; ++i) taken.emplace_back(640 * 480);
     if (round % 3 == 0) host::DropKeptPixelBlocks();
   }
   host::DropKeptPixelBlocks();
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_TRUE(About(base, 0)) << MappedSince(base);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_TRUE(About(base, 0)) << MappedSince(base);
 }
 
-// A block fresh from the system says so, one from the kept blocks does
-// not; neighbours freed apart are joined, so that they serve a block as
-// large as both.
+// A block fresh from the system says so (the untouched rest of a fresh
+// mapping too), one from the kept blocks does not; neighbours freed apart
+// are joined, so that they serve a block as large as both. The bound is
+// met by what shares a huge page with a block in use, so that the ready
+// thread has nothing to make.
 TEST(PixelAlloc, FreshBlocksAreToldApartAndFreedNeighboursJoin) {
   host::DropKeptPixelBlocks();
-  host::KeepPixelBlocks(64 * kMB, 0);
-  const host::PixelBlock whole = host::AcquirePixelBlock(8 * kMB);
+  const host::PixelBlock pin = host::AcquirePixelBlock(kMB);
+  EXPECT_TRUE(pin.zeroed);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(pin.start) % host::kHugePageBytes, 0u) << "not at a huge page";
+  host::KeepPixelBlocks(kMB);  // the rest of the pin's huge page is kept
+  const host::PixelBlock whole = host::AcquirePixelBlock(kMB);
   EXPECT_TRUE(whole.zeroed);
-  host::ReleasePixelBlock(whole.start, 8 * kMB);
-  ASSERT_EQ(host::KeptPixelBlockBytes(), 8 * kMB);
-  const host::PixelBlock a = host::AcquirePixelBlock(4 * kMB);
+  EXPECT_EQ(whole.start, static_cast<char*>(pin.start) + kMB) << "not the rest of the fresh mapping";
+  host::ReleasePixelBlock(whole.start, kMB);
+  const host::PixelBlock a = host::AcquirePixelBlock(kMB / 2);
   EXPECT_FALSE(a.zeroed);
-  const host::PixelBlock b = host::AcquirePixelBlock(4 * kMB);
+  const host::PixelBlock b = host::AcquirePixelBlock(kMB / 2);
   EXPECT_FALSE(b.zeroed);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
-  host::ReleasePixelBlock(b.start, 4 * kMB);  // apart, the second half first
-  host::ReleasePixelBlock(a.start, 4 * kMB);
-  const host::PixelBlock again = host::AcquirePixelBlock(8 * kMB);
+  EXPECT_EQ(a.start, whole.start);
+  host::ReleasePixelBlock(b.start, kMB / 2);  // apart, the second half first
+  host::ReleasePixelBlock(a.start, kMB / 2);
+  const host::PixelBlock again = host::AcquirePixelBlock(kMB);
   EXPECT_FALSE(again.zeroed);
   EXPECT_EQ(again.start, whole.start) << "the halves were not joined";
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
-  host::ReleasePixelBlock(again.start, 8 * kMB);
-  // A bound below a joined block gives back only what is beyond it.
-  host::KeepPixelBlocks(3 * kMB, 0);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 3 * kMB);
+  host::ReleasePixelBlock(again.start, kMB);
+  // With nothing in use, a bound below a joined block gives back only what
+  // is beyond it: the pin and the rest of its page are one block of 2 MB.
+  host::ReleasePixelBlock(pin.start, kMB);
+  host::KeepPixelBlocks(kMB / 4);
+  EXPECT_TRUE(Mapped(pin.start, kMB / 4));
+  EXPECT_FALSE(Mapped(static_cast<char*>(pin.start) + kMB / 4, 4096));
+  EXPECT_FALSE(Mapped(whole.start, kMB));
   host::DropKeptPixelBlocks();
 }
 
@@ -159,17 +213,19 @@ size_t ResidentPages(const void* p, size_t bytes) {
 }
 
 // A block is handed out mapped, so that the thread that draws into it later
-// takes no faults: a fresh mapping, and the rest of one that serves the next
-// block; a sparse one (a black picture that may be drawn in part) holds no
-// memory until written.
+// takes no faults: a fresh mapping, the rest of one that serves the next
+// block where it fits (the rest of the first block's huge page, kept beside
+// it), and a block the ready thread made; a sparse one (a black picture
+// that may be drawn in part) holds no memory until written.
 TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
   for (size_t bytes : {size_t{640 * 480 * 4}, 3 * kMB, 128 * size_t{1024}}) {
     SCOPED_TRACE(bytes);
     host::DropKeptPixelBlocks();
-    host::KeepPixelBlocks(64 * kMB, 0);
     const host::PixelBlock fresh = host::AcquirePixelBlock(bytes);
     const host::PixelBlock rest = host::AcquirePixelBlock(bytes);
-    for (const host::PixelBlock& b : {fresh, rest}) {
+    host::KeepPixelBlocks(64 * kMB);
+    const host::PixelBlock ready = host::AcquirePixelBlock(bytes);
+    for (const host::PixelBlock& b : {fresh, rest, ready}) {
       ASSERT_TRUE(b.zeroed);
       EXPECT_EQ(ResidentPages(b.start, bytes), (bytes + 4095) / 4096);
       const uint64_t before = host::ThreadMinorFaults();
@@ -182,8 +238,8 @@ TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
     }
     host::ReleasePixelBlock(fresh.start, bytes);
     host::ReleasePixelBlock(rest.start, bytes);
+    host::ReleasePixelBlock(ready.start, bytes);
     host::DropKeptPixelBlocks();
-    host::KeepPixelBlocks(64 * kMB, 0);
     const host::PixelBlock sparse = host::AcquirePixelBlock(bytes, true);
     ASSERT_TRUE(sparse.zeroed);
     EXPECT_EQ(ResidentPages(sparse.start, bytes), 0u);
@@ -192,51 +248,47 @@ TEST(PixelAlloc, BlocksComeMappedUnlessSparse) {
   host::DropKeptPixelBlocks();
 }
 
-// Whether every page of [p, p + bytes) is mapped.
-bool Mapped(const void* p, size_t bytes) {
-  std::vector<unsigned char> in(bytes / 4096 + 1);
-  return ::mincore(const_cast<void*>(p), bytes, in.data()) == 0;
-}
-
 // What is given back beyond the bound leaves whole the huge page a block in
 // use lies in (split, its small pages would be faulted in again as the
 // block is next read); once that block is freed too, the page goes back
 // whole. A sparse block, alone in small pages, goes back at once.
 TEST(PixelAlloc, GivingBackSplitsNoHugePageABlockInUseLiesIn) {
   const size_t bytes = 640 * 480 * 4;
-  host::DropKeptPixelBlocks();
-  host::KeepPixelBlocks(64 * kMB, 0);
+  const size_t base = EmptyPool();
+  host::KeepPixelBlocks(64 * kMB);
   const host::PixelBlock held = host::AcquirePixelBlock(bytes);
   char* const page = static_cast<char*>(held.start);
-  ASSERT_EQ(reinterpret_cast<uintptr_t>(page) % host::kHugePageBytes, 0u) << "not at the start of a fresh mapping";
-  host::KeepPixelBlocks(0, 0);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(page) % host::kHugePageBytes, 0u) << "not at the start of a huge page";
+  host::KeepPixelBlocks(0);
   const size_t shared = host::kHugePageBytes - bytes;
-  EXPECT_EQ(host::KeptPixelBlockBytes(), shared);
   EXPECT_TRUE(Mapped(page + bytes, shared)) << "the rest of the block's huge page was given back";
   EXPECT_FALSE(Mapped(page + host::kHugePageBytes, host::kHugePageBytes)) << "a free huge page was kept";
+  EXPECT_TRUE(WaitFor([&] { return About(base, host::kHugePageBytes); })) << MappedSince(base);
   host::ReleasePixelBlock(held.start, bytes);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
   EXPECT_FALSE(Mapped(page, host::kHugePageBytes));
+  EXPECT_TRUE(About(base, 0)) << MappedSince(base);
   const host::PixelBlock sparse = host::AcquirePixelBlock(bytes, true);
   host::ReleasePixelBlock(sparse.start, bytes);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
   EXPECT_FALSE(Mapped(sparse.start, bytes));
+  EXPECT_TRUE(About(base, 0)) << MappedSince(base);
   host::DropKeptPixelBlocks();
 }
 
 // However scattered the blocks in use are, what is kept so as to leave their
 // huge pages whole stays within a few megabytes beyond the bound.
 TEST(PixelAlloc, WhatSparesHugePagesIsBounded) {
-  host::DropKeptPixelBlocks();
-  host::KeepPixelBlocks(64 * kMB, 0);
+  const size_t base = EmptyPool();
+  host::KeepPixelBlocks(64 * kMB);
   std::vector<void*> held, freed;
   for (int i = 0; i < 32; ++i) (i % 2 ? freed : held).push_back(host::AcquirePixelBlock(kMB).start);
   for (void* p : freed) host::ReleasePixelBlock(p, kMB);  // the second half of each huge page
-  ASSERT_EQ(host::KeptPixelBlockBytes(), 16 * kMB);
-  host::KeepPixelBlocks(0, 0);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 8 * kMB);
+  for (void* p : freed) ASSERT_TRUE(Mapped(p, kMB)) << "a freed block was not kept";
+  host::KeepPixelBlocks(0);
+  // 16 MB held, and no more than 8 MB of their huge pages kept beside them.
+  EXPECT_TRUE(WaitFor([&] { return MappedSince(base) <= 26 * kMB; })) << MappedSince(base);
+  EXPECT_GE(MappedSince(base), 16 * kMB);
   for (void* p : held) host::ReleasePixelBlock(p, kMB);
-  EXPECT_EQ(host::KeptPixelBlockBytes(), 0u);
+  EXPECT_TRUE(WaitFor([&] { return About(base, 0); })) << MappedSince(base);
   host::DropKeptPixelBlocks();
 }
 
@@ -248,19 +300,22 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    host::KeepPixelBlocks(64 * kMB, 0);
+    host::KeepPixelBlocks(64 * kMB);
     // 60 MB kept in 4 MB blocks, each between two held ones: none joins
     // another into a block the request fits.
     std::vector<Uncleared> held;
+    std::vector<const void*> freed;
     {
       std::vector<Uncleared> many;
       for (int i = 0; i < 15; ++i) {
         held.emplace_back(kMB);
         many.emplace_back(kMB);
+        freed.push_back(many.back().data());
       }
       held.emplace_back(kMB);
     }
-    if (host::KeptPixelBlockBytes() < 60 * kMB) ::_exit(3);
+    for (const void* p : freed)
+      if (!Mapped(p, 4 * kMB)) ::_exit(3);
     const rlim_t limit = fixture::AddressSpaceBytes() + 16 * kMB;
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
