@@ -176,7 +176,7 @@ void OnWindowGone() {
 
 // The address space below which the player does not start. Measured on the
 // release player with eight cores: the sample game's story plays to its end
-// in 10 of 10 runs from 139 MB on (its first stage entry is its largest
+// in 10 of 10 runs from 140 MB on (its first stage entry is its largest
 // need), and at every 50 MB above that up to 1 GB; its title alone needs
 // about 80 MB; at 40 MB a library may crash on its own failed allocation,
 // where no check after the call can help. The need follows the work, not the
