@@ -59,6 +59,21 @@ TEST(FatalE2E, BadIndexFromTheWorldMapEndsTheRunWithAnError) {
   EXPECT_NE(p.Stderr().find("err V[5000]"), std::string::npos) << p.Stderr();
 }
 
+// The story from the title to a little past its first stage entry (where
+// its need is highest), under an address-space limit of `mb` MB.
+struct StoryRun {
+  int status;
+  std::string err;
+};
+StoryRun RunStoryToFirstStage(const std::string& game, unsigned long long mb) {
+  std::ofstream(game + "/input.txt") << story::BuildScript();
+  const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
+  PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
+                  {{RLIMIT_AS, mb << 20}});
+  const int status = p.Wait();
+  return {status, p.Stderr()};
+}
+
 // Too little address space (ulimit -v) for the story, from the title to its
 // first stage: the run ends with the out-of-memory message and status 1,
 // whatever ran out first (a thread's stack, the font configuration, a
@@ -73,13 +88,10 @@ TEST(FatalE2E, TooLittleAddressSpaceEndsInWords) {
     TempDir dir;
     const std::string game = dir / "game";
     CopySample(game);
-    std::ofstream(game + "/input.txt") << story::BuildScript();
-    const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
-    PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
-                    {{RLIMIT_AS, mb << 20}});
-    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
-    EXPECT_NE(p.Stderr().find("メモリが不足しています！"), std::string::npos) << p.Stderr();
-    EXPECT_EQ(p.Stderr().find("ステージファイル"), std::string::npos) << p.Stderr();
+    StoryRun p = RunStoryToFirstStage(game, mb);
+    EXPECT_EQ(p.status, 1) << p.err;
+    EXPECT_NE(p.err.find("メモリが不足しています！"), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("ステージファイル"), std::string::npos) << p.err;
   }
 }
 
@@ -109,14 +121,11 @@ TEST(FatalE2E, PicturesBeyondAnAdmittedAddressSpaceEndInWords) {
                                    "Character5", "Character6", "Character7", "Character8"})
       std::ofstream(game + "/bmp/" + name + ".bmp", std::ios::binary)
           .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    std::ofstream(game + "/input.txt") << story::BuildScript();
-    const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
-    PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
-                    {{RLIMIT_AS, mb << 20}});
-    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
+    StoryRun p = RunStoryToFirstStage(game, mb);
+    EXPECT_EQ(p.status, 1) << p.err;
     const std::string report = ReadFile(game + "/Report_Game.txt");
     EXPECT_EQ(report.find("the address-space limit"), std::string::npos) << "refused at start:\n" << report;
-    EXPECT_NE(p.Stderr().find("メモリが不足しています！"), std::string::npos) << p.Stderr();
+    EXPECT_NE(p.err.find("メモリが不足しています！"), std::string::npos) << p.err;
     EXPECT_NE(report.find(" : out of memory"), std::string::npos) << report;
   }
 }
@@ -135,11 +144,8 @@ TEST(FatalE2E, TheStoryStartsUnderAnyAdmittedAddressSpace) {
     TempDir dir;
     const std::string game = dir / "game";
     CopySample(game);
-    std::ofstream(game + "/input.txt") << story::BuildScript();
-    const int frames = story::kStory[0].length + story::kStory[1].stageStart + 60;
-    PlayerProcess p(game, {"--headless", "--frames", std::to_string(frames), "--input", game + "/input.txt"}, {},
-                    {{RLIMIT_AS, mb << 20}});
-    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    StoryRun p = RunStoryToFirstStage(game, mb);
+    EXPECT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(ReadFile(game + "/Report_Game.txt").find("out of memory"), std::string::npos);
   }
 }
