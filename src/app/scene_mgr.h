@@ -22,7 +22,6 @@ void RunSceneCode(F&& code) {
     code();
   } catch (const char* text) {
     ErrorExit("%s", text);
-    SetErrorExit();
   } catch (const std::bad_alloc&) {
     ReportLogOutOfMemory("scene");
     OutOfMemory();

@@ -32,6 +32,29 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// In a forked child: works in `dir`, standard error into its file "stderr",
+// boxes headless with the out-of-memory words prepared, the report log in
+// "Report_Game.txt" (both writable by whatever user the child becomes), the
+// exit status reset. Ends the child with 5 or 4 when that fails.
+void ChildTellsInto(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(5);
+  const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (err < 0 || ::dup2(err, 2) < 0) ::_exit(5);
+  host::SetHeadlessMessageBoxes(true);
+  PrepareOutOfMemoryBox();
+  if (!InitReportLog("Report_Game.txt") || ::chmod("Report_Game.txt", 0666) != 0) ::_exit(4);
+  ResetExitStatus();
+}
+
+// Waits for the child and takes what it told in `dir`, then removes `dir`.
+bool CollectChild(pid_t child, const std::string& dir, int& status, std::string& report, std::string& said) {
+  const bool waited = ::waitpid(child, &status, 0) == child;
+  report = ReadAll(dir + "/Report_Game.txt");
+  said = ReadAll(dir + "/stderr");
+  std::filesystem::remove_all(dir);
+  return waited;
+}
+
 std::atomic<int> gRuns{0};
 
 unsigned CountOnce(void*) {
@@ -167,13 +190,7 @@ TEST(ThreadTest, OutOfMemoryIsToldWithoutMemory) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(5);
-    const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0 || ::dup2(err, 2) < 0) ::_exit(5);
-    host::SetHeadlessMessageBoxes(true);
-    PrepareOutOfMemoryBox();
-    if (!InitReportLog("Report_Game.txt")) ::_exit(4);
-    ResetExitStatus();
+    ChildTellsInto(dir);
     const rlim_t limit = fixture::AddressSpaceBytes() + (8u << 20);
     const rlimit rl{limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
@@ -198,10 +215,8 @@ TEST(ThreadTest, OutOfMemoryIsToldWithoutMemory) {
     ::_exit(chain && ExitStatus() == 1 ? 0 : 3);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  const std::string report = ReadAll(dir + "/Report_Game.txt");
-  const std::string said = ReadAll(dir + "/stderr");
-  std::filesystem::remove_all(dir);
+  std::string report, said;
+  ASSERT_TRUE(CollectChild(child, dir, status, report, said));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(report.find("worker : out of memory\r\n"), std::string::npos) << report;
@@ -238,13 +253,7 @@ TEST(ThreadTest, AThreadRefusedIsBlamedOnItsCause) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(5);
-      const int err = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (err < 0 || ::dup2(err, 2) < 0) ::_exit(5);
-      host::SetHeadlessMessageBoxes(true);
-      PrepareOutOfMemoryBox();
-      if (!InitReportLog("Report_Game.txt") || ::chmod("Report_Game.txt", 0666) != 0) ::_exit(4);
-      ResetExitStatus();
+      ChildTellsInto(dir);
       rlimit rl{};
       if (c.resource == RLIMIT_NPROC) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
@@ -270,10 +279,8 @@ TEST(ThreadTest, AThreadRefusedIsBlamedOnItsCause) {
       ::_exit(ExitStatus() == 1 ? 0 : 3);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::string report = ReadAll(dir + "/Report_Game.txt");
-    const std::string said = ReadAll(dir + "/stderr");
-    std::filesystem::remove_all(dir);
+    std::string report, said;
+    ASSERT_TRUE(CollectChild(child, dir, status, report, said));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << said;
     EXPECT_EQ(WEXITSTATUS(status), 0) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
