@@ -1,6 +1,7 @@
 // Windows bitmap decoding: every header size in use (core, info, v2-v5), 1, 4,
 // 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, either row order. Every
 // read is bounds-checked; a damaged file is refused, never read past its end.
+#include <algorithm>
 #include <cstring>
 
 #include "host/byte_order.h"
@@ -41,71 +42,107 @@ struct Field {
   }
 };
 
-// RLE4/RLE8 streams to one index per pixel (bottom-up rows as stored).
-bool DecodeRle(const uint8_t* p, size_t n, int width, int height, bool four, std::vector<uint8_t>& idx) {
-  idx.assign(static_cast<size_t>(width) * height, 0);
+// How an RLE stream walk stopped.
+enum class RleStop { kEndMark, kLastRow, kDataEnd, kCut };
+
+// Walks an RLE4/RLE8 stream of `n` bytes, giving each pixel's index to
+// put(x, y, index) (bottom-up rows as stored, x and y possibly off the
+// picture); `used` is where it stopped. kCut: a code's bytes run past `n`.
+template <class Put>
+RleStop WalkRle(const uint8_t* p, size_t n, int height, bool four, size_t& used, Put&& put) {
   size_t i = 0;
   int x = 0, y = 0;
-  auto put = [&](uint8_t v) {
-    if (x >= 0 && x < width && y >= 0 && y < height) idx[static_cast<size_t>(y) * width + x] = v;
-    ++x;
-  };
+  RleStop stop = RleStop::kDataEnd;
   while (i + 1 < n) {
     uint8_t count = p[i], value = p[i + 1];
     i += 2;
     if (count > 0) {
-      for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+      for (int k = 0; k < count; ++k) put(x++, y, four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
       continue;
     }
     if (value == 0) {  // end of line
       x = 0;
       ++y;
     } else if (value == 1) {  // end of bitmap
-      return true;
+      stop = RleStop::kEndMark;
+      break;
     } else if (value == 2) {  // delta
-      if (i + 1 >= n) return false;
+      if (i + 1 >= n) {
+        stop = RleStop::kCut;
+        break;
+      }
       x += p[i];
       y += p[i + 1];
       i += 2;
     } else {  // absolute run
       size_t bytes = four ? (value + 1u) / 2u : value;
-      if (i + bytes > n) return false;
+      if (i + bytes > n) {
+        stop = RleStop::kCut;
+        break;
+      }
       for (int k = 0; k < value; ++k) {
-        put(four ? ((k & 1) ? (p[i + k / 2] & 0x0F) : (p[i + k / 2] >> 4)) : p[i + k]);
+        put(x++, y, four ? ((k & 1) ? (p[i + k / 2] & 0x0F) : (p[i + k / 2] >> 4)) : p[i + k]);
       }
       i += (bytes + 1) & ~size_t{1};  // runs are padded to 16 bits
     }
-    if (y >= height) return true;
+    if (y >= height) {
+      stop = RleStop::kLastRow;
+      break;
+    }
   }
-  return true;  // a stream without its end mark keeps what it drew
+  used = std::min(i, n);
+  return stop;
 }
 
-}  // namespace
+// RLE4/RLE8 streams to one index per pixel (bottom-up rows as stored).
+bool DecodeRle(const uint8_t* p, size_t n, int width, int height, bool four, std::vector<uint8_t>& idx) {
+  idx.assign(static_cast<size_t>(width) * height, 0);
+  size_t used = 0;
+  const RleStop stop = WalkRle(p, n, height, four, used, [&](int x, int y, uint8_t v) {
+    if (x >= 0 && x < width && y >= 0 && y < height) idx[static_cast<size_t>(y) * width + x] = v;
+  });
+  return stop != RleStop::kCut;  // a stream without its end mark keeps what it drew
+}
 
-bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) {
+// A bitmap's headers as its decoder takes them.
+struct BmpHeader {
+  uint32_t offBits = 0;
+  uint32_t hdrSize = 0;  // with bit masks that follow a short header
+  int width = 0, height = 0;
+  int bits = 0;
+  uint32_t clrUsed = 0;
+  int palEntrySize = 4;
+  Field fr, fg, fb, fa;
+  bool haveMasks = false;
+  bool topDown = false;
+  bool rle = false, four = false;
+};
+
+// Reads and checks the headers; false (with `why`) when the decoder refuses
+// the file from them.
+bool ReadBmpHeader(const uint8_t* d, size_t n, BmpHeader& b, std::string* why) {
   if (n < 14 + 12) return Fail(why, "bitmap header truncated");
-  uint32_t offBits = Le32(d + 10);
+  b.offBits = Le32(d + 10);
   uint32_t hdrSize = Le32(d + 14);
   if (hdrSize < 12 || 14 + static_cast<uint64_t>(hdrSize) > n) return Fail(why, "bitmap header truncated");
   const uint8_t* h = d + 14;
   int64_t width = 0, height = 0;
-  int bits = 0;
-  uint32_t compression = kBiRgb, clrUsed = 0;
-  int palEntrySize = 4;
-  Field fr, fg, fb, fa;
-  bool haveMasks = false;
+  int& bits = b.bits;
+  uint32_t compression = kBiRgb;
+  Field &fr = b.fr, &fg = b.fg, &fb = b.fb, &fa = b.fa;
+  bool& haveMasks = b.haveMasks;
   if (hdrSize == 12) {  // core header
     width = Le16(h + 4);
     height = static_cast<int16_t>(Le16(h + 6));
     bits = Le16(h + 10);
-    palEntrySize = 3;
+    b.palEntrySize = 3;
   } else {
     if (hdrSize < 40) return Fail(why, "bitmap header truncated");
     width = static_cast<int32_t>(Le32(h + 4));
     height = static_cast<int32_t>(Le32(h + 8));
     bits = Le16(h + 14);
     compression = Le32(h + 16);
-    clrUsed = Le32(h + 32);
+    b.clrUsed = Le32(h + 32);
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
       const uint8_t* m = nullptr;
       size_t need = compression == kBiAlphaBitfields ? 16 : 12;
@@ -125,21 +162,37 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
       if (hdrSize == 40) hdrSize += static_cast<uint32_t>(need);  // masks sit before the colour table
     }
   }
-  bool topDown = height < 0;
-  if (topDown) height = -height;
+  b.topDown = height < 0;
+  if (b.topDown) height = -height;
   if (width <= 0 || height <= 0) return Fail(why, "bitmap size invalid");
   if (ImageSizeTooLarge(width, height)) return RefuseTooLarge(why, width, height);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     return Fail(why, "bitmap depth not supported");
   }
-  bool rle = compression == kBiRle8 || compression == kBiRle4;
+  b.rle = compression == kBiRle8 || compression == kBiRle4;
+  b.four = compression == kBiRle4;
+  const bool rle = b.rle;
   if (compression == kBiRle8 && bits != 8) return Fail(why, "bitmap compression invalid");
   if (compression == kBiRle4 && bits != 4) return Fail(why, "bitmap compression invalid");
   if (haveMasks && bits != 16 && bits != 32) return Fail(why, "bitmap compression invalid");
   if (!rle && !haveMasks && compression != kBiRgb) return Fail(why, "bitmap compression not supported");
-  if (rle && topDown) return Fail(why, "bitmap compression invalid");
+  if (rle && b.topDown) return Fail(why, "bitmap compression invalid");
+  b.width = static_cast<int>(width);
+  b.height = static_cast<int>(height);
+  b.hdrSize = hdrSize;
+  return true;
+}
 
-  const int w = static_cast<int>(width), ht = static_cast<int>(height);
+}  // namespace
+
+bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) {
+  BmpHeader b;
+  if (!ReadBmpHeader(d, n, b, why)) return false;
+  const uint32_t offBits = b.offBits, hdrSize = b.hdrSize, clrUsed = b.clrUsed;
+  const int bits = b.bits, palEntrySize = b.palEntrySize;
+  const bool haveMasks = b.haveMasks, topDown = b.topDown, rle = b.rle;
+  Field &fr = b.fr, &fg = b.fg, &fb = b.fb, &fa = b.fa;
+  const int w = b.width, ht = b.height;
   out.width = w;
   out.height = ht;
   out.fileBits = bits;
@@ -177,7 +230,7 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
 
   if (rle) {
     std::vector<uint8_t> idx;
-    if (!DecodeRle(px, avail, w, ht, compression == kBiRle4, idx)) return Fail(why, "bitmap RLE data damaged");
+    if (!DecodeRle(px, avail, w, ht, b.four, idx)) return Fail(why, "bitmap RLE data damaged");
     for (int y = 0; y < ht; ++y)
       for (int x = 0; x < w; ++x) put(x, ht - 1 - y, idx[static_cast<size_t>(y) * w + x]);
     return true;
@@ -230,6 +283,24 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
     }
   }
   return true;
+}
+
+bool BmpPixelLayout(const uint8_t* d, size_t n, BmpLayout& out) {
+  BmpHeader b;
+  if (!ReadBmpHeader(d, n, b, nullptr)) return false;
+  out.offset = b.offBits;
+  out.headersEnd = 14 + uint64_t{b.hdrSize};
+  out.rle = b.rle;
+  out.four = b.four;
+  out.height = b.height;
+  out.bytes = b.rle ? 0 : (static_cast<uint64_t>(b.width) * b.bits + 31) / 32 * 4 * b.height;
+  return true;
+}
+
+size_t BmpRleStreamEnd(const uint8_t* p, size_t n, int height, bool four) {
+  size_t used = 0;
+  const RleStop stop = WalkRle(p, n, height, four, used, [](int, int, uint8_t) {});
+  return stop == RleStop::kEndMark || stop == RleStop::kLastRow ? used : 0;
 }
 
 }  // namespace host

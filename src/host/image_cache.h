@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/image_decode.h"
+#include "host/image_file.h"
 
 namespace host {
 

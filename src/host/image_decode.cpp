@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/image_source.h"
+
 namespace host {
 
 namespace {
@@ -35,6 +37,13 @@ bool TakeImageTooLarge(int64_t& width, int64_t& height) {
   return true;
 }
 
+ImageKind ImageKindOf(const uint8_t* d, size_t n) {
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return ImageKind::kBmp;
+  if (n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return ImageKind::kPng;
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) return ImageKind::kJpeg;
+  return ImageKind::kUnknown;
+}
+
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why) {
   out = DecodedImage{};
   tTooLargeW = tTooLargeH = -1;
@@ -42,11 +51,13 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::strin
     SetWhy(why, "file too short");
     return false;
   }
-  if (data[0] == 'B' && data[1] == 'M') return DecodeBmp(data, size, out, why);
-  if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
-    return DecodePng(data, size, out, why);
+  MemoryImageSource bytes(data, size);
+  switch (ImageKindOf(data, size)) {
+    case ImageKind::kBmp: return DecodeBmp(data, size, out, why);
+    case ImageKind::kPng: return DecodePng(bytes, out, why);
+    case ImageKind::kJpeg: return DecodeJpeg(bytes, out, why);
+    case ImageKind::kUnknown: break;
   }
-  if (data[0] == 0xFF && data[1] == 0xD8) return DecodeJpeg(data, size, out, why);
   SetWhy(why, "unknown image format");
   return false;
 }

@@ -45,31 +45,39 @@ bool RefuseTooLarge(std::string* why, int64_t width, int64_t height);
 // refusal was taken already.
 bool TakeImageTooLarge(int64_t& width, int64_t& height);
 
-// Decodes an image held in memory. On failure `why` (when given) says why.
-bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);
+// The kind of picture the first bytes (at least 8, or all the file has) begin.
+enum class ImageKind { kUnknown, kBmp, kPng, kJpeg };
+ImageKind ImageKindOf(const uint8_t* data, size_t size);
 
-// Reads and decodes a file (host path). The header is read first: a picture
-// beyond the bounds is refused from it, and no more of the file is held than
-// its kind can need for the size the header gives (whatever follows the
-// picture's own data, a hole of a gigabyte included, stays unread). What the
-// decoder passes over and the format lets grow without limit (PNG text and
-// other ancillary chunks, JPEG application segments and comments) is skipped
-// without being read, wherever it lies.
-bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* why = nullptr);
-// The bytes of a header read before the rest of a picture file.
-constexpr size_t kImageHeadBytes = 64 * 1024;
-// The most bytes a picture file starting with `head` can need held: its
-// headers and what its kind takes at most for the pixels the header gives. A
-// header giving a size beyond the bounds, or no size, needs only itself.
-uint64_t ImageFileBytesBound(const uint8_t* head, size_t n);
+// Decodes an image held in memory. On failure `why` (when given) says why.
+// Files are read by LoadImageFile (host/image_file.h).
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* why = nullptr);
 
 // Encoders used by the tests to build fixtures in memory.
 bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out);
 bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality, std::vector<uint8_t>& out);
 
-// Format decoders behind DecodeImage (exposed for the dispatcher only).
+// Format decoders behind DecodeImage and LoadImageFile (host/image_file.h).
+// PNG and JPEG read from a source as they go (host/image_source.h).
+class ImageSource;
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string* why);
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string* why);
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string* why);
+bool DecodePng(ImageSource& bytes, DecodedImage& out, std::string* why);
+bool DecodeJpeg(ImageSource& bytes, DecodedImage& out, std::string* why);
+// Where a bitmap's decoder finds what it reads after the headers in the
+// first `n` bytes: the pixels at `offset`, `bytes` of them, or an RLE stream
+// (`rle`) that ends as BmpRleStreamEnd says; the colour table between
+// `headersEnd` and the pixels. False when the headers refuse the file.
+struct BmpLayout {
+  uint32_t offset = 0;
+  uint64_t headersEnd = 0;
+  uint64_t bytes = 0;
+  bool rle = false, four = false;
+  int height = 0;
+};
+bool BmpPixelLayout(const uint8_t* data, size_t n, BmpLayout& out);
+// Where a bitmap's RLE stream of `n` bytes ends for its decoder (past its end
+// mark, or the code that moves past the last of `height` rows); 0 when it
+// does not end within them.
+size_t BmpRleStreamEnd(const uint8_t* data, size_t n, int height, bool four);
 
 }  // namespace host

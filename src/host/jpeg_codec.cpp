@@ -1,12 +1,17 @@
 // JPEG through libjpeg. Its errors leave through longjmp back into the
-// decoder, which then frees everything and refuses the file.
+// decoder, which then frees everything and refuses the file. It reads from
+// a source as it goes: the segments it passes over (application data,
+// comments) are skipped, and it stops at EOI.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "host/image_decode.h"
+#include "host/image_source.h"
 
 namespace host {
 
@@ -26,9 +31,58 @@ void OnError(j_common_ptr info) {
 
 void OnMessage(j_common_ptr) {}  // warnings are not printed
 
+// libjpeg's source manager over an ImageSource. After a skip the reads start
+// small and grow while none comes, so that a run of segments passed over is
+// not read ahead of its skips.
+constexpr size_t kFirstRead = 512;
+constexpr size_t kMostRead = 64 * 1024;
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+struct SourceManager {
+  jpeg_source_mgr pub;  // first: libjpeg sees only this
+  ImageSource* bytes;
+  size_t nextRead;
+  JOCTET buffer[kMostRead];
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr info) {
+  auto* src = reinterpret_cast<SourceManager*>(info->src);
+  const size_t got = src->bytes->Read(src->buffer, src->nextRead);
+  if (!src->bytes->Failure().empty()) ERREXIT(info, JERR_FILE_READ);
+  if (got == 0) {
+    // The file ends before its EOI: the picture ends here, as libjpeg's own
+    // memory source ends it.
+    WARNMS(info, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kEndOfImage;
+    src->pub.bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+  }
+  src->nextRead = std::min(src->nextRead * 2, kMostRead);
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr info, long n) {
+  auto* src = reinterpret_cast<SourceManager*>(info->src);
+  if (n <= 0) return;
+  const size_t skip = static_cast<size_t>(n);
+  if (skip <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += skip;
+    src->pub.bytes_in_buffer -= skip;
+    return;
+  }
+  src->bytes->Skip(skip - src->pub.bytes_in_buffer);
+  src->pub.bytes_in_buffer = 0;
+  src->nextRead = kFirstRead;
+}
+
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string* why) {
+bool DecodeJpeg(ImageSource& bytes, DecodedImage& out, std::string* why) {
   jpeg_decompress_struct info;
   ErrorManager err;
   info.err = jpeg_std_error(&err.pub);
@@ -37,21 +91,33 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
   err.message[0] = 0;
   // Everything that must survive a longjmp lives outside this frame's registers.
   std::vector<uint8_t>* row = new std::vector<uint8_t>();
+  SourceManager* src = new SourceManager;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&info);
     delete row;
-    if (why) *why = err.message;
+    delete src;
+    if (why) *why = bytes.Failure().empty() ? err.message : bytes.Failure();
     out = DecodedImage{};
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillInput;
+  src->pub.skip_input_data = SkipInput;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  src->pub.next_input_byte = nullptr;
+  src->pub.bytes_in_buffer = 0;
+  src->bytes = &bytes;
+  src->nextRead = kFirstRead;
+  info.src = &src->pub;
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
   if (info.image_width == 0 || info.image_height == 0 || ImageSizeTooLarge(info.image_width, info.image_height)) {
     const int64_t w = info.image_width, h = info.image_height;
     jpeg_destroy_decompress(&info);
     delete row;
+    delete src;
     if (w == 0 || h == 0) {
       if (why) *why = "JPEG size invalid";
       return false;
@@ -77,6 +143,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   delete row;
+  delete src;
   return true;
 }
 

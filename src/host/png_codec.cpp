@@ -1,10 +1,14 @@
-// PNG through libpng's simplified interface: read to straight BGRA bytes,
-// write from them.
+// PNG through libpng's simplified interface: read to straight BGRA bytes
+// from a source that passes over the chunks it does not need, write from
+// them.
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "host/image_decode.h"
+#include "host/image_source.h"
 
 namespace host {
 
@@ -30,11 +34,21 @@ std::vector<uint8_t> ToBgra(const uint32_t* pixels, int width, int height, int p
 
 }  // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string* why) {
+namespace {
+
+// The decoder reads through stdio: a stream whose reads come from the source.
+ssize_t ReadFromSource(void* cookie, char* buf, size_t n) {
+  auto* source = static_cast<ImageSource*>(cookie);
+  const size_t got = source->Read(reinterpret_cast<uint8_t*>(buf), n);
+  return got == 0 && !source->Failure().empty() ? -1 : static_cast<ssize_t>(got);
+}
+
+// Decodes from an open stream; the image is freed on every path.
+bool DecodePngStream(std::FILE* stream, DecodedImage& out, std::string* why) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
+  if (!png_image_begin_read_from_stdio(&image, stream)) {
     if (why) *why = image.message;
     return false;
   }
@@ -64,6 +78,24 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& out, std::string*
   }
   png_image_free(&image);
   return true;
+}
+
+}  // namespace
+
+bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
+  PngChunkSource chunks(file);
+  cookie_io_functions_t io{};
+  io.read = ReadFromSource;
+  std::FILE* stream = ::fopencookie(&chunks, "rb", io);
+  if (!stream) throw std::bad_alloc();
+  const bool ok = DecodePngStream(stream, out, why);
+  std::fclose(stream);
+  if (!file.Failure().empty()) {
+    if (why) *why = file.Failure();
+    out = DecodedImage{};
+    return false;
+  }
+  return ok;
 }
 
 bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out) {

@@ -10,7 +10,7 @@
 #include "draw/dd_font.h"
 #include "ddraw_fixture.h"
 #include "host/cp932.h"
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "host/png_file.h"
 
 using namespace drawtest;

@@ -1,5 +1,5 @@
 // Decoding of bitmap, PNG and JPEG files built in code.
-#include "host/image_decode.h"
+#include "host/image_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +10,8 @@
 
 #include "draw_fixture.h"
 #include "fixtures/proc_self.h"
+#include "host/byte_order.h"
+#include "host/image_source.h"
 #include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
 
@@ -79,14 +81,25 @@ std::vector<BmpCase> Cases() {
   return c;
 }
 
+// The bitmaps are drawn as expected from memory and from a file, which
+// hands the decoder only the parts it reads.
 TEST(ImageDecode, BitmapVariants) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-bmp-" + std::to_string(getpid()) + ".bmp");
   for (const BmpCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     host::DecodedImage img = Decode(c.file);
     ASSERT_EQ(img.width, c.w);
     ASSERT_EQ(img.height, c.h);
     EXPECT_EQ(AsVector(img.pixels), c.expect);
+    drawtest::WriteFile(path.string(), c.file);
+    host::DecodedImage read;
+    std::string why;
+    ASSERT_TRUE(host::LoadImageFile(path.string(), read, &why)) << why;
+    EXPECT_EQ(AsVector(read.pixels), c.expect);
+    EXPECT_EQ(AsVector(read.indices), AsVector(img.indices));
   }
+  std::filesystem::remove(path);
 }
 
 TEST(ImageDecode, IndexedBitmapKeepsItsColourTable) {
@@ -162,12 +175,11 @@ TEST(ImageDecode, PicturesBeyondTheSizeBoundAreRefusedAsTooLarge) {
   EXPECT_TRUE(host::TakeImageTooLarge(w, h));
 }
 
-// A picture file is judged from its header before the rest is read, and no
-// more is read than its kind can need for the size the header gives: a small
+// A picture file is read only as far as its decoder reads it: a small
 // picture followed by a hole to 1 GB (read whole, it took 10 s and 1 GB) is
 // decoded from its first bytes, and one claiming a size beyond the bound is
 // refused from its header alone.
-TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsHeaderAllows) {
+TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsDecoderReads) {
   std::vector<uint32_t> px(64 * 48, kGreen);
   std::vector<uint8_t> png, jpg;
   ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
@@ -182,6 +194,7 @@ TEST(ImageDecode, APictureFileIsReadOnlyAsFarAsItsHeaderAllows) {
       {"png", png, true, 16 << 20},
       {"jpeg", jpg, true, 16 << 20},
       {"bmp", MakeBmp(2, 2, 24, 0, {0, 0, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0}), true, 16 << 20},
+      {"rle bmp", MakeBmp(3, 1, 8, 1, {0, 3, 1, 2, 3, 0, 0, 1}, {0, 0xFF0000, 0xFF00, 0xFF}), true, 16 << 20},
       {"png too large", std::vector<uint8_t>(huge.begin(), huge.end()), false, 1 << 20},
   };
   const std::filesystem::path path =
@@ -257,6 +270,129 @@ TEST(ImageDecode, MetadataTheDecoderPassesOverIsSkipped) {
     EXPECT_EQ(AsVector(img.pixels), AsVector(plain.pixels));
   }
   std::filesystem::remove(path);
+}
+
+// Nothing guessed from a picture's head bounds its read: the decoder reads
+// the file to its own end, passing over what it does not need. Pictures that
+// were cut short or refused when the bytes kept were bounded by the head
+// (a camera's metadata before a JPEG's frame pushed the frame past the head,
+// and the picture was drawn to its first rows; a colour profile counted
+// against a small picture's bound; a bitmap's pixels behind a gap) are drawn
+// as the same pictures without the extra bytes, and the bytes passed over are
+// not read.
+TEST(ImageDecode, PicturesAreReadToTheDecodersOwnEnd) {
+  std::vector<uint32_t> px(640 * 480);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  std::vector<uint8_t> jpg, png;
+  ASSERT_TRUE(host::EncodeJpeg(px.data(), 640, 480, 100, jpg));
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  auto segment = [](uint8_t marker, size_t bodyBytes, uint8_t fill) {
+    std::vector<uint8_t> seg = {0xFF, marker, static_cast<uint8_t>((bodyBytes + 2) >> 8),
+                                static_cast<uint8_t>(bodyBytes + 2)};
+    seg.resize(seg.size() + bodyBytes, fill);
+    return seg;
+  };
+  auto afterSoi = [&jpg](const std::vector<uint8_t>& segments) {
+    std::vector<uint8_t> out = jpg;
+    out.insert(out.begin() + 2, segments.begin(), segments.end());
+    return out;
+  };
+  std::vector<uint8_t> camera = segment(0xE1, 40 << 10, 'e');
+  const std::vector<uint8_t> app2 = segment(0xE2, 30 << 10, 'i');
+  camera.insert(camera.end(), app2.begin(), app2.end());
+  std::vector<uint8_t> adobe;  // 6.5 MB of APP14 segments (not the colour-coding kind, which says "Adobe")
+  while (adobe.size() < (13u << 19)) {
+    const std::vector<uint8_t> seg = segment(0xEE, 0xFFFD, 'z');
+    adobe.insert(adobe.end(), seg.begin(), seg.end());
+  }
+  std::vector<uint8_t> profile = {'I', 'C', 'C', 0, 0};  // a name, the compression method, data
+  profile.resize(5u << 20, 0x5A);
+  std::vector<uint8_t> pngWithProfile = png;
+  const std::vector<uint8_t> iccp = fixture::PngChunk("iCCP", profile);
+  pngWithProfile.insert(pngWithProfile.begin() + 33, iccp.begin(), iccp.end());  // right after IHDR
+  // A bitmap whose pixels lie 6 MB past its colour table.
+  const std::vector<uint8_t> bmp = MakeBmp(3, 2, 8, 0, {1, 2, 3, 0, 3, 2, 1, 0}, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+  std::vector<uint8_t> bmpWithGap = bmp;
+  const size_t pixelsAt = host::Le32(&bmp[10]);
+  bmpWithGap.insert(bmpWithGap.begin() + static_cast<long>(pixelsAt), 6u << 20, 0xCC);
+  host::PutLe32(&bmpWithGap[10], static_cast<uint32_t>(pixelsAt + (6u << 20)));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> plain, withExtra;
+  } cases[] = {
+      {"jpeg with a camera's APP1 and APP2 after SOI", jpg, afterSoi(camera)},
+      {"jpeg with 6.5 MB of APP14 before its frame", jpg, afterSoi(adobe)},
+      {"png with a 5 MB colour profile", png, pngWithProfile},
+      {"bitmap with a gap before its pixels", bmp, bmpWithGap},
+  };
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-extra-" + std::to_string(getpid()) + ".img");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drawtest::WriteFile(path.string(), c.withExtra);
+    host::DecodedImage img;
+    std::string why;
+    const long long before = fixture::BytesRead();
+    ASSERT_TRUE(host::LoadImageFile(path.string(), img, &why)) << why;
+    const long long read = fixture::BytesRead() - before;
+    const host::DecodedImage plain = Decode(c.plain);
+    ASSERT_GT(plain.width, 0);
+    EXPECT_EQ(img.width, plain.width);
+    EXPECT_EQ(img.height, plain.height);
+    EXPECT_EQ(AsVector(img.pixels), AsVector(plain.pixels));
+    // The profile is the decoder's to read; the rest is passed over.
+    const size_t needed = c.plain.size() + (&c.withExtra == &cases[2].withExtra ? iccp.size() : 0);
+    EXPECT_LT(read, static_cast<long long>(needed + (1 << 20)));
+  }
+  std::filesystem::remove(path);
+}
+
+// Whatever stops a source short (a read error, a file that shrinks while it
+// is read) fails the decode with the source's words, wherever it comes: never
+// a picture with its rows missing counted as drawn. A source that ends where
+// its bytes end is a picture as libjpeg's own memory source gives it.
+TEST(ImageDecode, ASourceThatFailsFailsTheDecode) {
+  class FailingSource final : public host::ImageSource {
+   public:
+    FailingSource(const std::vector<uint8_t>& bytes, size_t failAt) : m_inner(bytes.data(), failAt) {}
+    size_t Read(uint8_t* buf, size_t n) override {
+      const size_t k = m_inner.Read(buf, n);
+      if (k == 0 && n > 0) m_failure = "cannot read file";
+      return k;
+    }
+    void Skip(uint64_t n) override { m_inner.Skip(n); }
+    const std::string& Failure() const override { return m_failure; }
+
+   private:
+    host::MemoryImageSource m_inner;
+    std::string m_failure;
+  };
+  std::vector<uint32_t> px(64 * 48, kGreen);
+  std::vector<uint8_t> png, jpg;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  ASSERT_TRUE(host::EncodeJpeg(px.data(), 64, 48, 90, jpg));
+  for (size_t at : {size_t{4}, png.size() / 2, png.size() - 13}) {
+    FailingSource source(png, at);
+    host::DecodedImage img;
+    std::string why;
+    EXPECT_FALSE(host::DecodePng(source, img, &why)) << "png failing at " << at;
+    EXPECT_EQ(why, "cannot read file");
+    EXPECT_TRUE(img.pixels.empty());
+  }
+  for (size_t at : {size_t{4}, jpg.size() / 2, jpg.size() - 1}) {
+    FailingSource source(jpg, at);
+    host::DecodedImage img;
+    std::string why;
+    EXPECT_FALSE(host::DecodeJpeg(source, img, &why)) << "jpeg failing at " << at;
+    EXPECT_EQ(why, "cannot read file");
+    EXPECT_TRUE(img.pixels.empty());
+  }
+  // A JPEG that really ends early is drawn to where its data ends.
+  const std::vector<uint8_t> cut(jpg.begin(), jpg.end() - 2);
+  host::MemoryImageSource source(cut.data(), cut.size());
+  host::DecodedImage img;
+  EXPECT_TRUE(host::DecodeJpeg(source, img, nullptr));
+  EXPECT_EQ(img.pixels.size(), px.size());
 }
 
 TEST(ImageDecode, PngRoundTripKeepsAlpha) {

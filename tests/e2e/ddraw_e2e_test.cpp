@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixtures/minimal_project.h"
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "fixtures/minimal_project.h"
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "fixtures/png_claiming_size.h"
 #include "flow/move_fields.h"
 #include "host/cp932.h"
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 #include "records/ed_shot.h"
 #include "records/flow.h"
@@ -467,6 +467,52 @@ TEST_F(HostileStage, LayerPictureWithLargeMetadataIsDrawn) {
   const host::DecodedImage &plain = shots[0].at(60), &withText = shots[1].at(60);
   ASSERT_EQ(plain.pixels.size(), withText.pixels.size());
   EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), withText.pixels.begin()));
+}
+
+// Pictures are read to their decoders' own ends, however much metadata
+// comes first: the meadow backdrop as a JPEG with a camera's APP1 and APP2
+// before its frame (drawn to its first rows, grey below, and counted as
+// drawn) and the items as an indexed PNG with a 5 MB colour profile (the run
+// ended: "bmp/Item.bmp の読み込みに失敗！") are drawn exactly as the same
+// pictures without them.
+TEST_F(HostileStage, PicturesWithLargeMetadataAreDrawnWhole) {
+  host::DecodedImage meadow, item;
+  ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/back/Meadow.bmp", meadow));
+  ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/Item.bmp", item));
+  ASSERT_EQ(item.indices.size(), static_cast<size_t>(item.width) * item.height);
+  // The backdrop with a fine grain, so that its coded data runs well past the first 64 KB.
+  std::vector<uint32_t> grain(meadow.pixels.begin(), meadow.pixels.end());
+  for (size_t i = 0; i < grain.size(); ++i) grain[i] ^= (static_cast<uint32_t>(i * 2654435761u) >> 8) & 0x0F0F0F;
+  std::vector<uint8_t> jpg;
+  ASSERT_TRUE(host::EncodeJpeg(grain.data(), meadow.width, meadow.height, 100, jpg));
+  std::vector<uint8_t> camera;
+  for (const auto& [marker, bytes] : {std::pair<uint8_t, size_t>{0xE1, 40 << 10}, {0xE2, 30 << 10}}) {
+    camera.insert(camera.end(), {0xFF, marker, static_cast<uint8_t>((bytes + 2) >> 8), static_cast<uint8_t>(bytes + 2)});
+    camera.resize(camera.size() + bytes, marker);
+  }
+  std::vector<uint8_t> jpgWithCamera = jpg;
+  jpgWithCamera.insert(jpgWithCamera.begin() + 2, camera.begin(), camera.end());
+  const std::vector<uint8_t> png = fixture::IndexedPng(item.width, item.height, item.palette,
+                                                       std::vector<uint8_t>(item.indices.begin(), item.indices.end()));
+  std::vector<uint8_t> profile = {'I', 'C', 'C', 0, 0};
+  profile.resize(5u << 20, 0x5A);
+  const std::vector<uint8_t> iccp = fixture::PngChunk("iCCP", profile);
+  std::vector<uint8_t> pngWithProfile = png;
+  pngWithProfile.insert(pngWithProfile.begin() + 33, iccp.begin(), iccp.end());  // right after IHDR
+  auto put = [this](const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::map<int, host::DecodedImage> shots[2];
+  for (int i = 0; i < 2; ++i) {
+    put("bmp/back/Meadow.bmp", i == 0 ? jpg : jpgWithCamera);
+    put("bmp/Item.bmp", i == 0 ? png : pngWithProfile);
+    shots[i] = e2e::PicturesAt(dir_.path(), {kMeadowWalk}, {60});
+  }
+  ASSERT_EQ(shots[0].count(60) + shots[1].count(60), 2u);
+  const host::DecodedImage &plain = shots[0].at(60), &withMetadata = shots[1].at(60);
+  ASSERT_EQ(plain.pixels.size(), withMetadata.pixels.size());
+  EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), withMetadata.pixels.begin()));
 }
 
 // Resident memory of a running process in MB, or -1 once it has gone.

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 #include "records/item_def.h"
 #include "records/stage_data.h"

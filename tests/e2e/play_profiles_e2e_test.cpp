@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 
 namespace {

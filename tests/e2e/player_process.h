@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/image_decode.h"
+#include "host/image_file.h"
 
 namespace e2e {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "host/cp932.h"
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 #include "playthrough_story.h"
 #include "records/save_data.h"

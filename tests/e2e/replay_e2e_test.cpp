@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 
 namespace {

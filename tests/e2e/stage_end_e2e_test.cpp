@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/image_decode.h"
+#include "host/image_file.h"
 #include "player_process.h"
 #include "records/stage_data.h"
 #include "sample_common.h"

@@ -1,0 +1,65 @@
+#pragma once
+// The bytes of a picture as a decoder pulls them: from memory or from a file
+// read as the decoder goes, so that what it passes over is skipped rather
+// than read and nothing but its own end stops it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+class ImageSource {
+ public:
+  virtual ~ImageSource() = default;
+  // Up to `n` of the next bytes into `buf`; 0 at the end or after a failure.
+  virtual size_t Read(uint8_t* buf, size_t n) = 0;
+  // Passes over the next `n` bytes without reading them (beyond the end is
+  // the end).
+  virtual void Skip(uint64_t n) = 0;
+  // Why the bytes stopped short of what the source holds (a read error, a
+  // file that shrank); empty while nothing failed. A decode whose source
+  // failed is a failed decode, whatever the decoder made of what it had.
+  virtual const std::string& Failure() const = 0;
+};
+
+// A picture held in memory.
+class MemoryImageSource final : public ImageSource {
+ public:
+  MemoryImageSource(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  size_t Read(uint8_t* buf, size_t n) override;
+  void Skip(uint64_t n) override;
+  const std::string& Failure() const override { return m_none; }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_at = 0;
+  std::string m_none;
+};
+
+// A PNG's chunks as its decoder reads them, without the ancillary chunks it
+// passes over (texts, times, EXIF and any it does not know), which the
+// format lets be of any length and number: they are skipped, not read.
+// Passed on: the critical chunks and those that change the pixels
+// (transparency, gamma, colour space and profile), up to IEND.
+class PngChunkSource final : public ImageSource {
+ public:
+  explicit PngChunkSource(ImageSource& file) : m_file(file) {}
+  size_t Read(uint8_t* buf, size_t n) override;
+  void Skip(uint64_t n) override;
+  const std::string& Failure() const override { return m_file.Failure(); }
+
+ private:
+  // Takes the next chunk's header, passing over the chunks not needed;
+  // false at the end.
+  bool NextChunk();
+
+  ImageSource& m_file;
+  uint8_t m_header[8] = {};
+  size_t m_headerAt = 0, m_headerEnd = 0;  // header bytes still to hand on
+  uint64_t m_body = 8;                     // bytes to pass on before the next header: first the signature
+  bool m_first = true;                     // the next chunk is the first (IHDR, judged by the decoder)
+  bool m_last = false;                     // no chunk follows what is being passed on
+};
+
+}  // namespace host
