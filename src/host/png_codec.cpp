@@ -95,6 +95,9 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
     out = DecodedImage{};
     return false;
   }
+  // A stream that gives fewer bytes than asked is the file's end here, not
+  // an error of the disk: say so, as libpng says it of bytes in memory.
+  if (!ok && why && *why == "Read Error") *why = "read beyond end of data";
   return ok;
 }
 
