@@ -371,21 +371,22 @@ TEST(ImageDecode, ASourceThatFailsFailsTheDecode) {
   std::vector<uint8_t> png, jpg;
   ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
   ASSERT_TRUE(host::EncodeJpeg(px.data(), 64, 48, 90, jpg));
-  for (size_t at : {size_t{4}, png.size() / 2, png.size() - 13}) {
-    FailingSource source(png, at);
-    host::DecodedImage img;
-    std::string why;
-    EXPECT_FALSE(host::DecodePng(source, img, &why)) << "png failing at " << at;
-    EXPECT_EQ(why, "cannot read file");
-    EXPECT_TRUE(img.pixels.empty());
-  }
-  for (size_t at : {size_t{4}, jpg.size() / 2, jpg.size() - 1}) {
-    FailingSource source(jpg, at);
-    host::DecodedImage img;
-    std::string why;
-    EXPECT_FALSE(host::DecodeJpeg(source, img, &why)) << "jpeg failing at " << at;
-    EXPECT_EQ(why, "cannot read file");
-    EXPECT_TRUE(img.pixels.empty());
+  using Decoder = bool (*)(host::ImageSource&, host::DecodedImage&, std::string*);
+  struct Case {
+    const char* name;
+    Decoder decode;
+    const std::vector<uint8_t>& file;
+    size_t lastByte;  // a late failure that still fails: the decoder reads that byte (for a PNG the last before IEND)
+  } cases[] = {{"png", host::DecodePng, png, png.size() - 13}, {"jpeg", host::DecodeJpeg, jpg, jpg.size() - 1}};
+  for (const Case& c : cases) {
+    for (size_t at : {size_t{4}, c.file.size() / 2, c.lastByte}) {
+      FailingSource source(c.file, at);
+      host::DecodedImage img;
+      std::string why;
+      EXPECT_FALSE(c.decode(source, img, &why)) << c.name << " failing at " << at;
+      EXPECT_EQ(why, "cannot read file");
+      EXPECT_TRUE(img.pixels.empty());
+    }
   }
   // A JPEG that really ends early is drawn to where its data ends.
   const std::vector<uint8_t> cut(jpg.begin(), jpg.end() - 2);
