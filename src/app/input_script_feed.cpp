@@ -1,6 +1,7 @@
 #include "app/input_script_feed.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,9 +23,18 @@ std::vector<uint32_t> gHeldKeys;
 
 }  // namespace
 
+namespace {
+
+// As an output says that it waits for its reader.
+void TellWaitingForWriter(const std::string& file) {
+  std::fprintf(stderr, "tumblewright: waiting for a writer of %s\n", file.c_str());
+}
+
+}  // namespace
+
 bool StartInputScript(const std::string& hostPath, std::string* error) {
   auto script = std::make_unique<host::InputScript>();
-  if (!script->LoadFile(hostPath, error)) return false;
+  if (!script->LoadFile(hostPath, error, [&hostPath] { TellWaitingForWriter(hostPath); })) return false;
   gScript = std::move(script);
   gPoll = 0;
   gHeldKeys.clear();

@@ -33,7 +33,7 @@ extern "C" int OnXIoError(Display*) {
   if (!gLost.exchange(true)) {
     if (void (*handler)() = gLostHandler.load()) handler();
   }
-  FinishSequencerSynthPreparation();
+  StopSequencerSynthPreparation();
   std::fflush(nullptr);
   _exit(1);
 }

@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
 #include "host/audio_device.h"
+#include "host/files.h"
+#include "host/message_queue.h"
 #include "host/side_job.h"
+#include "host/termination_signals.h"
 #include "host/wav_file.h"
 
 namespace host {
@@ -48,6 +53,12 @@ struct FluidApi {
 #undef TW_FLUID_POINTER
   // The OpenMP runtime's team size setting, when the library brings one.
   void (*omp_set_num_threads)(int) = nullptr;
+  // A SoundFont loader reading through our own file functions, so that a
+  // load can be stopped between two reads; a library without them loads the
+  // plain way.
+  decltype(&::new_fluid_defsfloader) new_fluid_defsfloader = nullptr;
+  decltype(&::fluid_sfloader_set_callbacks) fluid_sfloader_set_callbacks = nullptr;
+  decltype(&::fluid_synth_add_sfloader) fluid_synth_add_sfloader = nullptr;
 };
 
 // The library to open: the one named by TW_FLUIDSYNTH_LIBRARY (a library
@@ -87,6 +98,12 @@ const FluidApi* Fluid() {
 #undef TW_FLUID_LOOKUP
     // Searched in the library and what it loaded, not in the program.
     a->omp_set_num_threads = reinterpret_cast<void (*)(int)>(dlsym(lib, "omp_set_num_threads"));
+    a->new_fluid_defsfloader =
+        reinterpret_cast<decltype(&::new_fluid_defsfloader)>(dlsym(lib, "new_fluid_defsfloader"));
+    a->fluid_sfloader_set_callbacks =
+        reinterpret_cast<decltype(&::fluid_sfloader_set_callbacks)>(dlsym(lib, "fluid_sfloader_set_callbacks"));
+    a->fluid_synth_add_sfloader =
+        reinterpret_cast<decltype(&::fluid_synth_add_sfloader)>(dlsym(lib, "fluid_synth_add_sfloader"));
     if (missing.empty()) return a;
     gLibraryProblem = "the synthesiser library " + name + " lacks the function " + missing;
     delete a;
@@ -118,6 +135,66 @@ void QuietLogs(const FluidApi& f) {
 // OpenMP brings no such runtime.
 void LoadOnThisThreadAlone(const FluidApi& f) {
   if (f.omp_set_num_threads) f.omp_set_num_threads(1);
+}
+
+// Loading a large SoundFont takes seconds, and no call of the library stops
+// it once begun: our own loader reads the file in pieces and fails the read
+// once the load is to stop (a termination request, or the end of the
+// process), so that no wait for a synth outlasts the run.
+std::atomic<bool> gStopLoads{false};
+
+bool LoadsStopping() { return gStopLoads.load(std::memory_order_relaxed) || TerminationSeen(); }
+
+constexpr size_t kReadPiece = 1u << 20;
+
+// The synth tries its loaders in turn, its own plain one after ours: the
+// name ours is given ends in '/', which no other loader can open (the file
+// is a regular file, never a folder), so that a load stopped by ours is not
+// begun again by the next one. Our open takes the '/' off again.
+std::string OwnLoaderName(const std::string& path) { return path + "/"; }
+
+void* OwnLoaderOpen(const char* name) {
+  std::string path = name ? name : "";
+  if (path.empty() || path.back() != '/' || LoadsStopping()) return nullptr;
+  path.pop_back();
+  return OpenRegularFileStream(path, "rb");
+}
+
+int OwnLoaderRead(void* buf, fluid_long_long_t count, void* handle) {
+  auto* out = static_cast<char*>(buf);
+  while (count > 0) {
+    if (LoadsStopping()) return FLUID_FAILED;
+    const size_t n = static_cast<size_t>(std::min<fluid_long_long_t>(count, kReadPiece));
+    if (std::fread(out, 1, n, static_cast<std::FILE*>(handle)) != n) return FLUID_FAILED;
+    out += n;
+    count -= static_cast<fluid_long_long_t>(n);
+  }
+  return FLUID_OK;
+}
+
+int OwnLoaderSeek(void* handle, fluid_long_long_t offset, int origin) {
+  return ::fseeko(static_cast<std::FILE*>(handle), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK
+                                                                                            : FLUID_FAILED;
+}
+
+fluid_long_long_t OwnLoaderTell(void* handle) { return ::ftello(static_cast<std::FILE*>(handle)); }
+
+int OwnLoaderClose(void* handle) {
+  return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+// Adds our loader to `synth` (which then owns it): false when the library
+// has no such loader, and the plain name is loaded.
+bool AddOwnLoader(const FluidApi& f, fluid_settings_t* settings, fluid_synth_t* synth) {
+  if (!f.new_fluid_defsfloader || !f.fluid_sfloader_set_callbacks || !f.fluid_synth_add_sfloader) return false;
+  fluid_sfloader_t* loader = f.new_fluid_defsfloader(settings);
+  if (!loader) return false;
+  const bool own = f.fluid_sfloader_set_callbacks(loader, OwnLoaderOpen, OwnLoaderRead, OwnLoaderSeek,
+                                                  OwnLoaderTell, OwnLoaderClose) == FLUID_OK;
+  // Held and freed by the synth either way; without our functions it is one
+  // more plain loader, and the plain name is loaded.
+  f.fluid_synth_add_sfloader(synth, loader);
+  return own;
 }
 
 }  // namespace
@@ -220,10 +297,15 @@ std::unique_ptr<FluidSynthOut> FluidSynthOut::Create(SynthProblem* problem) {
     return nullptr;
   }
   LoadOnThisThreadAlone(*f);
+  const bool own = AddOwnLoader(*f, m.settings, m.synth);
   for (const std::string& sf : candidates) {
-    if (f->fluid_synth_sfload(m.synth, sf.c_str(), 1) != FLUID_FAILED) {
+    if (f->fluid_synth_sfload(m.synth, (own ? OwnLoaderName(sf) : sf).c_str(), 1) != FLUID_FAILED) {
       out->m_soundFont = sf;
       break;
+    }
+    if (LoadsStopping()) {
+      SetProblem(problem, false, "the load of the SoundFont " + sf + " was stopped: the run ends");
+      return nullptr;
     }
   }
   if (out->m_soundFont.empty()) {
@@ -359,15 +441,26 @@ MidiClock* gPendingClock = nullptr;    // audio lock: waits for that preparation
 MidiClock* gOrphanedClock = nullptr;   // audio lock: waited for one that found no SoundFont
 SynthProblem gLastProblem;             // audio lock: why the last attempt made no synth
 
+std::condition_variable_any gPreparedCv;  // with the audio lock: a preparation ended
+
 std::mutex gHoldMutex;
 std::condition_variable gHoldCv;
 bool gHold = false;
 
 // The synth made ahead of its first use, on a worker of its own: loading a
-// SoundFont takes tens of milliseconds, which no frame should wait for.
+// SoundFont takes tens of milliseconds, which no frame should wait for. At
+// the process's end a load under way is stopped rather than waited for.
+struct Preparation {
+  SideJob job;
+  ~Preparation() {
+    gStopLoads.store(true, std::memory_order_relaxed);
+    job.Join();
+  }
+};
+
 SideJob& ThePreparation() {
-  static SideJob p;
-  return p;
+  static Preparation p;
+  return p.job;
 }
 
 // Under the audio lock.
@@ -402,6 +495,7 @@ void MakeSequencerSynthAhead() {
       gOrphanedClock = gPendingClock;
     gPendingClock = nullptr;
   }
+  gPreparedCv.notify_all();
 }
 
 }  // namespace
@@ -488,9 +582,19 @@ bool SequencerClockOrphaned(const MidiClock* clock) {
 
 void WaitForSequencerSynthPreparation() {
   {
-    AudioLock lock(AudioMutex());
-    if (!gPreparing) return;
+    std::unique_lock<std::recursive_mutex> lock(AudioMutex());
+    // The run's end comes first: a termination request (which also stops
+    // the load) or this thread's quit ends the wait within a moment.
+    while (gPreparing) {
+      if (TerminationSeen() || CurrentThreadQuitRequested()) return;
+      gPreparedCv.wait_for(lock, std::chrono::milliseconds(20));
+    }
   }
+  ThePreparation().Join();  // it has ended: only its thread is collected
+}
+
+void StopSequencerSynthPreparation() {
+  gStopLoads.store(true, std::memory_order_relaxed);
   ThePreparation().Join();
 }
 

@@ -39,7 +39,9 @@ struct SynthProblem {
 class FluidSynthOut : public MixSource, public MidiSink {
  public:
   // A synth with the first SoundFont of the candidates that loads, joined to
-  // the mixer; null when none loads, with the reason in `problem`.
+  // the mixer; null when none loads, with the reason in `problem`. A load
+  // under way stops at a termination request (see
+  // StopSequencerSynthPreparation), and no synth is made.
   static std::unique_ptr<FluidSynthOut> Create(SynthProblem* problem = nullptr);
   ~FluidSynthOut() override;
   FluidSynthOut(const FluidSynthOut&) = delete;
@@ -86,9 +88,14 @@ class FluidSynthOut : public MixSource, public MidiSink {
 // thread, so that its first use finds it ready; nothing when it exists or is
 // being made.
 void PrepareSequencerSynth();
-// Waits for a preparation under way, if any: a process that ends at once
-// (the display lost) leaves no thread behind.
+// Waits for a preparation under way, if any.
 void FinishSequencerSynthPreparation();
+// Stops the SoundFont load of a preparation under way and collects its
+// thread: a process that ends at once (the display lost) leaves no thread
+// behind and does not wait for the load. Every later load fails at once.
+// A termination request (SIGTERM, SIGINT) stops every load by itself, and
+// the end of the process stops a preparation's.
+void StopSequencerSynthPreparation();
 // The synth of the program's own MIDI player, made on first use (or taken
 // from the preparation) and kept; null while no SoundFont loads (each call
 // tries again; `problem` then says why).
@@ -117,7 +124,8 @@ bool SequencerClockOrphaned(const MidiClock* clock);
 // waits for it starts, before the first frame pumped after the preparation
 // began. Where the music starts, and what the synth has rendered by then
 // (the grid its events land on, its effects' state), must not depend on how
-// long its SoundFont took to load.
+// long its SoundFont took to load. A termination request or the calling
+// thread's quit ends the wait at once: the run is ending.
 void WaitForSequencerSynthPreparation();
 // Tests: holds every preparation back before it loads anything, until
 // released (a stand-in for a slow SoundFont load).

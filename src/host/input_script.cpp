@@ -1,6 +1,7 @@
 #include "host/input_script.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ bool InputScript::Parse(const std::string& text, std::string* error) {
   return true;
 }
 
-bool InputScript::LoadFile(const std::string& hostPath, std::string* error) {
+bool InputScript::LoadFile(const std::string& hostPath, std::string* error, const std::function<void()>& waiting) {
   auto fail = [&](const std::string& why) {
     if (error) *error = hostPath + ": " + why;
     return false;
@@ -69,31 +70,57 @@ bool InputScript::LoadFile(const std::string& hostPath, std::string* error) {
   auto usable = [](const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode); };
   struct stat st;
   if (::stat(hostPath.c_str(), &st) == 0 && !usable(st)) return fail("not a regular file or a pipe");
-  // A FIFO waits here for its writer; a termination request interrupts the
-  // wait (the handler does not restart calls), and the caller sees it.
-  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(errno == EINTR ? "not read: the run was asked to end" : "cannot open");
+  // The open never waits: a FIFO's writer is waited for below, where the
+  // caller is told and a termination request is seen.
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open");
   std::string text;
   bool ok = ::fstat(fd, &st) == 0 && usable(st);
   const char* why = ok ? "" : "not a regular file or a pipe";
+  const bool fifo = ok && S_ISFIFO(st.st_mode);
+  // An empty pipe reads as its end while no writer has it open, and as
+  // EAGAIN while one does: the end counts once a writer has been there.
+  bool writerSeen = false, told = false;
   char buf[65536];
   while (ok) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR && !TerminationRequested()) continue;
-      ok = false;
-      why = errno == EINTR ? "not read: the run was asked to end" : "cannot be read";
-    } else if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) {
-      ok = false;
-      why = "larger than any input script (16 MiB)";
-    } else {
-      text.append(buf, static_cast<size_t>(n));
+    if (n > 0) {
+      writerSeen = true;
+      if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) {
+        ok = false;
+        why = "larger than any input script (16 MiB)";
+      } else {
+        text.append(buf, static_cast<size_t>(n));
+      }
+      continue;
     }
+    if (n == 0) {
+      if (!fifo || writerSeen) break;
+      if (!told && waiting) waiting();
+      told = true;
+    } else if (errno == EAGAIN) {
+      writerSeen = true;
+    } else if (errno != EINTR) {
+      ok = false;
+      why = "cannot be read";
+      break;
+    }
+    if (TerminationRequested()) {
+      ok = false;
+      why = "not read: the run was asked to end";
+      break;
+    }
+    // Until the writer's bytes or its end come, or a moment passes. A
+    // writer that came and went without a byte shows as a hang-up.
+    struct pollfd p = {fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0 && (p.revents & POLLHUP)) writerSeen = true;
   }
   ::close(fd);
   if (!ok) return fail(why);
-  return Parse(text, error);
+  // The line at fault, in the file that holds it.
+  if (Parse(text, error)) return true;
+  if (error) *error = hostPath + ": " + *error;
+  return false;
 }
 
 uint32_t InputScript::KeysAt(int64_t frame) const {

@@ -10,6 +10,7 @@
 // space f1 f2 f3 escape enter.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +36,10 @@ class InputScript {
  public:
   // False with a message naming the line when the text is not a script.
   bool Parse(const std::string& text, std::string* error);
-  // A regular file or a pipe of at most kMaxScriptBytes.
-  bool LoadFile(const std::string& hostPath, std::string* error);
+  // A regular file or a pipe of at most kMaxScriptBytes. A FIFO that no
+  // writer has open yet is waited for (`waiting` is called once, as the wait
+  // begins) until one comes or a termination request does.
+  bool LoadFile(const std::string& hostPath, std::string* error, const std::function<void()>& waiting = {});
   static constexpr size_t kMaxScriptBytes = 16u << 20;
 
   // The keys held on `frame`, one bit per ScriptKey.

@@ -16,6 +16,7 @@
 #include "flow/flow_exec.h"
 #include "flow/flow_run.h"
 #include "flow/move_fields.h"
+#include "host/message_queue.h"
 #include "play/chara.h"
 #include "play/scene_stage.h"
 #include "play/scroll_axis.h"
@@ -407,6 +408,9 @@ void ShotKindLightning(cChara& owner, cFlowCmdRun& run, const cEdShot& shot, cSh
   else VelAtAngle(l, DirCodeDegrees(l.nDirCode) + l.nAngle);
   const int rows = std::max(m, 1);
   for (int i = 0; i < n; ++i) {
+    // A volley may summon millions of blocks (every line of a 32767-row
+    // map); the program closing ends it here: no frame follows.
+    if (host::CurrentThreadQuitRequested()) return;
     for (int r = 0; r < rows; ++r) {
       l.nX = l.nBaseX + i * l.nStepX + r * l.nRowStepX;
       l.nY = l.nBaseY + i * l.nStepY + r * l.nRowStepY;

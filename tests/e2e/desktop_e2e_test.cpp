@@ -307,8 +307,10 @@ std::vector<std::string> ReplayFolder(const TempDir& dir) {
 
 // One SIGTERM while the chooser waits for a person: the chooser returns as
 // cancelled, the frame loop sees the request and the run ends as it does for
-// Escape, writing nothing.
+// Escape, writing nothing, within a few seconds of the signal (a guard:
+// in order it takes a fraction of this, sanitizers included).
 TEST(DesktopE2E, TerminationEndsTheF1ChooserInOrder) {
+  constexpr auto kCloseGuard = std::chrono::seconds(5);
   START_X(x);
   ASSERT_TRUE(x.StartWindowManager()) << x.Error();
   TempDir dir;
@@ -318,7 +320,7 @@ TEST(DesktopE2E, TerminationEndsTheF1ChooserInOrder) {
   PlayerProcess p(dir.path(), {"--input", dir / "f1.txt"}, env);
   ASSERT_TRUE(OpenF1ChooserWithNobodyThere(x, p)) << p.Stderr();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(kCloseGuard), 0) << p.Stderr();
   EXPECT_TRUE(ReplayFolder(dir).empty());
 }
 

@@ -40,15 +40,6 @@ void PutFifo(const std::string& path) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
 }
 
-// Whether a thread of `pid` waits in the open of a FIFO for its other end.
-bool WaitsForFifoPartner(pid_t pid) {
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    if (ReadFile(task.path().string() + "/wchan") == "wait_for_partner") return true;
-  }
-  return false;
-}
-
 bool HaveSampleGame() { return std::filesystem::exists(std::string(TW_BUILD_DIR) + "/sample-game/data/System.dat"); }
 
 void CopySample(const TempDir& dir) {
@@ -122,21 +113,37 @@ TEST(FifoE2E, AFifoInPlaceOfAFileIsRefusedAsThatFile) {
 }
 
 // The input script may be a FIFO whose writer comes later: it is read before
-// anything starts. A termination request while the player waits there ends
-// the run in order, with status 0.
-TEST(FifoE2E, TerminationEndsAWaitOnAFifoInOrder) {
-  TempDir dir;
-  fixture::WriteMinimalProject(dir.path());
-  PutFifo(dir / "pipe");
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--input", dir / "pipe"});
-  const auto until = std::chrono::steady_clock::now() + kGuard;
-  while (!WaitsForFifoPartner(p.Pid()) && p.Running() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(p.Running()) << p.Stderr();
-  ASSERT_TRUE(WaitsForFifoPartner(p.Pid())) << "the player never waited on the FIFO";
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
-  EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
+// anything starts, and the player says that it waits for the writer, as it
+// says for an output's reader. The writer's script is then read (here one
+// that is no script: refused with its line, status 2); a termination request
+// while the player waits ends the run in order, with status 0.
+TEST(FifoE2E, AnInputFifoWaitsForItsWriterAndSaysSo) {
+  for (const bool writerComes : {true, false}) {
+    SCOPED_TRACE(writerComes ? "a writer comes" : "a termination request comes");
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    PutFifo(dir / "pipe");
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--input", dir / "pipe"});
+    const std::string said = "tumblewright: waiting for a writer of " + (dir / "pipe") + "\n";
+    const auto until = std::chrono::steady_clock::now() + kGuard;
+    while (p.Stderr().find(said) == std::string::npos && p.Running() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(p.Running()) << p.Stderr();
+    ASSERT_NE(p.Stderr().find(said), std::string::npos) << p.Stderr();
+    if (writerComes) {
+      std::ofstream(dir / "pipe") << "# the script\nsoon left\n";
+      EXPECT_EQ(p.Wait(kGuard), 2) << p.Stderr();
+      EXPECT_NE(p.Stderr().find((dir / "pipe") + ": line 2: a line starts with its frame number"), std::string::npos)
+          << p.Stderr();
+    } else {
+      p.Signal(SIGTERM);
+      EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+    }
+    // Said once, however long the wait.
+    const std::string err = p.Stderr();
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    EXPECT_EQ(err.find("ERROR: AddressSanitizer"), std::string::npos) << err;
+  }
 }
 
 // The test's end of an output FIFO: opened before the player starts, so the

@@ -741,52 +741,68 @@ TEST_F(HostileStage, CommandsHoldingFewerParametersThanTheyReadAreRefused) {
   }
 }
 
-// A hero whose flow toggles 127 x 1024 cells of a 2048 x 1024 map again and
-// again: a block summon in toggle mode, in the lightning formation (1024
-// lines of 127 blocks a cell apart), moved off to the right of the view and
-// down to the middle rows, so that every cell is inside the map and none is
-// where the hero stands. After the first volley each toggle finds its cell
-// toggled before. The 300 frames take a few seconds, sanitizers included: a
-// frame costs what it does, not what the attempt did before it (each toggle
-// looked through every cell toggled so far: frames of seconds, and more than
-// a minute for the run).
+// A hero whose flow toggles the cells of a 2048 x 1024 map in volleys: a
+// block summon in toggle mode, in the lightning formation (lines of 127
+// blocks a cell apart), moved off to the right of the view and down to the
+// middle rows, so that every cell is inside the map and none is where the
+// hero stands. A toggle costs what it does, not what the attempt did before
+// it: the first volley of 127 x 1024 cells takes about eight times the work
+// of one of 127 x 128. When each toggle looked through every cell toggled
+// so far, the larger took some sixty times as much (seconds of one frame,
+// and more than a minute for a run of a few volleys). Judged by the frame thread's own work in
+// each run's worst frame (the volley's), from --fps-report.
 TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
-  // Only against a hang: this run takes a few seconds where the search
+  // Only against a hang: each run takes a few seconds where the search
   // through the toggled cells took minutes.
   constexpr auto kGuard = std::chrono::seconds(60);
-  Edit([](cStageData& s) {
-    s.m_nWidth = 2048;
-    s.m_nHeight = 1024;
-    s.m_bIntroBanner = s.m_bIntroBanner2 = 0;  // play from the first frames
-    cBlockDef wall;
-    wall.Reset();
-    wall.m_nGraphicNo = 1;
-    s.m_vPalBlocks.push_back(wall);
-    cFlowCmd toggle = Cmd(13);
-    toggle.m_nTime = 0;  // fires at once: the flow starts again on every frame
-    cEdShot& shot = toggle.m_pShot.Create();
-    ShotPerRow(shot) = 127;
-    ShotFormation(shot) = 3;     // lightning
-    ShotFormParam(shot, 1) = 1024;  // lines
-    ShotFormParam(shot, 2) = 2;  // 32 pixels apart
-    ShotFormTarget(shot) = 2;    // around the hero itself
-    ShotDirCode(shot) = 3;       // rightward
-    shot.m_nOffsetX = 1000;   // 31 cells right of the view's left side
-    shot.m_nOffsetY = 16000;  // rows 10 to 1033
-    SummonPalette(shot) = 1;
-    SummonIndex(shot) = static_cast<int16_t>(s.m_vPalBlocks.size() - 1);
-    SummonBlockMode(shot) = 2;
-    cFlow always;
-    always.m_nTrigger = 0;
-    always.m_vCmd.assign(1, toggle);
-    OwnHero(s).m_vFlow.push_back(always);
-  });
-  PlayerProcess p(dir_.path(), {"--headless", "--frames", "300", kStage});
-  const auto until = std::chrono::steady_clock::now() + kGuard;
-  while (p.Running() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(p.Running()) << "still running after " << kGuard.count() << " s, at frame " << p.Frames();
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  auto volley = [this, kGuard](int lines) -> double {
+    Edit([lines](cStageData& s) {
+      s.m_nWidth = 2048;
+      s.m_nHeight = 1024;
+      s.m_bIntroBanner = s.m_bIntroBanner2 = 0;  // play from the first frames
+      cBlockDef wall;
+      wall.Reset();
+      wall.m_nGraphicNo = 1;
+      s.m_vPalBlocks.push_back(wall);
+      cFlowCmd toggle = Cmd(13);
+      toggle.m_nTime = 0;  // fires at once: the flow starts again on every frame
+      cEdShot& shot = toggle.m_pShot.Create();
+      ShotPerRow(shot) = 127;
+      ShotFormation(shot) = 3;  // lightning
+      ShotFormParam(shot, 1) = static_cast<int16_t>(lines);
+      ShotFormParam(shot, 2) = 2;  // 32 pixels apart
+      ShotFormTarget(shot) = 2;    // around the hero itself
+      ShotDirCode(shot) = 3;       // rightward
+      shot.m_nOffsetX = 1000;      // 31 cells right of the view's left side
+      shot.m_nOffsetY = 16000;     // the middle rows
+      SummonPalette(shot) = 1;
+      SummonIndex(shot) = static_cast<int16_t>(s.m_vPalBlocks.size() - 1);
+      SummonBlockMode(shot) = 2;
+      cFlow always;
+      always.m_nTrigger = 0;
+      always.m_vCmd.assign(1, toggle);
+      OwnHero(s).m_vFlow.push_back(always);
+    });
+    // The first volley comes on frame 12.
+    PlayerProcess p(dir_.path(), {"--headless", "--frames", "20", "--fps-report", kStage});
+    const auto until = std::chrono::steady_clock::now() + kGuard;
+    while (p.Running() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(p.Running()) << "still running after " << kGuard.count() << " s, at frame " << p.Frames();
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    const std::string out = p.Stdout();
+    const size_t at = out.find(" max_ms ");
+    double ms = 0;
+    EXPECT_TRUE(at != std::string::npos && std::sscanf(out.c_str() + at, " max_ms %lf", &ms) == 1) << out;
+    return ms;
+  };
+  const double eighth = volley(128), whole = volley(1024);
+  ASSERT_GT(eighth, 0);
+  // Eight times the toggles: about eight times the work, far from sixty-four.
+  // Both bounds are wide: a frame's work is measured on a busy machine, and
+  // the smaller volley's frame holds the frame's other work too.
+  EXPECT_GT(whole / eighth, 2.0) << eighth << " ms, then " << whole << " ms";
+  EXPECT_LT(whole / eighth, 20.0) << eighth << " ms, then " << whole << " ms";
 }
 
 }  // namespace

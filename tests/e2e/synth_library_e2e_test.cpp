@@ -1,11 +1,16 @@
 // The MIDI synthesiser's library failing the player while a SoundFont is
 // there: the report log names the library and the loader's reason (not a
-// missing SoundFont), and a song the library refuses is said once.
+// missing SoundFont), and a song the library refuses is said once. A
+// SoundFont that takes long to load holds up no end of the run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player_process.h"
@@ -64,6 +69,35 @@ TEST(SynthLibraryE2E, AFailingLibraryIsNamedWithItsReason) {
     EXPECT_EQ(Count(report, c.said), 1) << report;
     EXPECT_EQ(Count(report, "SoundFont"), 0) << report;
   }
+}
+
+// A recording waits for the synthesiser's SoundFont before its first frame,
+// so that where the music starts does not depend on the load's length. A
+// termination request during that load ends the run in order within a few
+// seconds: the load stops, and the wait with it. Here the load would take a
+// minute (1200 pieces of 4 KiB, 50 ms apart).
+TEST(SynthLibraryE2E, TerminationDuringASlowSoundFontLoadEndsARecordingRun) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/sample-game";
+  if (!std::filesystem::exists(game + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
+  // The end of a run in order takes a fraction of this, sanitizers included.
+  constexpr auto kCloseGuard = std::chrono::seconds(5);
+  TempDir dir;
+  std::filesystem::copy(game, dir.path(), std::filesystem::copy_options::recursive);
+  std::ofstream(dir / "gm.sf2") << "RIFF" << std::string(1200 * 4096 - 4, '\0');
+  PlayerProcess p(dir.path(),
+                  {"--headless", "--frames", "10", "--audio-out", "out.wav", "data/stg4/w01-1.stg4_816"},
+                  {std::string("TW_FLUIDSYNTH_LIBRARY=") + TW_FAKE_FLUIDSYNTH, "TW_FAKE_FLUID=slowload"});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+  while (p.Stderr().find("fake synthesiser: loading") == std::string::npos && p.Running() &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(p.Running()) << p.Stderr();
+  ASSERT_NE(p.Stderr().find("fake synthesiser: loading"), std::string::npos) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kCloseGuard), 0) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
+  // The recording holds what was played until then, a whole file.
+  EXPECT_EQ(ReadFile(dir / "out.wav").substr(0, 4), "RIFF");
 }
 
 }  // namespace

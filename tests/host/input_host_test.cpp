@@ -1,5 +1,15 @@
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "host/game_controller.h"
 #include "host/input_events.h"
@@ -54,6 +64,56 @@ TEST(InputScript, ParsesTimedKeyStates) {
     EXPECT_NE(error.find("line "), std::string::npos);
   }
   EXPECT_FALSE(s.LoadFile("/nonexistent/script", &error));
+}
+
+// A FIFO given as the script: the load tells that it waits only when no
+// writer has the FIFO open, and reads what the writer writes until its end.
+TEST(InputScript, AFifoIsWaitedForOnlyWithoutAWriter) {
+  char folder[] = "/tmp/tw-input-fifo-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/script";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "0 left\n7 b1\n";
+  auto writeAll = [&script](int fd) { return ::write(fd, script.data(), script.size()) == ssize_t(script.size()); };
+  // Only against a hang of the test itself when the load goes wrong.
+  const auto guard = [start = std::chrono::steady_clock::now()] {
+    return std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
+  };
+  for (const bool writerFirst : {true, false}) {
+    SCOPED_TRACE(writerFirst ? "a writer is there" : "the writer comes later");
+    std::atomic<int> told{0};
+    std::thread writer;
+    if (writerFirst) {
+      // Open for reading and writing, which never waits: a writer is there
+      // before the load, with the script written; it goes once the load
+      // has taken the bytes.
+      const int fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(writeAll(fd));
+      writer = std::thread([fd, &guard] {
+        int waiting = 1;
+        while (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && guard())
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::close(fd);
+      });
+    } else {
+      writer = std::thread([&] {
+        while (told.load() == 0 && guard()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        writeAll(fd);
+        ::close(fd);
+      });
+    }
+    host::InputScript s;
+    std::string error;
+    EXPECT_TRUE(s.LoadFile(fifo, &error, [&told] { ++told; })) << error;
+    writer.join();
+    EXPECT_EQ(told.load(), writerFirst ? 0 : 1);
+    EXPECT_EQ(s.KeysAt(3), 1u << host::kScriptLeft);
+    EXPECT_EQ(s.KeysAt(7), 1u << host::kScriptB1);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // SDL's virtual joystick stands in for a pad: hot-plug, axes shifted into
