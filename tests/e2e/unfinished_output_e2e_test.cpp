@@ -103,7 +103,7 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
     ASSERT_GE(killed.Frames(), 30) << killed.Stderr();
     killed.Signal(SIGKILL);
     EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
-    std::ofstream(out + "/.tw-save-" + std::to_string(killed.Pid()) + "-0.part") << "left by an earlier version";
+    std::ofstream(out + "/.tw-save-" + std::to_string(killed.Pid()) + "-7.part") << "left by an earlier version";
   }
   const std::set<std::string> left = Names(out);
   ASSERT_EQ(left.size(), 2u) << "the killed run's recording and the earlier version's file";
