@@ -145,6 +145,7 @@ void BeginRecording(const std::string& file) {
 }
 
 void FailedStart() {
+  SetErrorExit();  // before the outputs close: a failed start publishes none
   AppEnd();
   NotifyEditorEnd(0);
   // The window goes without its WM_DESTROY: that would add a normal end notice.
@@ -223,14 +224,14 @@ void AppEnd() {
   if (gShellHooks.reportFonts) gShellHooks.reportFonts();
   DS_Release();
   Bgm.Release();
-  TellOutputOutcome(host::AudioCaptureEnd());  // after the last pumped frame
+  EndRecording();  // after the last pumped frame
   SceneMgr.DeleteScenes();
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
   DDRelease();
   InstallRendererHooks(false);
   if (gShellHooks.releaseInput) gShellHooks.releaseInput();
-  TellOutputOutcome(host::AudioCaptureEnd());
+  EndRecording();
 }
 
 const char* MissingStartHook() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/exit_status.h"
+#include "host/audio_device.h"
 #include "host/frame_mailbox.h"
 #include "host/png_file.h"
 
@@ -13,14 +14,15 @@ void TellOutputOutcome(const host::OutputOutcome& outcome) {
     case host::OutputStatus::kDone: return;
     case host::OutputStatus::kFailed:
       std::fprintf(stderr, "tumblewright: cannot write %s\n", outcome.error.c_str());
-      SetErrorExit();
+      SetOutputErrorExit();
       return;
     case host::OutputStatus::kAbandoned:
       std::fprintf(stderr, "tumblewright: %s\n", outcome.error.c_str());
       return;
     case host::OutputStatus::kStalled:
+    case host::OutputStatus::kDropped:
       std::fprintf(stderr, "tumblewright: %s\n", outcome.error.c_str());
-      SetErrorExit();
+      SetOutputErrorExit();
       return;
   }
 }
@@ -30,6 +32,10 @@ void TellWaitingForReader(const std::string& file) {
 }
 
 void SaveShownFrame(const std::string& file, host::EndingCheck ending) {
+  if (RunEndedInError()) {
+    TellOutputOutcome({host::OutputStatus::kDropped, file + ": not written: the run ended in an error"});
+    return;
+  }
   std::vector<uint32_t> pixels;
   if (!host::LastFrame(pixels)) {
     std::fprintf(stderr, "tumblewright: no frame was shown; no screenshot written (%s)\n", file.c_str());
@@ -43,3 +49,5 @@ void SaveShownFrame(const std::string& file, host::EndingCheck ending) {
   TellOutputOutcome(
       host::WriteOutputFile(file, png.data(), png.size(), ending, [&file] { TellWaitingForReader(file); }));
 }
+
+void EndRecording() { TellOutputOutcome(host::AudioCaptureEnd(RunEndedInError())); }

@@ -3,7 +3,9 @@
 // recording. Each may be a pipe (host/output_file.h); what went wrong is told
 // on standard error, naming the file. A failed output makes the exit status
 // 1, and so does one given up because its reader took nothing for seconds;
-// one given up because the run was asked to end does not.
+// one given up because the run was asked to end does not. A run that ended
+// in an error publishes none of the outputs it was still to finish: they are
+// failed outputs, and the names keep what they held.
 #include <string>
 
 #include "host/output_file.h"
@@ -14,4 +16,7 @@ void TellOutputOutcome(const host::OutputOutcome& outcome);
 void TellWaitingForReader(const std::string& file);
 // The last presented frame as a PNG file; `ending` says when a wait on the
 // file is to be given up (host::RunEndingForThisThread on a frame thread).
+// Not written when the run has ended in an error.
 void SaveShownFrame(const std::string& file, host::EndingCheck ending);
+// The recording's end: finished, or dropped when the run ended in an error.
+void EndRecording();

@@ -126,11 +126,11 @@ bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why, const st
   return true;
 }
 
-OutputOutcome AudioCaptureEnd() {
+OutputOutcome AudioCaptureEnd(bool runFailed) {
   std::lock_guard<std::mutex> capture(gCaptureMutex);
   if (!gCapture) return {};
   gCapturing.store(false, std::memory_order_release);
-  const OutputStatus s = gCapture->Close();
+  const OutputStatus s = runFailed ? gCapture->Drop("the run ended in an error") : gCapture->Close();
   OutputOutcome outcome{s, s == OutputStatus::kDone ? std::string() : gCapture->Error()};
   delete gCapture;
   gCapture = nullptr;

@@ -56,9 +56,11 @@ void AudioPumpSamples(int frames);
 // `waiting` is called once when a FIFO has no reader yet. No file is written
 // under the mixer's lock. End finishes the header and tells whether the whole
 // recording was written (a failed or given-up write is told once); it is safe
-// to call twice.
+// to call twice. With `runFailed` (the run ended in an error) the recording
+// is not published: a new file or a replacement is dropped and the name keeps
+// what it held; one written in place, a pipe or a device is left unfinished.
 bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why = nullptr,
                        const std::function<void()>& waiting = {});
-OutputOutcome AudioCaptureEnd();
+OutputOutcome AudioCaptureEnd(bool runFailed = false);
 
 }  // namespace host

@@ -217,14 +217,20 @@ bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& h
 
 namespace {
 
-constexpr char kTempPrefix[] = ".tw-save-";
+// Saves and outputs share one pattern, ".tw-PID-N.part"; earlier versions
+// named theirs ".tw-save-PID-N.part", which the sweep still recognises.
+constexpr char kTempPrefix[] = ".tw-";
+constexpr char kOldTempPrefix[] = ".tw-save-";
 constexpr char kTempSuffix[] = ".part";
 
-// The process that made a temporary file, from its name ".tw-save-PID-N.part";
-// 0 when the name is not of that pattern.
+bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// The process that made a temporary file, from its name; 0 when the name is
+// not of the pattern.
 pid_t TempFileOwner(const std::string& name) {
-  const size_t pre = sizeof kTempPrefix - 1, suf = sizeof kTempSuffix - 1;
-  if (name.size() <= pre + suf || name.compare(0, pre, kTempPrefix) != 0 ||
+  const size_t pre = StartsWith(name, kOldTempPrefix) ? sizeof kOldTempPrefix - 1 : sizeof kTempPrefix - 1;
+  const size_t suf = sizeof kTempSuffix - 1;
+  if (name.size() <= pre + suf || !StartsWith(name, kTempPrefix) ||
       name.compare(name.size() - suf, suf, kTempSuffix) != 0)
     return 0;
   const std::string middle = name.substr(pre, name.size() - pre - suf);
@@ -236,9 +242,22 @@ pid_t TempFileOwner(const std::string& name) {
   return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
 }
 
-// A player killed while saving leaves its temporary file behind. Those of
-// processes that no longer run are removed; those of a running process
-// (this one included) may be a save in progress and stay.
+void SyncFolder(const std::string& folder) {
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
 void RemoveStaleTempFiles(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
@@ -252,8 +271,6 @@ void RemoveStaleTempFiles(const std::string& folder) {
   }
   ::closedir(dir);
 }
-
-}  // namespace
 
 int CreateTempBeside(const std::string& target, std::string& temp) {
   if (target.empty() || target.back() == '/') {
@@ -274,37 +291,39 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   return fd;
 }
 
+int CommitTempFile(int fd, const std::string& temp, const std::string& target) {
+  int err = 0;
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    return err;
+  }
+  // Makes the rename itself durable; a failure here no longer endangers the file.
+  SyncFolder(FolderOf(target));
+  return 0;
+}
+
 bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces) {
   if (target.empty() || target.back() == '/') return false;
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
-
   std::string temp;
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) return false;
-
   bool ok = true;
   for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
-  if (ok) {
-    int synced;
-    do {
-      synced = ::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    ok = synced == 0;
-  }
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
+    ::close(fd);
     ::unlink(temp.c_str());
     return false;
   }
-  // Make the rename itself durable; a failure here no longer endangers the file.
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  RemoveStaleTempFiles(folder);
+  if (CommitTempFile(fd, temp, target) != 0) return false;
+  RemoveStaleTempFiles(FolderOf(target));
   InvalidatePathCache(target);
   return true;
 }
@@ -321,13 +340,7 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
     if (::lstat(to.c_str(), &st) == 0) return RenameResult::kExists;
     if (::rename(from.c_str(), to.c_str()) != 0) return errno == ENOENT ? RenameResult::kNoSource : RenameResult::kFailed;
   }
-  size_t slash = to.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : to.substr(0, slash));
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolder(FolderOf(to));
   InvalidatePathCache(to);
   return RenameResult::kDone;
 }

@@ -74,6 +74,17 @@ bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& piece
 // rename can put it in place), named as ReplaceFile names its own: the
 // descriptor, open for writing, and its name in `temp`; or -1 with errno set.
 int CreateTempBeside(const std::string& hostPath, std::string& temp);
+// Puts a temporary file from CreateTempBeside in place of `target`: flushed
+// to disk, closed (`fd` is closed whatever happens), renamed over `target`,
+// and the folder's entry made durable. 0, or the errno of the step that
+// failed, with the temporary file removed and `target` as it was.
+int CommitTempFile(int fd, const std::string& temp, const std::string& target);
+// Removes the temporary files of processes that no longer run (a player
+// killed while it wrote a save or an output) from `folder`; those of a
+// running process, this one included, may be a write in progress and stay.
+void RemoveStaleTempFiles(const std::string& folder);
+// The folder part of a host path: "." for a bare name, "/" for one at the root.
+std::string FolderOf(const std::string& hostPath);
 
 // Renames `from` to `to` unless `to` exists; the folder's entry is made
 // durable. kExists when `to` is taken and kNoSource when there is no `from`

@@ -1,15 +1,17 @@
 #include "host/output_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "host/files.h"
 #include "host/message_queue.h"
@@ -20,13 +22,58 @@ namespace {
 
 // How often a wait looks again at the reader and at the end of the run.
 constexpr int kStepMs = 20;
-// Once the run is ending, how long a wait may go on without a byte moving
-// before it is given up. A reader that keeps reading resets it.
+// Once the run is ending, how long a wait may go on, whatever the reader does.
 constexpr std::chrono::milliseconds kGrace(1000);
+// Links followed before a name is taken for a loop, as the kernel counts them.
+constexpr int kMaxLinks = 40;
 
 // What an output may be: a regular file, a FIFO, or a character device
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
+
+// The name a write through `hostPath` lands on: links in its last part are
+// followed, as open() follows them, to a name that is no link, which need not
+// exist yet (a dangling link names the file to create). `proc` when a link is
+// one of /proc's (/dev/stdout, /proc/self/fd/N): it leads to a file that is
+// open somewhere, which can only be written in place. 0 or an errno.
+int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
+  std::string name = hostPath;
+  proc = false;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      out = name;
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = name;
+      return 0;
+    }
+    const std::string folder = FolderOf(name);
+    struct statfs fs;
+    if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+      proc = true;
+      out = hostPath;
+      return 0;
+    }
+    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1);
+    const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    if (n == 0 || static_cast<size_t>(n) == link.size()) return ENOENT;  // changed while it was read
+    const std::string to(link.data(), static_cast<size_t>(n));
+    name = to[0] == '/' ? to : (folder == "/" ? "/" : folder + "/") + to;
+  }
+  return ELOOP;
+}
+
+// Whether a rename over the regular file `target` changes nothing but its
+// bytes for anyone: no other name of it, nobody else's, and a folder the user
+// may change (a rename there is what the user could do by hand).
+bool Replaceable(const std::string& target, const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+         ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -38,10 +85,7 @@ long long NowMs() {
 
 OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(NowMs()) {}
 
-void OutputWait::Progress() {
-  m_since = 0;
-  m_moved = NowMs();
-}
+void OutputWait::Progress() { m_moved = NowMs(); }
 
 bool OutputWait::Over() {
   const long long now = NowMs();
@@ -65,6 +109,8 @@ OutputFile::~OutputFile() { Discard(); }
 
 OutputStatus OutputFile::Fail(int err) {
   m_error = m_path + ": " + (err == EPIPE ? std::string("the reader went away") : std::generic_category().message(err));
+  // Written through its name, the file now holds what was written before the failure.
+  if (m_inPlace) m_error += "; the file is left unfinished";
   return OutputStatus::kFailed;
 }
 
@@ -74,21 +120,26 @@ OutputStatus OutputFile::GiveUp(const OutputWait& wait, const char* ended, const
   return why;
 }
 
-OutputStatus OutputFile::OpenReplacement(const std::string& hostPath, int oldMode) {
-  std::string target = hostPath;
-  if (oldMode >= 0) {
-    // A file that may not be written is refused, as writing it in place would be.
-    if (::access(hostPath.c_str(), W_OK) != 0) return Fail(errno);
-    // Through a link, the file it leads to is replaced and the link stays.
-    if (char* real = ::realpath(hostPath.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
+OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct ::stat* old) {
+  // A file that may not be written is refused, as writing it in place would be.
+  if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
   std::string temp;
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) return Fail(errno);
-  if (oldMode >= 0) ::fchmod(fd, static_cast<mode_t>(oldMode));
+  if (old) {
+    // The replacement looks as the file did: its group (a user may not give
+    // a file every group; then the file is written in place), then its
+    // permissions (a change of group clears the set-id bits).
+    struct stat now;
+    const bool sameGroup = ::fstat(fd, &now) == 0 && now.st_gid == old->st_gid;
+    if (!sameGroup && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      m_error.clear();
+      return OutputStatus::kFailed;
+    }
+    ::fchmod(fd, old->st_mode & 07777);
+  }
   m_fd = fd;
   m_seekable = true;
   m_temp = temp;
@@ -100,19 +151,36 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   Discard();
   m_seekable = false;
   m_pipe = false;
+  m_inPlace = false;
   m_path = hostPath;
   m_error.clear();
   if (hostPath.empty()) return Fail(ENOENT);
+  std::string target;
+  bool proc = false;
+  if (const int err = FinalName(hostPath, target, proc)) return Fail(err);
+  if (proc) return OpenInPlace(hostPath, target, waiting);
   struct stat st;
-  if (::stat(hostPath.c_str(), &st) != 0) return errno == ENOENT ? OpenReplacement(hostPath, -1) : Fail(errno);
+  const bool there = ::stat(target.c_str(), &st) == 0;
+  if (!there && errno != ENOENT) return Fail(errno);
+  // A player killed while it wrote a file here left its temporary file.
+  if (!there || S_ISREG(st.st_mode)) RemoveStaleTempFiles(FolderOf(target));
+  if (!there) return OpenReplacement(target, nullptr);
   if (!Writable(st)) {
     m_error = hostPath + ": not a file, a pipe or a character device";
     return OutputStatus::kFailed;
   }
-  if (S_ISREG(st.st_mode)) return OpenReplacement(hostPath, static_cast<int>(st.st_mode & 07777));
-  // A FIFO or a device is written as it is. Non-blocking: a FIFO without a
-  // reader refuses the open (ENXIO) instead of holding the thread in it; it
-  // is tried again until a reader comes.
+  if (Replaceable(target, st)) {
+    const OutputStatus s = OpenReplacement(target, &st);
+    if (s == OutputStatus::kDone || !m_error.empty()) return s;
+  }
+  return OpenInPlace(hostPath, target, waiting);
+}
+
+OutputStatus OutputFile::OpenInPlace(const std::string& hostPath, const std::string& target,
+                                     const std::function<void()>& waiting) {
+  // Non-blocking: a FIFO without a reader refuses the open (ENXIO) instead of
+  // holding the thread in it; it is tried again until a reader comes. Never
+  // created or emptied by the open: what it is must be known first.
   OutputWait watch(m_ending);
   bool told = false;
   int fd;
@@ -121,7 +189,7 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
     if (fd >= 0) break;
     const int err = errno;
     // Gone since it was looked at: a new file takes the name.
-    if (err == ENOENT) return OpenReplacement(hostPath, -1);
+    if (err == ENOENT) return OpenReplacement(target, nullptr);
     if (err != ENXIO && err != EINTR) return Fail(err);
     if (watch.Over())
       return GiveUp(watch, "not written: no reader came before the run ended",
@@ -131,18 +199,25 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
     told = true;
     OutputWait::Pause();
   }
+  struct stat st;
   if (::fstat(fd, &st) != 0 || !Writable(st)) {
     ::close(fd);
     m_error = hostPath + ": not a file, a pipe or a character device";
     return OutputStatus::kFailed;
   }
-  if (S_ISREG(st.st_mode)) {
-    // A regular file put under the name since it was looked at: replaced too.
-    ::close(fd);
-    return OpenReplacement(hostPath, static_cast<int>(st.st_mode & 07777));
-  }
   m_fd = fd;
   m_pipe = S_ISFIFO(st.st_mode);
+  if (S_ISREG(st.st_mode)) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    m_seekable = true;
+    if (::ftruncate(fd, 0) != 0) {
+      const int err = errno;
+      Discard();
+      return Fail(err);
+    }
+    m_inPlace = true;
+  }
   return OutputStatus::kDone;
 }
 
@@ -181,7 +256,7 @@ OutputStatus OutputFile::Write(const void* data, size_t size) {
     if (now >= 0 && unread >= 0 && now < unread) watch.Progress();
     unread = now;
     if (watch.Over())
-      return GiveUp(watch, "left unfinished: the reader stopped reading and the run ended",
+      return GiveUp(watch, "left unfinished: the run ended before the reader took it all",
                     "left unfinished: the reader took nothing for 5 seconds");
     if (err == EAGAIN) WaitWritable();
   }
@@ -209,12 +284,12 @@ OutputStatus OutputFile::Close() {
   m_fd = -1;
   const std::string temp = std::move(m_temp);
   m_temp.clear();
-  int err = 0;
-  if (::close(fd) != 0 && errno != EINTR) err = errno;
-  if (err == 0 && !temp.empty() && ::rename(temp.c_str(), m_final.c_str()) != 0) err = errno;
-  if (err == 0) return OutputStatus::kDone;
-  if (!temp.empty()) ::unlink(temp.c_str());
-  return Fail(err);
+  if (!temp.empty()) {
+    const int err = CommitTempFile(fd, temp, m_final);
+    return err == 0 ? OutputStatus::kDone : Fail(err);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return Fail(errno);
+  return OutputStatus::kDone;
 }
 
 void OutputFile::Discard() {
@@ -223,6 +298,14 @@ void OutputFile::Discard() {
   m_fd = -1;
   if (!m_temp.empty()) ::unlink(m_temp.c_str());
   m_temp.clear();
+}
+
+OutputStatus OutputFile::Drop(const char* why) {
+  if (m_fd < 0) return OutputStatus::kDone;
+  const bool cut = m_temp.empty();
+  Discard();
+  m_error = m_path + (cut ? ": left unfinished: " : ": not written: ") + why;
+  return OutputStatus::kDropped;
 }
 
 OutputOutcome WriteOutputFile(const std::string& hostPath, const void* data, size_t size, EndingCheck ending,

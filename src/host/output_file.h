@@ -4,14 +4,23 @@
 // whose reader comes later, reads slowly, stops reading or goes away. So
 // nothing here blocks: a FIFO without a reader is waited for, a full pipe is
 // waited on, and either wait is given up when it has made no progress for a
-// few seconds, or for a moment once the run is ending (a reader that keeps
-// reading, however slowly, still gets the whole file). A reader that goes
-// away is a failed write.
+// few seconds (a reader that keeps reading, however slowly, is progress), or
+// about a second after the run was asked to end, whatever the reader does.
+// A reader that goes away is a failed write.
 //
-// A regular file is written as a hidden temporary file beside it and renamed
-// into place when it is closed whole, so that an output that cannot be
-// finished (a full disk, the file-size limit) leaves no cut file: the name
-// keeps what it held before, or stays absent.
+// Regular files are written as shell redirection and careful editors write
+// them. A name that does not exist yet (also the one a dangling symbolic link
+// names) is created whole: a hidden temporary file in its folder, flushed to
+// disk and renamed into place when closed whole, removed otherwise. An
+// existing file is replaced the same way only where the rename changes
+// nothing else anyone sees: a regular file with one link, owned by the user,
+// in a folder the user may write. Any other (a file with other names, of
+// another owner, in a folder the user may not write, or reached through
+// /dev/stdout or /proc/self/fd/N) is written in place: opened through its
+// name, emptied, written; a failure there leaves it cut, and the words say
+// so.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +33,7 @@ enum class OutputStatus {
   kFailed,     // cannot be opened or written (a missing folder, a full disk, a reader gone)
   kAbandoned,  // a wait given up because the run was ending
   kStalled,    // a wait given up because nothing moved for kStallLimitMs: a failed output
+  kDropped,    // not finished because the run ended in an error: a failed output
 };
 
 // How long a wait on an output may go without a byte moving (or without a
@@ -42,8 +52,10 @@ bool RunEndingBySignal();
 bool RunEndingForThisThread();
 
 // Tells when a wait on an output is over: nothing has moved for
-// kStallLimitMs, or the run is ending and nothing has moved for a short
-// while. Pause between looks.
+// kStallLimitMs, or about a second has passed since the wait first saw the
+// run ending (a wait that began before the request sees it within a pause).
+// Progress never lengthens the second: a reader that trickles holds no run
+// that was asked to end. Pause between looks.
 class OutputWait {
  public:
   explicit OutputWait(EndingCheck ending);
@@ -67,21 +79,28 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Starts a regular file's replacement, or takes a FIFO or a character
-  // device as it is; a folder, socket or block device is refused. `waiting`
-  // is called once when a FIFO has no reader yet and the open waits for one.
+  // Starts a new file or a regular file's replacement, or opens what is there
+  // to be written in place (see above); a folder, socket or block device is
+  // refused. `waiting` is called once when a FIFO has no reader yet and the
+  // open waits for one.
   OutputStatus Open(const std::string& hostPath, const std::function<void()>& waiting = {});
   OutputStatus Write(const void* data, size_t size);
   // Whether WriteAt can go back into the file (not for a pipe or a device).
   bool Seekable() const { return m_seekable; }
   OutputStatus WriteAt(uint64_t offset, const void* data, size_t size);
-  // Closes what was written whole: a regular file's delayed write error shows
-  // here, and it takes the name only once nothing failed.
+  // Closes what was written whole: a new file or a replacement is flushed to
+  // disk and takes the name only once nothing failed; a delayed write error
+  // shows here.
   OutputStatus Close();
-  // Closes an output that was not finished: a regular file's replacement is
-  // dropped, so the name is left as it was. Also what the destructor does
-  // with an output still open.
+  // Closes an output that was not finished: a new file or a replacement is
+  // dropped, so the name is left as it was; a file written in place, a pipe
+  // or a device keeps what it was given. Also what the destructor does with
+  // an output still open.
   void Discard();
+  // Discards the output of a run that ended in an error (`why`): kDropped,
+  // with words that say whether the name was left as it was or cut. kDone
+  // when nothing was open.
+  OutputStatus Drop(const char* why);
   bool IsOpen() const { return m_fd >= 0; }
 
   // Why the last step that was not done failed or was given up, naming the file.
@@ -92,10 +111,15 @@ class OutputFile {
   OutputStatus Fail(int err);
   // The wait is over: `ended` and `stalled` say why, in words after the name.
   OutputStatus GiveUp(const OutputWait& wait, const char* ended, const char* stalled);
-  // Opens the temporary file that replaces the regular file `hostPath` when
-  // closed (or takes the name when it is absent: `oldMode` -1). The file
-  // keeps the permissions it had.
-  OutputStatus OpenReplacement(const std::string& hostPath, int oldMode);
+  // A temporary file that takes the name `target` when closed: for a name
+  // that is not there (`old` null), or in place of the regular file `old`,
+  // with its permissions and group. kFailed with m_error empty when the
+  // group cannot be kept: the file is then written in place.
+  OutputStatus OpenReplacement(const std::string& target, const struct ::stat* old);
+  // Opens `hostPath` as it is, to be written in place; `target` is where a
+  // name that went away in between is created.
+  OutputStatus OpenInPlace(const std::string& hostPath, const std::string& target,
+                           const std::function<void()>& waiting);
   // Waits up to a moment for the descriptor to take more bytes.
   bool WaitWritable();
   // The bytes written into the pipe that its reader has not taken yet, or -1
@@ -106,8 +130,9 @@ class OutputFile {
   int m_fd = -1;
   bool m_seekable = false;
   bool m_pipe = false;
+  bool m_inPlace = false;  // a regular file written through its name: a failure leaves it cut
   std::string m_path;
-  std::string m_temp;   // the replacement being written, for a regular file
+  std::string m_temp;   // the temporary file being written, for a new name or a replacement
   std::string m_final;  // the name it takes when finished
   std::string m_error;
 };

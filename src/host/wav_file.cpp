@@ -131,12 +131,22 @@ OutputStatus WavWriter::Close() {
     if (m_status == OutputStatus::kDone) m_status = m_out.WriteAt(40, v, 4);
   }
   // A recording cut short by a failed write is no recording: nothing of it
-  // is left under the name.
+  // is left under a name it was to take.
   if (m_status != OutputStatus::kDone) {
     m_out.Discard();
     return m_status;
   }
   m_status = m_out.Close();
+  return m_status;
+}
+
+OutputStatus WavWriter::Drop(const char* why) {
+  if (!m_out.IsOpen()) return m_status;
+  if (m_status != OutputStatus::kDone) {
+    m_out.Discard();
+    return m_status;
+  }
+  m_status = m_out.Drop(why);
   return m_status;
 }
 

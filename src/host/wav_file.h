@@ -49,9 +49,13 @@ class WavWriter {
   // that status stays.
   OutputStatus Write(const int16_t* samples, int frames);
   // Writes the final sizes (where the file can seek) and closes the file.
-  // After a failed write, a regular file is dropped and the name is left as
-  // it was.
+  // After a failed write, a new file or a replacement is dropped and the name
+  // is left as it was.
   OutputStatus Close();
+  // Closes a recording that is not to be published: the run that made it
+  // ended in an error (`why`). kDropped (host/output_file.h), or the status
+  // of an earlier failed write.
+  OutputStatus Drop(const char* why);
   const std::string& Error() const { return m_out.Error(); }
 
  private:

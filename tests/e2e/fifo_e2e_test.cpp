@@ -371,4 +371,52 @@ TEST(FifoE2E, AReaderThatKeepsReadingSlowlyGetsTheWholeRecording) {
   EXPECT_EQ(pcm.data.size(), kSize - 44);
 }
 
+// A reader that takes one byte every half second through a one-page pipe
+// keeps the recording's stall rule satisfied for ever (each byte taken is
+// progress), but not a run asked to end: one termination request gives the
+// recording up about a second later, and the run ends in order (status 0),
+// saying so, within a few seconds.
+TEST(FifoE2E, ATerminationEndsARunWhoseReaderTrickles) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe";
+  const std::vector<std::string> args = ProjectWithFifo(dir, {"--frames", "100000", "--audio-out", "PIPE"});
+  PipeReader reader(fifo);
+  ASSERT_TRUE(reader.Open());
+  std::atomic<size_t> taken{0};
+  std::atomic<bool> ended{false};
+  std::thread reading([&] {
+    std::string got;
+    // Once the run is over, what is left in the pipe is taken at once.
+    while (reader.Drain(got, ended ? 65536 : 1) || !ended) {
+      taken = got.size();
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  PlayerProcess p(dir.path(), args);
+  // Held in a write: the presented frames stop growing while the reader reads.
+  long seen = -1;
+  const bool held = WaitFor(p, [&] {
+    const long now = p.Frames();
+    const bool same = now >= 1 && now == seen;
+    seen = now;
+    if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return same;
+  });
+  if (held) {
+    // A few bytes taken since, so that the reader is seen to read.
+    const size_t before = taken;
+    WaitFor(p, [&] { return taken >= before + 3; });
+    p.Signal(SIGTERM);
+    // Ended long before the 5 s stall rule could end it, let alone the
+    // trickle: a generous bound of the few seconds asked for.
+    EXPECT_EQ(p.Wait(std::chrono::seconds(20)), 0) << p.Stderr();
+  } else {
+    ADD_FAILURE() << "the recording never waited on the pipe\n" << p.Stderr();
+  }
+  ended = true;
+  reading.join();
+  EXPECT_NE(p.Stderr().find(fifo + ": left unfinished: the run ended"), std::string::npos) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
-// Files a run is asked to write: what may be one, and a wait on a FIFO that
-// the end of the run gives up.
+// Files a run is asked to write: what may be one, a wait on a FIFO that the
+// end of the run gives up, and what a write changes besides the bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,6 +32,10 @@ class Output : public ::testing::Test {
     std::ofstream(m_dir + "/old", std::ios::binary) << "a longer file than what replaces it";
   }
   void TearDown() override { std::filesystem::remove_all(m_dir); }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(m_dir + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string m_dir;
 };
 
@@ -82,6 +89,112 @@ TEST_F(Output, ARecordingFinishesItsHeaderWhereItCan) {
   ASSERT_EQ(host::ReadWavFile(m_dir + "/out.wav", pcm), host::WavError::kNone);
   EXPECT_EQ(pcm.data.size(), 16u);
   EXPECT_EQ(std::filesystem::file_size(m_dir + "/out.wav"), 44u + 16u);
+}
+
+// An existing file is replaced by a rename only where nothing but its bytes
+// changes for anyone; otherwise it is written through its name, as shell
+// redirection writes it. A dangling link names the file to create.
+TEST_F(Output, AWriteChangesOnlyTheBytes) {
+  const std::string d = m_dir + "/";
+  std::ofstream(d + "linked", std::ios::binary) << "old bytes";
+  ASSERT_EQ(::link((d + "linked").c_str(), (d + "other-name").c_str()), 0);
+  ASSERT_EQ(::symlink("made-by-link", (d + "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("old", (d + "to-old").c_str()), 0);
+  std::ofstream(d + "theirs", std::ios::binary) << "old bytes";
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((d + "theirs").c_str(), 65534, 65534), 0);
+  }
+  std::ofstream(d + "open", std::ios::binary) << "old bytes";
+  const int held = ::open((d + "open").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+
+  const struct {
+    std::string written;  // the name given
+    std::string changed;  // the file that must hold the bytes after
+    std::string also;     // another name that must show them too, or ""
+    std::string link;     // a name that must still be a link, or ""
+    bool inPlace;         // the same file after, with its owner
+  } cases[] = {
+      {d + "linked", "linked", "other-name", "", true},
+      {d + "dangling", "made-by-link", "", "dangling", false},
+      {d + "to-old", "old", "", "to-old", false},
+      {d + "theirs", "theirs", "", "", root},  // without root, the user's own
+      {"/proc/self/fd/" + std::to_string(held), "open", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    struct stat before = {};
+    ::stat((d + c.changed).c_str(), &before);
+    const host::OutputOutcome got = host::WriteOutputFile(c.written, "bytes", 5, NotEnding);
+    ASSERT_EQ(got.status, host::OutputStatus::kDone) << got.error;
+    EXPECT_EQ(Read(c.changed), "bytes");
+    if (!c.also.empty()) {
+      EXPECT_EQ(Read(c.also), "bytes");
+    }
+    struct stat st;
+    if (!c.link.empty()) {
+      EXPECT_TRUE(::lstat((d + c.link).c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    }
+    ASSERT_EQ(::stat((d + c.changed).c_str(), &st), 0);
+    if (c.inPlace) {
+      EXPECT_EQ(st.st_ino, before.st_ino);
+      EXPECT_EQ(st.st_uid, before.st_uid);
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(::fstat(held, &st), 0);
+  EXPECT_EQ(st.st_size, 5);  // the descriptor's file, not a new one under its name
+  ::close(held);
+  if (root) {
+    ASSERT_EQ(::stat((d + "theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+  }
+  // Nothing left beside them.
+  for (const auto& e : std::filesystem::directory_iterator(m_dir))
+    EXPECT_NE(e.path().filename().string().rfind(".tw-", 0), 0u) << e.path();
+}
+
+// A user's own file in a folder the user may not write (here root's, the
+// user a forked child that gave up root) is written, by its name and
+// through /dev/stdout; a new name there is refused, blamed on the folder.
+TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
+  constexpr uid_t kUser = 65534;
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? kUser : ::geteuid();
+  const std::string ro = m_dir + "/ro";
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(ro));
+  for (const char* name : {"a.png", "b.png"}) {
+    const std::string path = ro + "/" + name;
+    std::ofstream(path, std::ios::binary) << "old bytes";
+    ASSERT_EQ(::chown(path.c_str(), user, static_cast<gid_t>(-1)), 0);
+  }
+  // Root's folder (755) for a child that gives up root; without root, a
+  // folder of the user's that the user made read-only.
+  ASSERT_EQ(::chmod(ro.c_str(), root ? 0755 : 0555), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(10);
+    ::prctl(PR_SET_DUMPABLE, 1);  // as any process of the user's: its /proc entries its own
+    int failed = 0;
+    if (host::WriteOutputFile(ro + "/a.png", "bytes", 5, NotEnding).status != host::OutputStatus::kDone) failed |= 1;
+    const int fd = ::open((ro + "/b.png").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);  // the shell's "> ro/b.png"
+    if (fd < 0 || ::dup2(fd, 1) != 1) ::_exit(11);
+    if (host::WriteOutputFile("/dev/stdout", "bytes", 5, NotEnding).status != host::OutputStatus::kDone) failed |= 2;
+    const host::OutputOutcome fresh = host::WriteOutputFile(ro + "/c.png", "bytes", 5, NotEnding);
+    if (fresh.status != host::OutputStatus::kFailed || fresh.error != ro + "/c.png: Permission denied") failed |= 4;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(ro.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: by name, 2: through /dev/stdout, 4: a new name, 10-11: set-up";
+  EXPECT_EQ(Read("ro/a.png"), "bytes");
+  EXPECT_EQ(Read("ro/b.png"), "bytes");
+  EXPECT_FALSE(std::filesystem::exists(ro + "/c.png"));
 }
 
 }  // namespace
