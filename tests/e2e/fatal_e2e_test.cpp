@@ -80,9 +80,8 @@ StoryRun RunStoryToFirstStage(const std::string& game, unsigned long long mb) {
 // picture), never by a signal. The sanitizers reserve far more address space
 // than these limits: there the player could not even start.
 TEST(FatalE2E, TooLittleAddressSpaceEndsInWords) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers need more address space than any of these limits";
-#endif
+  if (e2e::PlayerHasSanitizer())
+    GTEST_SKIP() << "the sanitizers need more address space than any of these limits";
   for (const unsigned long long mb : {30ull, 50ull, 100ull}) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
     TempDir dir;
@@ -103,9 +102,7 @@ TEST(FatalE2E, TooLittleAddressSpaceEndsInWords) {
 // may be (a solid PNG: a small file), 32 MB decoded and as much again as a
 // texture, about 640 MB together.
 TEST(FatalE2E, PicturesBeyondAnAdmittedAddressSpaceEndInWords) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers need more address space than these limits";
-#endif
+  if (e2e::PlayerHasSanitizer()) GTEST_SKIP() << "the sanitizers need more address space than these limits";
   constexpr int kSide = 2896;  // 2896 x 2896 <= 8 M pixels
   std::vector<uint8_t> png;
   {
@@ -136,9 +133,7 @@ TEST(FatalE2E, PicturesBeyondAnAdmittedAddressSpaceEndInWords) {
 // what the stage entry needed), and at 1 GB. The need grows with the work,
 // never with the limit.
 TEST(FatalE2E, TheStoryStartsUnderAnyAdmittedAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers need more address space than these limits";
-#endif
+  if (e2e::PlayerHasSanitizer()) GTEST_SKIP() << "the sanitizers need more address space than these limits";
   for (const unsigned long long mb : {160ull, 439ull, 1024ull}) {
     SCOPED_TRACE(std::to_string(mb) + " MB");
     TempDir dir;

@@ -54,7 +54,34 @@ int BindNoticeSocket(const std::string& path) {
   return fd;
 }
 
-std::string PlayerPath() { return std::string(TW_BUILD_DIR) + "/tumblewright"; }
+namespace {
+const char* GivenPlayer() {
+  const char* given = std::getenv("TW_E2E_PLAYER");
+  return given && *given ? given : nullptr;
+}
+}  // namespace
+
+std::string PlayerPath() {
+  return GivenPlayer() ? std::string(GivenPlayer()) : std::string(TW_BUILD_DIR) + "/tumblewright";
+}
+
+bool PlayerHasSanitizer() {
+  if (!GivenPlayer()) {
+    // The player beside the tests is built with their flags.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+  }
+  // Another build's player: a sanitizer's runtime entry is among the names
+  // it is linked with, whether the runtime is a shared library or not.
+  static const bool has = [] {
+    const std::string image = ReadFile(PlayerPath());
+    return image.find("__asan_init") != std::string::npos || image.find("__tsan_init") != std::string::npos;
+  }();
+  return has;
+}
 
 PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
                              const std::vector<std::string>& env, const std::vector<ResourceLimit>& limits) {

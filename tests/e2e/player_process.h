@@ -34,7 +34,13 @@ std::string ReadFile(const std::string& path);
 // A local datagram socket bound at `path`, standing in for the editor that
 // listens to the player's notices: its descriptor, or -1.
 int BindNoticeSocket(const std::string& path);
+// The player the runs start: the one built beside the tests, or the one
+// TW_E2E_PLAYER names (scripts/test points the address-space runs at a player
+// built without a sanitizer, so that they need no e2e suite of their own).
 std::string PlayerPath();
+// Whether that player carries a sanitizer's runtime, whose reservations no
+// address-space limit of a normal run leaves room for.
+bool PlayerHasSanitizer();
 
 // One headless run of the player in `dir` with `args` (its input, its stage)
 // to the last of `frames`: the picture it showed at each of them. Frame N of
