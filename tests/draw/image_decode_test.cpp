@@ -140,6 +140,19 @@ TEST(ImageDecode, DamagedFilesAreRefused) {
   EXPECT_EQ(AsVector(img.pixels), (std::vector<uint32_t>{kRed, kRed}));
 }
 
+// Runs that never end their row carry the column past what an int holds
+// (2^31 / 255 runs of 255 pixels, some 17 MB): they are off the picture
+// and drawn nowhere, and the pixel before them stays.
+TEST(ImageDecode, AnRleRowOfBillionsOfColumnsIsCutAtTheEdge) {
+  std::vector<uint8_t> rle = {1, 1};  // one pixel of index 1
+  const size_t runs = (size_t{1} << 31) / 255 + 16;
+  rle.reserve(rle.size() + runs * 2 + 2);
+  for (size_t i = 0; i < runs; ++i) rle.insert(rle.end(), {255, 0});
+  rle.insert(rle.end(), {0, 1});
+  host::DecodedImage img = Decode(MakeBmp(1, 1, 8, 1, rle, {0, 0xFF0000}));
+  EXPECT_EQ(AsVector(img.pixels), (std::vector<uint32_t>{kRed}));
+}
+
 // A picture is bounded by its side (16384) and its area (2^23 pixels,
 // 4096 x 2048): one beyond either is refused from its header, before any
 // pixel is decoded, and the refusal gives its size; one within them goes on
