@@ -47,11 +47,14 @@ enum class RleStop { kEndMark, kLastRow, kDataEnd, kCut };
 
 // Walks an RLE4/RLE8 stream of `n` bytes, giving each pixel's index to
 // put(x, y, index) (bottom-up rows as stored, x and y possibly off the
-// picture); `used` is where it stopped. kCut: a code's bytes run past `n`.
+// picture); `used` is where it stopped, past the last whole code. kCut: a
+// code's bytes run past `n`.
 template <class Put>
-RleStop WalkRle(const uint8_t* p, size_t n, int height, bool four, size_t& used, Put&& put) {
+RleStop WalkRle(const uint8_t* p, size_t n, int64_t height, bool four, size_t& used, Put&& put) {
   size_t i = 0;
-  int x = 0, y = 0;
+  // Wide enough for every run a stream of any length can hold: runs off the
+  // right edge go on counting without wrapping into the picture.
+  int64_t x = 0, y = 0;
   RleStop stop = RleStop::kDataEnd;
   while (i + 1 < n) {
     uint8_t count = p[i], value = p[i + 1];
@@ -68,6 +71,7 @@ RleStop WalkRle(const uint8_t* p, size_t n, int height, bool four, size_t& used,
       break;
     } else if (value == 2) {  // delta
       if (i + 1 >= n) {
+        i -= 2;  // `used` ends before the code that was cut
         stop = RleStop::kCut;
         break;
       }
@@ -77,6 +81,7 @@ RleStop WalkRle(const uint8_t* p, size_t n, int height, bool four, size_t& used,
     } else {  // absolute run
       size_t bytes = four ? (value + 1u) / 2u : value;
       if (i + bytes > n) {
+        i -= 2;
         stop = RleStop::kCut;
         break;
       }
@@ -98,8 +103,8 @@ RleStop WalkRle(const uint8_t* p, size_t n, int height, bool four, size_t& used,
 bool DecodeRle(const uint8_t* p, size_t n, int width, int height, bool four, std::vector<uint8_t>& idx) {
   idx.assign(static_cast<size_t>(width) * height, 0);
   size_t used = 0;
-  const RleStop stop = WalkRle(p, n, height, four, used, [&](int x, int y, uint8_t v) {
-    if (x >= 0 && x < width && y >= 0 && y < height) idx[static_cast<size_t>(y) * width + x] = v;
+  const RleStop stop = WalkRle(p, n, height, four, used, [&](int64_t x, int64_t y, uint8_t v) {
+    if (x >= 0 && x < width && y >= 0 && y < height) idx[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = v;
   });
   return stop != RleStop::kCut;  // a stream without its end mark keeps what it drew
 }
@@ -294,13 +299,15 @@ bool BmpPixelLayout(const uint8_t* d, size_t n, BmpLayout& out) {
   out.four = b.four;
   out.height = b.height;
   out.bytes = b.rle ? 0 : (static_cast<uint64_t>(b.width) * b.bits + 31) / 32 * 4 * b.height;
+  out.width = b.width;
   return true;
 }
 
-size_t BmpRleStreamEnd(const uint8_t* p, size_t n, int height, bool four) {
+size_t BmpRleStreamWalk(const uint8_t* p, size_t n, int height, bool four, bool& ended) {
   size_t used = 0;
-  const RleStop stop = WalkRle(p, n, height, four, used, [](int, int, uint8_t) {});
-  return stop == RleStop::kEndMark || stop == RleStop::kLastRow ? used : 0;
+  const RleStop stop = WalkRle(p, n, height, four, used, [](int64_t, int64_t, uint8_t) {});
+  ended = stop == RleStop::kEndMark || stop == RleStop::kLastRow;
+  return used;
 }
 
 }  // namespace host

@@ -65,19 +65,19 @@ bool DecodePng(ImageSource& bytes, DecodedImage& out, std::string* why);
 bool DecodeJpeg(ImageSource& bytes, DecodedImage& out, std::string* why);
 // Where a bitmap's decoder finds what it reads after the headers in the
 // first `n` bytes: the pixels at `offset`, `bytes` of them, or an RLE stream
-// (`rle`) that ends as BmpRleStreamEnd says; the colour table between
+// (`rle`) that ends as BmpRleStreamWalk says; the colour table between
 // `headersEnd` and the pixels. False when the headers refuse the file.
 struct BmpLayout {
   uint32_t offset = 0;
   uint64_t headersEnd = 0;
   uint64_t bytes = 0;
   bool rle = false, four = false;
-  int height = 0;
+  int width = 0, height = 0;
 };
 bool BmpPixelLayout(const uint8_t* data, size_t n, BmpLayout& out);
-// Where a bitmap's RLE stream of `n` bytes ends for its decoder (past its end
-// mark, or the code that moves past the last of `height` rows); 0 when it
-// does not end within them.
-size_t BmpRleStreamEnd(const uint8_t* data, size_t n, int height, bool four);
+// How far a bitmap's RLE stream of `n` bytes goes for its decoder: the
+// bytes of the whole codes in them, and whether it ends there (`ended`: its
+// end mark, or the code that moves past the last of `height` rows).
+size_t BmpRleStreamWalk(const uint8_t* data, size_t n, int height, bool four, bool& ended);
 
 }  // namespace host

@@ -84,13 +84,32 @@ class PictureFile final : public ImageSource {
 
 // The bytes of a bitmap that its decoder reads, in its order: the headers
 // and the colour table, then the pixels where the header puts them, up to
-// their last row or the RLE stream's end. What lies between the table and
-// the pixels (a gap, a colour profile) is skipped, and the pixels' offset
-// in the bytes held moved to match. A file that ends early or a header the
-// decoder refuses hands on what was read, for the decoder to judge.
+// their last row or the RLE stream's end. What the decoder passes over is
+// skipped, and the sizes and offsets in the bytes held moved to match: the
+// part of a header larger than any kind of header (the decoder reads its
+// first 56 bytes), and what lies between the colour table and the pixels (a
+// gap, a colour profile). An RLE stream is held up to a bound from the
+// picture's size: four bytes a pixel and a row, twice what a stream that
+// codes each pixel alone takes; codes beyond it that move nowhere or off the
+// picture may go on for ever. A file that ends early or a header the decoder
+// refuses hands on what was read, for the decoder to judge.
 void ReadBitmap(PictureFile& f, PooledBytes& out) {
-  f.AppendTo(18, out);  // the file header and the size of the next
+  constexpr uint32_t kLargestHeader = 124;  // the fifth version's
+  f.AppendTo(18, out);                      // the file header and the size of the next
   if (out.size() < 18) return;
+  const uint32_t offset = Le32(&out[10]), headerSize = Le32(&out[14]);
+  uint64_t skipped = 0;  // bytes of the file passed over before those held
+  if (headerSize > kLargestHeader) {
+    // Pixels inside a header larger than any kind of header: no picture;
+    // the decoder refuses the header it is handed.
+    if (offset < 14 + uint64_t{headerSize}) return;
+    f.AppendTo(14 + kLargestHeader, out);
+    if (out.size() < 14 + kLargestHeader) return;
+    skipped = headerSize - kLargestHeader;
+    f.Skip(skipped);
+    PutLe32(&out[14], kLargestHeader);
+    PutLe32(&out[10], static_cast<uint32_t>(offset - skipped));
+  }
   // The headers and the bit masks that can follow a short one.
   f.AppendTo(14 + uint64_t{Le32(&out[14])} + 16, out);
   BmpLayout layout;
@@ -109,10 +128,18 @@ void ReadBitmap(PictureFile& f, PooledBytes& out) {
     f.AppendTo(start + layout.bytes, out);
     return;
   }
+  const uint64_t most = (static_cast<uint64_t>(layout.width) + 1) * (static_cast<uint64_t>(layout.height) + 1) * 4;
   for (uint64_t more = 4096;; more = std::min<uint64_t>(more * 2, 16u << 20)) {
-    if (BmpRleStreamEnd(out.data() + start, out.size() - start, layout.height, layout.four) > 0) return;
+    const uint64_t held = out.size() - start;
+    bool ended = false;
+    const size_t whole = BmpRleStreamWalk(out.data() + start, held, layout.height, layout.four, ended);
+    if (ended) return;
+    if (held >= most) {
+      out.resize(start + whole);  // no code cut by the bound: the stream ends before it
+      return;
+    }
     const size_t before = out.size();
-    f.Append(more, out);
+    f.Append(std::min(more, most - held), out);
     if (out.size() == before) return;
   }
 }

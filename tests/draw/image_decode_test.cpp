@@ -329,10 +329,24 @@ TEST(ImageDecode, PicturesAreReadToTheDecodersOwnEnd) {
   const size_t pixelsAt = host::Le32(&bmp[10]);
   bmpWithGap.insert(bmpWithGap.begin() + static_cast<long>(pixelsAt), 6u << 20, 0xCC);
   host::PutLe32(&bmpWithGap[10], static_cast<uint32_t>(pixelsAt + (6u << 20)));
+  // A header larger than any kind of header, its tail 5 MB of nothing.
+  std::vector<uint8_t> bmpWithLargeHeader = bmp;
+  bmpWithLargeHeader.insert(bmpWithLargeHeader.begin() + 14 + 40, (5u << 20) + 84, 0);
+  host::PutLe32(&bmpWithLargeHeader[14], (5u << 20) + 124);
+  host::PutLe32(&bmpWithLargeHeader[10], static_cast<uint32_t>(pixelsAt + (5u << 20) + 84));
+  // An RLE stream whose moves that go nowhere (a delta of 0, 0) run for 50
+  // MB before its end mark: held only as far as a picture of its size can
+  // need, and drawn as far as that.
+  const std::vector<uint8_t> rle = MakeBmp(2, 1, 8, 1, {2, 1, 0, 1}, {0, 0xFF0000});
+  std::vector<uint8_t> rleWithMoves(rle.begin(), rle.end() - 2);
+  for (size_t i = 0; i < (50u << 20) / 4; ++i) rleWithMoves.insert(rleWithMoves.end(), {0, 2, 0, 0});
+  rleWithMoves.insert(rleWithMoves.end(), {0, 1});
   struct Case {
     const char* name;
     std::vector<uint8_t> plain, withExtra;
   } cases[] = {
+      {"bitmap with a header larger than any", bmp, bmpWithLargeHeader},
+      {"bitmap RLE stream of moves that go nowhere", rle, rleWithMoves},
       {"jpeg with a camera's APP1 and APP2 after SOI", jpg, afterSoi(camera)},
       {"jpeg with 6.5 MB of APP14 before its frame", jpg, afterSoi(adobe)},
       {"png with a 5 MB colour profile", png, pngWithProfile},
@@ -354,7 +368,7 @@ TEST(ImageDecode, PicturesAreReadToTheDecodersOwnEnd) {
     EXPECT_EQ(img.height, plain.height);
     EXPECT_EQ(AsVector(img.pixels), AsVector(plain.pixels));
     // The profile is the decoder's to read; the rest is passed over.
-    const size_t needed = c.plain.size() + (&c.withExtra == &cases[2].withExtra ? iccp.size() : 0);
+    const size_t needed = c.plain.size() + (&c.withExtra == &cases[4].withExtra ? iccp.size() : 0);
     EXPECT_LT(read, static_cast<long long>(needed + (1 << 20)));
   }
   std::filesystem::remove(path);
