@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,7 +268,18 @@ void RemoveStaleTempFiles(const std::string& folder) {
     pid_t owner = TempFileOwner(name);
     if (owner <= 0 || owner == self) continue;
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-    ::unlink((folder + "/" + name).c_str());
+    // A process number is this machine's and this namespace's only: a file
+    // whose writer runs elsewhere (another container, another machine on a
+    // shared folder) still holds the lock its writer took. Only the user's
+    // own files, and only those nobody holds, are taken.
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(path.c_str());
+    ::close(fd);
   }
   ::closedir(dir);
 }
@@ -288,6 +300,10 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return -1;
   }
+  // Held until the file takes its name or is removed: a sweep of another
+  // process leaves a locked file alone (where the file system has no locks,
+  // the sweep has only the process number to go by).
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
   return fd;
 }
 
@@ -299,12 +315,11 @@ int CommitTempFile(int fd, const std::string& temp, const std::string& target) {
       break;
     }
   }
-  if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  // Renamed while still open, so that its lock keeps every sweep off it.
   if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return err;
-  }
+  if (err != 0) ::unlink(temp.c_str());
+  if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  if (err != 0) return err;
   // Makes the rename itself durable; a failure here no longer endangers the file.
   SyncFolder(FolderOf(target));
   return 0;

@@ -1,6 +1,8 @@
 // Save data and save slots: the gated layout, upgrades and mends of old
 // saves, the stage-name and result bookkeeping, story and challenge files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,12 +307,30 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   const std::string running = "user_data/story/.tw-save-1-4.part";  // init never ends
   const std::vector<std::string> kept = {mine, running, "user_data/story/.tw-save-x-1.part",
                                          "user_data/story/tw-save-5-1.part", "user_data/story/Story02.dat"};
+  // A writer whose process number means nothing here (another container, another
+  // machine on a shared folder) holds its file's lock; another user's file is theirs.
+  const std::string locked = "user_data/story/.tw-" + std::to_string(gone) + "-5.part";
+  const std::string others = "user_data/story/.tw-" + std::to_string(gone) + "-6.part";
   Write(dead, fixture::ByteBuilder().I32(1));
   for (const std::string& f : kept) Write(f, fixture::ByteBuilder().I32(1));
+  Write(locked, fixture::ByteBuilder().I32(1));
+  const int writer = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    Write(others, fixture::ByteBuilder().I32(1));
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+  }
   cSaveData save;
   ASSERT_EQ(save.SaveStory(0), 1);
   EXPECT_FALSE(std::filesystem::exists(dead));
   for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::exists(locked));
+  if (root) EXPECT_TRUE(std::filesystem::exists(others));
+  close(writer);  // the writer is gone: the next save takes it
+  ASSERT_EQ(save.SaveStory(0), 1);
+  EXPECT_FALSE(std::filesystem::exists(locked));
   EXPECT_TRUE(std::filesystem::exists("user_data/story/Story01.dat"));
 }
 
