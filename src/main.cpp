@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "core/thread.h"
 #include "flow/arrange.h"
+#include "host/files.h"
 #include "host/malloc_arenas.h"
 #include "host/termination_signals.h"
 #include "scenes/scene_factory.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   // signal there still ends the process by its default action.
   host::InstallTerminationSignals();
   host::IgnoreWriteSignals();
+  // Before any file is opened: a closed standard stream's number must not
+  // go to a file of ours.
+  host::OpenStandardStreams();
   // Before any thread allocates: the address space the player needs grows
   // with its work, not with the limit it runs under.
   host::UseOneMallocArena();

@@ -360,6 +360,15 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
   return RenameResult::kDone;
 }
 
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // The lowest free number is the one closed; any other is not needed.
+    if (null >= 0 && null != fd) ::close(null);
+  }
+}
+
 bool IsFolder(const std::string& hostPath) {
   struct stat st;
   return !hostPath.empty() && ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

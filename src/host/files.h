@@ -92,6 +92,12 @@ std::string FolderOf(const std::string& hostPath);
 enum class RenameResult { kDone, kExists, kNoSource, kFailed };
 RenameResult RenameNoReplace(const std::string& from, const std::string& to);
 
+// Puts /dev/null on each of standard input, output and error that is closed,
+// as careful programs do first: otherwise the next file opened takes its
+// number, and what is meant for standard output (a screenshot to
+// /dev/stdout, a message) lands in that file.
+void OpenStandardStreams();
+
 bool IsFolder(const std::string& hostPath);
 // Makes one folder; an existing one is fine.
 void MakeFolder(const std::string& hostPath);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -117,3 +118,22 @@ TEST_F(OpenRegular, OutputsAreRegularFilesOrDevices) {
 }
 
 }  // namespace
+
+// A player started with standard output or error closed: the files it opens
+// must not take those numbers, or what is meant for them (a screenshot to
+// /dev/stdout, a message) lands in its lock file or a save.
+TEST_F(OpenRegular, AClosedStandardStreamIsNeverAFileOfOurs) {
+  const std::string file = m_dir + "/file";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(1);
+    ::close(2);
+    host::OpenStandardStreams();
+    const int fd = host::OpenRegularFile(file);
+    _exit(fd > 2 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
