@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -30,6 +31,25 @@ constexpr int kMaxLinks = 40;
 // What an output may be: a regular file, a FIFO, or a character device
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
+
+// Whether the kernel would follow the link `link` (lstat) in `folder` for
+// this user: where the system protects links (fs.protected_symlinks), a link
+// in a sticky folder that anyone may write (/tmp) is followed only when it is
+// the user's or the folder owner's, so that nobody can lead another user's
+// write to a file of the victim's choice. The links here are followed by
+// hand, so the rule is kept by hand.
+bool MayFollow(const std::string& folder, const struct stat& link) {
+  char setting = '1';
+  if (std::FILE* f = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
+    if (std::fread(&setting, 1, 1, f) != 1) setting = '1';
+    std::fclose(f);
+  }
+  if (setting == '0') return true;
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0) return false;
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
 
 // The name a write through `hostPath` lands on: links in its last part are
 // followed, as open() follows them, to a name that is no link, which need not
@@ -57,6 +77,7 @@ int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
       out = hostPath;
       return 0;
     }
+    if (!MayFollow(folder, st)) return EACCES;
     std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1);
     const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
     if (n < 0) return errno;

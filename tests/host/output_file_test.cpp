@@ -198,3 +198,32 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
 }
 
 }  // namespace
+
+// A link in a sticky folder that anyone may write (/tmp), made by another
+// user, leads a write only where the kernel would follow it (where links are
+// protected, never: otherwise anyone could lead root's screenshot over a
+// file of their choice). Links are followed by hand, so the kernel's answer
+// for the same name is what is expected.
+TEST_F(Output, ALinkOfAnotherUserInASharedFolderIsFollowedOnlyAsTheKernelWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make another user's link";
+  const std::string shared = m_dir + "/shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string victim = m_dir + "/victim";
+  std::ofstream(victim, std::ios::binary) << "old bytes";
+  const std::string link = shared + "/shot.png";
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const int probe = ::open(link.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  const bool kernelFollows = probe >= 0;
+  if (probe >= 0) ::close(probe);
+  const host::OutputOutcome got = host::WriteOutputFile(link, "bytes", 5, NotEnding);
+  if (kernelFollows) {
+    EXPECT_EQ(got.status, host::OutputStatus::kDone) << got.error;
+    EXPECT_EQ(Read("victim"), "bytes");
+  } else {
+    EXPECT_EQ(got.status, host::OutputStatus::kFailed);
+    EXPECT_NE(got.error.find("Permission denied"), std::string::npos) << got.error;
+    EXPECT_EQ(Read("victim"), "old bytes");
+  }
+}
