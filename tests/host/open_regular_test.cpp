@@ -123,6 +123,11 @@ TEST_F(OpenRegular, OutputsAreRegularFilesOrDevices) {
 // must not take those numbers, or what is meant for them (a screenshot to
 // /dev/stdout, a message) lands in its lock file or a save.
 TEST_F(OpenRegular, AClosedStandardStreamIsNeverAFileOfOurs) {
+#if defined(__SANITIZE_THREAD__)
+  // A forked child ends with the thread sanitizer's report of the threads
+  // its parent had not joined yet; the code here runs one thread.
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
   const std::string file = m_dir + "/file";
   const pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -159,6 +159,11 @@ TEST_F(Output, AWriteChangesOnlyTheBytes) {
 // user a forked child that gave up root) is written, by its name and
 // through /dev/stdout; a new name there is refused, blamed on the folder.
 TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
+#if defined(__SANITIZE_THREAD__)
+  // A forked child ends with the thread sanitizer's report of the threads
+  // its parent had not joined yet; the code here runs one thread.
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
   constexpr uid_t kUser = 65534;
   const bool root = ::geteuid() == 0;
   const uid_t user = root ? kUser : ::geteuid();
