@@ -21,10 +21,6 @@ int64_t gPoll = 0;
 // The keyboard keys the script held at the last poll.
 std::vector<uint32_t> gHeldKeys;
 
-}  // namespace
-
-namespace {
-
 // As an output says that it waits for its reader.
 void TellWaitingForWriter(const std::string& file) {
   std::fprintf(stderr, "tumblewright: waiting for a writer of %s\n", file.c_str());

@@ -273,6 +273,9 @@ void RemoveStaleTempFiles(const std::string& folder) {
     // shared folder) still holds the lock its writer took. Only the user's
     // own files, and only those nobody holds, are taken.
     const std::string path = folder + "/" + name;
+    struct stat seen;
+    // Only a regular file is opened: a device may act on being opened.
+    if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid()) continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st;

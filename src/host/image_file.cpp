@@ -62,11 +62,13 @@ class PictureFile final : public ImageSource {
   // Appends up to `n` more bytes to `out`: fewer only where the file ends
   // or fails.
   void Append(uint64_t n, PooledBytes& out) {
-    uint8_t buf[64 * 1024];
     while (n > 0) {
-      const size_t k = Read(buf, static_cast<size_t>(std::min<uint64_t>(n, sizeof buf)));
+      const size_t at = out.size();
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(n, 1u << 20));
+      out.resize(at + want);  // not cleared: the read fills it
+      const size_t k = Read(out.data() + at, want);
+      out.resize(at + k);
       if (k == 0) return;
-      out.insert(out.end(), buf, buf + k);
       n -= k;
     }
   }
