@@ -90,6 +90,17 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// An opaque pixel that tells where it is: 0xFF000000 | y << 8 | x.
+inline uint32_t C(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(y << 8 | x); }
+
+// A w x h source whose pixel (x, y) is C(x, y).
+inline std::vector<uint32_t> Coords(int w, int h) {
+  std::vector<uint32_t> v;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) v.push_back(C(x, y));
+  return v;
+}
+
 // A started 640 x 480 device in a scratch folder (relative game paths land
 // there). Error boxes are collected instead of shown.
 class DrawTest : public ::testing::Test {

@@ -15,15 +15,6 @@ using namespace drawtest;
 
 namespace {
 
-uint32_t C(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(y << 8 | x); }
-
-std::vector<uint32_t> Coords(int w, int h) {
-  std::vector<uint32_t> v;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v.push_back(C(x, y));
-  return v;
-}
-
 constexpr int kSys = DTMEMORYTYPE_SYSTEM;
 
 TEST_F(DrawTest, BlurAveragesTheWindowBehindThePixel) {

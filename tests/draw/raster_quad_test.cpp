@@ -59,16 +59,16 @@ void Reference(cTexture& dst, int x, int y, int w, int h, const cTexture& src, i
   }
 }
 
-enum class Texels { kOpaque, kKeyed, kAny };
+enum class TexelKind { kOpaque, kKeyed, kAny };
 
-cTexture MakeTexture(int w, int h, Texels kind, uint32_t& seed) {
+cTexture MakeTexture(int w, int h, TexelKind kind, uint32_t& seed) {
   cTexture t;
   t.Create(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t v = NextRandom(seed);
-      if (kind == Texels::kOpaque) v |= 0xFF000000u;
-      if (kind == Texels::kKeyed) v = (v & 0x80000000u) ? v | 0xFF000000u : v & 0x00FFFFFFu;
+      if (kind == TexelKind::kOpaque) v |= 0xFF000000u;
+      if (kind == TexelKind::kKeyed) v = (v & 0x80000000u) ? v | 0xFF000000u : v & 0x00FFFFFFu;
       t.Row32(y)[x] = v;
     }
   return t;
@@ -77,7 +77,7 @@ cTexture MakeTexture(int w, int h, Texels kind, uint32_t& seed) {
 TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
   const uint32_t ops[] = {1, 2, 3, 4, 7, 10, 14, 99};
   const uint32_t colours[] = {0xFFFFFFFFu, 0x80FF8040u, 0x00000000u, 0xFF102030u, 0x7FFFFFFFu};
-  const Texels kinds[] = {Texels::kOpaque, Texels::kKeyed, Texels::kAny};
+  const TexelKind kinds[] = {TexelKind::kOpaque, TexelKind::kKeyed, TexelKind::kAny};
   struct Rect { int x, y, w, h, sx, sy, sw, sh; };
   const Rect rects[] = {
       {3, 2, 37, 5, 1, 2, 37, 5},     // unscaled, a row length that is no multiple of four
@@ -91,7 +91,7 @@ TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
   uint32_t seed = 12345;
   int cases = 0;
   for (bool backBuffer : {false, true})
-    for (Texels kind : kinds) {
+    for (TexelKind kind : kinds) {
       cTexture src = MakeTexture(48, 16, kind, seed);
       for (uint32_t colourOp : ops)
         for (uint32_t alphaOp : ops)
@@ -102,7 +102,7 @@ TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
               shade.dwColorOp = colourOp;
               shade.dwAlphaOp = alphaOp;
               shade.dwFactor = 0x5A000000u;
-              cTexture dst = MakeTexture(60, 12, Texels::kAny, seed);
+              cTexture dst = MakeTexture(60, 12, TexelKind::kAny, seed);
               dst.m_bNoAlpha = backBuffer;
               cTexture want = dst;
               RasterQuad(dst, r.x, r.y, r.w, r.h, src, r.sx, r.sy, r.sw, r.sh, shade);
@@ -121,10 +121,10 @@ TEST(RasterQuad, EveryStageAndTexelKindMatchesThePixelModel) {
 
 TEST(RasterQuad, DrawingOnAClearedRectangleEqualsClearThenDraw) {
   uint32_t seed = 99;
-  for (Texels kind : {Texels::kOpaque, Texels::kKeyed, Texels::kAny})
+  for (TexelKind kind : {TexelKind::kOpaque, TexelKind::kKeyed, TexelKind::kAny})
     for (bool backBuffer : {false, true}) {
       cTexture src = MakeTexture(32, 16, kind, seed);
-      cTexture dst = MakeTexture(40, 20, Texels::kAny, seed);
+      cTexture dst = MakeTexture(40, 20, TexelKind::kAny, seed);
       dst.m_bNoAlpha = backBuffer;
       DDSHADE shade;
       // The stage of an opaque copy (alpha from a half-transparent diffuse

@@ -10,14 +10,6 @@ using namespace drawtest;
 
 namespace {
 
-// A source whose pixel (x, y) holds 0xFF000000 | y << 8 | x.
-std::vector<uint32_t> Coords(int w, int h) {
-  std::vector<uint32_t> v;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v.push_back(0xFF000000u | static_cast<uint32_t>(y << 8 | x));
-  return v;
-}
-
 // The first column of row y whose pixel is set, or -1.
 int FirstSet(const DDSURFACEDATA& sd, int y) {
   for (int x = 0; x < sd.nWidth; ++x)

@@ -16,12 +16,15 @@
 
 namespace {
 
+using e2e::Box;
+using e2e::Pixel;
+using e2e::Find;
+using e2e::kHeroCap;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
 constexpr const char* kArena = "data/stg4/a01-1.stg4_816";
 
-constexpr uint32_t kHeroCap = 0xD83131;
 constexpr uint32_t kGunnerSteel = 0x878790;
 constexpr uint32_t kCoin = 0xFAE054;
 // The shades of the hero's HP bar in the status bar.
@@ -31,11 +34,6 @@ constexpr uint32_t kHpGreens[] = {0x44BB44, 0x3FAC3F, 0x7AD07A, 0x96DA96, 0x5DC6
 // ground when the ferry is at its right end, three slashes at the gunner.
 constexpr const char* kAttack =
     "150 b2\n151\n165 b2\n166\n240 right\n312\n315 b3\n316\n330 b3\n331\n345 b3\n346\n370 right\n390\n";
-
-struct Box {
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
-  bool found() const { return count > 0; }
-};
 
 class Arena : public ::testing::Test {
  protected:
@@ -53,21 +51,6 @@ class Arena : public ::testing::Test {
     return e2e::PicturesAt(dir_.path(), {"--input", in, kArena}, frames);
   }
 
-  static uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-    return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
-  }
-  // Every pixel of one colour within rows [y0, y1) and columns [x0, x1).
-  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0, int x1 = 640) {
-    Box b;
-    for (int y = y0; y < y1 && y < img.height; ++y)
-      for (int x = x0; x < x1 && x < img.width; ++x)
-        if (Pixel(img, x, y) == rgb) {
-          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-          ++b.count;
-        }
-    return b;
-  }
   // The hero's cap: the leftmost red of the play field's lower half (the
   // gunner, to its right, wears the same red).
   static Box Hero(const host::DecodedImage& img) { return Find(img, kHeroCap, 240, 480, 0, 300); }

@@ -16,25 +16,22 @@
 
 namespace {
 
+using e2e::Box;
+using e2e::Find;
+using e2e::kHeroCap;
+using e2e::kMesFrame;
+using e2e::kMesText;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
 constexpr const char* kWorkshop = "data/stg4/m01-1.stg4_816";
 
-constexpr uint32_t kHeroCap = 0xD83131;
-constexpr uint32_t kMesText = 0xFFFFFF;    // the message font
-constexpr uint32_t kMesFrame = 0xFAECB4;   // the window frame
 constexpr uint32_t kDoorCrate = 0xC67321;  // the door's panels
 constexpr uint32_t kClearBanner = 0x297029;
 
 // Walk left into the sage, confirm the question, then hold UP.
 constexpr const char* kAskSage = "200 left\n260\n320 b1\n330\n360 up\n400\n";
 constexpr const char* kWalkRight = "200 right\n";
-
-struct Box {
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
-  bool found() const { return count > 0; }
-};
 
 class Workshop : public ::testing::Test {
  protected:
@@ -50,19 +47,6 @@ class Workshop : public ::testing::Test {
     const std::string in = dir_ / "input.txt";
     std::ofstream(in) << input;
     return e2e::PicturesAt(dir_.path(), {"--input", in, kWorkshop}, frames);
-  }
-
-  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0, int x1 = 640) {
-    Box b;
-    for (int y = y0; y < y1 && y < img.height; ++y)
-      for (int x = x0; x < x1 && x < img.width; ++x)
-        if ((img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] &
-             0xFFFFFFu) == rgb) {
-          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-          ++b.count;
-        }
-    return b;
   }
 };
 

@@ -17,16 +17,13 @@
 
 namespace {
 
+using e2e::CopySample;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
 
 // The address space below which the player does not start (ulimit -v, MB).
 constexpr unsigned long long kFloorMb = 112;
-
-void CopySample(const std::string& to) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
-}
 
 TEST(FatalE2E, ImageTheTitleNeedsIsMissing) {
   TempDir dir;

@@ -25,6 +25,7 @@
 
 namespace {
 
+using e2e::CopySample;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
@@ -41,11 +42,6 @@ void PutFifo(const std::string& path) {
 }
 
 bool HaveSampleGame() { return std::filesystem::exists(std::string(TW_BUILD_DIR) + "/sample-game/data/System.dat"); }
-
-void CopySample(const TempDir& dir) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
-}
 
 // Each run would wait for ever before; a hang guard, generous for a slow
 // machine, but short of the five minutes a run that shows frames is given.

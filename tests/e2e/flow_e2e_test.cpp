@@ -16,15 +16,13 @@
 
 namespace {
 
+using e2e::Box;
+using e2e::Find;
+using e2e::kHeroCap;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
 constexpr const char* kYard = "data/stg4/f01-1.stg4_816";
-
-struct Box {
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  bool found() const { return right >= 0; }
-};
 
 class FlowYard : public ::testing::Test {
  protected:
@@ -41,26 +39,10 @@ class FlowYard : public ::testing::Test {
     std::ofstream(in) << input;
     return e2e::PicturesAt(dir_.path(), {"--input", in, kYard}, frames);
   }
-
-  // The box of every pixel of one colour below the status bar, within rows
-  // [y0, y1) and columns [x0, x1).
-  static Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0,
-                  int x1 = 640) {
-    Box b;
-    for (int y = y0; y < y1 && y < img.height; ++y)
-      for (int x = x0; x < x1 && x < img.width; ++x)
-        if ((img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] &
-             0xFFFFFFu) == rgb) {
-          b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-          b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-        }
-    return b;
-  }
 };
 
 constexpr uint32_t kSlime = 0x3FAC3F;
 constexpr uint32_t kBird = 0xD97E24;
-constexpr uint32_t kHeroCap = 0xD83131;
 constexpr uint32_t kBat = 0x8748BE;
 
 // The slime walks by a ground-turn flow and turns when a wall touches its

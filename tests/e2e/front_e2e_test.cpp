@@ -6,34 +6,23 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/image_decode.h"
 #include "player_process.h"
 
 namespace {
 
+using e2e::LoadPicture;
+using e2e::CopySample;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-void CopySample(const TempDir& dir) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
-}
-
-host::DecodedImage Load(const std::string& path) {
-  host::DecodedImage image;
-  std::string bytes = ReadFile(path);
-  EXPECT_TRUE(host::DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image)) << path;
-  return image;
-}
 
 TEST(FrontE2E, TitleShowsItsPictureOnceFadedIn) {
   TempDir dir;
   CopySample(dir);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "15", "--screenshot", dir / "title.png"});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  host::DecodedImage shot = Load(dir / "title.png");
-  host::DecodedImage title = Load(dir / "bmp/Title.bmp");
+  host::DecodedImage shot = LoadPicture(dir / "title.png");
+  host::DecodedImage title = LoadPicture(dir / "bmp/Title.bmp");
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
   ASSERT_EQ(title.pixels.size(), shot.pixels.size());

@@ -19,19 +19,11 @@
 
 namespace {
 
+using e2e::Pixel;
+using e2e::LoadPicture;
 using e2e::TempDir;
 
 constexpr const char* kCastle = "data/stg4/w03-1.stg4_816";
-
-uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
-}
-
-host::DecodedImage Load(const std::string& path) {
-  host::DecodedImage img;
-  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
-  return img;
-}
 
 // The share of a centred picture's pixels (on a grid) that the screen shows
 // as they are in the picture's file.
@@ -93,8 +85,8 @@ struct GolemGame {
   GolemGame() {
     std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
                           std::filesystem::copy_options::recursive);
-    boss = Load(dir / "bmp/picture/Boss.bmp");
-    ending = Load(dir / "bmp/picture/Ending.bmp");
+    boss = LoadPicture(dir / "bmp/picture/Boss.bmp");
+    ending = LoadPicture(dir / "bmp/picture/Ending.bmp");
   }
 };
 
@@ -103,7 +95,7 @@ TEST(GolemE2E, ANewcomerWithTheHintBringsItDown) {
   const TempDir& dir = game.dir;
   const host::DecodedImage& boss = game.boss;
   const host::DecodedImage& ending = game.ending;
-  const host::DecodedImage sheet = Load(dir / "bmp/Accessory.bmp");
+  const host::DecodedImage sheet = LoadPicture(dir / "bmp/Accessory.bmp");
   // The character gauge's rows of the accessory sheet: track, bar, lost part.
   const uint32_t track = Pixel(sheet, 0, 208), bar = Pixel(sheet, 0, 210), lost = Pixel(sheet, 0, 214);
   EXPECT_NE(track, bar) << "a gauge whose empty track is the bar's colour looks full whatever it shows";

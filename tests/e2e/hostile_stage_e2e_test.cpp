@@ -37,6 +37,7 @@
 
 namespace {
 
+using e2e::kReadFailed;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
@@ -47,7 +48,6 @@ constexpr const char* kStage = "data/stg4/goal.stg4_816";
 // The first stage of the world map, over the meadow backdrop.
 constexpr const char* kMeadowWalk = "data/stg4/w01-1.stg4_816";
 // The stage-file error's text after the name, as the headless box prints it.
-constexpr const char* kReadFailed = " の読み込みに失敗しました！";
 
 // The placed hero, made to keep its own values (it inherits every group from
 // its palette entry otherwise).

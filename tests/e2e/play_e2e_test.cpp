@@ -11,24 +11,12 @@
 
 namespace {
 
+using e2e::CopySample;
+using e2e::Pixel;
+using e2e::LoadPicture;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-void CopySampleGame(const TempDir& dir) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
-}
-
-host::DecodedImage Load(const std::string& path) {
-  host::DecodedImage img;
-  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
-  return img;
-}
-
-uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
-}
 
 // The hero's red cap below the status bar: its top-left pixel, or (-1, -1).
 std::pair<int, int> FindHero(const host::DecodedImage& img) {
@@ -44,7 +32,7 @@ std::pair<int, int> FindHero(const host::DecodedImage& img) {
 
 // The status bar is the top of bmp\StatusWindow.bmp.
 void ExpectStatusBar(const host::DecodedImage& shot, const std::string& game) {
-  const host::DecodedImage bar = Load(game + "/bmp/StatusWindow.bmp");
+  const host::DecodedImage bar = LoadPicture(game + "/bmp/StatusWindow.bmp");
   ASSERT_GE(bar.width, 640);
   for (int x : {1, 30, 639}) EXPECT_EQ(Pixel(shot, x, 1), Pixel(bar, x, 1)) << x;
 }
@@ -55,7 +43,7 @@ void ExpectStatusBar(const host::DecodedImage& shot, const std::string& game) {
 // side at frame 420 while the camera follows it.
 TEST(PlayE2E, TitleStageFileWalkAndJumpTheGap) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 b1\n33\n200 right\n"
                                       "355 right b1\n375 right\n";
   std::ofstream(dir / "answers") << "type w01-1.stg4_816\nkey enter\n";
@@ -63,7 +51,7 @@ TEST(PlayE2E, TitleStageFileWalkAndJumpTheGap) {
                                dir / "shot.png"},
                   {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  const host::DecodedImage shot = Load(dir / "shot.png");
+  const host::DecodedImage shot = LoadPicture(dir / "shot.png");
   ASSERT_EQ(shot.width, 640);
   ExpectStatusBar(shot, dir.path());
   // Centred by the camera, on the ground row (its cap 30 pixels above the
@@ -79,7 +67,7 @@ TEST(PlayE2E, TitleStageFileWalkAndJumpTheGap) {
                                   dir / "fall.png"},
                      {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
   ASSERT_EQ(fall.Wait(), 0) << fall.Stderr();
-  const int fallY = FindHero(Load(dir / "fall.png")).second;
+  const int fallY = FindHero(LoadPicture(dir / "fall.png")).second;
   EXPECT_TRUE(fallY < 352 || fallY > 355) << fallY;
 }
 
@@ -88,7 +76,7 @@ TEST(PlayE2E, TitleStageFileWalkAndJumpTheGap) {
 // continue menu opens and the status bar shows one life.
 TEST(PlayE2E, PitCostsOneLifeInTheStory) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   const std::string keys = "20 b1\n21\n60 right\n61\n80 right\n81\n100 right\n101\n130 b1\n131\n160 up\n161\n"
                            "180 b1\n181\n330 right\n";
   std::ofstream(dir / "input.txt") << keys;
@@ -109,11 +97,11 @@ TEST(PlayE2E, PitCostsOneLifeInTheStory) {
 // play): the title never shows, the play field does.
 TEST(PlayE2E, CommandLineStageStartsAtOnce) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "--screenshot", dir / "shot.png",
                                "data/stg4/w01-1.stg4_816"});
   ASSERT_EQ(p.Wait(), 0) << p.Stderr();
-  const host::DecodedImage shot = Load(dir / "shot.png");
+  const host::DecodedImage shot = LoadPicture(dir / "shot.png");
   ExpectStatusBar(shot, dir.path());
   auto [x, y] = FindHero(shot);
   EXPECT_GE(x, 38);
@@ -126,7 +114,7 @@ TEST(PlayE2E, CommandLineStageStartsAtOnce) {
 // exit code 1.
 TEST(PlayE2E, DamagedStageFileEndsInOrder) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   const std::string stage = ReadFile(dir / "data/stg4/w01-1.stg4_816");
   std::ofstream(dir / "data/stg4/cut.stg4_816", std::ios::binary) << stage.substr(0, stage.size() / 2);
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100", "data/stg4/cut.stg4_816"});

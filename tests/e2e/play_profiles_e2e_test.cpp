@@ -15,13 +15,10 @@
 
 namespace {
 
+using e2e::Pixel;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
-}
 
 TEST(PlayProfilesE2E, TheHillsLookTheSameInEveryProfile) {
   struct Profile {

@@ -41,6 +41,38 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void CopySample(const std::string& to) {
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
+}
+
+host::DecodedImage LoadPicture(const std::string& path) {
+  host::DecodedImage img;
+  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
+  return img;
+}
+
+uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
+  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
+}
+
+Box Find(const host::DecodedImage& img, uint32_t rgb, int y0, int y1, int x0, int x1) {
+  Box b;
+  for (int y = y0; y < y1 && y < img.height; ++y)
+    for (int x = x0; x < x1 && x < img.width; ++x)
+      if (Pixel(img, x, y) == rgb) {
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+        ++b.count;
+      }
+  return b;
+}
+
 int BindNoticeSocket(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
   if (fd < 0) return -1;

@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,23 @@ namespace e2e {
 // build, and a slow run must never fail for being slow.
 constexpr int kHangGuardMs = 5 * 60 * 1000;
 
+// The end of the player's words for a file it could not read.
+inline const std::string kReadFailed = " の読み込みに失敗しました！";
+
+// Colours of the sample game as a screenshot shows them (0xRRGGBB).
+constexpr uint32_t kHeroCap = 0xD83131;   // the hero's red cap
+constexpr uint32_t kMesText = 0xFFFFFF;   // the message font
+constexpr uint32_t kMesFrame = 0xFAECB4;  // the message window's frame
+
+// The pixels of one colour in a picture: their bounding box and count.
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
+  bool found() const { return count > 0; }
+};
+// The pixels of colour `rgb` within rows [y0, y1) and columns [x0, x1)
+// (by default, all below the status bar).
+Box Find(const host::DecodedImage& img, uint32_t rgb, int y0 = 24, int y1 = 480, int x0 = 0, int x1 = 640);
+
 // A fresh temporary folder, removed with its contents at destruction.
 class TempDir {
  public:
@@ -31,6 +50,16 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+// How often `what` occurs in `text`.
+int Count(const std::string& text, const std::string& what);
+// Copies the sample game the build wrote into the folder `to`.
+void CopySample(const std::string& to);
+inline void CopySample(const TempDir& dir) { CopySample(dir.path()); }
+// A picture a run wrote; a picture that cannot be read fails the test and
+// comes back empty.
+host::DecodedImage LoadPicture(const std::string& path);
+// The colour (0xRRGGBB) of a picture's pixel.
+uint32_t Pixel(const host::DecodedImage& img, int x, int y);
 // A local datagram socket bound at `path`, standing in for the editor that
 // listens to the player's notices: its descriptor, or -1.
 int BindNoticeSocket(const std::string& path);

@@ -31,22 +31,14 @@
 
 namespace {
 
+using e2e::Pixel;
+using e2e::LoadPicture;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 using story::BuildScript;
 using story::Segment;
 using story::kStory;
 using story::StoryLength;
-
-host::DecodedImage Load(const std::string& path) {
-  host::DecodedImage img;
-  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
-  return img;
-}
-
-uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
-}
 
 int GolemPixels(const host::DecodedImage& img) {
   int n = 0;
@@ -129,14 +121,14 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   // each its own: no two pictures are nearly alike (three stages share the
   // meadow backdrop, so few pixels differ there). They are kept in
   // <build>/playthrough for a person to look at.
-  const host::DecodedImage bar = Load(dir / "story/bmp/StatusWindow.bmp");
+  const host::DecodedImage bar = LoadPicture(dir / "story/bmp/StatusWindow.bmp");
   const std::string keep = std::string(TW_BUILD_DIR) + "/playthrough";
   std::filesystem::create_directories(keep);
   std::vector<host::DecodedImage> shots;
   // The last two are the ending and the end of the story.
   for (size_t i = 0; i + 2 < moments.size(); ++i) {
     const std::string png = dir / (moments[i].name + ".png");
-    shots.push_back(Load(png));
+    shots.push_back(LoadPicture(png));
     const host::DecodedImage& shot = shots.back();
     ASSERT_EQ(shot.width, 640) << moments[i].name;
     ASSERT_EQ(shot.height, 480) << moments[i].name;
@@ -157,7 +149,7 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   // ending picture covers the middle of the castle (a box of 384 x 200), and
   // the story ends on the world map, without the play field's status bar.
   EXPECT_GT(GolemPixels(shots.back()), 1000);
-  const host::DecodedImage ending = Load(dir / "w03-1-ending.png");
+  const host::DecodedImage ending = LoadPicture(dir / "w03-1-ending.png");
   int covered = 0;
   for (int y = 150; y < 330; y += 2)
     for (int x = 140; x < 500; x += 2) covered += Pixel(ending, x, y) != Pixel(shots.back(), x, y);
@@ -165,7 +157,7 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   // Each word and picture goes with its moment: the clear screens show
   // neither the lever's word (a dark window 96 pixels from the top), nor the
   // ending picture (its white frame), nor the fallen golem.
-  const host::DecodedImage millClear = Load(dir / "w04-1-clear.png"), castleClear = Load(dir / "w03-1-clear.png");
+  const host::DecodedImage millClear = LoadPicture(dir / "w04-1-clear.png"), castleClear = LoadPicture(dir / "w03-1-clear.png");
   auto dark = [](const host::DecodedImage& img) {
     int n = 0;
     for (int y = 89; y < 104; ++y)
@@ -188,7 +180,7 @@ TEST(PlaythroughE2E, TheStoryFromTheTitleThroughEveryWorld) {
   EXPECT_LT(frameTop(castleClear), 100) << "the ending picture left over the castle's clear screen";
   EXPECT_EQ(GolemPixels(ending), 0) << "the fallen golem stands through its farewell";
   EXPECT_EQ(GolemPixels(castleClear), 0);
-  const host::DecodedImage after = Load(dir / "story.png");
+  const host::DecodedImage after = LoadPicture(dir / "story.png");
   EXPECT_EQ(GolemPixels(after), 0);
   EXPECT_NE(Pixel(after, 1, 1), Pixel(bar, 1, 1));
   for (const char* name : {"w03-1-ending", "story"})

@@ -13,20 +13,11 @@
 
 namespace {
 
+using e2e::CopySample;
+using e2e::LoadPicture;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-void CopySampleGame(const TempDir& dir) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
-}
-
-host::DecodedImage Load(const std::string& path) {
-  host::DecodedImage img;
-  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
-  return img;
-}
 
 // The replay files of the folder.
 std::vector<std::string> Replays(const std::string& game) {
@@ -58,7 +49,7 @@ const char* kToReplay = "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 
 // showed when F1 was pressed is its 423rd.
 TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   std::ofstream(dir / "rec.txt") << kToStageFile << "200 right\n355 right b1\n375 right\n419 right f1\n420 right\n";
   std::ofstream(dir / "rec-answers") << "type w01-1.stg4_816\nkey enter\nkey enter\n";
   PlayerProcess rec(dir.path(), {"--headless", "--frames", "420", "--input", dir / "rec.txt", "--screenshot",
@@ -76,7 +67,7 @@ TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
                                   dir / "play.png"},
                      {"TW_DIALOG_SCRIPT=" + (dir / "play-answers")});
   ASSERT_EQ(play.Wait(), 0) << play.Stderr();
-  const host::DecodedImage a = Load(dir / "rec.png"), b = Load(dir / "play.png");
+  const host::DecodedImage a = LoadPicture(dir / "rec.png"), b = LoadPicture(dir / "play.png");
   ASSERT_EQ(a.width, b.width);
   EXPECT_EQ(PlayFieldDifference(a, b), 0);
 }
@@ -88,7 +79,7 @@ TEST(ReplayE2E, SavedWithF1PlaysBackToTheSamePicture) {
 // still picture, 79 frames long, so a picture every 40 frames meets it.
 TEST(ReplayE2E, ReplayStartsOverAtItsEnd) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   std::ofstream(dir / "rec.txt") << kToStageFile << "200 right\n300 right f1\n301 right\n355 right b1\n375 right\n";
   std::ofstream(dir / "rec-answers") << "type w01-1.stg4_816\nkey enter\ntype mid\nkey enter\n";
   PlayerProcess rec(dir.path(), {"--headless", "--frames", "420", "--input", dir / "rec.txt"},
@@ -121,7 +112,7 @@ TEST(ReplayE2E, ReplayStartsOverAtItsEnd) {
 // A cut replay: the system's message naming it, an orderly end, no play.
 TEST(ReplayE2E, DamagedReplayNeverPlays) {
   TempDir dir;
-  CopySampleGame(dir);
+  CopySample(dir);
   std::filesystem::create_directories(dir / "user_data/rpl4");
   std::ofstream(dir / "user_data/rpl4/cut.rpl4_816", std::ios::binary) << std::string("\x30\x03\x00\x00\x01\x02", 6);
   std::ofstream(dir / "play.txt") << kToReplay;

@@ -21,6 +21,19 @@
 
 namespace e2e {
 
+// The sample game the build wrote.
+inline const std::string kGame = std::string(TW_BUILD_DIR) + "/sample-game";
+
+// Runs the body inside the sample game's folder: game paths are relative.
+class InGameFolder {
+ public:
+  InGameFolder() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(kGame); }
+  ~InGameFolder() { std::filesystem::current_path(m_old); }
+
+ private:
+  std::filesystem::path m_old;
+};
+
 struct SampleCommon {
   // The stage in play while the common palette loads: one default entry in
   // each list, as at start-up.

@@ -24,18 +24,9 @@
 
 namespace {
 
+using e2e::InGameFolder;
+using e2e::kGame;
 namespace fs = std::filesystem;
-
-const std::string kGame = std::string(TW_BUILD_DIR) + "/sample-game";
-
-class InGameFolder {
- public:
-  InGameFolder() : m_old(fs::current_path()) { fs::current_path(kGame); }
-  ~InGameFolder() { fs::current_path(m_old); }
-
- private:
-  fs::path m_old;
-};
 
 // What one stage (or the common palette) holds, by palette list.
 struct Lists {

@@ -28,11 +28,11 @@
 
 namespace {
 
+using e2e::InGameFolder;
+using e2e::kGame;
 namespace fs = std::filesystem;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-const std::string kGame = std::string(TW_BUILD_DIR) + "/sample-game";
 
 // Every regular file below `root`, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const fs::path& root) {
@@ -47,16 +47,6 @@ int RunShell(const std::string& command) {
   int rc = std::system(command.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
-
-// Runs the body inside the sample game's folder: game paths are relative.
-class InGameFolder {
- public:
-  InGameFolder() : m_old(fs::current_path()) { fs::current_path(kGame); }
-  ~InGameFolder() { fs::current_path(m_old); }
-
- private:
-  fs::path m_old;
-};
 
 class SampleGame : public ::testing::Test {
  protected:
@@ -239,7 +229,7 @@ TEST_F(SampleGame, SoundsAndMusicAreInTheFormatsThePlayerReads) {
 }
 
 // Everything a stage or the common palette defines, as the player loads it.
-struct Coverage {
+struct Defined {
   std::set<int> charaCmds, itemCmds, triggers, condKinds, compares, charaFx, scrFx;
 
   void Conds(const std::vector<cCond>& v) {
@@ -289,7 +279,7 @@ TEST_F(SampleGame, StagesAndPaletteLoadAndCoverTheWholeSystem) {
   cLoadEnv& env = data.env;
   cPaletteData& common = data.common;
 
-  Coverage cover;
+  Defined cover;
   cover.Lists(common.m_vBlock, common.m_vChara, common.m_vItem, db);
   int stages = 0;
   std::set<int> hitKinds, specials;

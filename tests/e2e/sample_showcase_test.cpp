@@ -21,14 +21,14 @@
 
 namespace {
 
+using e2e::kMesFrame;
+using e2e::kMesText;
 namespace fs = std::filesystem;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
 constexpr const char* kVillage = "data/stg4/w04-2.stg4_816";
 
-constexpr uint32_t kMesText = 0xFFFFFF;   // the message font
-constexpr uint32_t kMesFrame = 0xFAECB4;  // the window frame
 constexpr uint32_t kBackFill = 0x0E1228;  // colour 16, what a moved screen uncovers
 
 // The hero walks right from frame 200 and stops in front of a villager

@@ -19,9 +19,8 @@
 
 namespace {
 
+using e2e::kGame;
 namespace fs = std::filesystem;
-
-const std::string kGame = std::string(TW_BUILD_DIR) + "/sample-game";
 
 // The message command's number in the character command set and in the item
 // command set.

@@ -15,6 +15,7 @@
 
 namespace {
 
+using e2e::Pixel;
 using e2e::PlayerProcess;
 using e2e::TempDir;
 
@@ -28,10 +29,6 @@ host::DecodedImage RunPlayer(const TempDir& dir, const std::string& name, const 
   host::DecodedImage img;
   EXPECT_TRUE(host::LoadImageFile(png, img)) << png;
   return img;
-}
-
-uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
 }
 
 // The columns where two pictures differ inside a band of rows, as runs of

@@ -16,6 +16,8 @@
 
 namespace {
 
+using e2e::Pixel;
+using e2e::LoadPicture;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
@@ -23,19 +25,9 @@ using e2e::TempDir;
 // Generous: a guard against a hang, and sanitizer builds on a busy machine
 // run the player many times slower.
 
-host::DecodedImage Load(const std::string& path) {
-  host::DecodedImage img;
-  EXPECT_TRUE(host::LoadImageFile(path, img)) << path;
-  return img;
-}
-
 // "F KEY\nG\n": KEY held on frame F, released on frame G.
 std::string Press(int f, const char* key, int g) {
   return std::to_string(f) + " " + key + "\n" + std::to_string(g) + "\n";
-}
-
-uint32_t Pixel(const host::DecodedImage& img, int x, int y) {
-  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)] & 0xFFFFFFu;
 }
 
 // Title: "stage file" (three rows down), the short walk; the hero walks right
@@ -71,7 +63,7 @@ TEST(StageEndE2E, ClearRegisterTheNameAndSeeTheRanking) {
 
   // The ranking table's window (184, 64 on) covers the sky the clear screen
   // shows there.
-  const host::DecodedImage a = Load(dir / "clear.png"), b = Load(dir / "rank.png");
+  const host::DecodedImage a = LoadPicture(dir / "clear.png"), b = LoadPicture(dir / "rank.png");
   int changed = 0;
   for (int y = 100; y < 380; y += 4)
     for (int x = 200; x < 440; x += 4) changed += Pixel(a, x, y) != Pixel(b, x, y);
@@ -136,7 +128,7 @@ TEST(StageEndE2E, APartThatContinuesShowsNoResultsBox) {
   PlayerProcess run(dir.path(), args, {"TW_DIALOG_SCRIPT=" + (dir / "answers")});
   ASSERT_EQ(run.Wait(), 0) << run.Stderr();
   std::vector<host::DecodedImage> shot;
-  for (int f : frames) shot.push_back(Load(dir / (std::to_string(f) + ".png")));
+  for (int f : frames) shot.push_back(LoadPicture(dir / (std::to_string(f) + ".png")));
 
   // The box's place (its window at 336, 224, five rows of 16): on a frozen
   // clear screen it changes only when the box comes, once the banner has
@@ -189,7 +181,7 @@ TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data/story/Story01.dat"));
   PlayerProcess fresh(dir.path(), {"--headless", "--frames", "19", "--screenshot", dir / "title.png"});
   ASSERT_EQ(fresh.Wait(), 0) << fresh.Stderr();
-  const host::DecodedImage title = Load(dir / "title.png");
+  const host::DecodedImage title = LoadPicture(dir / "title.png");
 
   auto differ = [](const host::DecodedImage& a, const host::DecodedImage& b, int x0, int y0, int x1, int y1) {
     int n = 0;

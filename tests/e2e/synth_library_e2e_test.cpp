@@ -17,15 +17,10 @@
 
 namespace {
 
+using e2e::Count;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 TEST(SynthLibraryE2E, AFailingLibraryIsNamedWithItsReason) {
   const std::string game = std::string(TW_BUILD_DIR) + "/sample-game";

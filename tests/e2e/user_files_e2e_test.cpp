@@ -18,6 +18,8 @@
 
 namespace {
 
+using e2e::kReadFailed;
+using e2e::Count;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
@@ -25,18 +27,10 @@ using fixture::ByteBuilder;
 
 // A guard against a hang only: sanitizer builds on a busy machine are slow.
 
-const std::string kReadFailed = " の読み込みに失敗しました！";
 const std::string kTooNew = "ソフトより上位のバージョンのファイルは使用できません。";
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-void CopySample(const TempDir& dir) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
-                        std::filesystem::copy_options::recursive);
+void CopySampleWithUserFolders(const TempDir& dir) {
+  e2e::CopySample(dir);
   std::filesystem::create_directories(dir / "user_data/story");
   std::filesystem::create_directories(dir / "user_data/free");
 }
@@ -73,7 +67,7 @@ TEST(UserFilesE2E, OptionsSaveKeepsAnUnreadableFileAside) {
   } cases[] = {{tooNew, true}, {std::string("\x30\x03\0\0\x04\0", 6), false}};
   for (const auto& c : cases) {
     TempDir dir;
-    CopySample(dir);
+    CopySampleWithUserFolders(dir);
     Write(dir / "user_data/Option.dat", c.bytes);
     std::ofstream(dir / "input.txt") << "20 down\n21\n24 down\n25\n28 down\n29\n32 down\n33\n36 down\n37\n40 b1\n41\n"
                                         "70 down\n71\n74 b1\n75\n78 up\n79\n82 b1\n83\n102 b2\n103\n";
@@ -90,7 +84,7 @@ TEST(UserFilesE2E, OptionsSaveKeepsAnUnreadableFileAside) {
 // kept aside; the fresh file holds the new entry.
 TEST(UserFilesE2E, RankingRegistrationKeepsANewerRankingAside) {
   TempDir dir;
-  CopySample(dir);
+  CopySampleWithUserFolders(dir);
   ByteBuilder ranking;
   ranking.I32(817).I32(0).I32(0).I32(5);
   for (int list = 0; list < 5; ++list)
@@ -110,7 +104,7 @@ TEST(UserFilesE2E, RankingRegistrationKeepsANewerRankingAside) {
 // garbage aside.
 TEST(UserFilesE2E, StorySaveKeepsAGarbageSlotAside) {
   TempDir dir;
-  CopySample(dir);
+  CopySampleWithUserFolders(dir);
   std::string garbage;
   for (int i = 0; i < 300; ++i) garbage += static_cast<char>(0xFF - (i * 37) % 200);
   Write(dir / "user_data/story/Story01.dat", garbage);
@@ -188,7 +182,7 @@ TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    CopySample(dir);
+    CopySampleWithUserFolders(dir);
     c.setUp(dir);
     const std::string old = ReadFile(dir / c.kept);
     std::ofstream(dir / "input.txt") << kSaveToSlot1;
@@ -213,7 +207,7 @@ TEST(UserFilesE2E, WorldMenuSaveThatCannotBeWrittenIsTold) {
 // untouched. The second run speaks Japanese.
 TEST(UserFilesE2E, AutoSaveAtAClearThatCannotBeWrittenIsTold) {
   TempDir dir;
-  CopySample(dir);
+  CopySampleWithUserFolders(dir);
   std::ofstream(dir / "first.txt") << story::kStory[0].keys;
   PlayerProcess first(dir.path(), {"--headless", "--frames", std::to_string(story::kStory[0].length), "--input",
                                    dir / "first.txt"});

@@ -12,13 +12,10 @@
 
 namespace {
 
+using e2e::CopySample;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
-
-void CopySample(const std::string& to) {
-  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", to, std::filesystem::copy_options::recursive);
-}
 
 // Title (faded in by frame 11): button 1 on "new story". World map (faded
 // in by about frame 45): button 2. World menu (about frame 70): button 1

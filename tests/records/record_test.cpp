@@ -15,11 +15,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVec = std::vector<uint8_t>;
 
 // A small byte builder for fixtures.
 struct cBytes {
-  Bytes b;
+  ByteVec b;
   cBytes& I32(int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
     return *this;
@@ -38,7 +38,7 @@ struct cBytes {
   }
 };
 
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+ByteVec ToBytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
 // Three ints and one string.
 class cTriple : public cRecord {
@@ -76,13 +76,13 @@ class cMixed : public cRecord {
   }
 };
 
-Bytes Save(cRecord& r) {
+ByteVec Save(cRecord& r) {
   cWriter w;
   r.Save(w);
   return ToBytes(w.Data());
 }
 
-bool Load(cRecord& r, const Bytes& b, uint32_t v = nFileVersion, bool strip = true) {
+bool Load(cRecord& r, const ByteVec& b, uint32_t v = nFileVersion, bool strip = true) {
   cReader rd(b.data(), b.size(), v, strip);
   return r.Load(rd) && rd.Ok();
 }
@@ -90,7 +90,7 @@ bool Load(cRecord& r, const Bytes& b, uint32_t v = nFileVersion, bool strip = tr
 TEST(Record, TwentySevenByteRecordPart) {
   cTriple t;
   t.a = 1, t.b = 2, t.c = 3, t.s = "ab";
-  Bytes want = {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x61, 0x62, 0};
+  ByteVec want = {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x61, 0x62, 0};
   EXPECT_EQ(Save(t), want);
   cTriple u;
   ASSERT_TRUE(Load(u, want));
@@ -101,14 +101,14 @@ TEST(Record, TwentySevenByteRecordPart) {
 
 TEST(Record, EmptyStringAndEmptyRecord) {
   cTriple t;
-  Bytes b = Save(t);
-  EXPECT_EQ(Bytes(b.end() - 4, b.end()), (Bytes{1, 0, 0, 0}));
+  ByteVec b = Save(t);
+  EXPECT_EQ(ByteVec(b.end() - 4, b.end()), (ByteVec{1, 0, 0, 0}));
   t.s = "x";
   ASSERT_TRUE(Load(t, b));
   EXPECT_EQ(t.s, "");
   cEmpty e;
-  EXPECT_EQ(Save(e), Bytes(8, 0));
-  EXPECT_TRUE(Load(e, Bytes(8, 0)));
+  EXPECT_EQ(Save(e), ByteVec(8, 0));
+  EXPECT_TRUE(Load(e, ByteVec(8, 0)));
 }
 
 
@@ -156,15 +156,15 @@ class RecordFile : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   std::string Path(const char* name) const { return dir + "/" + name; }
-  static void Write(const std::string& path, const Bytes& b) {
+  static void Write(const std::string& path, const ByteVec& b) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-  static Bytes Read(const std::string& path) {
+  static ByteVec Read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return ByteVec(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   }
-  static Bytes File(uint32_t version, const Bytes& part) {
+  static ByteVec File(uint32_t version, const ByteVec& part) {
     cBytes b;
     b.I32(static_cast<int32_t>(version));
     b.b.insert(b.b.end(), part.begin(), part.end());
@@ -178,7 +178,7 @@ class RecordFile : public ::testing::Test {
 };
 
 // The current layout of cMixed.
-Bytes MixedPart816(int8_t k, int32_t gated, int32_t last, const std::string& s1, const std::string& s2) {
+ByteVec MixedPart816(int8_t k, int32_t gated, int32_t last, const std::string& s1, const std::string& s2) {
   cBytes b;
   b.I32(5).U8(static_cast<uint8_t>(k)).U8(7).U8(0).U8(8).U8(0).I32(gated);
   for (int i = 0; i < 8; ++i) b.U8(i == 7 ? 0x3F : (i == 6 ? 0xF8 : 0));  // 1.5
@@ -233,8 +233,8 @@ TEST(Record, StringsCrNulAndLength) {
 
   // Saving cuts at the first NUL, in the record too.
   t.s = std::string("ab\0cd", 5);
-  Bytes saved = Save(t);
-  EXPECT_EQ(Bytes(saved.end() - 7, saved.end()), (Bytes{3, 0, 0, 0, 'a', 'b', 0}));
+  ByteVec saved = Save(t);
+  EXPECT_EQ(ByteVec(saved.end() - 7, saved.end()), (ByteVec{3, 0, 0, 0, 'a', 'b', 0}));
   EXPECT_EQ(t.s, "ab");
 
   // 6,000 bytes are stored as 5,119 (L = 5,120).
@@ -285,7 +285,7 @@ TEST(Record, ListsRoundTripAndNestingIsBounded) {
   h.items.resize(3);
   h.items[2].b = 9;
   h.values = {3, -4, 5};
-  Bytes b = Save(h);
+  ByteVec b = Save(h);
   cHolder g;
   ASSERT_TRUE(Load(g, b));
   EXPECT_EQ(g.items.size(), 3u);
@@ -395,42 +395,42 @@ TEST_F(RecordFile, DamagedFilesLeaveTargetUnchanged) {
   }();
   struct Case {
     const char* what;
-    Bytes part;
+    ByteVec part;
   };
   std::vector<Case> cases;
-  cases.push_back({"one byte short", Bytes(good.begin(), good.end() - 1)});
+  cases.push_back({"one byte short", ByteVec(good.begin(), good.end() - 1)});
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[21] = b[22] = b[23] = b[24] = 0xFF;  // item count -1
     cases.push_back({"count -1", b});
   }
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[21] = 200;  // more items than the rest could hold
     cases.push_back({"count beyond the rest", b});
   }
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[12] = 0;  // L = 0
     cases.push_back({"L = 0", b});
   }
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[12] = 100;  // L past the end
     cases.push_back({"L beyond the rest", b});
   }
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[0] = 2;  // N one larger
     cases.push_back({"N one larger", b});
   }
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[0] = 0;  // N one smaller
     cases.push_back({"N one smaller", b});
   }
   {
-    Bytes b = good;
+    ByteVec b = good;
     b[8] = 2;  // M one larger
     cases.push_back({"M one larger", b});
   }
@@ -461,7 +461,7 @@ TEST_F(RecordFile, DamagedFilesLeaveTargetUnchanged) {
   }
 
   // Shorter than the version itself.
-  Write(Path("tiny.dat"), Bytes{0x30, 0x03});
+  Write(Path("tiny.dat"), ByteVec{0x30, 0x03});
   cTriple t;
   EXPECT_EQ(t.LoadFromFile(Path("tiny.dat").c_str()), 0);
   EXPECT_TRUE(LastOpenResult().bDamaged);
@@ -495,7 +495,7 @@ TEST_F(RecordFile, FailedSaveKeepsOldFile) {
   cTriple t;
   t.a = 1;
   ASSERT_EQ(t.SaveToFile(Path("keep.dat").c_str()), 1);
-  Bytes old = Read(Path("keep.dat"));
+  ByteVec old = Read(Path("keep.dat"));
   t.a = 2;
 
   // A name taken by a folder: the rename fails whoever runs the test.

@@ -327,7 +327,9 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   EXPECT_FALSE(std::filesystem::exists(dead));
   for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
   EXPECT_TRUE(std::filesystem::exists(locked));
-  if (root) EXPECT_TRUE(std::filesystem::exists(others));
+  if (root) {
+    EXPECT_TRUE(std::filesystem::exists(others));
+  }
   close(writer);  // the writer is gone: the next save takes it
   ASSERT_EQ(save.SaveStory(0), 1);
   EXPECT_FALSE(std::filesystem::exists(locked));

@@ -74,7 +74,7 @@ TEST(StageHeader, HitLevelDerivesSubStepsAndLimits) {
   }
 }
 
-cCharaDef Hero() {
+cCharaDef PlacedHero() {
   cCharaDef c;
   c.m_nGraphicNo = 3;
   c.m_nControl = 0;
@@ -103,7 +103,7 @@ TEST(StageBody, SavesAndReadsBackByteForByte) {
   s.m_vNames[999].m_strName = "last";
   s.m_vPalBlocks.resize(3);
   s.m_vPalBlocks[2].m_strName = "wall";
-  s.m_vPlacedCharas.push_back(Hero());
+  s.m_vPlacedCharas.push_back(PlacedHero());
   s.m_vPlacedBlocks.resize(2);
   s.m_vPlacedBlocks[1].m_nX = 9;
   s.m_vPlacedItems.resize(1);
@@ -284,13 +284,13 @@ TEST(StageBody, DamagedBodiesFail) {
 
 TEST(StageBody, FindHeroAndReplayBody) {
   cStageData s;
-  cCharaDef npc = Hero();
+  cCharaDef npc = PlacedHero();
   npc.m_nControl = 1;
-  cCharaDef invisible = Hero();
+  cCharaDef invisible = PlacedHero();
   invisible.m_nGraphicNo = 0;
   s.m_vPlacedCharas = {npc, invisible};
   EXPECT_EQ(s.FindHero(), -1);
-  s.m_vPlacedCharas.push_back(Hero());
+  s.m_vPlacedCharas.push_back(PlacedHero());
   EXPECT_EQ(s.FindHero(), 2);
 
   // A replay's stage: header parts of one stage, palettes and placements of another.

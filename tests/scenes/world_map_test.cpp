@@ -17,13 +17,13 @@ namespace {
 
 using scenetest::gRec;
 
-std::vector<std::string> gLoaded;
-std::vector<std::string> gBoxes;
+std::vector<std::string> gWorldLoaded;
+std::vector<std::string> gWorldBoxes;
 bool gLoadOk = true;
 
-int FakeLoad(const std::string& path, int bFindVersion) {
+int FakeWorldLoad(const std::string& path, int bFindVersion) {
   EXPECT_EQ(bFindVersion, 1);
-  gLoaded.push_back(path);
+  gWorldLoaded.push_back(path);
   if (!gLoadOk) return 0;
   StageData.m_strLoadPath = path + "_816";
   return 1;
@@ -51,12 +51,12 @@ class WorldMapTest : public scenetest::SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    gLoaded.clear();
-    gBoxes.clear();
+    gWorldLoaded.clear();
+    gWorldBoxes.clear();
     gLoadOk = true;
-    SetStageFileLoader(FakeLoad);
+    SetStageFileLoader(FakeWorldLoad);
     SetMesBoxRoute([](const char* text, const char*, unsigned, int* result) {
-      gBoxes.push_back(text);
+      gWorldBoxes.push_back(text);
       *result = IDOK;
       return 1;
     });
@@ -202,7 +202,7 @@ TEST_F(WorldMapTest, SteppingOnAWorldAsksAndStartsIt) {
   EXPECT_EQ(SaveData.m_strStageFile, "w01.");  // prepared for its result and rankings
   gRec.sounds.clear();
   Frame();
-  EXPECT_EQ(gLoaded, std::vector<std::string>{"data\\stg4\\w01-1.stg4_816"});
+  EXPECT_EQ(gWorldLoaded, std::vector<std::string>{"data\\stg4\\w01-1.stg4_816"});
   EXPECT_EQ(gRec.sounds, std::vector<int>{1});
   EXPECT_EQ(MenuCursor.Current()->nRow, 1);  // on "no" first
   // The choice texts are drawn centred on 304.
@@ -254,11 +254,11 @@ TEST_F(WorldMapTest, RefusingOrAStageThatDoesNotLoadGoesBack) {
   };
   for (const Case& c : cases) {
     gLoadOk = c.loads;
-    gBoxes.clear();
+    gWorldBoxes.clear();
     cSceneWorldMap* m = Open(0, 1);
     Tap(kDirRight);
     Frame();
-    EXPECT_EQ(gBoxes.size(), c.loads ? 0u : 1u);
+    EXPECT_EQ(gWorldBoxes.size(), c.loads ? 0u : 1u);
     if (c.dir) Tap(c.dir);
     Tap(0, c.button);
     EXPECT_EQ(m->m_nState, 1) << c.loads << c.button;
@@ -266,7 +266,7 @@ TEST_F(WorldMapTest, RefusingOrAStageThatDoesNotLoadGoesBack) {
     EXPECT_EQ(MenuCursor.Depth(), 1);
     EXPECT_EQ(std::make_pair(m->m_nViewX, m->m_nViewY), std::make_pair(-9, -6));
   }
-  EXPECT_EQ(gBoxes.at(0).find("w01-1.stg4_816") != std::string::npos, true);
+  EXPECT_EQ(gWorldBoxes.at(0).find("w01-1.stg4_816") != std::string::npos, true);
 }
 
 TEST_F(WorldMapTest, ClearedWorldsAndReplays) {
@@ -324,8 +324,8 @@ TEST_F(WorldMapTest, AStageThatDoesNotLoadAtEntryClosesOnce) {
   SaveData.m_nMapY = 1;
   for (int i = 0; i < 15; ++i) Frame();
   EXPECT_EQ(Map()->m_nState, 0);
-  EXPECT_EQ(gBoxes.size(), 1u);
-  EXPECT_EQ(gLoaded.size(), 1u);
+  EXPECT_EQ(gWorldBoxes.size(), 1u);
+  EXPECT_EQ(gWorldLoaded.size(), 1u);
   EXPECT_EQ(ExitStatus(), 1);  // the close it posted ends the run as an error
   ResetExitStatus();
 }
