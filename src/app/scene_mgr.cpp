@@ -125,8 +125,11 @@ double gStartupMs = -1;
 
 // A frame's own work is the processor time its thread used from one present
 // to the next, without the waits: a loaded machine makes it neither longer
-// nor shorter. Its wall time is measured beside it.
+// nor shorter. Its wall time is measured beside it, over a span that holds
+// the processor time's: the next frame's starts before the clocks are read and
+// this one's ends after, so that a frame never shows less wall time than work.
 void RecordWork() {
+  const auto nextStart = std::chrono::steady_clock::now();
   const uint64_t cpu = host::ThreadCpuNs(), sleepCpu = host::ThreadSleepCpuNs(), process = host::ProcessCpuNs();
   const uint64_t sleepWall = host::ThreadSleepWallNs(), faults = host::ThreadMinorFaults();
   const uint64_t personWait = ThreadPersonWaitNs();
@@ -181,7 +184,7 @@ void RecordWork() {
   gLastCpuNs = cpu;
   gLastSleepCpuNs = sleepCpu;
   gLastProcessCpuNs = process;
-  gLastPresentTime = now;
+  gLastPresentTime = nextStart;
   gLastSleepWallNs = sleepWall;
   gLastPersonWaitNs = personWait;
   gLastFaults = faults;

@@ -25,9 +25,12 @@ void SleepMs(uint32_t ms) {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  // The wall span lies inside the processor time's span, so that what is
+  // taken off a frame's wall time as waiting is never more than the wait.
+  const auto wallEnd = std::chrono::steady_clock::now();
   tSleepCpuNs += ThreadCpuNs() - start;
-  tSleepWallNs += static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallStart).count());
+  tSleepWallNs +=
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(wallEnd - wallStart).count());
 }
 
 void UseFrameClock(uint32_t startMs) {
