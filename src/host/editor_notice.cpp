@@ -7,16 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/byte_order.h"
 #include "host/output_file.h"
 
 namespace host {
 namespace {
 std::string gPath;
-
-void PutLe32(unsigned char* p, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
 }  // namespace
 
 void SetEditorSocket(const std::string& path) { gPath = path; }
@@ -34,9 +30,9 @@ EditorNoticeResult SendEditorNotice(int32_t kind, int32_t value, const std::func
   // moved for as long as an output is waited for.
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return EditorNoticeResult::kFailed;
-  unsigned char buf[kEditorNoticeSize];
-  PutLe32(buf, kind);
-  PutLe32(buf + 4, value);
+  uint8_t buf[kEditorNoticeSize];
+  PutLe32(buf, static_cast<uint32_t>(kind));
+  PutLe32(buf + 4, static_cast<uint32_t>(value));
   OutputWait wait(RunEndingBySignal);
   bool told = false;
   bool dropped = false;

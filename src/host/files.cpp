@@ -224,16 +224,12 @@ constexpr char kTempPrefix[] = ".tw-";
 constexpr char kOldTempPrefix[] = ".tw-save-";
 constexpr char kTempSuffix[] = ".part";
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
-
 // The process that made a temporary file, from its name; 0 when the name is
 // not of the pattern.
 pid_t TempFileOwner(const std::string& name) {
-  const size_t pre = StartsWith(name, kOldTempPrefix) ? sizeof kOldTempPrefix - 1 : sizeof kTempPrefix - 1;
+  const size_t pre = name.starts_with(kOldTempPrefix) ? sizeof kOldTempPrefix - 1 : sizeof kTempPrefix - 1;
   const size_t suf = sizeof kTempSuffix - 1;
-  if (name.size() <= pre + suf || !StartsWith(name, kTempPrefix) ||
-      name.compare(name.size() - suf, suf, kTempSuffix) != 0)
-    return 0;
+  if (name.size() <= pre + suf || !name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
   const std::string middle = name.substr(pre, name.size() - pre - suf);
   size_t dash = middle.find('-');
   if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9) return 0;
