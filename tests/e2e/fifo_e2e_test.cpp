@@ -442,11 +442,16 @@ TEST(FifoE2E, ATerminationEndsEveryWaitingOutputWithinASecond) {
   })) << p.Stderr();
   const auto signalled = std::chrono::steady_clock::now();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+  // Timed to the words of the last output given up, the screenshot, which
+  // waits after the recording: what follows them (the release of the run, a
+  // sanitizer's own end) is no wait on an output, and on a busy machine it
+  // can take more than the half second left.
+  const std::string last = shot + ": not written: no reader came before the run ended";
+  WaitFor(p, [&] { return p.Stderr().find(last) != std::string::npos; });
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500)) << p.Stderr();
+  EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
   EXPECT_NE(p.Stderr().find(recording + ": left unfinished: the run ended"), std::string::npos) << p.Stderr();
-  EXPECT_NE(p.Stderr().find(shot + ": not written: no reader came before the run ended"), std::string::npos)
-      << p.Stderr();
+  EXPECT_NE(p.Stderr().find(last), std::string::npos) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
 }
 
