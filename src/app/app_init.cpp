@@ -46,6 +46,7 @@
 #include "records/project_load.h"
 #include "records/project_paths.h"
 #include "records/save_data.h"
+#include "records/stage_file.h"
 #include "records/system_data.h"
 #include "records/user_file.h"
 #include "records/world_map.h"
@@ -155,11 +156,21 @@ int CreateFonts(const char* face, int cacheMode2, int iconLetters, int centerCha
 bool StartNamedStage() {
   std::string& stage = IniSetting.FreeStage;
   if (stage.empty()) return true;
-  FindVersionFile(stage, stage, FileExtTable[1]);
+  const bool versioned = FindVersionFile(stage, stage, FileExtTable[1]);
   if (!PathExists(stage)) {
     TellStageMissing(PathForDisplay(stage));
     stage.clear();
     return true;
+  }
+  // Something is there, but no stage file of any version goes by its name (a
+  // device, a folder, a file named otherwise): the start below would refuse
+  // it without a word. It is a stage file that cannot be read, in the words
+  // of a read that fails.
+  if (!versioned) {
+    std::string shown = stage;
+    PathToRelative(shown);
+    StageErrorBox(StrF(ja::StageFileReadFailed, PathForDisplay(shown).c_str()));
+    return false;
   }
   bTestPlay.store(1);
   if (!gAppInitHooks.startFromStageFile) {

@@ -136,6 +136,8 @@ bool TakeSingleInstance() {
 // on the file (the window thread's own queue is closing by then).
 void WriteScreenshot() {
   if (!gAppOptions.screenshot.empty()) SaveShownFrame(gAppOptions.screenshot, host::RunEndingBySignal);
+  // The frame threads are joined: every frame that was shown had its shots.
+  TellShotsNotTaken(gAppOptions.screenshotsAt, PresentedFrames());
 }
 
 // The recording; told when it cannot be had.

@@ -8,6 +8,7 @@
 #include "host/audio_device.h"
 #include "host/frame_mailbox.h"
 #include "host/png_file.h"
+#include "host/termination_signals.h"
 
 void TellOutputOutcome(const host::OutputOutcome& outcome) {
   switch (outcome.status) {
@@ -39,6 +40,9 @@ void SaveShownFrame(const std::string& file, host::EndingCheck ending) {
   std::vector<uint32_t> pixels;
   if (!host::LastFrame(pixels)) {
     std::fprintf(stderr, "tumblewright: no frame was shown; no screenshot written (%s)\n", file.c_str());
+    // Asked for and not made, unless the run was asked to end before it
+    // showed anything.
+    if (!host::TerminationSeen()) SetOutputErrorExit();
     return;
   }
   std::vector<uint8_t> png;
@@ -48,6 +52,22 @@ void SaveShownFrame(const std::string& file, host::EndingCheck ending) {
   }
   TellOutputOutcome(
       host::WriteOutputFile(file, png.data(), png.size(), ending, [&file] { TellWaitingForReader(file); }));
+}
+
+void TellShotsNotTaken(const std::vector<std::pair<long, std::string>>& shots, long shown) {
+  for (const auto& [frame, file] : shots) {
+    if (frame <= shown) continue;  // taken, or told, when it was shown
+    const std::string n = std::to_string(frame);
+    if (RunEndedInError()) {
+      TellOutputOutcome({host::OutputStatus::kDropped, file + ": not written: the run ended in an error"});
+    } else if (host::TerminationSeen()) {
+      TellOutputOutcome({host::OutputStatus::kAbandoned, file + ": not written: the run ended before frame " + n +
+                                                             " was shown"});
+    } else {
+      std::fprintf(stderr, "tumblewright: %s: frame %s was never shown; not written\n", file.c_str(), n.c_str());
+      SetOutputErrorExit();
+    }
+  }
 }
 
 void EndRecording() { TellOutputOutcome(host::AudioCaptureEnd(RunEndedInError())); }

@@ -2,11 +2,14 @@
 // The files the command line asks a run to write: screenshots and the
 // recording. Each may be a pipe (host/output_file.h); what went wrong is told
 // on standard error, naming the file. A failed output makes the exit status
-// 1, and so does one given up because its reader took nothing for seconds;
-// one given up because the run was asked to end does not. A run that ended
-// in an error publishes none of the outputs it was still to finish: they are
-// failed outputs, and the names keep what they held.
+// 1, and so does one given up because its reader took nothing for seconds,
+// and one the run never came to make (a frame it never showed); one given up
+// because the run was asked to end does not. A run that ended in an error
+// publishes none of the outputs it was still to finish: they are failed
+// outputs, and the names keep what they held.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/output_file.h"
 
@@ -18,5 +21,9 @@ void TellWaitingForReader(const std::string& file);
 // file is to be given up (host::RunEndingForThisThread on a frame thread).
 // Not written when the run has ended in an error.
 void SaveShownFrame(const std::string& file, host::EndingCheck ending);
+// At the end: each (frame, file) shot of --screenshot-at whose frame came
+// after the last one shown (`shown` frames), named with why it was not
+// written.
+void TellShotsNotTaken(const std::vector<std::pair<long, std::string>>& shots, long shown);
 // The recording's end: finished, or dropped when the run ended in an error.
 void EndRecording();

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -23,8 +22,9 @@ namespace {
 
 // How often a wait looks again at the reader and at the end of the run.
 constexpr int kStepMs = 20;
-// Once the run is ending, how long a wait may go on, whatever the reader does.
-constexpr std::chrono::milliseconds kGrace(1000);
+// How long after the run was asked to end a wait may go on, whatever the
+// reader does.
+constexpr long long kGraceMs = 1000;
 // Links followed before a name is taken for a loop, as the kernel counts them.
 constexpr int kMaxLinks = 40;
 
@@ -96,26 +96,20 @@ bool Replaceable(const std::string& target, const struct stat& st) {
          ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-             .count() +
-         1;  // never 0
-}
-
 }  // namespace
 
-OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(NowMs()) {}
+OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(MonotonicMs()) {}
 
-void OutputWait::Progress() { m_moved = NowMs(); }
+void OutputWait::Progress() { m_moved = MonotonicMs(); }
 
 bool OutputWait::Over() {
-  const long long now = NowMs();
-  if (m_ending && m_ending()) {
-    if (m_since == 0) m_since = now;
-    if (now - m_since >= kGrace.count()) {
-      m_ended = true;
-      return true;
-    }
+  const long long now = MonotonicMs();
+  // Counted from the process's one moment, not from when this wait first
+  // saw the end: outputs waited on one after another (a recording, then the
+  // last screenshot) would each add their own second.
+  if (m_ending && m_ending() && now - TerminationMomentMs() >= kGraceMs) {
+    m_ended = true;
+    return true;
   }
   // A reader that takes nothing (or never opens) holds no run for ever.
   return now - m_moved >= kStallLimitMs;

@@ -52,10 +52,11 @@ bool RunEndingBySignal();
 bool RunEndingForThisThread();
 
 // Tells when a wait on an output is over: nothing has moved for
-// kStallLimitMs, or about a second has passed since the wait first saw the
-// run ending (a wait that began before the request sees it within a pause).
-// Progress never lengthens the second: a reader that trickles holds no run
-// that was asked to end. Pause between looks.
+// kStallLimitMs, or the run is ending and about a second has passed since it
+// was asked to end (host::TerminationMomentMs: one moment for every wait of
+// the process, so that all of them together end by it). Progress never
+// lengthens the second: a reader that trickles holds no run that was asked to
+// end. Pause between looks.
 class OutputWait {
  public:
   explicit OutputWait(EndingCheck ending);
@@ -67,8 +68,7 @@ class OutputWait {
 
  private:
   EndingCheck m_ending;
-  long long m_moved;      // steady-clock milliseconds of the start or the last progress
-  long long m_since = 0;  // steady-clock milliseconds when the ending was first seen, 0 for not yet
+  long long m_moved;  // monotonic milliseconds of the start or the last progress
   bool m_ended = false;
 };
 

@@ -1,6 +1,9 @@
 #include "host/termination_signals.h"
 
+#include <time.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -8,13 +11,37 @@ namespace host {
 namespace {
 std::atomic<int> gRequested{0};
 std::atomic<int> gSeen{0};
+std::atomic<long long> gMoment{0};  // 0 until the run is asked to end
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lock-free");
+static_assert(std::atomic<long long>::is_always_lock_free, "the moment is set in a signal handler");
+
+// Sets the moment unless one is set. Safe in a signal handler:
+// clock_gettime is async-signal-safe and the atomic is lock-free.
+long long MarkMoment() {
+  long long none = 0;
+  const long long now = MonotonicMs();
+  return gMoment.compare_exchange_strong(none, now) ? now : none;
+}
 
 extern "C" void OnTerminationSignal(int) {
+  const int saved = errno;
+  MarkMoment();
   gSeen.store(1, std::memory_order_relaxed);
   gRequested.store(1, std::memory_order_relaxed);
+  errno = saved;
 }
 }  // namespace
+
+long long MonotonicMs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 + 1;  // never 0
+}
+
+long long TerminationMomentMs() {
+  const long long at = gMoment.load();
+  return at != 0 ? at : MarkMoment();
+}
 
 void InstallTerminationSignals() {
   struct sigaction sa;
@@ -28,7 +55,10 @@ void InstallTerminationSignals() {
 
 bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }
 
-void RaiseTerminationRequest() { gRequested.store(1, std::memory_order_relaxed); }
+void RaiseTerminationRequest() {
+  MarkMoment();
+  gRequested.store(1, std::memory_order_relaxed);
+}
 
 bool TerminationRequested() { return gRequested.load(std::memory_order_relaxed) != 0; }
 

@@ -20,6 +20,15 @@ void RaiseTerminationRequest();
 // that the run is ending.
 bool TerminationSeen();
 
+// The moment the run was asked to end, in CLOCK_MONOTONIC milliseconds (never
+// 0): the first SIGTERM or SIGINT, or RaiseTerminationRequest. An end that
+// comes with no request (a frame thread's own quit) has no such moment; the
+// first caller that sees that end marks it here. One moment for the process,
+// never moved once set, so that every wait it bounds ends by the same time.
+long long TerminationMomentMs();
+// CLOCK_MONOTONIC in milliseconds, the clock of that moment.
+long long MonotonicMs();
+
 // A reader of an output pipe that goes away, or a file that reaches the
 // file-size limit (ulimit -f), must not end the player by a signal: the
 // write fails (EPIPE, EFBIG) and says so instead. Inherited by children.

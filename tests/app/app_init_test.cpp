@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/boot_data.h"
 #include "core/ini_setting.h"
 #include "app/scene_mgr.h"
@@ -198,6 +203,29 @@ TEST_F(StartUpSteps, StageNamedAtStartTakesTheNewestVersionAndStartsATestPlay) {
   std::vector<host::ShownBox> boxes = host::TakeShownBoxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().request.text, "「data/stg4/none.stg4」の読み込みに失敗しました！");
+}
+
+// A name that is there but that no stage file of any version goes by (a
+// folder, a file named otherwise) cannot be read as a stage: the start stops
+// in the words of a stage read that failed, without trying to read it.
+TEST_F(StartUpSteps, ANameNoStageFileGoesByIsAFailedReadInWords) {
+  std::filesystem::create_directories("data/stg4/folder");
+  WriteText("data/stg4/plain", "a stage by another name");
+  static int starts;
+  gAppInitHooks.startFromStageFile = [](const std::string&, int) { return ++starts, 1; };
+  for (const char* named : {"data\\stg4\\folder", "data\\stg4\\plain"}) {
+    SCOPED_TRACE(named);
+    starts = 0;
+    host::TakeShownBoxes();
+    IniSetting.FreeStage = named;
+    EXPECT_FALSE(StartNamedStage());
+    EXPECT_EQ(starts, 0);
+    std::string shown = named;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    const std::vector<host::ShownBox> boxes = host::TakeShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.text, "ステージファイル " + shown + " の読み込みに失敗しました！");
+  }
 }
 
 }  // namespace

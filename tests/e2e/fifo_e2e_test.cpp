@@ -371,7 +371,7 @@ TEST(FifoE2E, AReaderThatKeepsReadingSlowlyGetsTheWholeRecording) {
 // keeps the recording's stall rule satisfied for ever (each byte taken is
 // progress), but not a run asked to end: one termination request gives the
 // recording up about a second later, and the run ends in order (status 0),
-// saying so, within a few seconds.
+// saying so.
 TEST(FifoE2E, ATerminationEndsARunWhoseReaderTrickles) {
   TempDir dir;
   const std::string fifo = dir / "pipe";
@@ -402,16 +402,56 @@ TEST(FifoE2E, ATerminationEndsARunWhoseReaderTrickles) {
     // A few bytes taken since, so that the reader is seen to read.
     const size_t before = taken;
     WaitFor(p, [&] { return taken >= before + 3; });
+    const auto signalled = std::chrono::steady_clock::now();
     p.Signal(SIGTERM);
-    // Ended long before the 5 s stall rule could end it, let alone the
-    // trickle: a generous bound of the few seconds asked for.
-    EXPECT_EQ(p.Wait(std::chrono::seconds(20)), 0) << p.Stderr();
+    EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+    // About a second asked for: a bound well short of the 5 s stall rule, so
+    // that neither the trickle nor that rule could have ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3)) << p.Stderr();
   } else {
     ADD_FAILURE() << "the recording never waited on the pipe\n" << p.Stderr();
   }
   ended = true;
   reading.join();
   EXPECT_NE(p.Stderr().find(fifo + ": left unfinished: the run ended"), std::string::npos) << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
+}
+
+// Two outputs waiting when the run is asked to end, one after the other: the
+// recording, held by a reader that never reads, then the last screenshot,
+// to a FIFO that no reader opens. The request's one second bounds both
+// together: each counting its own second from when it first saw the request
+// would end the run two seconds after it.
+TEST(FifoE2E, ATerminationEndsEveryWaitingOutputWithinASecond) {
+  TempDir dir;
+  const std::string recording = dir / "pipe", shot = dir / "shot";
+  const std::vector<std::string> args =
+      ProjectWithFifo(dir, {"--frames", "100000", "--audio-out", "PIPE", "--screenshot", shot});
+  PutFifo(shot);
+  PipeReader reader(recording);
+  ASSERT_TRUE(reader.Open());
+  PlayerProcess p(dir.path(), args);
+  // Held in a write: the presented frames stop growing.
+  long seen = -1;
+  ASSERT_TRUE(WaitFor(p, [&] {
+    const long now = p.Frames();
+    const bool held = now >= 1 && now == seen;
+    seen = now;
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return held;
+  })) << p.Stderr();
+  const auto signalled = std::chrono::steady_clock::now();
+  p.Signal(SIGTERM);
+  // Timed to the words of the last output given up, the screenshot, which
+  // waits after the recording: what follows them (the release of the run, a
+  // sanitizer's own end) is no wait on an output, and on a busy machine it
+  // can take more than the half second left.
+  const std::string last = shot + ": not written: no reader came before the run ended";
+  WaitFor(p, [&] { return p.Stderr().find(last) != std::string::npos; });
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500)) << p.Stderr();
+  EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+  EXPECT_NE(p.Stderr().find(recording + ": left unfinished: the run ended"), std::string::npos) << p.Stderr();
+  EXPECT_NE(p.Stderr().find(last), std::string::npos) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
 }
 

@@ -375,4 +375,26 @@ TEST(StartupE2E, TheSynthesiserLibraryIsOpenedOnlyWhenMusicCanBeHeard) {
   }
 }
 
+// A device or a folder named as the stage file is no stage: the run ends
+// with status 1 in the words of a stage file that cannot be read, as a FIFO
+// under a stage's name does, never in silence.
+TEST(StartupE2E, ADeviceOrAFolderAsTheStageFileIsAFailedReadInWords) {
+  TempDir dir;
+  std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir / "game",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directory(dir / "folder");
+  // Each as the project folder (game) sees it, the words naming it so.
+  for (const std::string& stage : {std::string("/dev/zero"), std::string("/dev/null"), dir / "folder"}) {
+    SCOPED_TRACE(stage);
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--project", "game", stage});
+    EXPECT_EQ(p.Wait(), 1) << p.Stderr();
+    const std::string err = p.Stderr();
+    const size_t at = err.find("ステージファイル ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string tail = stage.substr(stage.rfind('/')) + e2e::kReadFailed;
+    EXPECT_NE(err.find(tail, at), std::string::npos) << err;
+    EXPECT_EQ(err.find("ERROR: AddressSanitizer"), std::string::npos) << err;
+  }
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 // Outputs that cannot be written whole (past the file-size limit, ulimit -f:
 // a failed write, never the signal that ends a process; a run that ends in
-// an error; a run killed while it writes). The run says so and ends with
-// status 1, and leaves no cut file where it could avoid one: a name that was
-// free stays free, a file that was there keeps what it held, and no
-// temporary file stays beside them.
+// an error; a run killed while it writes), or never made (a frame the run
+// never shows). The run says so and ends with status 1, and leaves no cut
+// file where it could avoid one: a name that was free stays free, a file
+// that was there keeps what it held, and no temporary file stays beside
+// them.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -115,7 +117,7 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
 
 // A run that ends in an error (here a damaged Block.bmp, read as the stage
 // given at start begins) publishes none of the outputs it was still to
-// finish, and says so: a free name stays free, a file that was there keeps
+// finish (a frame's screenshot included), and says so: a free name stays free, a file that was there keeps
 // its bytes. A file written in place (one with a second name) is left as far
 // as it was written, and said to be. Exit status 1 either way.
 TEST(UnfinishedOutputE2E, ARunThatEndsInAnErrorPublishesNoOutput) {
@@ -138,25 +140,29 @@ TEST(UnfinishedOutputE2E, ARunThatEndsInAnErrorPublishesNoOutput) {
     std::ofstream(dir / "game/bmp/Block.bmp", std::ios::binary) << "BM and nothing a picture holds";
     const std::string out = dir / "out";
     std::filesystem::create_directory(out);
-    const std::string wav = out + "/out.wav", shot = out + "/shot.png";
+    const std::string wav = out + "/out.wav", shot = out + "/shot.png", at = out + "/at.png";
     if (c.there) {
       std::ofstream(wav, std::ios::binary) << kOld;
       std::ofstream(shot, std::ios::binary) << kOld;
+      std::ofstream(at, std::ios::binary) << kOld;
     }
     if (c.linked) std::filesystem::create_hard_link(wav, out + "/second-name.wav");
     const std::set<std::string> before = Names(out);
     PlayerProcess p(dir / "game", {"--headless", "--frames", "120", "--audio-out", wav, "--screenshot", shot,
-                                   "data/stg4/w01-1.stg4_816"});
+                                   "--screenshot-at", "119", at, "data/stg4/w01-1.stg4_816"});
     EXPECT_EQ(p.Wait(), 1) << p.Stderr();
     const std::string said = p.Stderr();
     EXPECT_NE(said.find("bmp/Block.bmp"), std::string::npos) << said;
     EXPECT_NE(said.find(shot + ": not written: the run ended in an error"), std::string::npos) << said;
+    // A frame the run did not come to, as the frames it came to are told.
+    EXPECT_NE(said.find(at + ": not written: the run ended in an error"), std::string::npos) << said;
     EXPECT_NE(said.find(wav + (c.linked ? ": left unfinished" : ": not written") + ": the run ended in an error"),
               std::string::npos)
         << said;
     EXPECT_EQ(Names(out), before);
     if (c.there) {
       EXPECT_TRUE(ReadFile(shot) == kOld) << "the screenshot's old bytes are lost";
+      EXPECT_TRUE(ReadFile(at) == kOld) << "the frame's screenshot's old bytes are lost";
     }
     if (c.there && !c.linked) {
       EXPECT_TRUE(ReadFile(wav) == kOld) << "the recording's old bytes are lost";
@@ -167,6 +173,52 @@ TEST(UnfinishedOutputE2E, ARunThatEndsInAnErrorPublishesNoOutput) {
       EXPECT_TRUE(ReadFile(out + "/second-name.wav") == ReadFile(wav));
     }
     EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
+  }
+}
+
+// A screenshot of a frame the run never shows is an output asked for and not
+// made: named with the frame, status 1, and no file, while a frame the run
+// showed is written. A run asked to end before the frame names it too, but
+// as an output given up for the end (status 0).
+TEST(UnfinishedOutputE2E, AShotOfAFrameNeverShownIsNamed) {
+  const struct {
+    const char* name;
+    const char* frames;
+    bool terminate;  // a termination request once a few frames are shown
+    int status;
+    const char* said;  // after the name
+  } cases[] = {
+      {"past the last frame", "5", false, 1, ": frame 50 was never shown; not written"},
+      {"after a termination", "100000", true, 0, ": not written: the run ended before frame 50 was shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    const std::string never = dir / "never.png", shown = dir / "shown.png";
+    // A frame the terminated run cannot reach before the request: it waits
+    // on the reader of a FIFO at frame 3.
+    const std::string hold = dir / "hold";
+    std::vector<std::string> args = {"--headless", "--frames", c.frames, "--screenshot-at", "50", never,
+                                     "--screenshot-at", "2", shown};
+    if (c.terminate) {
+      ASSERT_EQ(::mkfifo(hold.c_str(), 0644), 0);
+      args.insert(args.end(), {"--screenshot-at", "3", hold});
+    }
+    PlayerProcess p(dir.path(), args);
+    if (c.terminate) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+      while (p.Running() && p.Stderr().find("waiting for a reader of " + hold) == std::string::npos &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      p.Signal(SIGTERM);
+    }
+    EXPECT_EQ(p.Wait(), c.status) << p.Stderr();
+    EXPECT_NE(p.Stderr().find(never + c.said), std::string::npos) << p.Stderr();
+    EXPECT_FALSE(std::filesystem::exists(never));
+    EXPECT_TRUE(std::filesystem::exists(shown));
+    EXPECT_EQ(p.Stderr().find(shown + ":"), std::string::npos) << p.Stderr();
+    EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
   }
 }
 
