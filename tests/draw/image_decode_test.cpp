@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "draw_fixture.h"
 #include "fixtures/proc_self.h"
 #include "host/byte_order.h"
 #include "host/image_source.h"
+#include "host/message_queue.h"
 #include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
 
@@ -332,6 +334,36 @@ TEST(ImageDecode, APngOfMillionsOfTinyChunksIsReadABufferAtATime) {
   EXPECT_EQ(img.width, 64);
   EXPECT_EQ(img.height, 48);
   EXPECT_EQ(AsVector(img.pixels), AsVector(Decode(png).pixels));
+}
+
+// A thread asked to quit (the program closing) stops a picture's read at
+// its next read of the file: the picture is not decoded for nobody, and
+// the load fails with nothing drawn. The same read on a thread going on
+// draws it.
+TEST(ImageDecode, APictureReadStopsOnAThreadAskedToQuit) {
+  std::vector<uint32_t> px(64 * 48, kGreen);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-quit-" + std::to_string(getpid()) + ".png");
+  drawtest::WriteFile(path.string(), png);
+  for (const bool quit : {false, true}) {
+    bool ok = false;
+    size_t pixels = 0;
+    std::thread reader([&] {
+      host::MessageQueue queue;
+      queue.BindToCurrentThread();
+      if (quit) queue.PostQuit();
+      host::DecodedImage img;
+      ok = host::LoadImageFile(path.string(), img);
+      pixels = img.pixels.size();
+      queue.Unbind();
+    });
+    reader.join();
+    EXPECT_EQ(ok, !quit) << quit;
+    EXPECT_EQ(pixels, quit ? 0u : px.size()) << quit;
+  }
+  std::filesystem::remove(path);
 }
 
 // Nothing guessed from a picture's head bounds its read: the decoder reads
