@@ -378,8 +378,8 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
       host::TakeImageTooLarge(w, h);  // nothing left from an earlier decode
       int code = DDCreateSurfaceFromFile(sd, row.strFile.c_str(), row.bColorKey, nScreenBpp, row.nDDMemory,
                                          row.nDTMemory, row.bAlias, row.bIndexMap, row.nMirrorW, row.nMirrorH, 0);
+      if (code != DDSURF_OK && host::RunEnding()) return true;  // given up as the program closes: no error
       if (DDCheckSurfaceError(code)) continue;
-      if (host::RunEnding()) return true;  // given up as the program closes: no error
       // A picture refused for its size is named even on an optional row
       // (a background), which then stays empty.
       const bool tooLarge = host::TakeImageTooLarge(w, h);
