@@ -107,7 +107,9 @@ void ShowMainWindow(host::Window* w, int showCode, bool fullScreen) {
 bool LoadPaletteAndTransparentColour(int bpp) {
   const char* paletteImage = SurfaceDefs[0].strFile.c_str();
   if (!DDLoadPaletteFromFile(PalEntry, paletteImage)) {
-    if (host::RunEnding()) return false;  // given up as the program closes: no error
+    // Given up as the program closes: no error, and no frame shows the
+    // palette; start-up goes on to the orderly end.
+    if (host::RunEnding()) return true;
     TraceLog(ja::PaletteFileLoadFailed);
     ErrBox(DDLoadFailedText(paletteImage).c_str());
     return false;
@@ -116,7 +118,7 @@ bool LoadPaletteAndTransparentColour(int bpp) {
   const cSystemData& sys = SystemData;
   if (sys.m_nColorMode == 0 || bpp == 16) {
     if (!DDSetTransmitFromFile(paletteImage)) {
-      if (host::RunEnding()) return false;
+      if (host::RunEnding()) return true;
       TraceLog(ja::TransmitSetFailed);
       ErrBox(DDLoadFailedText(paletteImage).c_str());
       return false;

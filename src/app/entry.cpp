@@ -144,10 +144,8 @@ void BeginRecording(const std::string& file) {
   if (!host::AudioCaptureBegin(file, &why, [&file] { TellWaitingForReader(file); })) TellOutputOutcome(why);
 }
 
-// A start-up given up because the run was asked to end (a load that stopped
-// for it) is no failure: it ends in order with the status the run has.
-void FailedStart(bool givenUp = false) {
-  if (!givenUp) SetErrorExit();  // before the outputs close: a failed start publishes none
+void FailedStart() {
+  SetErrorExit();  // before the outputs close: a failed start publishes none
   AppEnd();
   NotifyEditorEnd(0);
   // The window goes without its WM_DESTROY: that would add a normal end notice.
@@ -381,9 +379,8 @@ int AppMain(const AppOptions& options) {
     HandleThreadException("start-up");
   }
   if (!started) {
-    const bool givenUp = host::RunEnding();
-    FailedStart(givenUp);
-    return givenUp ? ExitStatus() : 1;
+    FailedStart();
+    return 1;
   }
   // The offscreen driver reports no focus: a headless run is active from the start.
   if (options.headless) bAppActive.store(1, std::memory_order_release);

@@ -125,7 +125,7 @@ int Setup8BitPalette(int variant) {
   }
   const char* image = lpSurfaceInfo && nSurfaceCount > 0 ? lpSurfaceInfo[0].strFile.c_str() : "bmp\\plt\\Palette.bmp";
   if (!DDLoadPaletteFromFile(PalEntry, image)) {
-    if (host::RunEnding()) return 0;  // given up as the program closes: no error
+    if (host::RunEnding()) return 1;  // given up as the program closes, which no frame follows: no error
     TraceLog(ja::DrawPaletteLoadFailed);
     DDErrBox(DDLoadFailedText(image));
     return 0;

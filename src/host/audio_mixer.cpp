@@ -42,14 +42,18 @@ std::shared_ptr<const SoundData> ConvertPcm(const uint8_t* data, size_t bytes, i
   const uint64_t outFrames =
       (static_cast<uint64_t>(inFrames) * kMixRate + static_cast<uint64_t>(rate) - 1) / static_cast<uint64_t>(rate);
   // Made a piece at a time, looking between pieces whether the run is
-  // ending: a long sound (an hour of it is 600 MB) takes seconds. The
-  // memory is taken whole at once (growing it as the pieces come took twice
-  // as long) and written a piece at a time.
-  out->samples.reserve(static_cast<size_t>(outFrames) * 2);
+  // ending: a long sound (an hour of it is 600 MB) takes seconds. What
+  // holds it grows as it is made, to its size and no further, so that a
+  // conversion given up has not taken (and does not give back) the memory
+  // of the whole. A sound of one piece (24 s) takes its memory at once.
+  const size_t total = static_cast<size_t>(outFrames) * 2;
   for (uint64_t start = 0; start < outFrames; start += kFramesPerCheck) {
     if (start > 0 && RunEnding()) return nullptr;
     const uint64_t end = std::min(outFrames, start + kFramesPerCheck);
-    out->samples.resize(static_cast<size_t>(end) * 2);
+    const size_t size = static_cast<size_t>(end) * 2;
+    if (size > out->samples.capacity())
+      out->samples.reserve(std::min(total, std::max(size, out->samples.capacity() * 2)));
+    out->samples.resize(size);
     for (uint64_t i = start; i < end; ++i) {
       const uint64_t num = i * static_cast<uint64_t>(rate);  // position = num / kMixRate input frames
       const size_t i0 = static_cast<size_t>(num / kMixRate);

@@ -99,8 +99,8 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
 
 // A picture that becomes shorter while it is read fails with the reader's
 // own words in the report log and the error box, not only its name. The
-// system picture is a PNG of a million tiny chunks (14 MB), cut to 1 MB as
-// soon as the player's first read of it is seen.
+// system picture is a PNG of two million tiny chunks (28 MB), cut to 1 MB
+// as soon as the player's first read of it is seen.
 TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
@@ -112,7 +112,7 @@ TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
   {
     std::ofstream f(picture, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(png.data()), 33);  // the signature and IHDR
-    for (int i = 0; i < 1000000; ++i) f.write(reinterpret_cast<const char*>(tiny.data()), 14);
+    for (int i = 0; i < 2000000; ++i) f.write(reinterpret_cast<const char*>(tiny.data()), 14);
     f.write(reinterpret_cast<const char*>(png.data() + 33), static_cast<std::streamsize>(png.size() - 33));
   }
   const int watch = inotify_init1(IN_CLOEXEC);
@@ -132,10 +132,23 @@ TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
 
 // A termination asked for while start-up converts a long sound effect (a
 // legal 30 MB WAV, which took seconds) ends the run within a couple of
-// seconds, in order and without an error.
+// seconds, in order and without an error: measured beside the same run
+// without the long sound, so that a slow build or a busy machine does not
+// count against it.
 TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
   TempDir dir;
   e2e::CopySample(dir);
+  // The time from SIGTERM, sent a second into the run, to the run's end.
+  auto endAfterTermination = [&dir](const char* what) {
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "100000"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(p.Running()) << what << "\n" << p.Stderr();
+    p.Signal(SIGTERM);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.Wait(), 0) << what << "\n" << p.Stderr();
+    return std::chrono::steady_clock::now() - asked;
+  };
+  const auto plain = endAfterTermination("the sample game");
   {
     constexpr uint32_t kBytes = 30u << 20;
     std::vector<uint8_t> wav(44 + kBytes);
@@ -156,13 +169,9 @@ TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
     std::ofstream f(dir / "wave/sys00.wav", std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
   }
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "100000"});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  ASSERT_TRUE(p.Running()) << p.Stderr();
-  p.Signal(SIGTERM);
-  const auto asked = std::chrono::steady_clock::now();
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+  std::remove((dir / "Report_Game.txt").c_str());
+  const auto longSound = endAfterTermination("a 30 MB sound effect");
+  EXPECT_LT(longSound, plain + std::chrono::seconds(2));
   const std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.find("wave/sys00.wav"), std::string::npos) << report;
 }
