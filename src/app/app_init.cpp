@@ -33,6 +33,7 @@
 #include "draw/dd_present.h"
 #include "draw/dd_surface.h"
 #include "host/clock.h"
+#include "host/close_request.h"
 #include "host/cp932.h"
 #include "host/files.h"
 #include "host/font_face.h"
@@ -107,16 +108,20 @@ void ShowMainWindow(host::Window* w, int showCode, bool fullScreen) {
 bool LoadPaletteAndTransparentColour(int bpp) {
   const char* paletteImage = SurfaceDefs[0].strFile.c_str();
   if (!DDLoadPaletteFromFile(PalEntry, paletteImage)) {
+    // Given up as the program closes: no error, and no frame shows the
+    // palette; start-up goes on to the orderly end.
+    if (host::RunEnding()) return true;
     TraceLog(ja::PaletteFileLoadFailed);
-    ErrBoxf(ja::DrawLoadFailed, PathForDisplay(paletteImage).c_str());
+    ErrBox(DDLoadFailedText(paletteImage).c_str());
     return false;
   }
   std::memcpy(PalEntry_Org, PalEntry, sizeof PalEntry);
   const cSystemData& sys = SystemData;
   if (sys.m_nColorMode == 0 || bpp == 16) {
     if (!DDSetTransmitFromFile(paletteImage)) {
+      if (host::RunEnding()) return true;
       TraceLog(ja::TransmitSetFailed);
-      ErrBoxf(ja::DrawLoadFailed, PathForDisplay(paletteImage).c_str());
+      ErrBox(DDLoadFailedText(paletteImage).c_str());
       return false;
     }
     if (sys.m_nColorMode != 0) {

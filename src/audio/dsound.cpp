@@ -8,6 +8,7 @@
 #include "core/path.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
+#include "host/close_request.h"
 #include "host/game_path.h"
 #include "host/side_job.h"
 #include "ja_text.h"
@@ -25,6 +26,7 @@ cVector<DSSOUNDINFO>* gNames = nullptr;
 struct DecodedSound {
   host::WavError error = host::WavError::kNone;
   std::shared_ptr<const host::SoundData> pcm;  // null when the buffer takes no such format
+  bool givenUp = false;                        // the run ended first: no error, nothing to tell
 };
 
 DecodedSound DecodeSound(const std::string& file) {
@@ -37,6 +39,7 @@ DecodedSound DecodeSound(const std::string& file) {
   const bool ok = (wav.bits == 8 || wav.bits == 16) && (wav.channels == 1 || wav.channels == 2) &&
                   wav.blockAlign == wav.channels * wav.bits / 8 && wav.rate >= 100 && wav.rate <= 200000;
   if (ok) d.pcm = host::ConvertPcm(wav.data.data(), wav.data.size(), wav.channels, wav.bits, wav.rate);
+  d.givenUp = ok && !d.pcm && host::RunEnding();
   return d;
 }
 
@@ -107,8 +110,10 @@ void DS_PrepareSoundTable(const cVector<DSSOUNDINFO>& vNames) {
   Preparation& p = ThePreparation();
   p.job.Start([&p, files = std::move(files)] {
     try {
-      for (const std::string& file : files)
+      for (const std::string& file : files) {
+        if (host::RunEnding()) break;  // the table's load stops as well
         if (!p.decoded.count(file)) p.decoded.emplace(file, DecodeSound(file));
+      }
     } catch (...) {
       // Out of memory: the table's load reads what is missing itself.
     }
@@ -131,6 +136,8 @@ int DS_LoadSoundTable(cVector<DSSOUNDDATA>& vSounds, cVector<DSSOUNDINFO>& vName
   gPrepared = &p.decoded;
   const int n = static_cast<int>(std::min(vSounds.size(), vNames.size()));
   for (int i = 0; i < n; ++i) {
+    // A run that is ending plays no more sounds: the rest are not read.
+    if (host::RunEnding()) break;
     DSSOUNDDATA& s = vSounds.At(i);
     if (!s.vBuffers.empty()) continue;
     const DSSOUNDINFO& info = vNames.At(i);
@@ -177,6 +184,7 @@ bool DS_CreateBufferFromFile(int* pBuffer, const char* szFile) {
   if (gPrepared)
     if (auto it = gPrepared->find(szFile); it != gPrepared->end()) ready = &it->second;
   DecodedSound d = ready ? *ready : DecodeSound(szFile);
+  if (d.givenUp) return false;
   if (d.error != host::WavError::kNone) {
     ReportWavError(d.error, szFile);
     ReportLog(ja::ReadFailed, PathForDisplay(szFile).c_str());

@@ -58,13 +58,30 @@ uint32_t DDLoaderKeyColor() {
          k.rgbtBlue;
 }
 
+namespace {
+
+// Why the calling thread's last picture read failed.
+thread_local std::string tReadFailure;
+
+}  // namespace
+
 std::shared_ptr<const host::DecodedImage> DDReadImageShared(const std::string& file) {
+  tReadFailure.clear();
   if (file.empty()) return nullptr;
   std::string path = host::ResolvePath(file);
   if (path.empty()) return nullptr;
   // A picture loaded before (a scene entered again, a restore) comes from
   // memory unless its file changed.
-  return host::LoadImageFileShared(path);
+  std::string why;
+  auto image = host::LoadImageFileShared(path, &why);
+  if (!image) tReadFailure = why;
+  return image;
+}
+
+std::string DDLoadFailedText(const std::string& file) {
+  std::string text = StrF(ja::DrawLoadFailed, PathForDisplay(file).c_str());
+  if (!tReadFailure.empty()) text += "\n(" + tReadFailure + ")";
+  return text;
 }
 
 bool DDReadImage(const std::string& file, host::DecodedImage& image) {
@@ -234,7 +251,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
     DDAwaitPreparedPicture(name);
     const auto shared = DDReadImageShared(name);
     if (!shared) {
-      TraceLog(PathForDisplay(name).c_str());
+      if (!host::RunEnding()) TraceLog(PathForDisplay(name).c_str());
       return DDSURF_LOADIMAGE_ERR;
     }
     const host::DecodedImage& image = *shared;
@@ -252,7 +269,11 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* file, int bColorKey, 
   DDAwaitPreparedPicture(name);
   const auto shared = DDReadImageShared(name);
   if (!shared) {
-    if (!name.empty()) ReportLog("LoadImage Err %s", PathForDisplay(name).c_str());
+    // A read given up because the run is ending is no error.
+    if (!name.empty() && !host::RunEnding()) {
+      if (tReadFailure.empty()) ReportLog("LoadImage Err %s", PathForDisplay(name).c_str());
+      else ReportLog("LoadImage Err %s: %s", PathForDisplay(name).c_str(), tReadFailure.c_str());
+    }
     // A new record that could not be loaded stays empty: blits from it draw nothing.
     if (!bRestore) DDReleaseSurfaceData(sd);
     return DDSURF_LOADIMAGE_ERR;
@@ -340,7 +361,7 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
   for (int i = 0; i < nCount; ++i) {
     // The program closes: no frame follows, so the pictures still to come
     // are not decoded (a large one takes a second).
-    if (host::CurrentThreadQuitRequested()) return true;
+    if (host::RunEnding()) return true;
     int n = lpIndices[i];
     if (n < 0 || n >= rows) continue;
     DDSURFACEDATA* sd = &lpSurfaces[n];
@@ -357,6 +378,7 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
       host::TakeImageTooLarge(w, h);  // nothing left from an earlier decode
       int code = DDCreateSurfaceFromFile(sd, row.strFile.c_str(), row.bColorKey, nScreenBpp, row.nDDMemory,
                                          row.nDTMemory, row.bAlias, row.bIndexMap, row.nMirrorW, row.nMirrorH, 0);
+      if (code != DDSURF_OK && host::RunEnding()) return true;  // given up as the program closes: no error
       if (DDCheckSurfaceError(code)) continue;
       // A picture refused for its size is named even on an optional row
       // (a background), which then stays empty.
@@ -365,7 +387,7 @@ bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount)
         DDErrBox(StrF(ja::DrawPictureTooLarge, PathForDisplay(row.strFile).c_str(), static_cast<long long>(w),
                       static_cast<long long>(h), host::kMaxImageSide, static_cast<long long>(host::kMaxImagePixels)));
       if (!row.bOptional) {
-        if (!tooLarge) DDErrBox(StrF(ja::DrawLoadFailed, PathForDisplay(row.strFile).c_str()));
+        if (!tooLarge) DDErrBox(DDLoadFailedText(row.strFile));
         return false;
       }
     }

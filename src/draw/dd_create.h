@@ -47,6 +47,11 @@ bool DDReadImage(const std::string& file, host::DecodedImage& image);
 // The same without a copy; null when the file cannot be read. Safe on any
 // thread.
 std::shared_ptr<const host::DecodedImage> DDReadImageShared(const std::string& file);
+// The words for a picture that could not be loaded, naming `file`, with the
+// reader's reason for the calling thread's last failed DDReadImage or
+// DDReadImageShared (a file that became shorter while it was read, one too
+// large, a damaged picture) when it gave one.
+std::string DDLoadFailedText(const std::string& file);
 // The opaque colour the Direct3D loader keys out of a picture (0 without a
 // Direct3D context).
 uint32_t DDLoaderKeyColor();

@@ -8,9 +8,11 @@
 #include "core/log.h"
 #include "core/path.h"
 #include "draw/palette_cycle.h"
+#include "draw/dd_create.h"
 #include "draw/dd_palette.h"
 #include "draw/dd_services.h"
 #include "draw/dd_surface.h"
+#include "host/close_request.h"
 #include "host/game_path.h"
 #include "ja_text.h"
 
@@ -123,8 +125,9 @@ int Setup8BitPalette(int variant) {
   }
   const char* image = lpSurfaceInfo && nSurfaceCount > 0 ? lpSurfaceInfo[0].strFile.c_str() : "bmp\\plt\\Palette.bmp";
   if (!DDLoadPaletteFromFile(PalEntry, image)) {
+    if (host::RunEnding()) return 1;  // given up as the program closes, which no frame follows: no error
     TraceLog(ja::DrawPaletteLoadFailed);
-    DDErrBox(StrF(ja::DrawLoadFailed, PathForDisplay(image).c_str()));
+    DDErrBox(DDLoadFailedText(image));
     return 0;
   }
   ArrangePaletteVariant(PalEntry, variant);

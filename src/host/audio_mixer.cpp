@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/close_request.h"
+
 namespace host {
+
+namespace {
+
+// How often a conversion looks whether the run is ending: every 4 MB made.
+constexpr uint64_t kFramesPerCheck = uint64_t{1} << 20;
+
+}  // namespace
 
 std::recursive_mutex& AudioMutex() {
   static auto* mutex = new std::recursive_mutex;  // outlives every static destructor
@@ -32,19 +41,32 @@ std::shared_ptr<const SoundData> ConvertPcm(const uint8_t* data, size_t bytes, i
   // Linear interpolation onto the mixer's rate; an equal rate copies exactly.
   const uint64_t outFrames =
       (static_cast<uint64_t>(inFrames) * kMixRate + static_cast<uint64_t>(rate) - 1) / static_cast<uint64_t>(rate);
-  out->samples.resize(static_cast<size_t>(outFrames) * 2);
-  for (uint64_t i = 0; i < outFrames; ++i) {
-    const uint64_t num = i * static_cast<uint64_t>(rate);  // position = num / kMixRate input frames
-    const size_t i0 = static_cast<size_t>(num / kMixRate);
-    const double frac = static_cast<double>(num % kMixRate) / kMixRate;
-    const size_t i1 = std::min(i0 + 1, inFrames - 1);
-    for (int ch = 0; ch < 2; ++ch) {
-      const int src = channels == 1 ? 0 : ch;
-      const int a = sampleAt(i0, src);
-      const int b = sampleAt(i1, src);
-      const double v = a + (b - a) * frac;
-      out->samples[static_cast<size_t>(i) * 2 + static_cast<size_t>(ch)] =
-          static_cast<int16_t>(std::clamp(static_cast<int>(std::lround(v)), -32768, 32767));
+  // Made a piece at a time, looking between pieces whether the run is
+  // ending: a long sound (an hour of it is 600 MB) takes seconds. What
+  // holds it grows as it is made, to its size and no further, so that a
+  // conversion given up has not taken (and does not give back) the memory
+  // of the whole. A sound of one piece (24 s) takes its memory at once.
+  const size_t total = static_cast<size_t>(outFrames) * 2;
+  for (uint64_t start = 0; start < outFrames; start += kFramesPerCheck) {
+    if (start > 0 && RunEnding()) return nullptr;
+    const uint64_t end = std::min(outFrames, start + kFramesPerCheck);
+    const size_t size = static_cast<size_t>(end) * 2;
+    if (size > out->samples.capacity())
+      out->samples.reserve(std::min(total, std::max(size, out->samples.capacity() * 2)));
+    out->samples.resize(size);
+    for (uint64_t i = start; i < end; ++i) {
+      const uint64_t num = i * static_cast<uint64_t>(rate);  // position = num / kMixRate input frames
+      const size_t i0 = static_cast<size_t>(num / kMixRate);
+      const double frac = static_cast<double>(num % kMixRate) / kMixRate;
+      const size_t i1 = std::min(i0 + 1, inFrames - 1);
+      for (int ch = 0; ch < 2; ++ch) {
+        const int src = channels == 1 ? 0 : ch;
+        const int a = sampleAt(i0, src);
+        const int b = sampleAt(i1, src);
+        const double v = a + (b - a) * frac;
+        out->samples[static_cast<size_t>(i) * 2 + static_cast<size_t>(ch)] =
+            static_cast<int16_t>(std::clamp(static_cast<int>(std::lround(v)), -32768, 32767));
+      }
     }
   }
   return out;

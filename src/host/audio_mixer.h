@@ -31,7 +31,9 @@ struct SoundData {
 };
 
 // Converts PCM (8-bit unsigned or 16-bit signed little-endian, 1 or 2
-// channels, any rate) to the mixer's format. Null for any other layout.
+// channels, any rate) to the mixer's format. Null for any other layout, and
+// for a long sound whose conversion the run's end cut short (RunEnding in
+// host/close_request.h).
 std::shared_ptr<const SoundData> ConvertPcm(const uint8_t* data, size_t bytes, int channels, int bits,
                                             int rate);
 

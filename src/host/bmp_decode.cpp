@@ -1,11 +1,14 @@
-// Windows bitmap decoding: every header size in use (core, info, v2-v5), 1, 4,
-// 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields, either row order. Every
-// read is bounds-checked; a damaged file is refused, never read past its end.
+// Windows bitmap reading and decoding: every header size in use (core, OS/2
+// 2.x, info, v2-v5), 1, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields,
+// either row order. Every read is bounds-checked; a damaged file is refused,
+// never read past its end.
 #include <algorithm>
 #include <cstring>
 
 #include "host/byte_order.h"
+#include "host/files.h"
 #include "host/image_decode.h"
+#include "host/image_source.h"
 
 namespace host {
 
@@ -16,6 +19,8 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
+// The shortest OS/2 2.x header: its size, width, height, planes and bit count.
+constexpr uint32_t kOs2MinHeader = 16;
 
 bool Fail(std::string* why, const char* text) {
   if (why) *why = text;
@@ -136,18 +141,27 @@ bool ReadBmpHeader(const uint8_t* d, size_t n, BmpHeader& b, std::string* why) {
   uint32_t compression = kBiRgb;
   Field &fr = b.fr, &fg = b.fg, &fb = b.fb, &fa = b.fa;
   bool& haveMasks = b.haveMasks;
+  // An OS/2 2.x header may end anywhere from its bit count on: its fields
+  // are those of the info header, and those it leaves out read as zero.
+  uint8_t shortHeader[40] = {};
   if (hdrSize == 12) {  // core header
     width = Le16(h + 4);
     height = static_cast<int16_t>(Le16(h + 6));
     bits = Le16(h + 10);
     b.palEntrySize = 3;
   } else {
-    if (hdrSize < 40) return Fail(why, "bitmap header truncated");
+    if (hdrSize < kOs2MinHeader) return Fail(why, "bitmap header truncated");
+    if (hdrSize < 40) {
+      std::memcpy(shortHeader, h, hdrSize);
+      h = shortHeader;
+    }
     width = static_cast<int32_t>(Le32(h + 4));
     height = static_cast<int32_t>(Le32(h + 8));
     bits = Le16(h + 14);
     compression = Le32(h + 16);
     b.clrUsed = Le32(h + 32);
+    // To a short OS/2 header, 3 is a Huffman code, which no game uses.
+    if (hdrSize < 40 && compression >= kBiBitfields) return Fail(why, "bitmap compression not supported");
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
       const uint8_t* m = nullptr;
       size_t need = compression == kBiAlphaBitfields ? 16 : 12;
@@ -290,6 +304,20 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* why) 
   return true;
 }
 
+namespace {
+
+// Where the decoder finds what it reads after a bitmap's headers: the pixels
+// at `offset`, `bytes` of them, or an RLE stream (`rle`) that ends where
+// WalkRle says; the colour table between `headersEnd` and the pixels.
+struct BmpLayout {
+  uint32_t offset = 0;
+  uint64_t headersEnd = 0;
+  uint64_t bytes = 0;
+  bool rle = false, four = false;
+  int width = 0, height = 0;
+};
+
+// False when the headers in the first `n` bytes refuse the file.
 bool BmpPixelLayout(const uint8_t* d, size_t n, BmpLayout& out) {
   BmpHeader b;
   if (!ReadBmpHeader(d, n, b, nullptr)) return false;
@@ -303,11 +331,93 @@ bool BmpPixelLayout(const uint8_t* d, size_t n, BmpLayout& out) {
   return true;
 }
 
-size_t BmpRleStreamWalk(const uint8_t* p, size_t n, int height, bool four, bool& ended) {
-  size_t used = 0;
-  const RleStop stop = WalkRle(p, n, height, four, used, [](int64_t, int64_t, uint8_t) {});
-  ended = stop == RleStop::kEndMark || stop == RleStop::kLastRow;
-  return used;
+// The largest header of any kind (the fifth version's); a larger one holds
+// nothing the decoder reads past these bytes.
+constexpr uint32_t kLargestHeader = 124;
+// An RLE stream is taken in steps that start small (most pictures end in
+// the first) and double to a bound, so that a long stream costs few reads
+// and a short one holds little more than itself.
+constexpr uint64_t kFirstRleStep = 4096;
+constexpr uint64_t kLargestRleStep = uint64_t{16} << 20;
+// What is appended from the file at a time: a large picture's pixels are
+// read into what holds them without one allocation the size of the file.
+constexpr uint64_t kAppendStep = uint64_t{1} << 20;
+
+// Appends up to `n` more bytes to `out`: fewer only where the file ends or
+// fails.
+void Append(ImageSource& f, uint64_t n, PooledBytes& out) {
+  while (n > 0) {
+    const size_t at = out.size();
+    const size_t want = static_cast<size_t>(std::min(n, kAppendStep));
+    out.resize(at + want);  // not cleared: the reads fill it
+    size_t got = 0;
+    while (got < want) {
+      const size_t k = f.Read(out.data() + at + got, want - got);
+      if (k == 0) break;
+      got += k;
+    }
+    out.resize(at + got);
+    if (got < want) return;
+    n -= got;
+  }
+}
+
+// Appends until `out` holds `size` bytes (or the file ends).
+void AppendTo(ImageSource& f, uint64_t size, PooledBytes& out) {
+  if (size > out.size()) Append(f, size - out.size(), out);
+}
+
+}  // namespace
+
+void ReadBmpFile(ImageSource& f, PooledBytes& out) {
+  AppendTo(f, 18, out);  // the file header and the size of the next
+  if (out.size() < 18) return;
+  const uint32_t offset = Le32(&out[10]), headerSize = Le32(&out[14]);
+  uint64_t skipped = 0;  // bytes of the file passed over before those held
+  if (headerSize > kLargestHeader) {
+    // Pixels inside a header larger than any kind of header: no picture;
+    // the decoder refuses the header it is handed.
+    if (offset < 14 + uint64_t{headerSize}) return;
+    AppendTo(f, 14 + kLargestHeader, out);
+    if (out.size() < 14 + kLargestHeader) return;
+    skipped = headerSize - kLargestHeader;
+    f.Skip(skipped);
+    PutLe32(&out[14], kLargestHeader);
+    PutLe32(&out[10], static_cast<uint32_t>(offset - skipped));
+  }
+  // The headers and the bit masks that can follow a short one.
+  AppendTo(f, 14 + uint64_t{Le32(&out[14])} + 16, out);
+  BmpLayout layout;
+  if (!BmpPixelLayout(out.data(), out.size(), layout)) return;
+  // A colour table has at most 256 entries of at most 4 bytes.
+  const uint64_t tableEnd = layout.headersEnd + 16 + 256 * 4;
+  AppendTo(f, std::min<uint64_t>(layout.offset, tableEnd), out);
+  uint64_t start = layout.offset;
+  if (start > out.size()) {
+    if (out.size() < tableEnd) return;  // the file ends before its pixels
+    f.Skip(start - out.size());
+    start = out.size();
+    PutLe32(&out[10], static_cast<uint32_t>(start));
+  }
+  if (!layout.rle) {
+    AppendTo(f, start + layout.bytes, out);
+    return;
+  }
+  const uint64_t most = (static_cast<uint64_t>(layout.width) + 1) * (static_cast<uint64_t>(layout.height) + 1) * 4;
+  for (uint64_t more = kFirstRleStep;; more = std::min(more * 2, kLargestRleStep)) {
+    const uint64_t held = out.size() - start;
+    size_t whole = 0;
+    const RleStop stop = WalkRle(out.data() + start, held, layout.height, layout.four, whole,
+                                 [](int64_t, int64_t, uint8_t) {});
+    if (stop == RleStop::kEndMark || stop == RleStop::kLastRow) return;
+    if (held >= most) {
+      out.resize(start + whole);  // no code cut by the bound: the stream ends before it
+      return;
+    }
+    const size_t before = out.size();
+    Append(f, std::min(more, most - held), out);
+    if (out.size() == before) return;
+  }
 }
 
 }  // namespace host

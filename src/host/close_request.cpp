@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 
+#include "host/message_queue.h"
 #include "host/termination_signals.h"
 
 namespace host {
@@ -33,6 +34,8 @@ void RequestClose() {
     RaiseTerminationRequest();
   }
 }
+
+bool RunEnding() { return TerminationSeen() || CurrentThreadQuitRequested(); }
 
 int CloseRequestCount() { return gCount.load(); }
 

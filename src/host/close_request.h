@@ -9,6 +9,12 @@ namespace host {
 
 void RequestClose();
 
+// Whether the run is ending for the calling thread: a termination signal
+// came, or the thread's queue was asked to quit. Long loads (pictures, the
+// sound table) look at it between files and every few MB; what they give up
+// for it is no error and is not told.
+bool RunEnding();
+
 // Number of close requests made so far in this process (tests read it).
 int CloseRequestCount();
 

@@ -519,8 +519,6 @@ void PrepareSequencerSynth() {
   }
 }
 
-void FinishSequencerSynthPreparation() { ThePreparation().Join(); }
-
 FluidSynthOut* SequencerSynth(SynthProblem* problem) {
   SetProblem(problem, false, std::string());
   // A request that comes sooner than the preparation's end takes its result

@@ -88,8 +88,6 @@ class FluidSynthOut : public MixSource, public MidiSink {
 // thread, so that its first use finds it ready; nothing when it exists or is
 // being made.
 void PrepareSequencerSynth();
-// Waits for a preparation under way, if any.
-void FinishSequencerSynthPreparation();
 // Stops the SoundFont load of a preparation under way and collects its
 // thread: a process that ends at once (the display lost) leaves no thread
 // behind and does not wait for the load. Every later load fails at once.

@@ -63,21 +63,17 @@ class ImageSource;
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string* why);
 bool DecodePng(ImageSource& bytes, DecodedImage& out, std::string* why);
 bool DecodeJpeg(ImageSource& bytes, DecodedImage& out, std::string* why);
-// Where a bitmap's decoder finds what it reads after the headers in the
-// first `n` bytes: the pixels at `offset`, `bytes` of them, or an RLE stream
-// (`rle`) that ends as BmpRleStreamWalk says; the colour table between
-// `headersEnd` and the pixels. False when the headers refuse the file.
-struct BmpLayout {
-  uint32_t offset = 0;
-  uint64_t headersEnd = 0;
-  uint64_t bytes = 0;
-  bool rle = false, four = false;
-  int width = 0, height = 0;
-};
-bool BmpPixelLayout(const uint8_t* data, size_t n, BmpLayout& out);
-// How far a bitmap's RLE stream of `n` bytes goes for its decoder: the
-// bytes of the whole codes in them, and whether it ends there (`ended`: its
-// end mark, or the code that moves past the last of `height` rows).
-size_t BmpRleStreamWalk(const uint8_t* data, size_t n, int height, bool four, bool& ended);
+// The bytes of a bitmap file that its decoder reads, in its order, for
+// DecodeImage: the headers and the colour table, then the pixels where the
+// header puts them, up to their last row or the RLE stream's end. What the
+// decoder passes over is skipped, and the sizes and offsets in the bytes
+// held moved to match: the part of a header larger than any kind of header,
+// and what lies between the colour table and the pixels (a gap, a colour
+// profile). An RLE stream is held up to a bound from the picture's size:
+// four bytes a pixel and a row, twice what a stream that codes each pixel
+// alone takes; codes beyond it that move nowhere or off the picture may go
+// on for ever. A file that ends early or a header the decoder refuses hands
+// on what was read, for the decoder to judge.
+void ReadBmpFile(ImageSource& file, std::vector<uint8_t, UnclearedPixelAlloc<uint8_t>>& out);
 
 }  // namespace host

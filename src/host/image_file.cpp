@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 
-#include "host/byte_order.h"
+#include "host/close_request.h"
 #include "host/files.h"
 #include "host/image_source.h"
 
@@ -20,14 +22,24 @@ void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;
 }
 
-// A picture file read forwards from where the reader stands; a skip moves
-// it without reading. A read error, and the file ending before the size it
-// had when opened (it shrank while read), fail the read: what the decoder
-// had is then not the picture. No picture file is read past
-// kMaxWholeFileBytes, the bound of every whole file the player reads.
+// What a picture file is read through. A file of many small pieces (a PNG
+// of a million tiny chunks) then costs a read per buffer, not one per piece.
+constexpr size_t kBufferBytes = 64 * 1024;
+// The first read after a skip far past the buffer: a run of large pieces
+// passed over (JPEG segments, PNG chunks) is not read ahead of its skips;
+// reads that go on double to the whole buffer.
+constexpr size_t kFirstFill = 512;
+
+// A picture file read forwards from where the reader stands, through a
+// buffer: a skip within the buffer moves in it, one past it seeks. A read
+// error, and the file ending before the size it had when opened (it shrank
+// while read), fail the read: what the decoder had is then not the picture.
+// No picture file is read past kMaxWholeFileBytes, the bound of every whole
+// file the player reads. Each read of the file looks whether the run is
+// ending, and a read given up for it fails as the run's end.
 class PictureFile final : public ImageSource {
  public:
-  explicit PictureFile(int fd) : m_fd(fd) {
+  explicit PictureFile(int fd) : m_fd(fd), m_buffer(new uint8_t[kBufferBytes]) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) m_size = static_cast<uint64_t>(st.st_size);
   }
@@ -37,114 +49,56 @@ class PictureFile final : public ImageSource {
 
   size_t Read(uint8_t* buf, size_t n) override {
     if (!m_failure.empty() || n == 0) return 0;
-    const uint64_t cap = static_cast<uint64_t>(kMaxWholeFileBytes);
-    if (m_at >= cap) {
-      if (m_at < m_size) m_failure = "file too large";
-      return 0;
-    }
-    n = static_cast<size_t>(std::min<uint64_t>(n, cap - m_at));
-    for (;;) {
-      const ssize_t k = ::pread(m_fd, buf, n, static_cast<off_t>(m_at));
-      if (k < 0 && errno == EINTR) continue;
-      if (k < 0) {
-        m_failure = "cannot read file";
-        return 0;
-      }
-      if (k == 0 && m_at < m_size) m_failure = "cannot read file: it became shorter while it was read";
-      m_at += static_cast<uint64_t>(k);
-      return static_cast<size_t>(k);
-    }
+    if ((m_at < m_bufAt || m_at >= m_bufAt + m_bufLen) && !Fill()) return 0;
+    const size_t from = static_cast<size_t>(m_at - m_bufAt);
+    const size_t take = std::min(n, m_bufLen - from);
+    std::memcpy(buf, m_buffer.get() + from, take);
+    m_at += take;
+    return take;
   }
   void Skip(uint64_t n) override { m_at = n > UINT64_MAX - m_at ? UINT64_MAX : m_at + n; }
   const std::string& Failure() const override { return m_failure; }
   void Rewind() { m_at = 0; }
 
-  // Appends up to `n` more bytes to `out`: fewer only where the file ends
-  // or fails.
-  void Append(uint64_t n, PooledBytes& out) {
-    while (n > 0) {
-      const size_t at = out.size();
-      const size_t want = static_cast<size_t>(std::min<uint64_t>(n, 1u << 20));
-      out.resize(at + want);  // not cleared: the read fills it
-      const size_t k = Read(out.data() + at, want);
-      out.resize(at + k);
-      if (k == 0) return;
-      n -= k;
+ private:
+  // Reads the buffer's next fill at the reader's place; false at the end or
+  // after a failure.
+  bool Fill() {
+    if (RunEnding()) {
+      m_failure = "the run is ending";
+      return false;
+    }
+    const uint64_t cap = static_cast<uint64_t>(kMaxWholeFileBytes);
+    if (m_at >= cap) {
+      if (m_at < m_size) m_failure = "file too large";
+      return false;
+    }
+    // Reads that go on where the buffer ends, or past it by less than a fill
+    // (a small piece skipped across its end), grow the fill.
+    const uint64_t end = m_bufAt + m_bufLen;
+    const bool follows = m_bufLen > 0 && m_at >= end && m_at - end < m_fill;
+    m_fill = follows ? std::min(m_fill * 2, kBufferBytes) : kFirstFill;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(m_fill, cap - m_at));
+    for (;;) {
+      const ssize_t k = ::pread(m_fd, m_buffer.get(), want, static_cast<off_t>(m_at));
+      if (k < 0 && errno == EINTR) continue;
+      m_bufAt = m_at;
+      m_bufLen = k > 0 ? static_cast<size_t>(k) : 0;
+      if (k < 0) m_failure = "cannot read file";
+      else if (k == 0 && m_at < m_size) m_failure = "cannot read file: it became shorter while it was read";
+      return m_bufLen > 0;
     }
   }
-  // Appends until `out` holds `size` bytes (or the file ends).
-  void AppendTo(uint64_t size, PooledBytes& out) {
-    if (size > out.size()) Append(size - out.size(), out);
-  }
 
- private:
   int m_fd;
   uint64_t m_size = 0;  // when opened
-  uint64_t m_at = 0;
+  uint64_t m_at = 0;    // where the reader stands
+  std::unique_ptr<uint8_t[]> m_buffer;
+  uint64_t m_bufAt = 0;  // the file's bytes [m_bufAt, m_bufAt + m_bufLen) are in the buffer
+  size_t m_bufLen = 0;
+  size_t m_fill = kFirstFill;  // the size of the last fill
   std::string m_failure;
 };
-
-// The bytes of a bitmap that its decoder reads, in its order: the headers
-// and the colour table, then the pixels where the header puts them, up to
-// their last row or the RLE stream's end. What the decoder passes over is
-// skipped, and the sizes and offsets in the bytes held moved to match: the
-// part of a header larger than any kind of header (the decoder reads its
-// first 56 bytes), and what lies between the colour table and the pixels (a
-// gap, a colour profile). An RLE stream is held up to a bound from the
-// picture's size: four bytes a pixel and a row, twice what a stream that
-// codes each pixel alone takes; codes beyond it that move nowhere or off the
-// picture may go on for ever. A file that ends early or a header the decoder
-// refuses hands on what was read, for the decoder to judge.
-void ReadBitmap(PictureFile& f, PooledBytes& out) {
-  constexpr uint32_t kLargestHeader = 124;  // the fifth version's
-  f.AppendTo(18, out);                      // the file header and the size of the next
-  if (out.size() < 18) return;
-  const uint32_t offset = Le32(&out[10]), headerSize = Le32(&out[14]);
-  uint64_t skipped = 0;  // bytes of the file passed over before those held
-  if (headerSize > kLargestHeader) {
-    // Pixels inside a header larger than any kind of header: no picture;
-    // the decoder refuses the header it is handed.
-    if (offset < 14 + uint64_t{headerSize}) return;
-    f.AppendTo(14 + kLargestHeader, out);
-    if (out.size() < 14 + kLargestHeader) return;
-    skipped = headerSize - kLargestHeader;
-    f.Skip(skipped);
-    PutLe32(&out[14], kLargestHeader);
-    PutLe32(&out[10], static_cast<uint32_t>(offset - skipped));
-  }
-  // The headers and the bit masks that can follow a short one.
-  f.AppendTo(14 + uint64_t{Le32(&out[14])} + 16, out);
-  BmpLayout layout;
-  if (!BmpPixelLayout(out.data(), out.size(), layout)) return;
-  // A colour table has at most 256 entries of at most 4 bytes.
-  const uint64_t tableEnd = layout.headersEnd + 16 + 256 * 4;
-  f.AppendTo(std::min<uint64_t>(layout.offset, tableEnd), out);
-  uint64_t start = layout.offset;
-  if (start > out.size()) {
-    if (out.size() < tableEnd) return;  // the file ends before its pixels
-    f.Skip(start - out.size());
-    start = out.size();
-    PutLe32(&out[10], static_cast<uint32_t>(start));
-  }
-  if (!layout.rle) {
-    f.AppendTo(start + layout.bytes, out);
-    return;
-  }
-  const uint64_t most = (static_cast<uint64_t>(layout.width) + 1) * (static_cast<uint64_t>(layout.height) + 1) * 4;
-  for (uint64_t more = 4096;; more = std::min<uint64_t>(more * 2, 16u << 20)) {
-    const uint64_t held = out.size() - start;
-    bool ended = false;
-    const size_t whole = BmpRleStreamWalk(out.data() + start, held, layout.height, layout.four, ended);
-    if (ended) return;
-    if (held >= most) {
-      out.resize(start + whole);  // no code cut by the bound: the stream ends before it
-      return;
-    }
-    const size_t before = out.size();
-    f.Append(std::min(more, most - held), out);
-    if (out.size() == before) return;
-  }
-}
 
 }  // namespace
 
@@ -164,7 +118,12 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
   }
   PictureFile f(fd);
   uint8_t head[8];
-  const size_t n = f.Read(head, sizeof head);
+  size_t n = 0;
+  while (n < sizeof head) {
+    const size_t k = f.Read(head + n, sizeof head - n);
+    if (k == 0) break;
+    n += k;
+  }
   f.Rewind();
   const ImageKind kind = ImageKindOf(head, n);
   bool ok = false;
@@ -174,7 +133,7 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
     ok = DecodeJpeg(f, out, why);
   } else {
     PooledBytes bytes;
-    if (kind == ImageKind::kBmp) ReadBitmap(f, bytes);
+    if (kind == ImageKind::kBmp) ReadBmpFile(f, bytes);
     else bytes.assign(head, head + n);
     ok = f.Failure().empty() && DecodeImage(bytes.data(), bytes.size(), out, why);
   }

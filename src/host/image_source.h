@@ -37,29 +37,4 @@ class MemoryImageSource final : public ImageSource {
   std::string m_none;
 };
 
-// A PNG's chunks as its decoder reads them, without the ancillary chunks it
-// passes over (texts, times, EXIF and any it does not know), which the
-// format lets be of any length and number: they are skipped, not read.
-// Passed on: the critical chunks and those that change the pixels
-// (transparency, gamma, colour space and profile), up to IEND.
-class PngChunkSource final : public ImageSource {
- public:
-  explicit PngChunkSource(ImageSource& file) : m_file(file) {}
-  size_t Read(uint8_t* buf, size_t n) override;
-  void Skip(uint64_t n) override;
-  const std::string& Failure() const override { return m_file.Failure(); }
-
- private:
-  // Takes the next chunk's header, passing over the chunks not needed;
-  // false at the end.
-  bool NextChunk();
-
-  ImageSource& m_file;
-  uint8_t m_header[8] = {};
-  size_t m_headerAt = 0, m_headerEnd = 0;  // header bytes still to hand on
-  uint64_t m_body = 8;                     // bytes to pass on before the next header: first the signature
-  bool m_first = true;                     // the next chunk is the first (IHDR, judged by the decoder)
-  bool m_last = false;                     // no chunk follows what is being passed on
-};
-
 }  // namespace host

@@ -15,6 +15,10 @@
 namespace host {
 namespace {
 
+// How long a wait for a FIFO's writer lasts before the loop looks again
+// whether the run is ending: a termination is seen within a moment.
+constexpr int kWriterPollMs = 100;
+
 int KeyIndex(const std::string& name) {
   static const char* const kNames[kScriptKeyCount] = {"left", "right", "up", "down", "b1", "b2",
                                                       "b3",   "b4",    "b5", "b6",   "b7", "b8",
@@ -113,7 +117,7 @@ bool InputScript::LoadFile(const std::string& hostPath, std::string* error, cons
     // Until the writer's bytes or its end come, or a moment passes. A
     // writer that came and went without a byte shows as a hang-up.
     struct pollfd p = {fd, POLLIN, 0};
-    if (::poll(&p, 1, 100) > 0 && (p.revents & POLLHUP)) writerSeen = true;
+    if (::poll(&p, 1, kWriterPollMs) > 0 && (p.revents & POLLHUP)) writerSeen = true;
   }
   ::close(fd);
   if (!ok) return fail(why);

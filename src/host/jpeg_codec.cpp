@@ -31,18 +31,16 @@ void OnError(j_common_ptr info) {
 
 void OnMessage(j_common_ptr) {}  // warnings are not printed
 
-// libjpeg's source manager over an ImageSource. After a skip the reads start
-// small and grow while none comes, so that a run of segments passed over is
-// not read ahead of its skips.
-constexpr size_t kFirstRead = 512;
-constexpr size_t kMostRead = 64 * 1024;
+// libjpeg's source manager over an ImageSource, taking as much at a time as
+// libjpeg's own file source. A skip past what it holds is the source's: a
+// file source does not read what is passed over.
+constexpr size_t kReadBytes = 4096;
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 struct SourceManager {
   jpeg_source_mgr pub;  // first: libjpeg sees only this
   ImageSource* bytes;
-  size_t nextRead;
-  JOCTET buffer[kMostRead];
+  JOCTET buffer[kReadBytes];
 };
 
 void InitSource(j_decompress_ptr) {}
@@ -50,7 +48,7 @@ void TermSource(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr info) {
   auto* src = reinterpret_cast<SourceManager*>(info->src);
-  const size_t got = src->bytes->Read(src->buffer, src->nextRead);
+  const size_t got = src->bytes->Read(src->buffer, kReadBytes);
   if (!src->bytes->Failure().empty()) ERREXIT(info, JERR_FILE_READ);
   if (got == 0) {
     // The file ends before its EOI: the picture ends here, as libjpeg's own
@@ -60,7 +58,6 @@ boolean FillInput(j_decompress_ptr info) {
     src->pub.bytes_in_buffer = sizeof kEndOfImage;
     return TRUE;
   }
-  src->nextRead = std::min(src->nextRead * 2, kMostRead);
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = got;
   return TRUE;
@@ -77,7 +74,6 @@ void SkipInput(j_decompress_ptr info, long n) {
   }
   src->bytes->Skip(skip - src->pub.bytes_in_buffer);
   src->pub.bytes_in_buffer = 0;
-  src->nextRead = kFirstRead;
 }
 
 }  // namespace
@@ -109,7 +105,6 @@ bool DecodeJpeg(ImageSource& bytes, DecodedImage& out, std::string* why) {
   src->pub.next_input_byte = nullptr;
   src->pub.bytes_in_buffer = 0;
   src->bytes = &bytes;
-  src->nextRead = kFirstRead;
   info.src = &src->pub;
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;

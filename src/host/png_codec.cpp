@@ -3,10 +3,12 @@
 // them.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "host/byte_order.h"
 #include "host/image_decode.h"
 #include "host/image_source.h"
 
@@ -32,13 +34,114 @@ std::vector<uint8_t> ToBgra(const uint32_t* pixels, int width, int height, int p
   return bytes;
 }
 
-}  // namespace
+// The largest chunk length the format allows (2^31 - 1).
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
-namespace {
+bool ChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
-// The decoder reads through stdio: a stream whose reads come from the source.
+// Reads up to `n` bytes, as many as the source has.
+size_t ReadFully(ImageSource& from, uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const size_t k = from.Read(buf + got, n - got);
+    if (k == 0) break;
+    got += k;
+  }
+  return got;
+}
+
+// A PNG's chunks as its decoder reads them, without the ancillary chunks it
+// passes over (texts, times, EXIF and any it does not know), which the
+// format lets be of any length and number: they are skipped, not read.
+// Passed on: the critical chunks and those that change the pixels
+// (transparency, gamma, colour space and profile), up to IEND.
+class PngChunkSource {
+ public:
+  explicit PngChunkSource(ImageSource& file) : m_file(file) {}
+  // Up to `n` of the next bytes; 0 at the end or after a failure.
+  size_t Read(uint8_t* buf, size_t n);
+  const std::string& Failure() const { return m_file.Failure(); }
+  // Whether the file ended inside a chunk or its header, before IEND.
+  bool Cut() const { return m_cut; }
+
+ private:
+  // Takes the next chunk's header, passing over the chunks not needed;
+  // false at the end.
+  bool NextChunk();
+
+  ImageSource& m_file;
+  uint8_t m_header[8] = {};
+  size_t m_headerAt = 0, m_headerEnd = 0;  // header bytes still to hand on
+  uint64_t m_body = 8;                     // bytes to pass on before the next header: first the signature
+  bool m_first = true;                     // the next chunk is the first (IHDR, judged by the decoder)
+  bool m_last = false;                     // no chunk follows what is being passed on
+  bool m_cut = false;
+};
+
+bool PngChunkSource::NextChunk() {
+  for (;;) {
+    if (m_last) return false;
+    m_headerAt = 0;
+    m_headerEnd = ReadFully(m_file, m_header, sizeof m_header);
+    if (m_headerEnd < sizeof m_header) {
+      // A file that ends inside a header: the decoder sees it end there.
+      m_last = m_cut = true;
+      return m_headerEnd > 0;
+    }
+    const uint32_t length = Be32(m_header);
+    const uint8_t* type = m_header + 4;
+    if (length > kMaxChunkLength) {
+      m_last = true;  // no PNG has such a length: the decoder refuses it from the header
+      return true;
+    }
+    // A name of other bytes than letters is refused by the decoder, whatever it is.
+    const bool named =
+        std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool changesPixels = ChunkIs(type, "tRNS") || ChunkIs(type, "gAMA") || ChunkIs(type, "cHRM") ||
+                               ChunkIs(type, "sRGB") || ChunkIs(type, "iCCP");
+    const bool first = m_first;
+    m_first = false;
+    if (named && !critical && !changesPixels && !first) {
+      m_file.Skip(uint64_t{length} + 4);  // the data and its CRC
+      continue;
+    }
+    m_body = uint64_t{length} + 4;
+    m_last = ChunkIs(type, "IEND");
+    return true;
+  }
+}
+
+size_t PngChunkSource::Read(uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    if (m_headerAt < m_headerEnd) {
+      const size_t take = std::min(n - got, m_headerEnd - m_headerAt);
+      std::memcpy(buf + got, m_header + m_headerAt, take);
+      m_headerAt += take;
+      got += take;
+      continue;
+    }
+    if (m_body > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(n - got, m_body));
+      const size_t k = m_file.Read(buf + got, want);
+      if (k == 0) {
+        m_body = 0;
+        m_last = m_cut = true;  // the file ends inside a chunk
+        break;
+      }
+      m_body -= k;
+      got += k;
+      continue;
+    }
+    if (!NextChunk()) break;
+  }
+  return got;
+}
+
+// The decoder reads through stdio: a stream whose reads come from the chunks.
 ssize_t ReadFromSource(void* cookie, char* buf, size_t n) {
-  auto* source = static_cast<ImageSource*>(cookie);
+  auto* source = static_cast<PngChunkSource*>(cookie);
   const size_t got = source->Read(reinterpret_cast<uint8_t*>(buf), n);
   return got == 0 && !source->Failure().empty() ? -1 : static_cast<ssize_t>(got);
 }
@@ -95,9 +198,10 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
     out = DecodedImage{};
     return false;
   }
-  // A stream that gives fewer bytes than asked is the file's end here, not
-  // an error of the disk: say so, as libpng says it of bytes in memory.
-  if (!ok && why && *why == "Read Error") *why = "read beyond end of data";
+  // The decoder takes a stream that gives fewer bytes than asked for a read
+  // error; here it is the file's end: say so, as libpng says it of bytes in
+  // memory.
+  if (!ok && why && chunks.Cut()) *why = "read beyond end of data";
   return ok;
 }
 

@@ -36,6 +36,8 @@ constexpr int kCmdShotType = 11;
 constexpr int kCmdBlockSummon = 13;
 constexpr int kCmdCharaSummon = 14;
 constexpr int kCmdItemSummon = 15;
+// Rows of a volley placed between two looks at whether the program closes.
+constexpr int kRowsPerQuitCheck = 256;
 
 // The owner's rectangle and the scroll as the formations read them.
 struct OwnerBox {
@@ -409,8 +411,9 @@ void ShotKindLightning(cChara& owner, cFlowCmdRun& run, const cEdShot& shot, cSh
   const int rows = std::max(m, 1);
   for (int i = 0; i < n; ++i) {
     // A volley may summon millions of blocks (every line of a 32767-row
-    // map); the program closing ends it here: no frame follows.
-    if (host::CurrentThreadQuitRequested()) return;
+    // map); the program closing ends it here: no frame follows. The look
+    // takes the queue's lock: once every so many rows, not before each.
+    if (i % kRowsPerQuitCheck == 0 && host::CurrentThreadQuitRequested()) return;
     for (int r = 0; r < rows; ++r) {
       l.nX = l.nBaseX + i * l.nStepX + r * l.nRowStepX;
       l.nY = l.nBaseY + i * l.nStepY + r * l.nRowStepY;

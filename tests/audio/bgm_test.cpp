@@ -126,7 +126,7 @@ TEST_F(BgmTest, AnUndecidedPieceFallsBackFromOggToMidi) {
   bgm.m_vKind[0] = 0;
   ASSERT_EQ(bgm.Play(0, 0, 1, 0, 1), 1);
   EXPECT_EQ(bgm.m_vSlotState[0], 2) << "the OGG side failed, the MIDI row plays";
-  host::FinishSequencerSynthPreparation();  // it sounds once its synth is made
+  host::WaitForSequencerSynthPreparation();  // it sounds once its synth is made
   EXPECT_GT(Peak(Render(44100 / 4)), 500);
   bgm.Stop();
   Render(44100);
@@ -185,7 +185,7 @@ TEST_F(BgmTest, InaudibleMusicPlaysWithoutLoadingASoundFont) {
     ASSERT_NE(bgm.m_Midi.Get(0), nullptr);
     EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
     EXPECT_EQ(Peak(Render(44100 / 8)), 0);
-    host::FinishSequencerSynthPreparation();
+    host::WaitForSequencerSynthPreparation();
     EXPECT_EQ(host::SequencerSynthIfMade(), nullptr);
   }
   EXPECT_EQ(dir.Log(), "");
@@ -195,7 +195,7 @@ TEST_F(BgmTest, WithoutASoundFontMidiIsSilentWithOneLineAndTriesAgain) {
   host::SetSoundFontSetting("");
   host::SetSoundFontSystemSearch(false);
   Open();
-  host::FinishSequencerSynthPreparation();  // it found none before the first request
+  host::WaitForSequencerSynthPreparation();  // it found none before the first request
   dir.Write("bgm/s.mid", Song());
   bgm.SetFile(0, "bgm\\s.mid", 100);
   EXPECT_EQ(bgm.Play(0, 0, 1, 0, 1), 0);
@@ -241,7 +241,7 @@ TEST_F(BgmTest, AMidiRequestDoesNotWaitForTheSoundFontBeingLoaded) {
     EXPECT_EQ(bgm.m_nCurrent, 0);
     ASSERT_NE(bgm.m_Midi.Get(0), nullptr);
     EXPECT_EQ(bgm.m_Midi.Get(0)->GetState(), cMidiStream::kPlaying);
-    host::FinishSequencerSynthPreparation();
+    host::WaitForSequencerSynthPreparation();
     if (anySoundFont) {
       EXPECT_GT(Peak(Render(44100 / 4)), 500) << "the piece's first note, once the synth is there";
       EXPECT_EQ(dir.Log(), "");

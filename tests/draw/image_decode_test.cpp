@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "draw_fixture.h"
 #include "fixtures/proc_self.h"
 #include "host/byte_order.h"
 #include "host/image_source.h"
+#include "host/message_queue.h"
 #include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
 
@@ -41,6 +43,16 @@ struct BmpCase {
   int w, h;
   std::vector<uint32_t> expect;  // top row first
 };
+
+// `bmp` (with a 40-byte header) with an OS/2 2.x header of `size` bytes:
+// the fields past it left out.
+std::vector<uint8_t> WithShortHeader(std::vector<uint8_t> bmp, uint32_t size) {
+  bmp.erase(bmp.begin() + 14 + size, bmp.begin() + 14 + 40);
+  host::PutLe32(&bmp[2], static_cast<uint32_t>(bmp.size()));
+  host::PutLe32(&bmp[10], host::Le32(&bmp[10]) - (40 - size));
+  host::PutLe32(&bmp[14], size);
+  return bmp;
+}
 
 std::vector<BmpCase> Cases() {
   std::vector<BmpCase> c;
@@ -78,6 +90,13 @@ std::vector<BmpCase> Cases() {
   c.push_back({"rle4", MakeBmp(3, 1, 4, 2, {3, 0x12, 0, 1}, pal), 3, 1, {kRed, kGreen, kRed}});
   // RLE4 absolute 3 nibbles 3 2 1, end.
   c.push_back({"rle4-absolute", MakeBmp(3, 1, 4, 2, {0, 3, 0x32, 0x10, 0, 1}, pal), 3, 1, {kBlue, kGreen, kRed}});
+  // OS/2 2.x headers of 16 bytes (to the bit count) and 24 (to the
+  // compression and the image size): the same pictures as above.
+  c.push_back({"os2-16", WithShortHeader(MakeBmp(2, 2, 8, 0, {3, 4, 0, 0, 1, 2, 0, 0}, pal), 16), 2, 2,
+               {kRed, kGreen, kBlue, kWhite}});
+  c.push_back({"os2-24-rle8",
+               WithShortHeader(MakeBmp(4, 2, 8, 1, {3, 1, 1, 2, 0, 0, 0, 3, 3, 4, 1, 0, 0, 0, 1}, pal), 24), 4, 2,
+               {kBlue, kWhite, kRed, kBlack, kRed, kRed, kRed, kGreen}});
   return c;
 }
 
@@ -281,6 +300,68 @@ TEST(ImageDecode, MetadataTheDecoderPassesOverIsSkipped) {
     EXPECT_EQ(img.width, 64);
     EXPECT_EQ(img.height, 48);
     EXPECT_EQ(AsVector(img.pixels), AsVector(plain.pixels));
+  }
+  std::filesystem::remove(path);
+}
+
+// The format lets a PNG hold any number of chunks the decoder passes over,
+// each as small as 14 bytes. Two million of them after the header (28 MB)
+// are read a buffer at a time, not with a read or two per chunk (which took
+// four million reads and seconds), and the picture is the same.
+TEST(ImageDecode, APngOfMillionsOfTinyChunksIsReadABufferAtATime) {
+  std::vector<uint32_t> px(64 * 48);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  const std::vector<uint8_t> tiny = fixture::PngChunk("tEXt", {'a', 0});
+  ASSERT_EQ(tiny.size(), 14u);
+  constexpr size_t kChunks = 2000000;
+  std::vector<uint8_t> chunky(png.begin(), png.begin() + 33);  // the signature and IHDR
+  chunky.reserve(png.size() + kChunks * tiny.size());
+  for (size_t i = 0; i < kChunks; ++i) chunky.insert(chunky.end(), tiny.begin(), tiny.end());
+  chunky.insert(chunky.end(), png.begin() + 33, png.end());
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-chunks-" + std::to_string(getpid()) + ".png");
+  drawtest::WriteFile(path.string(), chunky);
+  host::DecodedImage img;
+  std::string why;
+  const long long before = fixture::ReadCalls();
+  ASSERT_TRUE(host::LoadImageFile(path.string(), img, &why)) << why;
+  const long long calls = fixture::ReadCalls() - before;
+  std::filesystem::remove(path);
+  // 28 MB in reads of 64 KB are some 430.
+  EXPECT_LT(calls, 2000);
+  EXPECT_EQ(img.width, 64);
+  EXPECT_EQ(img.height, 48);
+  EXPECT_EQ(AsVector(img.pixels), AsVector(Decode(png).pixels));
+}
+
+// A thread asked to quit (the program closing) stops a picture's read at
+// its next read of the file: the picture is not decoded for nobody, and
+// the load fails with nothing drawn. The same read on a thread going on
+// draws it.
+TEST(ImageDecode, APictureReadStopsOnAThreadAskedToQuit) {
+  std::vector<uint32_t> px(64 * 48, kGreen);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-quit-" + std::to_string(getpid()) + ".png");
+  drawtest::WriteFile(path.string(), png);
+  for (const bool quit : {false, true}) {
+    bool ok = false;
+    size_t pixels = 0;
+    std::thread reader([&] {
+      host::MessageQueue queue;
+      queue.BindToCurrentThread();
+      if (quit) queue.PostQuit();
+      host::DecodedImage img;
+      ok = host::LoadImageFile(path.string(), img);
+      pixels = img.pixels.size();
+      queue.Unbind();
+    });
+    reader.join();
+    EXPECT_EQ(ok, !quit) << quit;
+    EXPECT_EQ(pixels, quit ? 0u : px.size()) << quit;
   }
   std::filesystem::remove(path);
 }

@@ -156,7 +156,8 @@ TEST_F(DrawTest, LoadSurfacesHandlesOptionalRequiredAndBlankFailures) {
   const int required[] = {2};
   EXPECT_FALSE(DDLoadSurfaces(Surfaces, required, 1));
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0], StrF(ja::DrawLoadFailed, "bmp/Block.bmp"));
+  // The words name the file and say why the reader failed.
+  EXPECT_EQ(m_boxes[0], StrF(ja::DrawLoadFailed, "bmp/Block.bmp") + "\n(cannot open file)");
 
   int closes = host::CloseRequestCount();
   SurfaceDefs[65].nWidth = -5;  // a blank row that cannot be made

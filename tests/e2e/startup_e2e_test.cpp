@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +23,9 @@
 #include <vector>
 
 #include "fixtures/minimal_project.h"
+#include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
+#include "host/image_decode.h"
 #include "player_process.h"
 
 namespace {
@@ -90,6 +95,85 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
     EXPECT_NE(said.find(c.text), std::string::npos) << c.name << "\n" << said;
     EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << c.name;
   }
+}
+
+// A picture that becomes shorter while it is read fails with the reader's
+// own words in the report log and the error box, not only its name. The
+// system picture is a PNG of two million tiny chunks (28 MB), cut to 1 MB
+// as soon as the player's first read of it is seen.
+TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string picture = dir / "bmp/Debug.bmp";
+  std::vector<uint32_t> px(32 * 32, 0xFF336699u);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 32, 32, png));
+  const std::vector<uint8_t> tiny = fixture::PngChunk("tEXt", {'a', 0});
+  {
+    std::ofstream f(picture, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(png.data()), 33);  // the signature and IHDR
+    for (int i = 0; i < 2000000; ++i) f.write(reinterpret_cast<const char*>(tiny.data()), 14);
+    f.write(reinterpret_cast<const char*>(png.data() + 33), static_cast<std::streamsize>(png.size() - 33));
+  }
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, picture.c_str(), IN_ACCESS), 0);
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
+  pollfd pfd{watch, POLLIN, 0};
+  ASSERT_EQ(poll(&pfd, 1, e2e::kHangGuardMs), 1) << "the picture was never read";
+  ASSERT_EQ(truncate(picture.c_str(), 1 << 20), 0);
+  close(watch);
+  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
+  const std::string reason = "cannot read file: it became shorter while it was read";
+  const std::string report = ReadFile(dir / "Report_Game.txt");
+  EXPECT_NE(report.find("LoadImage Err bmp/Debug.bmp: " + reason), std::string::npos) << report;
+  EXPECT_NE(p.Stderr().find("bmp/Debug.bmp の読み込みに失敗！\n(" + reason + ")"), std::string::npos) << p.Stderr();
+}
+
+// A termination asked for while start-up converts a long sound effect (a
+// legal 30 MB WAV, which took seconds) ends the run within a couple of
+// seconds, in order and without an error: measured beside the same run
+// without the long sound, so that a slow build or a busy machine does not
+// count against it.
+TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
+  TempDir dir;
+  e2e::CopySample(dir);
+  // The time from SIGTERM, sent a second into the run, to the run's end.
+  auto endAfterTermination = [&dir](const char* what) {
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "100000"});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(p.Running()) << what << "\n" << p.Stderr();
+    p.Signal(SIGTERM);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.Wait(), 0) << what << "\n" << p.Stderr();
+    return std::chrono::steady_clock::now() - asked;
+  };
+  const auto plain = endAfterTermination("the sample game");
+  {
+    constexpr uint32_t kBytes = 30u << 20;
+    std::vector<uint8_t> wav(44 + kBytes);
+    auto put32 = [&wav](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    std::memcpy(&wav[0], "RIFF", 4);
+    put32(4, 36 + kBytes);
+    std::memcpy(&wav[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put32(20, 1 | 1 << 16);  // PCM, one channel
+    put32(24, 8000);
+    put32(28, 8000);
+    put32(32, 1 | 8 << 16);  // a byte a frame, 8 bits
+    std::memcpy(&wav[36], "data", 4);
+    put32(40, kBytes);
+    for (uint32_t i = 0; i < kBytes; ++i) wav[44 + i] = static_cast<uint8_t>(128 + (i % 64) - 32);
+    std::ofstream f(dir / "wave/sys00.wav", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  }
+  std::remove((dir / "Report_Game.txt").c_str());
+  const auto longSound = endAfterTermination("a 30 MB sound effect");
+  EXPECT_LT(longSound, plain + std::chrono::seconds(2));
+  const std::string report = ReadFile(dir / "Report_Game.txt");
+  EXPECT_EQ(report.find("wave/sys00.wav"), std::string::npos) << report;
 }
 
 TEST(StartupE2E, FullScreenRunsNeitherReadNorWriteTheWindowFile) {
