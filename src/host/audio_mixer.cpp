@@ -1,7 +1,10 @@
 #include "host/audio_mixer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "host/close_request.h"
 
@@ -11,8 +14,28 @@ namespace {
 
 // How often a conversion looks whether the run is ending: every 4 MB made.
 constexpr uint64_t kFramesPerCheck = uint64_t{1} << 20;
+// From this size on, sample data is a mapping of its own.
+constexpr std::size_t kMappedSampleBytes = std::size_t{1} << 20;
 
 }  // namespace
+
+void* MapSampleBytes(std::size_t bytes) {
+  // Small pieces come from the heap; the mappings' page rounding would waste
+  // more than they hold.
+  if (bytes < kMappedSampleBytes) {
+    if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+    throw std::bad_alloc();
+  }
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void UnmapSampleBytes(void* p, std::size_t bytes) {
+  if (!p) return;
+  if (bytes < kMappedSampleBytes) std::free(p);
+  else ::munmap(p, bytes);
+}
 
 std::recursive_mutex& AudioMutex() {
   static auto* mutex = new std::recursive_mutex;  // outlives every static destructor
@@ -42,17 +65,15 @@ std::shared_ptr<const SoundData> ConvertPcm(const uint8_t* data, size_t bytes, i
   const uint64_t outFrames =
       (static_cast<uint64_t>(inFrames) * kMixRate + static_cast<uint64_t>(rate) - 1) / static_cast<uint64_t>(rate);
   // Made a piece at a time, looking between pieces whether the run is
-  // ending: a long sound (an hour of it is 600 MB) takes seconds. What
-  // holds it grows as it is made, to its size and no further, so that a
-  // conversion given up has not taken (and does not give back) the memory
-  // of the whole. A sound of one piece (24 s) takes its memory at once.
+  // ending: a long sound (an hour of it is 600 MB) takes seconds. Its memory
+  // is taken whole but written only piece by piece, so that a conversion
+  // given up has touched only what it made.
   const size_t total = static_cast<size_t>(outFrames) * 2;
+  out->samples.reserve(total);
   for (uint64_t start = 0; start < outFrames; start += kFramesPerCheck) {
     if (start > 0 && RunEnding()) return nullptr;
     const uint64_t end = std::min(outFrames, start + kFramesPerCheck);
     const size_t size = static_cast<size_t>(end) * 2;
-    if (size > out->samples.capacity())
-      out->samples.reserve(std::min(total, std::max(size, out->samples.capacity() * 2)));
     out->samples.resize(size);
     for (uint64_t i = start; i < end; ++i) {
       const uint64_t num = i * static_cast<uint64_t>(rate);  // position = num / kMixRate input frames

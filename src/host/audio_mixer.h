@@ -5,9 +5,11 @@
 // frequency; music players join as sources that add their samples. The output
 // is 16-bit stereo at kMixRate. Every call takes the audio lock, so the device
 // callback, the window thread and the game thread never meet half-way.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace host {
@@ -21,11 +23,38 @@ inline constexpr int kMixChannels = 2;
 std::recursive_mutex& AudioMutex();
 using AudioLock = std::lock_guard<std::recursive_mutex>;
 
+// Memory for sample data. A long sound is hundreds of MB: its memory is
+// taken straight from the system (untouched pages cost nothing until they
+// are written) and handed straight back, so that a conversion given up as
+// the run ends neither touched nor has to walk what it did not make.
+template <class T>
+struct SampleAlloc {
+  using value_type = T;
+  SampleAlloc() = default;
+  template <class U>
+  SampleAlloc(const SampleAlloc<U>&) {}
+  T* allocate(std::size_t n);
+  void deallocate(T* p, std::size_t n);
+  template <class U>
+  bool operator==(const SampleAlloc<U>&) const { return true; }
+};
+void* MapSampleBytes(std::size_t bytes);
+void UnmapSampleBytes(void* p, std::size_t bytes);
+template <class T>
+T* SampleAlloc<T>::allocate(std::size_t n) {
+  if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+  return static_cast<T*>(MapSampleBytes(n * sizeof(T)));
+}
+template <class T>
+void SampleAlloc<T>::deallocate(T* p, std::size_t n) {
+  UnmapSampleBytes(p, n * sizeof(T));
+}
+
 // Sample data already in the mixer's format: interleaved stereo int16 at
 // kMixRate. `sourceRate` is the rate the sound was recorded at; the voice's
 // frequency is relative to it.
 struct SoundData {
-  std::vector<int16_t> samples;  // 2 per frame
+  std::vector<int16_t, SampleAlloc<int16_t>> samples;  // 2 per frame
   int sourceRate = kMixRate;
   int Frames() const { return static_cast<int>(samples.size() / 2); }
 };
