@@ -235,9 +235,9 @@ constexpr std::string_view kTempSuffix = ".part";
 // The most digits of a process number or a serial as std::to_string writes them.
 constexpr size_t kMaxNumberDigits = 10;
 
-// A positive number as std::to_string writes it: digits, no leading zero.
+// A number as std::to_string writes it: digits, no leading zero.
 bool ReadNumber(std::string_view s, unsigned long long& value) {
-  if (s.empty() || s.size() > kMaxNumberDigits || s[0] == '0') return false;
+  if (s.empty() || s.size() > kMaxNumberDigits || (s[0] == '0' && s.size() > 1)) return false;
   value = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
@@ -256,7 +256,7 @@ pid_t TempFileOwner(std::string_view name, std::string_view prefix) {
   unsigned long long pid = 0, serial = 0;
   if (dash == std::string_view::npos || !ReadNumber(middle.substr(0, dash), pid) ||
       !ReadNumber(middle.substr(dash + 1), serial) || pid > static_cast<unsigned long long>(INT_MAX) ||
-      serial > UINT_MAX)
+      pid == 0 || serial > UINT_MAX)
     return 0;
   return static_cast<pid_t>(pid);
 }

@@ -305,7 +305,7 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   if (gone == 0) _exit(0);
   ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
   const std::string g = std::to_string(gone);
-  const std::vector<std::string> dead = {"user_data/story/.tumblewright-" + g + "-3.part",
+  const std::vector<std::string> dead = {"user_data/story/.tumblewright-" + g + "-0.part",
                                          "user_data/story/.tw-save-" + g + "-3.part",
                                          "user_data/story/.tw-" + g + "-4294967295.part"};
   const std::vector<std::string> kept = {
@@ -319,6 +319,8 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
       "user_data/story/.tumblewright-" + g + "-3-1.part",
       "user_data/story/.tumblewright-0" + g + "-3.part",
       "user_data/story/.tumblewright-" + g + "-.part",
+      "user_data/story/.tumblewright-0-3.part",
+      "user_data/story/.tumblewright-" + g + "-03.part",
       "user_data/story/.tw-" + g + "-4294967296.part",
       "user_data/story/.tw-" + g + "-12345678901.part",
       "user_data/story/.tw-data-" + g + "-3.part",
