@@ -8,17 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <mutex>
-#include <set>
-#include <string_view>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "host/game_path.h"

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -34,6 +34,8 @@ constexpr int kMaxLinks = 40;
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
 
+// Whether the system protects links (fs.protected_symlinks); so it is taken
+// where the setting cannot be read.
 bool ProtectedSymlinks() {
   char setting = '1';
   if (std::FILE* f = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
