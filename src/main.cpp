@@ -4,9 +4,31 @@
 #include "core/thread.h"
 #include "flow/arrange.h"
 #include "host/files.h"
+#include "host/game_path.h"
 #include "host/malloc_arenas.h"
+#include "host/output_file.h"
 #include "host/termination_signals.h"
+#include "records/project_paths.h"
 #include "scenes/scene_factory.h"
+
+#include <string_view>
+
+namespace {
+
+// What killed runs left (temporary files of saves and outputs) is removed
+// here, once, before the first frame: beside the outputs the command line
+// names and where saves live, so that no frame waits on reading a folder.
+void RemoveStaleTempFilesAtStart(const AppOptions& options) {
+  for (int i = 0; MkDirList[i]; ++i) {
+    if (std::string_view(MkDirList[i]).starts_with("user_data"))
+      host::RemoveStaleTempFiles(host::ResolvePath(MkDirList[i]), host::TempNames::kSaves);
+  }
+  host::RemoveStaleOutputTempFiles(options.screenshot);
+  for (const auto& shot : options.screenshotsAt) host::RemoveStaleOutputTempFiles(shot.second);
+  host::RemoveStaleOutputTempFiles(options.audioOut);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // First of all: from here on SIGTERM and SIGINT only raise the flag that
@@ -26,6 +48,7 @@ int main(int argc, char** argv) {
   AppOptions options;
   int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;
+  RemoveStaleTempFilesAtStart(options);
   FlowInstallStartHooks();
   InstallSceneFactory();
   try {

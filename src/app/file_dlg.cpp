@@ -70,7 +70,7 @@ bool WildMatch(const char* n, const char* p) {
 std::string LastPart(const std::string& path) { return Split(path).back(); }
 
 // Temporary files of atomic saves stay out of sight.
-bool Hidden(const std::string& name) { return name.rfind(".tw-", 0) == 0; }
+bool Hidden(const std::string& name) { return name.starts_with(".tumblewright-") || name.starts_with(".tw-"); }
 
 class cPaletteGuard {
  public:

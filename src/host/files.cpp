@@ -10,9 +10,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "host/game_path.h"
@@ -218,25 +224,49 @@ bool ReadFileEnds(const std::string& hostPath, size_t n, std::vector<uint8_t>& h
 
 namespace {
 
-// Saves and outputs share one pattern, ".tw-PID-N.part"; earlier versions
-// named theirs ".tw-save-PID-N.part", which the sweep still recognises.
-constexpr char kTempPrefix[] = ".tw-";
-constexpr char kOldTempPrefix[] = ".tw-save-";
-constexpr char kTempSuffix[] = ".part";
+// Saves and outputs share one pattern, ".tumblewright-PID-N.part": a prefix
+// that names the program in full, so that no file of the user's is taken for
+// one. Earlier versions named theirs ".tw-PID-N.part" and ".tw-save-PID-N.part";
+// those are swept only where saves live, a folder of the program's own, since
+// beside an output they could be the user's files.
+constexpr std::string_view kTempPrefix = ".tumblewright-";
+constexpr std::string_view kOldTempPrefixes[] = {".tw-", ".tw-save-"};
+constexpr std::string_view kTempSuffix = ".part";
+// The most digits of a process number or a serial as std::to_string writes them.
+constexpr size_t kMaxNumberDigits = 10;
 
-// The process that made a temporary file, from its name; 0 when the name is
-// not of the pattern.
-pid_t TempFileOwner(const std::string& name) {
-  const size_t pre = name.starts_with(kOldTempPrefix) ? sizeof kOldTempPrefix - 1 : sizeof kTempPrefix - 1;
-  const size_t suf = sizeof kTempSuffix - 1;
-  if (name.size() <= pre + suf || !name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
-  const std::string middle = name.substr(pre, name.size() - pre - suf);
-  size_t dash = middle.find('-');
-  if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9) return 0;
-  for (size_t i = 0; i < middle.size(); ++i) {
-    if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+// A number as std::to_string writes it: digits, no leading zero.
+bool ReadNumber(std::string_view s, unsigned long long& value) {
+  if (s.empty() || s.size() > kMaxNumberDigits || (s[0] == '0' && s.size() > 1)) return false;
+  value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
   }
-  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+  return true;
+}
+
+// The process that made the temporary file `name` (PREFIX PID "-" N ".part",
+// matched in full); 0 when the name is not of the pattern.
+pid_t TempFileOwner(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() + kTempSuffix.size() || !name.starts_with(prefix) || !name.ends_with(kTempSuffix))
+    return 0;
+  const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - kTempSuffix.size());
+  const size_t dash = middle.find('-');
+  unsigned long long pid = 0, serial = 0;
+  if (dash == std::string_view::npos || !ReadNumber(middle.substr(0, dash), pid) ||
+      !ReadNumber(middle.substr(dash + 1), serial) || pid > static_cast<unsigned long long>(INT_MAX) ||
+      pid == 0 || serial > UINT_MAX)
+    return 0;
+  return static_cast<pid_t>(pid);
+}
+
+pid_t TempFileOwner(std::string_view name, TempNames names) {
+  if (const pid_t pid = TempFileOwner(name, kTempPrefix)) return pid;
+  if (names != TempNames::kSaves) return 0;
+  for (std::string_view old : kOldTempPrefixes)
+    if (const pid_t pid = TempFileOwner(name, old)) return pid;
+  return 0;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -247,6 +277,18 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+// The folders swept in this run, by their full names without links (one
+// folder may be named many ways). Never destroyed: a sweep may run while the
+// program ends.
+std::mutex& SweptLock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+std::set<std::string>& Swept() {
+  static auto* s = new std::set<std::string>;
+  return *s;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& hostPath) {
@@ -255,13 +297,19 @@ std::string FolderOf(const std::string& hostPath) {
   return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
 }
 
-void RemoveStaleTempFiles(const std::string& folder) {
+void RemoveStaleTempFiles(const std::string& folder, TempNames names) {
+  const std::unique_ptr<char, void (*)(void*)> full(::realpath(folder.c_str(), nullptr), std::free);
+  if (!full) return;
+  {
+    const std::lock_guard<std::mutex> hold(SweptLock());
+    if (!Swept().insert(full.get()).second) return;
+  }
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const pid_t self = ::getpid();
   while (dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
-    pid_t owner = TempFileOwner(name);
+    pid_t owner = TempFileOwner(name, names);
     if (owner <= 0 || owner == self) continue;
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
     // A process number is this machine's and this namespace's only: a file
@@ -294,9 +342,11 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   // and named so that no scan of stage, replay or data files picks it up.
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = prefix + kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1)) +
-           kTempSuffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temp = prefix;
+    temp += kTempPrefix;
+    temp += std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1));
+    temp += kTempSuffix;
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return -1;
   }
   // Held until the file takes its name or is removed: a sweep of another
@@ -306,21 +356,62 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   return fd;
 }
 
-int CommitTempFile(int fd, const std::string& temp, const std::string& target) {
+namespace {
+
+// Writes the whole of the file open at `from` into `target` in place, as
+// shell redirection would: opened through its name, emptied, written. 0 or
+// an errno.
+int CopyInPlace(int from, const std::string& target, bool durable) {
+  errno = 0;
+  const int to = OpenRegular(target, O_WRONLY, nullptr);
+  if (to < 0) return errno != 0 ? errno : EIO;
+  int err = ::ftruncate(to, 0) == 0 ? 0 : errno;
+  char buf[65536];
+  for (off_t at = 0; err == 0;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    if (!WriteAll(to, buf, static_cast<size_t>(n))) err = errno;
+    at += n;
+  }
+  while (err == 0 && durable && ::fsync(to) != 0)
+    if (errno != EINTR) err = errno;
+  if (::close(to) != 0 && errno != EINTR && err == 0) err = errno;
+  return err;
+}
+
+}  // namespace
+
+int CommitTempFile(int fd, const std::string& temp, const std::string& target, bool durable) {
   int err = 0;
-  while (::fsync(fd) != 0) {
+  while (durable && ::fsync(fd) != 0) {
     if (errno != EINTR) {
       err = errno;
       break;
     }
   }
-  // Renamed while still open, so that its lock keeps every sweep off it.
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(temp.c_str());
+  // Closed before the rename, so that an error the close shows (a file
+  // system that writes back only then) leaves the target as it was; a second
+  // descriptor keeps the lock, and with it every sweep off the file, until
+  // it has its name.
+  const int held = err == 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
   if (::close(fd) != 0 && errno != EINTR && err == 0) err = errno;
+  bool copied = false;
+  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
+    err = errno;
+    // A mount point, or a name that leads to another file system: the bytes
+    // go where the name is, in place.
+    if ((err == EBUSY || err == EXDEV) && held >= 0) {
+      err = CopyInPlace(held, target, durable);
+      copied = true;
+    }
+  }
+  if (err != 0 || copied) ::unlink(temp.c_str());
+  if (held >= 0) ::close(held);
   if (err != 0) return err;
   // Makes the rename itself durable; a failure here no longer endangers the file.
-  SyncFolder(FolderOf(target));
+  if (durable && !copied) SyncFolder(FolderOf(target));
   return 0;
 }
 
@@ -337,7 +428,8 @@ bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces)
     return false;
   }
   if (CommitTempFile(fd, temp, target) != 0) return false;
-  RemoveStaleTempFiles(FolderOf(target));
+  // A player killed while it saved here left its temporary file.
+  RemoveStaleTempFiles(FolderOf(target), TempNames::kSaves);
   InvalidatePathCache(target);
   return true;
 }
@@ -359,14 +451,22 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
   return RenameResult::kDone;
 }
 
+namespace {
+// Which of standard input, output and error (bits 0, 1, 2) were closed at start.
+std::atomic<unsigned> gClosedStreams{0};
+}  // namespace
+
 void OpenStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    gClosedStreams.fetch_or(1u << fd);
     const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     // The lowest free number is the one closed; any other is not needed.
     if (null >= 0 && null != fd) ::close(null);
   }
 }
+
+bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && (gClosedStreams.load() & (1u << fd)) != 0; }
 
 bool IsFolder(const std::string& hostPath) {
   struct stat st;

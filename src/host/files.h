@@ -66,23 +66,38 @@ struct ByteSpan {
 
 // Replaces `hostPath` with the pieces, one after another: written to a hidden
 // temporary file in the same folder, flushed to disk and renamed over the
-// target, so that a failure at any point leaves the old file as it was. False
-// when the file could not be replaced (the temporary file is removed).
+// target, so that a failure at any point leaves the old file as it was (but
+// for a file the system will not rename over, a mount point, which is
+// written in place). False when the file could not be replaced (the
+// temporary file is removed). The stale temporary files of killed runs in
+// the folder go, once per run.
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
 
 // A new hidden temporary file beside `hostPath` (in its folder, so that a
 // rename can put it in place), named as ReplaceFile names its own: the
-// descriptor, open for writing, and its name in `temp`; or -1 with errno set.
+// descriptor, open for reading and writing, and its name in `temp`; or -1
+// with errno set.
 int CreateTempBeside(const std::string& hostPath, std::string& temp);
-// Puts a temporary file from CreateTempBeside in place of `target`: flushed
-// to disk, closed (`fd` is closed whatever happens), renamed over `target`,
-// and the folder's entry made durable. 0, or the errno of the step that
-// failed, with the temporary file removed and `target` as it was.
-int CommitTempFile(int fd, const std::string& temp, const std::string& target);
+// Puts a temporary file from CreateTempBeside in place of `target`: closed
+// (`fd` is closed whatever happens; a delayed write error shows there), then
+// renamed over `target`. `durable` where a crash could cost bytes that were
+// there before (a replaced file, a save): the file is flushed to disk first
+// and the folder's entry after; a brand-new name needs neither. Where the
+// file system refuses the rename (a mount point: EBUSY, EXDEV) the bytes are
+// written into `target` in place instead, as shell redirection writes them.
+// 0, or the errno of the step that failed, with the temporary file removed
+// and `target` as it was (a failed write in place leaves it cut).
+int CommitTempFile(int fd, const std::string& temp, const std::string& target, bool durable = true);
+// Which names a sweep of stale temporary files takes.
+enum class TempNames {
+  kOutputs,  // only those this version makes
+  kSaves,    // also those earlier versions made where saves live
+};
 // Removes the temporary files of processes that no longer run (a player
 // killed while it wrote a save or an output) from `folder`; those of a
 // running process, this one included, may be a write in progress and stay.
-void RemoveStaleTempFiles(const std::string& folder);
+// A folder is read at most once per run: later calls for it do nothing.
+void RemoveStaleTempFiles(const std::string& folder, TempNames names);
 // The folder part of a host path: "." for a bare name, "/" for one at the root.
 std::string FolderOf(const std::string& hostPath);
 
@@ -94,9 +109,11 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to);
 
 // Puts /dev/null on each of standard input, output and error that is closed,
 // as careful programs do first: otherwise the next file opened takes its
-// number, and what is meant for standard output (a screenshot to
-// /dev/stdout, a message) lands in that file.
+// number, and what is meant for standard output (a message) lands in that
+// file. Which ones were closed is kept: an output to one of them is refused.
 void OpenStandardStreams();
+// Whether standard stream `fd` (0, 1 or 2) was closed when the program began.
+bool StandardStreamWasClosed(int fd);
 
 bool IsFolder(const std::string& hostPath);
 // Makes one folder; an existing one is fine.

@@ -6,9 +6,11 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -32,23 +34,25 @@ constexpr int kMaxLinks = 40;
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
 
-// Whether the kernel would follow the link `link` (lstat) in `folder` for
-// this user: where the system protects links (fs.protected_symlinks), a link
-// in a sticky folder that anyone may write (/tmp) is followed only when it is
-// the user's or the folder owner's, so that nobody can lead another user's
-// write to a file of the victim's choice. The links here are followed by
-// hand, so the rule is kept by hand.
-bool MayFollow(const std::string& folder, const struct stat& link) {
+// Whether the system protects links (fs.protected_symlinks); so it is taken
+// where the setting cannot be read.
+bool ProtectedSymlinks() {
   char setting = '1';
   if (std::FILE* f = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
     if (std::fread(&setting, 1, 1, f) != 1) setting = '1';
     std::fclose(f);
   }
-  if (setting == '0') return true;
+  return setting != '0';
+}
+
+// Whether the kernel would follow the link `link` (lstat) in `folder` for
+// this user. The links here are followed by hand, so the rule is kept by hand.
+bool MayFollow(const std::string& folder, const struct stat& link) {
+  const bool guarded = ProtectedSymlinks();
+  if (!guarded) return true;
   struct stat dir;
   if (::stat(folder.c_str(), &dir) != 0) return false;
-  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+  return KernelFollowsLink(dir.st_mode, dir.st_uid, link.st_uid, ::geteuid(), guarded);
 }
 
 // The name a write through `hostPath` lands on: links in its last part are
@@ -78,7 +82,8 @@ int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
       return 0;
     }
     if (!MayFollow(folder, st)) return EACCES;
-    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4095) + 1);
+    // A link of /proc or of some file systems tells no size: the longest a path may be.
+    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
     if (n < 0) return errno;
     if (n == 0 || static_cast<size_t>(n) == link.size()) return ENOENT;  // changed while it was read
@@ -89,14 +94,47 @@ int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
 }
 
 // Whether a rename over the regular file `target` changes nothing but its
-// bytes for anyone: no other name of it, nobody else's, and a folder the user
-// may change (a rename there is what the user could do by hand).
+// bytes for anyone: no other name of it, nobody else's, in a folder the user
+// may change (a rename there is what the user could do by hand), carrying no
+// extended attributes or ACL (a new file would not have them), and no mount
+// point (a file mounted over the name, which a rename cannot replace).
 bool Replaceable(const std::string& target, const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
-         ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK, AT_EACCESS) == 0;
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) return false;
+  const std::string folder = FolderOf(target);
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0 || dir.st_dev != st.st_dev) return false;
+  struct statx sx;
+  if (::statx(AT_FDCWD, target.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
+      (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+    return false;
+  if (::llistxattr(target.c_str(), nullptr, 0) > 0) return false;
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The standard stream (0, 1, 2) a name stands for, or -1: the names by which
+// a command line means one (/dev/stdout, /dev/fd/1, /proc/self/fd/1).
+int StandardStreamNamed(const std::string& hostPath) {
+  static const char* const kNames[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+  for (int fd = 0; fd <= 2; ++fd) {
+    const std::string n = std::to_string(fd);
+    if (hostPath == kNames[fd] || hostPath == "/dev/fd/" + n || hostPath == "/proc/self/fd/" + n) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
+
+bool KernelFollowsLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t euid, bool protectedSymlinks) {
+  const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
+  return !protectedSymlinks || !shared || linkOwner == euid || linkOwner == folderOwner;
+}
+
+void RemoveStaleOutputTempFiles(const std::string& hostPath) {
+  std::string target;
+  bool proc = false;
+  if (hostPath.empty() || FinalName(hostPath, target, proc) != 0 || proc) return;
+  RemoveStaleTempFiles(FolderOf(target), TempNames::kOutputs);
+}
 
 OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(MonotonicMs()) {}
 
@@ -159,6 +197,9 @@ OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct
   m_seekable = true;
   m_temp = temp;
   m_final = target;
+  // A crash costs a new name nothing that was there: only a replacement is
+  // flushed to disk before it takes the name.
+  m_durable = old != nullptr;
   return OutputStatus::kDone;
 }
 
@@ -170,6 +211,13 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   m_path = hostPath;
   m_error.clear();
   if (hostPath.empty()) return Fail(ENOENT);
+  // The stream has /dev/null on it now (OpenStandardStreams): what was
+  // written there would be lost without a word.
+  static const char* const kStreams[] = {"standard input", "standard output", "standard error"};
+  if (const int fd = StandardStreamNamed(hostPath); fd >= 0 && StandardStreamWasClosed(fd)) {
+    m_error = hostPath + ": " + kStreams[fd] + " is closed";
+    return OutputStatus::kFailed;
+  }
   std::string target;
   bool proc = false;
   if (const int err = FinalName(hostPath, target, proc)) return Fail(err);
@@ -177,8 +225,6 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   struct stat st;
   const bool there = ::stat(target.c_str(), &st) == 0;
   if (!there && errno != ENOENT) return Fail(errno);
-  // A player killed while it wrote a file here left its temporary file.
-  if (!there || S_ISREG(st.st_mode)) RemoveStaleTempFiles(FolderOf(target));
   if (!there) return OpenReplacement(target, nullptr);
   if (!Writable(st)) {
     m_error = hostPath + ": not a file, a pipe or a character device";
@@ -300,7 +346,7 @@ OutputStatus OutputFile::Close() {
   const std::string temp = std::move(m_temp);
   m_temp.clear();
   if (!temp.empty()) {
-    const int err = CommitTempFile(fd, temp, m_final);
+    const int err = CommitTempFile(fd, temp, m_final, m_durable);
     return err == 0 ? OutputStatus::kDone : Fail(err);
   }
   if (::close(fd) != 0 && errno != EINTR) return Fail(errno);
@@ -316,7 +362,6 @@ void OutputFile::Discard() {
 }
 
 OutputStatus OutputFile::Drop(const char* why) {
-  if (m_fd < 0) return OutputStatus::kDone;
   const bool cut = m_temp.empty();
   Discard();
   m_error = m_path + (cut ? ": left unfinished: " : ": not written: ") + why;

@@ -10,15 +10,16 @@
 //
 // Regular files are written as shell redirection and careful editors write
 // them. A name that does not exist yet (also the one a dangling symbolic link
-// names) is created whole: a hidden temporary file in its folder, flushed to
-// disk and renamed into place when closed whole, removed otherwise. An
-// existing file is replaced the same way only where the rename changes
-// nothing else anyone sees: a regular file with one link, owned by the user,
-// in a folder the user may write. Any other (a file with other names, of
-// another owner, in a folder the user may not write, or reached through
-// /dev/stdout or /proc/self/fd/N) is written in place: opened through its
-// name, emptied, written; a failure there leaves it cut, and the words say
-// so.
+// names) is created whole: a hidden temporary file in its folder, renamed
+// into place when closed whole, removed otherwise. An existing file is
+// replaced the same way (flushed to disk first) only where the rename
+// changes nothing else anyone sees: a regular file with one link, owned by
+// the user, in a folder the user may write, with no extended attributes or
+// ACL, and no mount point. Any other (a file with other names, of another
+// owner, in a folder the user may not write, or reached through /dev/stdout
+// or /proc/self/fd/N) is written in place: opened through its name, emptied,
+// written; a failure there leaves it cut, and the words say so. A standard
+// stream that was closed when the program began is no output.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -97,9 +98,8 @@ class OutputFile {
   // or a device keeps what it was given. Also what the destructor does with
   // an output still open.
   void Discard();
-  // Discards the output of a run that ended in an error (`why`): kDropped,
-  // with words that say whether the name was left as it was or cut. kDone
-  // when nothing was open.
+  // Discards the open output of a run that ended in an error (`why`):
+  // kDropped, with words that say whether the name was left as it was or cut.
   OutputStatus Drop(const char* why);
   bool IsOpen() const { return m_fd >= 0; }
 
@@ -134,8 +134,21 @@ class OutputFile {
   std::string m_path;
   std::string m_temp;   // the temporary file being written, for a new name or a replacement
   std::string m_final;  // the name it takes when finished
+  bool m_durable = false;  // flushed to disk before it takes the name: it replaces a file
   std::string m_error;
 };
+
+// Removes what killed runs left beside the output `hostPath` (see
+// RemoveStaleTempFiles): called once at start for each output the command
+// line names, so that no frame waits on reading a folder.
+void RemoveStaleOutputTempFiles(const std::string& hostPath);
+
+// Whether the kernel follows a link owned by `linkOwner` in a folder of
+// `folderMode` owned by `folderOwner`, for the user `euid`: where links are
+// protected (fs.protected_symlinks), a link in a sticky folder that anyone
+// may write (/tmp) leads only its own user and the folder's owner, so that
+// nobody can lead another user's write to a file of their choice.
+bool KernelFollowsLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t euid, bool protectedSymlinks);
 
 // The bytes as the whole of `hostPath`, in one go.
 OutputOutcome WriteOutputFile(const std::string& hostPath, const void* data, size_t size,

@@ -70,7 +70,7 @@ class FileDialogTest : public apptest::ScratchDirTest {
     fs::create_directories("data/stg4/表");  // CP932 95 5C: its second byte is a backslash
     fs::create_directories("user_data/rpl4");
     for (const char* f : {"data/stg4/a.stg4_816", "data/stg4/B.STG4_816", "data/stg4/c.rpl4_816", "data/stg4/notes.txt",
-                          "data/stg4/.tw-save-1-1.part", "data/stg4/sub/d.stg4_816", "user_data/rpl4/old.rpl4_816",
+                          "data/stg4/.tw-save-1-1.part", "data/stg4/.tumblewright-1-1.part", "data/stg4/sub/d.stg4_816", "user_data/rpl4/old.rpl4_816",
                           "user_data/rpl4/older.rpl4_815", "data/stg4/表/e.stg4_表"})
       WriteText(f, "x");
     SetMesBoxRoute([](const char* text, const char*, unsigned, int* result) {

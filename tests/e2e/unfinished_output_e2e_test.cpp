@@ -6,8 +6,12 @@
 // that was there keeps what it held, and no temporary file stays beside
 // them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,14 +93,19 @@ TEST(UnfinishedOutputE2E, AnOutputPastTheFileSizeLimitLeavesNoCutFile) {
 }
 
 // A player killed (kill -9) while it records leaves the recording's hidden
-// temporary file beside the name. The next run that writes an output there
-// removes it, and one named as earlier versions named theirs, and leaves
-// only its own recording.
+// temporary file beside the name, and one killed while it saves leaves its
+// own where saves live. The next run removes both as it starts, and the
+// names earlier versions gave theirs where saves live; beside an output it
+// takes nothing else, not even a file of the user's that looks like an
+// earlier version's (whose process number could be any number).
 TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   const std::string out = dir / "out";
+  const std::string saves = dir / "user_data/story";
   std::filesystem::create_directory(out);
+  std::filesystem::create_directories(saves);
+  std::string killedPid;
   {
     PlayerProcess killed(dir.path(), {"--headless", "--frames", "100000", "--audio-out", out + "/out.wav"});
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
@@ -105,14 +114,102 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
     ASSERT_GE(killed.Frames(), 30) << killed.Stderr();
     killed.Signal(SIGKILL);
     EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
-    std::ofstream(out + "/.tw-save-" + std::to_string(killed.Pid()) + "-7.part") << "left by an earlier version";
+    killedPid = std::to_string(killed.Pid());
   }
   const std::set<std::string> left = Names(out);
-  ASSERT_EQ(left.size(), 2u) << "the killed run's recording and the earlier version's file";
-  for (const std::string& name : left) EXPECT_EQ(name.rfind(".tw-", 0), 0u) << name;
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--audio-out", out + "/out.wav"});
+  ASSERT_EQ(left.size(), 1u) << "the killed run's recording";
+  EXPECT_EQ(left.begin()->rfind(".tumblewright-" + killedPid + "-", 0), 0u) << *left.begin();
+  const std::set<std::string> users = {".tw-2024-12.part", ".tw-" + killedPid + "-7.part",
+                                       ".tw-save-" + killedPid + "-7.part"};
+  for (const std::string& name : users) std::ofstream(out + "/" + name) << "the user's notes";
+  for (const std::string& name : {".tumblewright-" + killedPid + "-1.part", ".tw-" + killedPid + "-2.part",
+                                  ".tw-save-" + killedPid + "-3.part"})
+    std::ofstream(saves + "/" + name) << "a save cut short";
+  std::ofstream(saves + "/Story01.dat") << "a save";
+  PlayerProcess p(dir.path(),
+                  {"--headless", "--frames", "3", "--audio-out", out + "/out.wav", "--screenshot", out + "/s.png"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-  EXPECT_EQ(Names(out), std::set<std::string>{"out.wav"});
+  std::set<std::string> want = users;
+  want.insert({"out.wav", "s.png"});
+  EXPECT_EQ(Names(out), want);
+  for (const std::string& name : users) EXPECT_EQ(ReadFile(out + "/" + name), "the user's notes") << name;
+  EXPECT_EQ(Names(saves), std::set<std::string>{"Story01.dat"});
+}
+
+// However many files an output's folder holds, the run reads it once (to
+// remove what killed runs left), never once per output: counted as the
+// folder's opens, which the kernel reports as they happen.
+TEST(UnfinishedOutputE2E, AnOutputsFolderIsReadOnceInARun) {
+  constexpr int kShots = 40;
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string out = dir / "out";
+  std::filesystem::create_directory(out);
+  for (int i = 0; i < 1000; ++i) std::ofstream(out + "/old-" + std::to_string(i) + ".png");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_OPEN), 0);
+  std::vector<std::string> args = {"--headless", "--frames", std::to_string(kShots + 2)};
+  for (int i = 1; i <= kShots; ++i) {
+    args.insert(args.end(), {"--screenshot-at", std::to_string(i), out + "/" + std::to_string(i) + ".png"});
+  }
+  PlayerProcess p(dir.path(), args);
+  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  int opens = 0;
+  alignas(inotify_event) char buf[64 * 1024];
+  for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+      if (e->len == 0 && (e->mask & IN_ISDIR)) ++opens;  // the folder itself, not a file in it
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_LE(opens, 1);
+  for (int i = 1; i <= kShots; ++i) EXPECT_TRUE(std::filesystem::exists(out + "/" + std::to_string(i) + ".png")) << i;
+  EXPECT_EQ(Names(out).size(), 1000u + kShots);
+}
+
+// An output to standard output when the run began with it closed (">&-")
+// cannot be made: the run says so and ends with status 1, as a shell's own
+// redirection to a closed stream fails.
+TEST(UnfinishedOutputE2E, AnOutputToAClosedStandardOutputFails) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string lock = "TW_LOCK_FILE=" + (dir / "player.lock");
+  std::vector<char*> env = {const_cast<char*>(lock.c_str())};
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+  for (const char* option : {"--screenshot", "--audio-out"}) {
+    SCOPED_TRACE(option);
+    const std::string err = dir / (std::string(option + 2) + ".err");
+    const std::string player = e2e::PlayerPath();
+    std::vector<std::string> args = {player, "--project", dir.path(), "--headless", "--frames", "3", option,
+                                     "/dev/stdout"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, player.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the run hung";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string said = ReadFile(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << said;
+    EXPECT_NE(said.find("cannot write /dev/stdout: standard output is closed"), std::string::npos) << said;
+  }
 }
 
 // A run that ends in an error (here a damaged Block.bmp, read as the stage

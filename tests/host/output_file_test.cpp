@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "host/files.h"
 #include "host/output_file.h"
 #include "host/wav_file.h"
 
@@ -152,7 +157,7 @@ TEST_F(Output, AWriteChangesOnlyTheBytes) {
   }
   // Nothing left beside them.
   for (const auto& e : std::filesystem::directory_iterator(m_dir))
-    EXPECT_NE(e.path().filename().string().rfind(".tw-", 0), 0u) << e.path();
+    EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
 }
 
 // A user's own file in a folder the user may not write (here root's, the
@@ -200,6 +205,118 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
   EXPECT_EQ(Read("ro/a.png"), "bytes");
   EXPECT_EQ(Read("ro/b.png"), "bytes");
   EXPECT_FALSE(std::filesystem::exists(ro + "/c.png"));
+}
+
+// What a file carries besides its bytes (an extended attribute, an ACL,
+// which is one) stays with it: a file that has any is written in place, as
+// a rename would put a new file without them under its name.
+TEST_F(Output, AFileKeepsItsExtendedAttributes) {
+  const std::string shot = m_dir + "/shot.png";
+  std::ofstream(shot, std::ios::binary) << "old bytes";
+  if (::setxattr(shot.c_str(), "user.origin", "camera", 6, 0) != 0)
+    GTEST_SKIP() << "the file system under " << m_dir << " keeps no user attributes: " << std::strerror(errno);
+  struct stat before;
+  ASSERT_EQ(::stat(shot.c_str(), &before), 0);
+  const host::OutputOutcome got = host::WriteOutputFile(shot, "bytes", 5, NotEnding);
+  ASSERT_EQ(got.status, host::OutputStatus::kDone) << got.error;
+  EXPECT_EQ(Read("shot.png"), "bytes");
+  char value[16] = {};
+  EXPECT_EQ(::getxattr(shot.c_str(), "user.origin", value, sizeof value), 6) << std::strerror(errno);
+  EXPECT_EQ(std::string(value), "camera");
+  struct stat after;
+  ASSERT_EQ(::stat(shot.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A file mounted over the name (mount --bind) cannot be renamed over: it is
+// written in place, as shell redirection writes it, whether the mount is
+// seen before the write (an output) or only when the rename fails (a save).
+// In a child with a mount namespace of its own.
+TEST_F(Output, AMountedFileIsWrittenInPlace) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  constexpr int kNoMount = 77;
+  const std::string d = m_dir + "/";
+  for (const char* name : {"host.png", "out.png", "host.dat", "save.dat"})
+    std::ofstream(d + name, std::ios::binary) << "old bytes";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount((d + "host.png").c_str(), (d + "out.png").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount((d + "host.dat").c_str(), (d + "save.dat").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      ::_exit(kNoMount);
+    int failed = 0;
+    if (host::WriteOutputFile(d + "out.png", "bytes", 5, NotEnding).status != host::OutputStatus::kDone) failed |= 1;
+    const char save[] = "saved";
+    if (!host::ReplaceFile(d + "save.dat", {{save, 5}})) failed |= 2;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoMount) GTEST_SKIP() << "no mount namespace may be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the output, 2: the save";
+  EXPECT_EQ(Read("host.png"), "bytes");
+  EXPECT_EQ(Read("host.dat"), "saved");
+  for (const auto& e : std::filesystem::directory_iterator(m_dir))
+    EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
+}
+
+// With standard output closed at start, /dev/null stands on its number; an
+// output to it under any of its names would be lost without a word.
+TEST_F(Output, AStreamClosedAtStartIsNoOutput) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(1);
+    host::OpenStandardStreams();
+    int failed = 0, bit = 1;
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+      const host::OutputOutcome got = host::WriteOutputFile(name, "bytes", 5, NotEnding);
+      if (got.status != host::OutputStatus::kFailed || got.error != std::string(name) + ": standard output is closed")
+        failed |= bit;
+      bit <<= 1;
+    }
+    // Standard error is open: written.
+    if (host::WriteOutputFile("/dev/stderr", "", 0, NotEnding).status != host::OutputStatus::kDone) failed |= bit;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2, 4: /dev/stdout, /dev/fd/1, /proc/self/fd/1 not refused; 8: /dev/stderr";
+}
+
+// The kernel's rule for links (fs.protected_symlinks), which the outputs keep
+// by hand: in a sticky folder that anyone may write, only the user's own
+// links and the folder owner's lead anywhere.
+TEST(LinkRule, FollowedAsTheKernelFollows) {
+  constexpr uid_t kUser = 1000, kOther = 1001, kRoot = 0;
+  constexpr mode_t kTmp = S_IFDIR | 01777, kSticky = S_IFDIR | 01775, kOpen = S_IFDIR | 0777;
+  const struct {
+    mode_t folder;
+    uid_t folderOwner, linkOwner, user;
+    bool guarded, follows;
+  } cases[] = {
+      {kTmp, kRoot, kOther, kUser, true, false},  // another user's link in /tmp
+      {kTmp, kRoot, kOther, kRoot, true, false},  // even for root
+      {kTmp, kRoot, kUser, kUser, true, true},    // the user's own
+      {kTmp, kRoot, kRoot, kUser, true, true},    // the folder owner's
+      {kTmp, kOther, kOther, kUser, true, true},  // a shared folder's owner's link
+      {kSticky, kRoot, kOther, kUser, true, true},  // sticky, but not anyone's to write
+      {kOpen, kRoot, kOther, kUser, true, true},    // anyone's to write, not sticky
+      {kTmp, kRoot, kOther, kUser, false, true},    // the setting off
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.folder << std::dec << " of " << c.folderOwner << ", link of "
+                                      << c.linkOwner << ", user " << c.user << (c.guarded ? ", protected" : ""));
+    EXPECT_EQ(host::KernelFollowsLink(c.folder, c.folderOwner, c.linkOwner, c.user, c.guarded), c.follows);
+  }
 }
 
 }  // namespace

@@ -295,23 +295,41 @@ TEST_F(SaveTest, RoundTripIsByteIdentical) {
   EXPECT_EQ(again.m_vVars[1000], 77);
 }
 
-// A player killed while saving leaves its temporary file; the next save into
-// that folder removes the files of players that no longer run, and only those.
+// A player killed while saving leaves its temporary file; the first save into
+// that folder removes the files of players that no longer run, and only
+// those, named as this version or earlier ones named them; the folder is read
+// once in a run.
 TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   pid_t gone = fork();
   ASSERT_GE(gone, 0);
   if (gone == 0) _exit(0);
   ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
-  const std::string dead = "user_data/story/.tw-save-" + std::to_string(gone) + "-3.part";
-  const std::string mine = "user_data/story/.tw-save-" + std::to_string(getpid()) + "-900.part";
-  const std::string running = "user_data/story/.tw-save-1-4.part";  // init never ends
-  const std::vector<std::string> kept = {mine, running, "user_data/story/.tw-save-x-1.part",
-                                         "user_data/story/tw-save-5-1.part", "user_data/story/Story02.dat"};
+  const std::string g = std::to_string(gone);
+  const std::vector<std::string> dead = {"user_data/story/.tumblewright-" + g + "-0.part",
+                                         "user_data/story/.tw-save-" + g + "-3.part",
+                                         "user_data/story/.tw-" + g + "-4294967295.part"};
+  const std::vector<std::string> kept = {
+      "user_data/story/.tumblewright-" + std::to_string(getpid()) + "-900.part",  // this run's
+      "user_data/story/.tumblewright-1-4.part",                                   // init never ends
+      "user_data/story/.tw-save-x-1.part",
+      "user_data/story/tw-save-5-1.part",
+      "user_data/story/Story02.dat",
+      // Not the pattern in full: another file of the same start.
+      "user_data/story/.tumblewright-" + g + "-3.part.old",
+      "user_data/story/.tumblewright-" + g + "-3-1.part",
+      "user_data/story/.tumblewright-0" + g + "-3.part",
+      "user_data/story/.tumblewright-" + g + "-.part",
+      "user_data/story/.tumblewright-0-3.part",
+      "user_data/story/.tumblewright-" + g + "-03.part",
+      "user_data/story/.tw-" + g + "-4294967296.part",
+      "user_data/story/.tw-" + g + "-12345678901.part",
+      "user_data/story/.tw-data-" + g + "-3.part",
+  };
   // A writer whose process number means nothing here (another container, another
   // machine on a shared folder) holds its file's lock; another user's file is theirs.
-  const std::string locked = "user_data/story/.tw-" + std::to_string(gone) + "-5.part";
-  const std::string others = "user_data/story/.tw-" + std::to_string(gone) + "-6.part";
-  Write(dead, fixture::ByteBuilder().I32(1));
+  const std::string locked = "user_data/story/.tumblewright-" + g + "-5.part";
+  const std::string others = "user_data/story/.tumblewright-" + g + "-6.part";
+  for (const std::string& f : dead) Write(f, fixture::ByteBuilder().I32(1));
   for (const std::string& f : kept) Write(f, fixture::ByteBuilder().I32(1));
   Write(locked, fixture::ByteBuilder().I32(1));
   const int writer = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
@@ -324,16 +342,20 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   }
   cSaveData save;
   ASSERT_EQ(save.SaveStory(0), 1);
-  EXPECT_FALSE(std::filesystem::exists(dead));
+  for (const std::string& f : dead) EXPECT_FALSE(std::filesystem::exists(f)) << f;
   for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
   EXPECT_TRUE(std::filesystem::exists(locked));
   if (root) {
     EXPECT_TRUE(std::filesystem::exists(others));
   }
-  close(writer);  // the writer is gone: the next save takes it
-  ASSERT_EQ(save.SaveStory(0), 1);
-  EXPECT_FALSE(std::filesystem::exists(locked));
-  EXPECT_TRUE(std::filesystem::exists("user_data/story/Story01.dat"));
+  // Another dead run's file after the first save stays for the next run: the
+  // folder is not read again.
+  close(writer);
+  Write(dead[0], fixture::ByteBuilder().I32(1));
+  ASSERT_EQ(save.SaveStory(1), 1);
+  EXPECT_TRUE(std::filesystem::exists(dead[0]));
+  EXPECT_TRUE(std::filesystem::exists(locked));
+  EXPECT_TRUE(std::filesystem::exists("user_data/story/Story02.dat"));
 }
 
 TEST_F(SaveTest, FailedLoadsReportAndKeepTheRecord) {
