@@ -170,9 +170,20 @@ TEST(CharaEffect, HeroWithoutDeathEffectLiesDeadFor61AdvancingFrames) {
   SceneMgr.m_nFrameRate = rate;
 }
 
-// A 32 x 32 character at (100, 100) drawn on a cleared 640 x 480 target.
+// A 32 x 32 character at (100, 100) drawn on a cleared 640 x 480 target,
+// with the work surfaces the play scene picks for the Direct3D device.
 class CharaDrawTest : public drawtest::DrawTest {
  protected:
+  PlaySurfaceChoice m_playSurfaces;
+  void SetUp() override {
+    DrawTest::SetUp();
+    m_playSurfaces = PlaySurfaces;
+    SelectPlaySurfaces();
+  }
+  void TearDown() override {
+    PlaySurfaces = m_playSurfaces;
+    DrawTest::TearDown();
+  }
   static int Bounds(const DDSURFACEDATA& sd, int& l, int& t, int& r, int& b) {
     l = t = 1 << 20;
     r = b = -1;
@@ -787,7 +798,14 @@ namespace {
 // pixel 16k + 20 - (45 - 32) = 16k + 7: block k of the cell's 16-pixel
 // blocks. A sheet prepared at the character's scale is spun straight from
 // it: drawn block k is 16 pixels wide.
-class CharaDDrawSpinTest : public drawtest::DDrawTest {};
+class CharaDDrawSpinTest : public drawtest::DDrawTest {
+ protected:
+  PlaySurfaceChoice m_playSurfaces = PlaySurfaces;
+  void TearDown() override {
+    PlaySurfaces = m_playSurfaces;
+    DDrawTest::TearDown();
+  }
+};
 
 TEST_F(CharaDDrawSpinTest, SpinAShowsAWholeCellOfItsOwnSize) {
   Start(32);

@@ -304,6 +304,13 @@ namespace {
 class ScrFxProfileTest : public drawtest::DDrawTest {
  protected:
   std::unique_ptr<cSceneStage> m_scene;
+  // The play scene picks its work surfaces for each device: given back.
+  PlaySurfaceChoice m_playSurfaces = PlaySurfaces;
+  void TearDown() override {
+    m_scene.reset();
+    PlaySurfaces = m_playSurfaces;
+    DDrawTest::TearDown();
+  }
   // Palette numbers 32-207 in blocks of m_block x m_block pixels.
   int m_block = 4;
   int Pattern(int x, int y) const { return 32 + ((x / m_block) * 7 + (y / m_block) * 3) % 176; }
