@@ -15,7 +15,7 @@
 #include "records/system_data.h"
 #include "scratch_dir.h"
 
-namespace {
+namespace app_app_init_test {
 
 TEST(ScreenMode, ResolvesDepthAndVSyncAndRefusesWhatCannotRun) {
   struct Case {
@@ -200,4 +200,4 @@ TEST_F(StartUpSteps, StageNamedAtStartTakesTheNewestVersionAndStartsATestPlay) {
   EXPECT_EQ(boxes.back().request.text, "「data/stg4/none.stg4」の読み込みに失敗しました！");
 }
 
-}  // namespace
+}  // namespace app_app_init_test

@@ -15,7 +15,7 @@
 #include "host/close_request.h"
 #include "host/clock.h"
 
-namespace {
+namespace app_scene_mgr_test {
 
 std::vector<std::string> gLog;
 int gThrowForId = -1;
@@ -264,4 +264,4 @@ TEST_F(SceneMgrTest, NoSceneLayerKeepsFramesRunning) {
   EXPECT_EQ(SceneMgr.m_pTitle, nullptr);
 }
 
-}  // namespace
+}  // namespace app_scene_mgr_test

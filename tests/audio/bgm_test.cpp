@@ -15,7 +15,7 @@
 #include "host/fluid_synth.h"
 #include "host/wav_file.h"
 
-namespace {
+namespace audio_bgm_test {
 
 using namespace audiotest;
 
@@ -315,10 +315,6 @@ TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
   EXPECT_EQ(bgm.Release(), 0) << "already closed";
 }
 
-}  // namespace
-
-namespace {
-
 TEST(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
   audiotest::ScratchDir dir;
   for (const char* f : {"set.sf2", "env.sf2", "b.SF2", "a.sf2"}) dir.Write(f, {0});
@@ -338,4 +334,4 @@ TEST(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
   host::SetSoundFontSystemSearch(true);
 }
 
-}  // namespace
+}  // namespace audio_bgm_test

@@ -8,7 +8,7 @@
 #include "audio/dsound.h"
 #include "audio_test_util.h"
 
-namespace {
+namespace audio_threads_test {
 
 using namespace audiotest;
 
@@ -62,4 +62,4 @@ TEST(AudioThreads, RequestsFromTwoThreadsWhileTheMixerRenders) {
   host::GetMixer().Reset();
 }
 
-}  // namespace
+}  // namespace audio_threads_test

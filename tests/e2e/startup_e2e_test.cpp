@@ -23,7 +23,7 @@
 #include "fixtures/png_claiming_size.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_startup_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -145,10 +145,6 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
   EXPECT_EQ(got, (std::vector<std::string>{start, failed}));
 }
 
-}  // namespace
-
-namespace {
-
 // An editor that stopped reading its notices (its socket's queue full, as
 // earlier runs left it) holds no run: the player says it waits for it, and a
 // termination request ends the run in order; without one, the notice is
@@ -251,10 +247,6 @@ TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The display report reaches the report log in a real run, from the drawing
 // layer that started.
 TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
@@ -276,10 +268,6 @@ TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The script's escape acts as the real key: the program closes in order
 // long before the frame limit.
 TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
@@ -289,10 +277,6 @@ TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--input", "esc.txt"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
-
-}  // namespace
-
-namespace {
 
 // A relative stage file on the command line is found from the folder the
 // player was started in, as every other file option is, not from --project.
@@ -337,10 +321,6 @@ TEST(StartupE2E, AStageNameTooLongIsToldInItsOwnLetters) {
   EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find(line), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 // The libraries the dynamic loader opened for a run, from its own account of
 // them (LD_DEBUG=files written into `dir`).
 std::string LoadedLibraries(const TempDir& dir, const std::vector<std::string>& args) {
@@ -375,4 +355,4 @@ TEST(StartupE2E, TheSynthesiserLibraryIsOpenedOnlyWhenMusicCanBeHeard) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_startup_e2e_test

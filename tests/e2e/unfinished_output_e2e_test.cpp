@@ -19,7 +19,7 @@
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_unfinished_output_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -170,4 +170,4 @@ TEST(UnfinishedOutputE2E, ARunThatEndsInAnErrorPublishesNoOutput) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_unfinished_output_e2e_test

@@ -16,7 +16,7 @@
 #include "host/output_file.h"
 #include "host/wav_file.h"
 
-namespace {
+namespace host_output_file_test {
 
 bool Ending() { return true; }
 bool NotEnding() { return false; }
@@ -202,8 +202,6 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
   EXPECT_FALSE(std::filesystem::exists(ro + "/c.png"));
 }
 
-}  // namespace
-
 // A link in a sticky folder that anyone may write (/tmp), made by another
 // user, leads a write only where the kernel would follow it (where links are
 // protected, never: otherwise anyone could lead root's screenshot over a
@@ -232,3 +230,5 @@ TEST_F(Output, ALinkOfAnotherUserInASharedFolderIsFollowedOnlyAsTheKernelWould) 
     EXPECT_EQ(Read("victim"), "old bytes");
   }
 }
+
+}  // namespace host_output_file_test

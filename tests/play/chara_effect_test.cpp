@@ -21,7 +21,7 @@
 #include "records/effect_params.h"
 #include "records/fx_def.h"
 
-namespace {
+namespace play_chara_effect_test {
 
 // Character effect definitions 1.. of the given kinds and parameters, with
 // the prepared sets built from them as the start-up builds them.
@@ -317,10 +317,6 @@ TEST_F(CharaDrawTest, GaugesSitOverTheSpriteAndShowTheLostPart) {
   }
   SceneMgr.m_nFrameRate = rate;
 }
-
-}  // namespace
-
-namespace {
 
 // Direct3D draws the mosaic, the blur and a colour-varied lens through its
 // work surfaces (the system scratch surface 70, the video square 69) and a
@@ -619,10 +615,6 @@ TEST_F(CharaFilterTest, TintAndTranslucencyMixTheSpriteWithTheColourOrThePicture
   PalEntry[40] = saved;
 }
 
-}  // namespace
-
-namespace {
-
 // The colour variation of an invincible character in Direct3D: record c of
 // the table the palette cycle keeps, only for c in 1-9 and only with the
 // system switch on; the picture number adds the anime set's offsets by their
@@ -672,10 +664,6 @@ TEST_F(CharaDrawTest, ColourVariationsComeFromTheCycledTable) {
   Database.m_vAnimeSet = sets;
   ResetPaletteCycle();
 }
-
-}  // namespace
-
-namespace {
 
 // The DirectDraw pictures of palette numbers (8 bits) and of colours (32
 // bits): the waves are the same keyed blits (keyed on the transparent
@@ -786,10 +774,6 @@ TEST_F(CharaDDrawTest, WavesTintAndTranslucencyInThePalettedAndTheColourPicture)
   std::copy(savedTable.begin(), savedTable.end(), BlendTable);
 }
 
-}  // namespace
-
-namespace {
-
 // DirectDraw spins a stretched sprite at the size its sheet holds it: a 64
 // x 64 cell (sheet prepared at scale 2) of a scale-1 character turns inside
 // a square of side trunc(sqrt(2) x 64) = 90, which is shrunk to side
@@ -844,4 +828,4 @@ TEST_F(CharaDDrawSpinTest, SpinAShowsAWholeCellOfItsOwnSize) {
   DDReleaseSurfaceData(&Surfaces[68]);
 }
 
-}  // namespace
+}  // namespace play_chara_effect_test
