@@ -315,7 +315,9 @@ TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
   EXPECT_EQ(bgm.Release(), 0) << "already closed";
 }
 
-TEST(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
+class SoundFontSearch : public AudioTest {};
+
+TEST_F(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
   audiotest::ScratchDir dir;
   for (const char* f : {"set.sf2", "env.sf2", "b.SF2", "a.sf2"}) dir.Write(f, {0});
   host::SetSoundFontSystemSearch(false);

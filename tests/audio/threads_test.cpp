@@ -12,9 +12,9 @@ namespace audio_threads_test {
 
 using namespace audiotest;
 
-TEST(AudioThreads, RequestsFromTwoThreadsWhileTheMixerRenders) {
-  host::SetAudioHeadless(true);
-  host::GetMixer().Reset();
+class AudioThreads : public AudioTest {};
+
+TEST_F(AudioThreads, RequestsFromTwoThreadsWhileTheMixerRenders) {
   ScratchDir dir;
   dir.StartLog();
   std::vector<int16_t> s(2000, 3000);
