@@ -20,7 +20,7 @@
 #include "records/system_data.h"
 #include "scratch_dir.h"
 
-namespace {
+namespace app_app_init_test {
 
 TEST(ScreenMode, ResolvesDepthAndVSyncAndRefusesWhatCannotRun) {
   struct Case {
@@ -228,4 +228,4 @@ TEST_F(StartUpSteps, ANameNoStageFileGoesByIsAFailedReadInWords) {
   }
 }
 
-}  // namespace
+}  // namespace app_app_init_test

@@ -22,7 +22,7 @@
 #include "records/system_data.h"
 #include "scratch_dir.h"
 
-namespace {
+namespace app_dialog_test {
 
 using apptest::ItemCentre;
 using apptest::TestDlgHost;
@@ -440,4 +440,4 @@ TEST_F(StartDialogTest, EnglishCaptions) {
   EXPECT_EQ(RunStartDialog(), 0);
 }
 
-}  // namespace
+}  // namespace app_dialog_test

@@ -9,7 +9,7 @@
 #include "app/name_dlg.h"
 #include "host/virtual_keys.h"
 
-namespace {
+namespace app_dlg_script_test {
 
 TEST(DialogScript, ParsesEveryWord) {
   std::vector<host::UiEvent> ev;
@@ -77,4 +77,4 @@ TEST(DialogRender, DrawsOnlyInsideTheDialog) {
   EXPECT_EQ(wrong, 0);
 }
 
-}  // namespace
+}  // namespace app_dlg_script_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace app_edit_check_test {
 
 // "あ", "い", "う", "え" in CP932.
 const std::string A = "\x82\xa0", I = "\x82\xa2", U = "\x82\xa4", E = "\x82\xa6";
@@ -72,4 +72,4 @@ TEST(EditCheck, ReadLimit) {
   EXPECT_EQ(EditReadLimit({}), 4095);
 }
 
-}  // namespace
+}  // namespace app_edit_check_test

@@ -9,6 +9,8 @@
 #include "app/entry.h"
 #include "app/scene_mgr.h"
 
+namespace app_entry_test {
+
 TEST(StartHooks, AMissingHookStopsTheRunBeforeAnythingStarts) {
   const SceneFactory savedFactory = gSceneFactory;
   const AppInitHooks savedInit = gAppInitHooks;
@@ -26,3 +28,5 @@ TEST(StartHooks, AMissingHookStopsTheRunBeforeAnythingStarts) {
   gSceneFactory = savedFactory;
   gAppInitHooks = savedInit;
 }
+
+}  // namespace app_entry_test

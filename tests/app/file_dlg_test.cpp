@@ -20,7 +20,7 @@
 #include "host/message_queue.h"
 #include "scratch_dir.h"
 
-namespace {
+namespace app_file_dlg_test {
 
 using apptest::TestDlgHost;
 
@@ -291,4 +291,4 @@ TEST_F(FileDialogTest, FrameThreadRequestIsServedWhileItWaits) {
   ResetMainWindowState();
 }
 
-}  // namespace
+}  // namespace app_file_dlg_test

@@ -6,7 +6,7 @@
 
 #include "scratch_dir.h"
 
-namespace {
+namespace app_ini_setting_test {
 
 // The key table of a new project.
 cVector<cIniKeyRow> Keys() {
@@ -120,4 +120,4 @@ TEST_F(IniTest, AtMostTenThousandLinesAreRead) {
   EXPECT_EQ(s.Bpp, 0);
 }
 
-}  // namespace
+}  // namespace app_ini_setting_test

@@ -13,7 +13,7 @@
 #include "host/virtual_keys.h"
 #include "scratch_dir.h"
 
-namespace {
+namespace app_key_state_test {
 
 using fixture::ByteBuilder;
 
@@ -329,4 +329,4 @@ TEST_F(KeyStateTest, ScriptKeysGoThroughTheKeyConfiguration) {
   EXPECT_EQ(k.m_wButton, 1);
 }
 
-}  // namespace
+}  // namespace app_key_state_test

@@ -20,7 +20,7 @@
 #include "records/save_data.h"
 #include "records/system_data.h"
 
-namespace {
+namespace app_main_window_test {
 
 using namespace std::chrono_literals;
 
@@ -360,4 +360,4 @@ TEST_F(MainWindowTest, CloseAfterTheWindowIsGoneGoesNowhere) {
   EXPECT_FALSE(MainQueue().HasPosted(WM_QUIT));
 }
 
-}  // namespace
+}  // namespace app_main_window_test

@@ -13,7 +13,7 @@
 #include "audio/dsound.h"
 #include "host/virtual_keys.h"
 
-namespace {
+namespace app_menu_cursor_test {
 
 
 TEST(MenuCursor, GridWraps) {
@@ -144,4 +144,4 @@ TEST(MenuCursor, InputScriptDrivesTheMenu) {
   EXPECT_FALSE(host::VirtualKeyDown(host::kVkDown));
 }
 
-}  // namespace
+}  // namespace app_menu_cursor_test

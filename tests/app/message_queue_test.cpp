@@ -9,7 +9,7 @@
 
 #include "host/message_queue.h"
 
-namespace {
+namespace app_message_queue_test {
 
 using host::Message;
 using host::MessageQueue;
@@ -180,4 +180,4 @@ TEST(MessageQueueTest, WaitWakesOnPostWakeAndTimeout) {
   q.Unbind();
 }
 
-}  // namespace
+}  // namespace app_message_queue_test

@@ -8,7 +8,7 @@
 #include "core/ini_setting.h"
 #include "dlg_test_host.h"
 
-namespace {
+namespace app_msg_box_dlg_test {
 
 using apptest::TestDlgHost;
 using host::BoxAnswer;
@@ -94,4 +94,4 @@ TEST(MessageDialog, EnglishButtons) {
   IniSetting.English = 0;
 }
 
-}  // namespace
+}  // namespace app_msg_box_dlg_test

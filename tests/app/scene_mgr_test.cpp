@@ -1,6 +1,8 @@
 // The scene manager's slots, its frame order and the music memo, with fake scenes.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@
 #include "host/close_request.h"
 #include "host/clock.h"
 
-namespace {
+namespace app_scene_mgr_test {
 
 std::vector<std::string> gLog;
 int gThrowForId = -1;
@@ -223,11 +225,17 @@ TEST_F(SceneMgrTest, FrameStatisticsNameTheFrameThatFaulted) {
     void Run() override {
       m_nState = 0;  // loaded
       if (++frame != 90) return;
-      // 1 MB the process never had: at least a fault a page under any
-      // allocator (huge pages are never asked for here).
-      std::vector<char> fresh(size_t{1} << 20);
-      for (size_t i = 0; i < fresh.size(); i += 4096) fresh[i] = 1;
-      asm volatile("" : : "r"(fresh.data()) : "memory");
+      // 1 MB the process never had, mapped here: an allocator may hand out
+      // memory an earlier test already touched (glibc serves large blocks
+      // from its heap once a large one was freed), which faults no more.
+      // Small pages only, so that it is a fault a page.
+      constexpr size_t kSize = size_t{1} << 20;
+      void* p = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return;
+      madvise(p, kSize, MADV_NOHUGEPAGE);
+      auto* fresh = static_cast<volatile char*>(p);
+      for (size_t i = 0; i < kSize; i += 4096) fresh[i] = 1;
+      munmap(p, kSize);
     }
   };
   auto* scene = new TouchingScene;
@@ -256,4 +264,4 @@ TEST_F(SceneMgrTest, NoSceneLayerKeepsFramesRunning) {
   EXPECT_EQ(SceneMgr.m_pTitle, nullptr);
 }
 
-}  // namespace
+}  // namespace app_scene_mgr_test

@@ -9,6 +9,8 @@
 #include "app/sysreport.h"
 #include "host/sysinfo.h"
 
+namespace app_sysreport_test {
+
 TEST(SysReport, LinesInTheSystemFormats) {
   ScratchFolder folder;
   ASSERT_EQ(InitReportLog("Report_Game.txt"), 1);
@@ -97,3 +99,5 @@ TEST(SysReport, ParsesCpuAndMemoryFacts) {
   EXPECT_EQ(m.totalVirtual, 77309411328ull);
   EXPECT_EQ(m.availVirtual, 38654705664ull);
 }
+
+}  // namespace app_sysreport_test

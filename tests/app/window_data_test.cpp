@@ -5,7 +5,7 @@
 #include "fixtures/byte_builder.h"
 #include "scratch_dir.h"
 
-namespace {
+namespace app_window_data_test {
 
 using fixture::ByteBuilder;
 
@@ -67,4 +67,4 @@ TEST_F(WindowDataTest, MissingOrDamagedFileLeavesTheRecord) {
   EXPECT_EQ(r.width, 3);
 }
 
-}  // namespace
+}  // namespace app_window_data_test

@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "host/audio_device.h"
 #include "host/audio_mixer.h"
+#include "host/fluid_synth.h"
 #include "host/wav_file.h"
 
 namespace audiotest {
@@ -125,9 +126,18 @@ class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::SetAudioHeadless(true);
+    ResetMusic();
+  }
+  void TearDown() override { ResetMusic(); }
+  // The music settings as the process starts with them, and no MIDI synth:
+  // once made, it is kept with the SoundFont it found then.
+  static void ResetMusic() {
+    host::ReleaseSequencerSynth();
+    host::SetSoundFontSetting("");
+    host::SetSoundFontSystemSearch(true);
+    host::SetMusicAudible(true);
     host::GetMixer().Reset();
   }
-  void TearDown() override { host::GetMixer().Reset(); }
 };
 
 }  // namespace audiotest

@@ -15,7 +15,7 @@
 #include "host/fluid_synth.h"
 #include "host/wav_file.h"
 
-namespace {
+namespace audio_bgm_test {
 
 using namespace audiotest;
 
@@ -315,11 +315,9 @@ TEST_F(BgmTest, TheLibraryFileSelectsFluidSynthsFilePlayerWithTheRowVolume) {
   EXPECT_EQ(bgm.Release(), 0) << "already closed";
 }
 
-}  // namespace
+class SoundFontSearch : public AudioTest {};
 
-namespace {
-
-TEST(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
+TEST_F(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
   audiotest::ScratchDir dir;
   for (const char* f : {"set.sf2", "env.sf2", "b.SF2", "a.sf2"}) dir.Write(f, {0});
   host::SetSoundFontSystemSearch(false);
@@ -338,4 +336,4 @@ TEST(SoundFontSearch, SettingThenEnvironmentThenGameFolder) {
   host::SetSoundFontSystemSearch(true);
 }
 
-}  // namespace
+}  // namespace audio_bgm_test

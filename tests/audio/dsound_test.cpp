@@ -4,7 +4,7 @@
 
 #include "audio_test_util.h"
 
-namespace {
+namespace audio_dsound_test {
 
 using namespace audiotest;
 
@@ -232,4 +232,4 @@ TEST_F(DsTest, WithoutAnOutputEveryOperationIsANoOpThatSucceeds) {
   ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
 }
 
-}  // namespace
+}  // namespace audio_dsound_test

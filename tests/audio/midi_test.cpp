@@ -7,7 +7,7 @@
 #include "audio_test_util.h"
 #include "host/fluid_synth.h"
 
-namespace {
+namespace audio_midi_test {
 
 using namespace audiotest;
 
@@ -311,4 +311,4 @@ TEST_F(MidiTest, AShortPieceSoundsThroughTheSmallSoundFont) {
   host::SetSoundFontSetting("");
 }
 
-}  // namespace
+}  // namespace audio_midi_test

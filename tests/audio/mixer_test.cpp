@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace audio_mixer_test {
 
 using namespace audiotest;
 
@@ -145,4 +145,4 @@ TEST_F(MixerTest, PumpRecordsWhatWasPlayedIntoAWavFile) {
   EXPECT_EQ(pcm.data[12] | (pcm.data[13] << 8), 400);
 }
 
-}  // namespace
+}  // namespace audio_mixer_test

@@ -4,7 +4,7 @@
 #include "audio_test_util.h"
 #include "host/ogg_stream.h"
 
-namespace {
+namespace audio_ogg_test {
 
 using namespace audiotest;
 
@@ -101,4 +101,4 @@ TEST_F(OggTest, PlayerSlotsApplyVolumeAndKeepPlayingOnAnEmptyRow) {
   EXPECT_EQ(p.Play(1, &row, 0, 100), 0) << "no such slot";
 }
 
-}  // namespace
+}  // namespace audio_ogg_test

@@ -8,13 +8,13 @@
 #include "audio/dsound.h"
 #include "audio_test_util.h"
 
-namespace {
+namespace audio_threads_test {
 
 using namespace audiotest;
 
-TEST(AudioThreads, RequestsFromTwoThreadsWhileTheMixerRenders) {
-  host::SetAudioHeadless(true);
-  host::GetMixer().Reset();
+class AudioThreads : public AudioTest {};
+
+TEST_F(AudioThreads, RequestsFromTwoThreadsWhileTheMixerRenders) {
   ScratchDir dir;
   dir.StartLog();
   std::vector<int16_t> s(2000, 3000);
@@ -62,4 +62,4 @@ TEST(AudioThreads, RequestsFromTwoThreadsWhileTheMixerRenders) {
   host::GetMixer().Reset();
 }
 
-}  // namespace
+}  // namespace audio_threads_test

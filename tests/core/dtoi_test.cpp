@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core_dtoi_test {
+
 TEST(DtoI, TruncatesTowardZeroAndNeverOverflows) {
   struct Case { double d; int i; };
   const Case cases[] = {
@@ -23,3 +25,5 @@ TEST(DtoI, TruncatesTowardZeroAndNeverOverflows) {
   };
   for (const Case& c : cases) EXPECT_EQ(DtoI(c.d), c.i) << c.d;
 }
+
+}  // namespace core_dtoi_test

@@ -9,7 +9,7 @@
 #include "app/scene_mgr.h"
 #include "host/clock.h"
 
-namespace {
+namespace core_frame_timing_test {
 
 uint32_t gNow = 0;
 
@@ -135,4 +135,4 @@ TEST(FpsTextTest, AverageChangesEvery16Frames) {
   EXPECT_EQ(text.Update(9, 40), "FPS 9(40)");
 }
 
-}  // namespace
+}  // namespace core_frame_timing_test

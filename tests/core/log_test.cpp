@@ -9,9 +9,9 @@
 #include "app/scratch_folder.h"
 #include "host/message_box.h"
 
-namespace fs = std::filesystem;
+namespace core_log_test {
 
-namespace {
+namespace fs = std::filesystem;
 
 class Logs : public ::testing::Test {
  protected:
@@ -26,8 +26,6 @@ class Logs : public ::testing::Test {
   }
   ScratchFolder folder_;
 };
-
-}  // namespace
 
 TEST_F(Logs, ReportLogLinesAreUtf8WithCrLf) {
   EXPECT_EQ(ReportLog("App : ver %s", "816"), 1);
@@ -123,3 +121,5 @@ TEST_F(Logs, ConcurrentLinesStayWhole) {
   EXPECT_EQ(lines, 400);
   EXPECT_EQ(log.size(), 400u * (std::string("thread 0 line 000 ----------------------------------").size() + 2));
 }
+
+}  // namespace core_log_test

@@ -11,7 +11,7 @@
 #include "host/message_box.h"
 #include "ja_text.h"
 
-namespace {
+namespace core_message_box_test {
 
 const char kErrorUtf8[] = "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";  // エラー
 
@@ -26,8 +26,6 @@ class Boxes : public ::testing::Test {
     host::ResetMessageBoxes();
   }
 };
-
-}  // namespace
 
 TEST_F(Boxes, HeadlessAnswersAreScriptedOrDefault) {
   testing::internal::CaptureStderr();
@@ -117,3 +115,5 @@ TEST_F(Boxes, AfterShutdownOtherThreadsReturnAtOnce) {
   EXPECT_EQ(MesBox("t", "c", MB_YESNO), IDYES);  // the window thread itself still asks
   EXPECT_EQ(routed.load(), 1);
 }
+
+}  // namespace core_message_box_test

@@ -9,6 +9,8 @@
 #include "core/path.h"
 #include "host/game_path.h"
 
+namespace core_path_test {
+
 namespace fs = std::filesystem;
 
 TEST(Path, StripDir) {
@@ -82,8 +84,6 @@ TEST(Path, Extensions) {
   EXPECT_EQ(PathNumbered(dst, "noext", 1), 0);
 }
 
-namespace {
-
 class PathFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,8 +107,6 @@ class PathFiles : public ::testing::Test {
   std::string root_;
   fs::path old_;
 };
-
-}  // namespace
 
 TEST_F(PathFiles, FindVersionFile) {
   std::string dst = "untouched";
@@ -188,3 +186,5 @@ TEST_F(PathFiles, FoldersAndExistence) {
   EXPECT_EQ(PathIsFolder("user_data\\rpl4\\x.rpl4_816"), 0);
   EXPECT_EQ(PathExists("user_data\\rpl4\\y"), 0);
 }
+
+}  // namespace core_path_test

@@ -6,6 +6,8 @@
 #include "core/text.h"
 #include "host/random.h"
 
+namespace core_text_test {
+
 TEST(Text, DigitCount) {
   struct Case { int value, digits; } cases[] = {
       {0, 1}, {-45, 2}, {9, 1}, {10, 2}, {2147483647, 10}, {INT_MIN, 10}};
@@ -101,3 +103,5 @@ TEST(Text, RandRangeDrawsOncePerCall) {
   EXPECT_EQ(RandRange(INT_MIN, INT_MAX), INT_MIN + 41);
   EXPECT_EQ(RandRange(INT_MAX, INT_MIN), INT_MIN + 18467);
 }
+
+}  // namespace core_text_test

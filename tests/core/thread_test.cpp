@@ -25,7 +25,7 @@
 #include "host/message_box.h"
 #include "host/random.h"
 
-namespace {
+namespace core_thread_test {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -289,4 +289,4 @@ TEST(ThreadTest, AThreadRefusedIsBlamedOnItsCause) {
   }
 }
 
-}  // namespace
+}  // namespace core_thread_test

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace {
+namespace core_trig_test {
 
 // Units in the last place between two doubles of the same sign region.
 double UlpDiff(double a, double b) {
@@ -85,4 +85,4 @@ TEST(Trig, Atan2SignsZerosInfinitiesAndNaN) {
   EXPECT_TRUE(std::isnan(Atan2(inf, NAN)));
 }
 
-}  // namespace
+}  // namespace core_trig_test

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace draw_anim_seq_test {
 
 std::vector<int> Steps(cAnimSeq& a, int n) {
   std::vector<int> r;
@@ -86,8 +86,6 @@ TEST(AnimSeq, UpdatingPastAnEndValueTakesTheCheckedAccessError) {
   EXPECT_TRUE(empty.m_vSeq.empty());
 }
 
-}  // namespace
-
 // The database's animations become sequences in game frames, replacing any
 // earlier table; the none entry loops on its locked, timeless frames.
 TEST(AnimSeqDatabase, AnimationsBecomeSequencesInGameFrames) {
@@ -124,3 +122,5 @@ TEST(AnimSeqDatabase, AnimationsBecomeSequencesInGameFrames) {
   expected.push_back(-4);
   EXPECT_EQ(Steps(seq, 18), expected);
 }
+
+}  // namespace draw_anim_seq_test

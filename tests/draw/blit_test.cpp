@@ -4,9 +4,9 @@
 
 #include "draw_fixture.h"
 
-using namespace drawtest;
+namespace draw_blit_test {
 
-namespace {
+using namespace drawtest;
 
 // A strip whose texel x holds 0xFF000000 + x, so a pixel names its texel.
 std::vector<uint32_t> Ramp(int w) {
@@ -305,4 +305,4 @@ TEST_F(DrawTest, AFillHiddenByTheNextPictureOnlyChangesTheDeviceState) {
   EXPECT_EQ(Px(BackBuffer, 10, 10), 0xFF123456u);
 }
 
-}  // namespace
+}  // namespace draw_blit_test

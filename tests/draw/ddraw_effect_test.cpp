@@ -8,9 +8,9 @@
 #include "draw/dd_transition.h"
 #include "ddraw_fixture.h"
 
-using namespace drawtest;
+namespace draw_ddraw_effect_test {
 
-namespace {
+using namespace drawtest;
 
 // A made-up blend table, so that each lookup shows in the result.
 class DDrawEffectTest : public DDrawTest {
@@ -170,4 +170,4 @@ TEST_F(DDrawEffectTest, SplitQuartersMoveApartAsKeyedIndexBlits) {
   EXPECT_EQ(dst.Texture()->Get(2, 2), 50u);  // the gap between the quarters
 }
 
-}  // namespace
+}  // namespace draw_ddraw_effect_test

@@ -13,9 +13,9 @@
 #include "host/image_file.h"
 #include "host/png_file.h"
 
-using namespace drawtest;
+namespace draw_ddraw_face_test {
 
-namespace {
+using namespace drawtest;
 
 const std::string kReference = std::string(TW_SOURCE_DIR) + "/tests/draw/reference/ddraw_text.png";
 
@@ -86,4 +86,4 @@ TEST_F(DDrawFaceTest, TextInEachSizeMatchesTheReferencePicture) {
   EXPECT_EQ(differ, 0) << "pixels differ from " << kReference << ", first at (" << firstX << ", " << firstY << ")";
 }
 
-}  // namespace
+}  // namespace draw_ddraw_face_test

@@ -12,9 +12,9 @@
 #include "ddraw_fixture.h"
 #include "records/system_data.h"
 
-using namespace drawtest;
+namespace draw_ddraw_test {
 
-namespace {
+using namespace drawtest;
 
 class DDrawDepthTest : public DDrawTest, public ::testing::WithParamInterface<int> {};
 
@@ -466,4 +466,4 @@ TEST_F(DDrawTest, ALostVideoBlankInTheTableIsMarkedForItsOwner) {
   EXPECT_EQ(Surfaces[67].Texture()->Get(0, 0), 0u);
 }
 
-}  // namespace
+}  // namespace draw_ddraw_test

@@ -7,9 +7,9 @@
 #include "draw/dd_font.h"
 #include "ddraw_fixture.h"
 
-using namespace drawtest;
+namespace draw_ddraw_text_test {
 
-namespace {
+using namespace drawtest;
 
 // Every glyph is two pixels at its origin: coverage 200 then 100.
 class cHalfGlyphs final : public cGlyphSource {
@@ -121,4 +121,4 @@ TEST_F(DDrawTextTest, ThirtyTwoBitFadeShowsTheSnapshotWhateverIsDrawn) {
   EXPECT_EQ(BackBuffer.Texture()->Get(0, 0), ((200u * 181) >> 8) << 16 | ((100u * 181) >> 8) << 8 | (50u * 181) >> 8);
 }
 
-}  // namespace
+}  // namespace draw_ddraw_text_test

@@ -13,9 +13,9 @@
 #include "draw_fixture.h"
 #include "host/frame_mailbox.h"
 
-using namespace drawtest;
+namespace draw_depth16_test {
 
-namespace {
+using namespace drawtest;
 
 uint32_t Near(uint32_t v, uint32_t max) { return (v * max + 127) / 255 * 255 / max; }
 
@@ -248,4 +248,4 @@ TEST_F(Direct3D16Test, PicturesAreStoredAndShownAtTheProfilesDepth) {
   }
 }
 
-}  // namespace
+}  // namespace draw_depth16_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -102,17 +103,23 @@ inline std::vector<uint32_t> Coords(int w, int h) {
 }
 
 // A started 640 x 480 device in a scratch folder (relative game paths land
-// there). Error boxes are collected instead of shown.
+// there). Error boxes are collected instead of shown. The palettes and the
+// key colour, which outlive a device, are given back as they were.
 class DrawTest : public ::testing::Test {
  protected:
   std::filesystem::path m_old;
   std::filesystem::path m_dir;
   std::vector<std::string> m_boxes;
   std::deque<DDSURFACEDATA> m_surfs;  // records made by a test, released after it
+  std::vector<PALETTEENTRY> m_palette, m_paletteOrg;
+  uint32_t m_transColor = 0;
 
   DDSURFACEDATA& New() { return m_surfs.emplace_back(); }
 
   void SetUp() override {
+    m_palette.assign(PalEntry, PalEntry + 256);
+    m_paletteOrg.assign(PalEntry_Org, PalEntry_Org + 256);
+    m_transColor = dwTransColor;
     m_old = std::filesystem::current_path();
     char tmpl[] = "/tmp/tw_draw_XXXXXX";
     m_dir = mkdtemp(tmpl);
@@ -133,6 +140,9 @@ class DrawTest : public ::testing::Test {
     DDSetErrorBoxHandler(nullptr);
     DDSetFrameWaitHandler(nullptr);
     DDSetFontRestoreHandler(nullptr);
+    std::copy(m_palette.begin(), m_palette.end(), PalEntry);
+    std::copy(m_paletteOrg.begin(), m_paletteOrg.end(), PalEntry_Org);
+    dwTransColor = m_transColor;
     std::filesystem::current_path(m_old);
     std::filesystem::remove_all(m_dir);
   }

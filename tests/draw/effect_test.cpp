@@ -11,9 +11,9 @@
 #include "core/trig.h"
 #include "draw_fixture.h"
 
-using namespace drawtest;
+namespace draw_effect_test {
 
-namespace {
+using namespace drawtest;
 
 constexpr int kSys = DTMEMORYTYPE_SYSTEM;
 
@@ -197,4 +197,4 @@ TEST_F(DrawTest, TurnedQuadPixelsAreTheirCentresTurnedBack) {
   }
 }
 
-}  // namespace
+}  // namespace draw_effect_test

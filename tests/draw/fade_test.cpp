@@ -8,9 +8,9 @@
 #include "draw/dd_fade.h"
 #include "draw_fixture.h"
 
-using namespace drawtest;
+namespace draw_fade_test {
 
-namespace {
+using namespace drawtest;
 
 class FadeTest : public DrawTest {
  protected:
@@ -108,4 +108,4 @@ TEST_F(FadeTest, ChangeColorOverlaysTheColour) {
   EXPECT_EQ(Px(dst, 1, 0), 0xFF000000u);  // a transparent texel leaves the pixel
 }
 
-}  // namespace
+}  // namespace draw_fade_test

@@ -4,9 +4,9 @@
 #include "draw/dd_frame.h"
 #include "draw_fixture.h"
 
-using namespace drawtest;
+namespace draw_fill_test {
 
-namespace {
+using namespace drawtest;
 
 void SetPal(int n, uint8_t r, uint8_t g, uint8_t b) { PalEntry[n] = {r, g, b, 0}; }
 
@@ -118,4 +118,4 @@ TEST_F(DrawTest, NumbersFromADigitStrip) {
   EXPECT_EQ(draw(-42, 2, 0), "..0.....");  // a negative value shows as 0
 }
 
-}  // namespace
+}  // namespace draw_fill_test

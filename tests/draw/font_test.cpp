@@ -13,9 +13,9 @@
 #include "host/font_face.h"
 #include "ja_text.h"
 
-using namespace drawtest;
+namespace draw_font_test {
 
-namespace {
+using namespace drawtest;
 
 // One pixel of full coverage at the glyph origin; single bytes advance 6,
 // double bytes 12; byte 0x80 and the pair 0x8540 have no glyph.
@@ -318,4 +318,4 @@ TEST(FontFace, JapaneseFaceWithGdiHeights) {
   EXPECT_LT(i.nAdvance, 8);
 }
 
-}  // namespace
+}  // namespace draw_font_test

@@ -17,9 +17,9 @@
 #include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
 
-using drawtest::MakeBmp;
+namespace draw_image_decode_test {
 
-namespace {
+using drawtest::MakeBmp;
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                    kBlack = 0xFF000000;
@@ -537,4 +537,4 @@ TEST(ImageDecode, JpegRoundTripIsClose) {
   host::DecodeImage(cut.data(), cut.size(), bad);  // refused or partial, never a crash
 }
 
-}  // namespace
+}  // namespace draw_image_decode_test

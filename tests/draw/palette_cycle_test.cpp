@@ -5,7 +5,7 @@
 
 #include "draw/palette_cycle.h"
 
-namespace {
+namespace draw_palette_cycle_test {
 
 TEST(PaletteCycleTest, GreyLevelSwingsWithStepFive) {
   ResetPaletteCycle();
@@ -113,4 +113,4 @@ TEST(PaletteCycleTest, PaletteVariants) {
   EXPECT_EQ(pal[207].n, 207);
 }
 
-}  // namespace
+}  // namespace draw_palette_cycle_test

@@ -9,9 +9,9 @@
 #include "draw/dd_prepare.h"
 #include "draw_fixture.h"
 
-using namespace drawtest;
+namespace draw_prepare_test {
 
-namespace {
+using namespace drawtest;
 
 // A 40 x 20 picture with the transparent green in its first column.
 std::vector<uint32_t> Picture(uint32_t base) {
@@ -126,4 +126,4 @@ TEST_F(PrepareTest, WhatIsNotTakenIsDroppedAndOtherLoadsGoOn) {
   EXPECT_EQ(DDPreparedPictureCount(), 2);
 }
 
-}  // namespace
+}  // namespace draw_prepare_test

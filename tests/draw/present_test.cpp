@@ -5,9 +5,9 @@
 #include "draw_fixture.h"
 #include "host/frame_mailbox.h"
 
-using namespace drawtest;
+namespace draw_present_test {
 
-namespace {
+using namespace drawtest;
 
 TEST_F(DrawTest, VirtualBackBufferRedirectsAndIsCopiedBackWhenSwitchedOff) {
   FillAll(BackBuffer, 0xFF000000);
@@ -135,4 +135,4 @@ TEST_F(DrawTest, AThousandOwnedSurfacesSurviveGrowthAndRestore) {
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(v.At(i).lpDT, nullptr);
 }
 
-}  // namespace
+}  // namespace draw_present_test

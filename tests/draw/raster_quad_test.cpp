@@ -10,7 +10,7 @@
 #include "draw/dd_pixel.h"
 #include "draw/dd_raster.h"
 
-namespace {
+namespace draw_raster_quad_test {
 
 using namespace ddpx;
 
@@ -152,10 +152,6 @@ TEST(RasterQuad, DrawingOnAClearedRectangleEqualsClearThenDraw) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A keyed picture in runs: opaque and transparent stretches of 1-40 texels.
 cTexture MakeRunTexture(int w, int h, uint32_t& seed) {
   cTexture t;
@@ -208,10 +204,6 @@ TEST(RasterQuad, PicturesReadAgainDrawTheSamePixelsThroughTheirRuns) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Rectangles reaching far off the picture: the sample products pass 2^63,
 // yet each pixel still shows the texel its position names. With the scale
 // 1:1, stretched pixel k samples texel k (mod 16) and its mirror texel
@@ -243,4 +235,4 @@ TEST(RasterQuad, FarOffRectanglesSampleTheirTexelsExactly) {
   }
 }
 
-}  // namespace
+}  // namespace draw_raster_quad_test

@@ -9,9 +9,9 @@
 #include "host/image_decode.h"
 #include "ja_text.h"
 
-using namespace drawtest;
+namespace draw_surface_test {
 
-namespace {
+using namespace drawtest;
 
 TEST_F(DrawTest, DeviceStartsWithTheDefaultDrawState) {
   ASSERT_NE(lpDTCon, nullptr);
@@ -229,10 +229,6 @@ TEST_F(DrawTest, HostileSizesAreRefused) {
   EXPECT_FALSE(DDCreateSurface(&b, 100000, 100000, 0, 0, 0, 0, 0));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DrawTest, SwatchPixelsWithoutAlphaKeepTheirEntries) {
   std::vector<uint32_t> px(16 * 24, 0xFF102030);
   px[8 * 16 + 3] = 0x00FFFFFF;  // pixel (3, 8) transparent
@@ -250,10 +246,6 @@ TEST_F(DrawTest, SwatchPixelsWithoutAlphaKeepTheirEntries) {
   EXPECT_EQ(DDPalToRGB16(&pal[4]), 0);  // a DirectDraw helper: nothing in Direct3D
 }
 
-}  // namespace
-
-namespace {
-
 TEST(DrawDevice, DirectDrawRequestsRunDirectDrawAtTheirDepth) {
   ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 8, 0, 0, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
   EXPECT_EQ(lpDTCon, nullptr);
@@ -264,4 +256,4 @@ TEST(DrawDevice, DirectDrawRequestsRunDirectDrawAtTheirDepth) {
   DDFreeContexts();
 }
 
-}  // namespace
+}  // namespace draw_surface_test

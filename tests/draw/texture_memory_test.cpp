@@ -12,7 +12,7 @@
 #include "host/clock.h"
 #include "host/pixel_alloc.h"
 
-namespace {
+namespace draw_texture_memory_test {
 
 bool AllWords(const cTexture& t, uint32_t word) {
   for (int y = 0; y < t.Height(); ++y) {
@@ -101,4 +101,4 @@ TEST(TextureMemory, APictureAboutToBeDrawnWholeTakesNoFaultsForItsPages) {
   host::DropKeptPixelBlocks();
 }
 
-}  // namespace
+}  // namespace draw_texture_memory_test

@@ -6,9 +6,9 @@
 #include "draw/dd_transition.h"
 #include "draw_fixture.h"
 
-using namespace drawtest;
+namespace draw_transition_test {
 
-namespace {
+using namespace drawtest;
 
 // The first column of row y whose pixel is set, or -1.
 int FirstSet(const DDSURFACEDATA& sd, int y) {
@@ -111,10 +111,6 @@ TEST_F(DrawTest, CircleSpansAndBands) {
   EXPECT_EQ(CountSet(d3, 8), 16);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DrawTest, HostileTransitionSizesStayInside) {
   DDSURFACEDATA& src = Make(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFFu));
   DDSURFACEDATA& dst = Make(16, 16, {});
@@ -127,4 +123,4 @@ TEST_F(DrawTest, HostileTransitionSizesStayInside) {
   EXPECT_EQ(CountSet(dst, 4), 16);
 }
 
-}  // namespace
+}  // namespace draw_transition_test

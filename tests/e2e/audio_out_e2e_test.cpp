@@ -19,7 +19,7 @@
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_audio_out_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -204,4 +204,4 @@ TEST(AudioOutE2E, ARecordingDoesNotDependOnWhenTheSoundFontFinishedLoading) {
   EXPECT_EQ(differ, recordings[0].size()) << "the recordings part at sample frame " << (differ - 44) / 4;
 }
 
-}  // namespace
+}  // namespace e2e_audio_out_e2e_test

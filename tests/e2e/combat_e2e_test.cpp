@@ -14,7 +14,7 @@
 #include "host/image_decode.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_combat_e2e_test {
 
 using e2e::Box;
 using e2e::Pixel;
@@ -118,4 +118,4 @@ TEST_F(Arena, ShootAndSlashTheGunnerDown) {
   EXPECT_GT(HpBar(down), HpBar(hurt));
 }
 
-}  // namespace
+}  // namespace e2e_combat_e2e_test

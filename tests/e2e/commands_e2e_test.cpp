@@ -14,7 +14,7 @@
 #include "host/image_decode.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_commands_e2e_test {
 
 using e2e::Box;
 using e2e::Find;
@@ -99,4 +99,4 @@ TEST_F(Workshop, SwitchOpensTheDoorAndTheKeeperClearsTheStage) {
   EXPECT_GT(hero.left, 480);  // beyond the door's column
 }
 
-}  // namespace
+}  // namespace e2e_commands_e2e_test

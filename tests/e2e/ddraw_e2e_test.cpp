@@ -12,7 +12,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_ddraw_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -107,4 +107,4 @@ TEST(DirectDrawE2E, EachDepthShowsTheTitlePictureInItsOwnColours) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_ddraw_e2e_test

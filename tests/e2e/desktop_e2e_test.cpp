@@ -14,7 +14,7 @@
 #include "player_process.h"
 #include "x_desktop.h"
 
-namespace {
+namespace e2e_desktop_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -270,10 +270,6 @@ TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
       << p.Stderr();
 }
 
-}  // namespace
-
-namespace {
-
 // Free play of the first stage, walking right; F1 on frame 300 opens the
 // chooser that saves the attempt, and nobody answers it. Returns once the
 // chooser has stayed on screen for a second, with the game's frames stopped
@@ -383,4 +379,4 @@ TEST(DesktopE2E, RankingByF3AsksForTheNameInTheWindow) {
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
-}  // namespace
+}  // namespace e2e_desktop_e2e_test

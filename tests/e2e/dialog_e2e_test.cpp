@@ -9,7 +9,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_dialog_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -66,4 +66,4 @@ TEST(DialogE2E, TitleChoosesAStageFileThroughTheFileDialog) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_dialog_e2e_test

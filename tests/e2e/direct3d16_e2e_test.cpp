@@ -12,7 +12,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_direct3d16_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -81,4 +81,4 @@ TEST(Direct3DE2E, SixteenBitTitleIsTheThirtyTwoBitOneAtFiveAndSixBits) {
   EXPECT_GT(differ, 640 * 480 / 2) << "the two depths show the same picture";
 }
 
-}  // namespace
+}  // namespace e2e_direct3d16_e2e_test

@@ -15,7 +15,7 @@
 #include "playthrough_story.h"
 #include "records/world_map.h"
 
-namespace {
+namespace e2e_fatal_e2e_test {
 
 using e2e::CopySample;
 using e2e::PlayerProcess;
@@ -142,4 +142,4 @@ TEST(FatalE2E, TheStoryStartsUnderAnyAdmittedAddressSpace) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_fatal_e2e_test

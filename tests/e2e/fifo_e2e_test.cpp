@@ -23,7 +23,7 @@
 #include "host/wav_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_fifo_e2e_test {
 
 using e2e::CopySample;
 using e2e::PlayerProcess;
@@ -455,4 +455,4 @@ TEST(FifoE2E, ATerminationEndsEveryWaitingOutputWithinASecond) {
   EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
 }
 
-}  // namespace
+}  // namespace e2e_fifo_e2e_test

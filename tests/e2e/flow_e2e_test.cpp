@@ -14,7 +14,7 @@
 #include "host/image_decode.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_flow_e2e_test {
 
 using e2e::Box;
 using e2e::Find;
@@ -109,4 +109,4 @@ TEST_F(FlowYard, KeyTriggerStartsTheWalk) {
   EXPECT_EQ(walked.left - still.left, 3 * 30);
 }
 
-}  // namespace
+}  // namespace e2e_flow_e2e_test

@@ -8,7 +8,7 @@
 
 #include "player_process.h"
 
-namespace {
+namespace e2e_front_e2e_test {
 
 using e2e::LoadPicture;
 using e2e::CopySample;
@@ -52,4 +52,4 @@ TEST(FrontE2E, OptionsChangeMusicAndVolumeAndSaveThem) {
   EXPECT_EQ(option.substr(0, want.size()), want);
 }
 
-}  // namespace
+}  // namespace e2e_front_e2e_test

@@ -17,7 +17,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_golem_e2e_test {
 
 using e2e::Pixel;
 using e2e::LoadPicture;
@@ -152,4 +152,4 @@ TEST(GolemE2E, ItComesToAHeroWhoStopsWhereHeSeesIt) {
   EXPECT_GT(fell, 0) << "no ending by frame " << kEnd << ": the golem never came";
 }
 
-}  // namespace
+}  // namespace e2e_golem_e2e_test

@@ -35,7 +35,7 @@
 #include "records/flow_cmd.h"
 #include "records/stage_data.h"
 
-namespace {
+namespace e2e_hostile_stage_e2e_test {
 
 using e2e::kReadFailed;
 using e2e::PlayerProcess;
@@ -805,4 +805,4 @@ TEST_F(HostileStage, TogglesOfAFrameDoNotGrowWithTheAttempt) {
   EXPECT_LT(whole / eighth, 20.0) << eighth << " ms, then " << whole << " ms";
 }
 
-}  // namespace
+}  // namespace e2e_hostile_stage_e2e_test

@@ -22,7 +22,7 @@
 #include "records/stage_data.h"
 #include "sample_common.h"
 
-namespace {
+namespace e2e_jump_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::TempDir;
@@ -506,4 +506,4 @@ TEST_F(JumpGame, EveryJumpTheWayNeedsHasATakeOffWindowOfTwelveFrames) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_jump_e2e_test

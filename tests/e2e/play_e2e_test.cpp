@@ -9,7 +9,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_play_e2e_test {
 
 using e2e::CopySample;
 using e2e::Pixel;
@@ -122,4 +122,4 @@ TEST(PlayE2E, DamagedStageFileEndsInOrder) {
   EXPECT_NE(p.Stderr().find("cut.stg4_816"), std::string::npos) << p.Stderr();
 }
 
-}  // namespace
+}  // namespace e2e_play_e2e_test

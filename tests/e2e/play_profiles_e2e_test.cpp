@@ -13,7 +13,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_play_profiles_e2e_test {
 
 using e2e::Pixel;
 using e2e::PlayerProcess;
@@ -60,4 +60,4 @@ TEST(PlayProfilesE2E, TheHillsLookTheSameInEveryProfile) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_play_profiles_e2e_test

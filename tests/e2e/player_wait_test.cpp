@@ -14,7 +14,7 @@
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_player_wait_test {
 
 using namespace std::chrono_literals;
 using e2e::PlayerProcess;
@@ -66,4 +66,4 @@ TEST(PlayerWait, ARunThatStopsPresentingIsEndedAndNamed) {
   EXPECT_FALSE(p.Running());
 }
 
-}  // namespace
+}  // namespace e2e_player_wait_test

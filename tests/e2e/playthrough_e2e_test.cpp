@@ -29,7 +29,7 @@
 #include "records/system_data.h"
 #include "records/world_map.h"
 
-namespace {
+namespace e2e_playthrough_e2e_test {
 
 using e2e::Pixel;
 using e2e::LoadPicture;
@@ -415,4 +415,4 @@ TEST(PlaythroughE2E, JitteredStoriesReachTheEnding) {
   EXPECT_GE(reached * 5, runs * 4);
 }
 
-}  // namespace
+}  // namespace e2e_playthrough_e2e_test

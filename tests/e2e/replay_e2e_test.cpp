@@ -11,7 +11,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_replay_e2e_test {
 
 using e2e::CopySample;
 using e2e::LoadPicture;
@@ -123,4 +123,4 @@ TEST(ReplayE2E, DamagedReplayNeverPlays) {
   EXPECT_NE(p.Stderr().find("cut.rpl4_816"), std::string::npos) << p.Stderr();
 }
 
-}  // namespace
+}  // namespace e2e_replay_e2e_test

@@ -22,7 +22,7 @@
 #include "records/system_data.h"
 #include "records/world_map.h"
 
-namespace {
+namespace e2e_sample_coverage_test {
 
 using e2e::InGameFolder;
 using e2e::kGame;
@@ -169,4 +169,4 @@ TEST(SampleGameCoverage, WhatAPlayerMeetsUsesEveryCommandTriggerConditionAndEffe
   EXPECT_EQ(missing, "");
 }
 
-}  // namespace
+}  // namespace e2e_sample_coverage_test

@@ -26,7 +26,7 @@
 #include "records/system_data.h"
 #include "records/world_map.h"
 
-namespace {
+namespace e2e_sample_game_test {
 
 using e2e::InGameFolder;
 using e2e::kGame;
@@ -651,4 +651,4 @@ TEST(HeavyGame, AMissingPictureEndsTheRunWithTheErrorStatus) {
   EXPECT_NE(p.Stderr().find("HeavyOverlay.bmp"), std::string::npos) << p.Stderr();
 }
 
-}  // namespace
+}  // namespace e2e_sample_game_test

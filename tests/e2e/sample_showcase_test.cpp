@@ -19,7 +19,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_sample_showcase_test {
 
 using e2e::kMesFrame;
 using e2e::kMesText;
@@ -261,4 +261,4 @@ TEST_F(Showcase, TheShopkeeperAnswersTheKeysHisQuestionNames) {
   EXPECT_EQ(Count(shots[1], kMesFrame, 0, 24, 640, 440), 0);
 }
 
-}  // namespace
+}  // namespace e2e_sample_showcase_test

@@ -17,7 +17,7 @@
 #include "records/world_map.h"
 #include "sample_common.h"
 
-namespace {
+namespace e2e_sample_texts_test {
 
 using e2e::kGame;
 namespace fs = std::filesystem;
@@ -176,4 +176,4 @@ TEST_F(SampleTexts, EveryWordIsPlainAscii) {
     }
 }
 
-}  // namespace
+}  // namespace e2e_sample_texts_test

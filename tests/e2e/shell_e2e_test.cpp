@@ -17,7 +17,7 @@
 #include "host/instance_lock.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_shell_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -314,4 +314,4 @@ TEST(ShellE2E, RestartWaitsForASlowHolderAndSignalsOnlyIt) {
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
-}  // namespace
+}  // namespace e2e_shell_e2e_test

@@ -13,7 +13,7 @@
 #include "host/image_file.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_shots_e2e_test {
 
 using e2e::Pixel;
 using e2e::PlayerProcess;
@@ -68,4 +68,4 @@ TEST(ShotsE2E, HeroFiresAVolleyWithX) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_shots_e2e_test

@@ -14,7 +14,7 @@
 #include "records/stage_data.h"
 #include "sample_common.h"
 
-namespace {
+namespace e2e_sprite_cell_e2e_test {
 
 namespace fs = std::filesystem;
 using e2e::PlayerProcess;
@@ -104,4 +104,4 @@ TEST(SpriteCellE2E, TheGiantOfTheHillsIsDrawnWhole) {
   EXPECT_TRUE(seen) << "no whole cell of the giant in " << png;
 }
 
-}  // namespace
+}  // namespace e2e_sprite_cell_e2e_test

@@ -14,7 +14,7 @@
 #include "records/stage_data.h"
 #include "sample_common.h"
 
-namespace {
+namespace e2e_stage_end_e2e_test {
 
 using e2e::Pixel;
 using e2e::LoadPicture;
@@ -211,4 +211,4 @@ TEST(StageEndE2E, DieRetryUntilGameOverThenTheTitle) {
   EXPECT_EQ(differ(shot.at(3670), title, 212, 0, 640, 480) + differ(shot.at(3670), title, 0, 0, 180, 480), 0);
 }
 
-}  // namespace
+}  // namespace e2e_stage_end_e2e_test

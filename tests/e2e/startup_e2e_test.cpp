@@ -28,7 +28,7 @@
 #include "host/image_decode.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_startup_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -229,10 +229,6 @@ TEST(StartupE2E, FailedStartSendsTheEditorOneEndNotice) {
   EXPECT_EQ(got, (std::vector<std::string>{start, failed}));
 }
 
-}  // namespace
-
-namespace {
-
 // An editor that stopped reading its notices (its socket's queue full, as
 // earlier runs left it) holds no run: the player says it waits for it, and a
 // termination request ends the run in order; without one, the notice is
@@ -335,10 +331,6 @@ TEST(StartupE2E, InputScriptPlaysOrIsRefused) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The display report reaches the report log in a real run, from the drawing
 // layer that started.
 TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
@@ -360,10 +352,6 @@ TEST(StartupE2E, DisplayReportNamesTheModeAndDepth) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The script's escape acts as the real key: the program closes in order
 // long before the frame limit.
 TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
@@ -373,10 +361,6 @@ TEST(StartupE2E, ScriptedEscapeClosesTheProgram) {
   PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--input", "esc.txt"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
-
-}  // namespace
-
-namespace {
 
 // A relative stage file on the command line is found from the folder the
 // player was started in, as every other file option is, not from --project.
@@ -420,10 +404,6 @@ TEST(StartupE2E, AStageNameTooLongIsToldInItsOwnLetters) {
   EXPECT_NE(p.Stderr().find(line), std::string::npos) << p.Stderr();
   EXPECT_NE(ReadFile(dir / "game/Report_Game.txt").find(line), std::string::npos);
 }
-
-}  // namespace
-
-namespace {
 
 // The libraries the dynamic loader opened for a run, from its own account of
 // them (LD_DEBUG=files written into `dir`).
@@ -481,4 +461,4 @@ TEST(StartupE2E, ADeviceOrAFolderAsTheStageFileIsAFailedReadInWords) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_startup_e2e_test

@@ -15,7 +15,7 @@
 
 #include "player_process.h"
 
-namespace {
+namespace e2e_synth_library_e2e_test {
 
 using e2e::Count;
 using e2e::PlayerProcess;
@@ -95,4 +95,4 @@ TEST(SynthLibraryE2E, TerminationDuringASlowSoundFontLoadEndsARecordingRun) {
   EXPECT_EQ(ReadFile(dir / "out.wav").substr(0, 4), "RIFF");
 }
 
-}  // namespace
+}  // namespace e2e_synth_library_e2e_test

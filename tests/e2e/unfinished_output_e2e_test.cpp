@@ -25,7 +25,7 @@
 #include "fixtures/minimal_project.h"
 #include "player_process.h"
 
-namespace {
+namespace e2e_unfinished_output_e2e_test {
 
 using e2e::PlayerProcess;
 using e2e::ReadFile;
@@ -319,4 +319,4 @@ TEST(UnfinishedOutputE2E, AShotOfAFrameNeverShownIsNamed) {
   }
 }
 
-}  // namespace
+}  // namespace e2e_unfinished_output_e2e_test

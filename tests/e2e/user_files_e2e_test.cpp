@@ -16,7 +16,7 @@
 #include "player_process.h"
 #include "playthrough_story.h"
 
-namespace {
+namespace e2e_user_files_e2e_test {
 
 using e2e::kReadFailed;
 using e2e::Count;
@@ -262,4 +262,4 @@ TEST(UserFilesE2E, ShellFilesKeepDamagedOnesAside) {
   EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "user_data/KeyConfig.dat" + kReadFailed), 1);
 }
 
-}  // namespace
+}  // namespace e2e_user_files_e2e_test

@@ -10,7 +10,7 @@
 #include "player_process.h"
 #include "records/save_data.h"
 
-namespace {
+namespace e2e_world_e2e_test {
 
 using e2e::CopySample;
 using e2e::PlayerProcess;
@@ -97,4 +97,4 @@ TEST(WorldE2E, ContinuedStoryKeepsWhatTheProjectsRulesAllow) {
   SaveRules = cSaveRules{};
 }
 
-}  // namespace
+}  // namespace e2e_world_e2e_test

@@ -5,7 +5,7 @@
 #include "host/cp932.h"
 #include "flow_fixture.h"
 
-namespace {
+namespace flow_arrange_test {
 
 class Arrange : public FlowStage {
  protected:
@@ -203,10 +203,6 @@ TEST(ValueOp, Operators) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Arrange, ItemArrangementsWaitInPlayerOnesList) {
   Players.clear();
   cHero& hero = Players.emplace_back();
@@ -234,4 +230,4 @@ TEST_F(Arrange, ItemArrangementsWaitInPlayerOnesList) {
   Players.clear();
 }
 
-}  // namespace
+}  // namespace flow_arrange_test

@@ -23,7 +23,7 @@
 #include "records/world_map.h"
 #include "ja_text.h"
 
-namespace {
+namespace flow_cmd_control_test {
 
 std::vector<std::string> gBoxes;
 
@@ -453,4 +453,4 @@ TEST_F(Commands, ChangeFlowAppendsReplacesAndDefers) {
   EXPECT_EQ(hero.m_Def.m_vFlow[0].m_nID, 1);
 }
 
-}  // namespace
+}  // namespace flow_cmd_control_test

@@ -6,7 +6,7 @@
 #include "flow_fixture.h"
 #include "records/cond.h"
 
-namespace {
+namespace flow_cond_test {
 
 TEST(CompareByOp, KindsAndZeroDivisors) {
   struct Case {
@@ -186,4 +186,4 @@ TEST_F(Conditions, FlagStateAndRangeKinds) {
   c.m_vTarget[0] = nullptr;
 }
 
-}  // namespace
+}  // namespace flow_cond_test

@@ -13,7 +13,7 @@
 #include "host/message_box.h"
 #include "host/random.h"
 
-namespace {
+namespace flow_expr_test {
 
 const char kError[] = "エラー";
 
@@ -322,10 +322,6 @@ TEST_F(Expr, RandomTextsNeverFault) {
   host::TakeShownBoxes();
 }
 
-}  // namespace
-
-namespace {
-
 // Through the command table: a code command and a status command of 10
 // frames each do their work once, in their first step.
 TEST_F(Expr, CommandsWorkOnceThroughTheTable) {
@@ -348,4 +344,4 @@ TEST_F(Expr, CommandsWorkOnceThroughTheTable) {
   EXPECT_EQ(C(2), 5);
 }
 
-}  // namespace
+}  // namespace flow_expr_test

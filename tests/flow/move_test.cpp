@@ -7,7 +7,7 @@
 #include "play/tile_collision.h"
 #include "records/database.h"
 
-namespace {
+namespace flow_move_test {
 
 class Moves : public FlowStage {
  protected:
@@ -247,10 +247,6 @@ TEST_F(Attacks, ShotFiresEveryTenthAndSwordOnce) {
   EXPECT_TRUE(gFlowSounds.empty());
 }
 
-}  // namespace
-
-namespace {
-
 class MovesByStep : public FlowStage {
  protected:
   // Runs `cmd` on `c` for `steps` sub-steps, moving the character by its
@@ -322,10 +318,6 @@ TEST_F(MovesByStep, AvoidComesBackFromBeyondTheEdge) {
   const double x0 = c.m_dX;
   EXPECT_DOUBLE_EQ(Walk(c, cmd, 1)[0].first, x0 - 2);
 }
-
-}  // namespace
-
-namespace {
 
 class Switches : public FlowStage {
  protected:
@@ -400,10 +392,6 @@ TEST_F(Switches, OlderRulesOnlyUnderTheirSwitch) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 class SwordMend : public ShotStage {};
 
 // A sword type list without entries, or a sword type without frames, makes
@@ -427,4 +415,4 @@ TEST_F(SwordMend, NoFramesNoSwing) {
   Database = saved;
 }
 
-}  // namespace
+}  // namespace flow_move_test

@@ -9,7 +9,7 @@
 #include "flow_fixture.h"
 #include "records/database.h"
 
-namespace {
+namespace flow_runner_test {
 
 // Commands named by their time, so a list reads as letters.
 cFlowCmd Named(int id) { return FlowStage::Cmd(kCmdWait, id); }
@@ -385,4 +385,4 @@ TEST_F(Runner, EmptyAnimationSetListOnlyKeepsTheIndex) {
   Database = saved;
 }
 
-}  // namespace
+}  // namespace flow_runner_test

@@ -6,7 +6,7 @@
 #include "host/random.h"
 #include "play/hero.h"
 
-namespace {
+namespace flow_status_test {
 
 class Status : public FlowStage {
  protected:
@@ -218,4 +218,4 @@ TEST_F(Status, PlayerSightAndTheSecondStatusCommand) {
   EXPECT_GT(PlayScrollY().m_dSpeed, 0);
 }
 
-}  // namespace
+}  // namespace flow_status_test

@@ -5,7 +5,7 @@
 #include "records/cond.h"
 #include "records/key_step.h"
 
-namespace {
+namespace flow_trigger_test {
 
 // Sets list `l` of the direction (or button) events to the given entries,
 // newest first; the rest of the 32 entries are {0, 0}.
@@ -222,4 +222,4 @@ TEST_F(Triggers, EdgeModeStartsOncePerPress) {
   EXPECT_EQ(frame(1, 1), 1);  // pressed again
 }
 
-}  // namespace
+}  // namespace flow_trigger_test

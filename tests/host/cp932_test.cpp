@@ -6,6 +6,8 @@
 #include "host/cp932.h"
 #include "ja_text.h"
 
+namespace host_cp932_test {
+
 TEST(Cp932, LiteralTableMatchesIconv) {
   int n = 0;
   for (const ja::Entry* e = ja::kAll; e->name; ++e, ++n) {
@@ -56,3 +58,5 @@ TEST(Cp932, PathsSplitOnSeparatorsButNeverInsideACharacter) {
   };
   for (const auto& c : cases) EXPECT_EQ(host::SplitSjisPath(c.path), c.parts) << c.path;
 }
+
+}  // namespace host_cp932_test

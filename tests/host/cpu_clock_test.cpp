@@ -8,7 +8,7 @@
 #include "host/clock.h"
 #include "host/sleep.h"
 
-namespace {
+namespace host_cpu_clock_test {
 
 TEST(CpuClock, CountsWorkButNotWaiting) {
   const uint64_t thread0 = host::ThreadCpuNs(), process0 = host::ProcessCpuNs();
@@ -33,4 +33,4 @@ TEST(CpuClock, PacingWaitsAreCountedApart) {
   EXPECT_LE(waits, thread);
 }
 
-}  // namespace
+}  // namespace host_cpu_clock_test

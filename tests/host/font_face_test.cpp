@@ -7,7 +7,7 @@
 
 #include "host/font_face.h"
 
-namespace {
+namespace host_font_face_test {
 
 // The file is opened once, through the descriptor that was checked to be a
 // regular file: never again by its name or through a link to that
@@ -37,4 +37,4 @@ TEST(FontFace, TheFileIsOpenedOnceThroughTheCheckedDescriptor) {
   EXPECT_EQ(opens, 1);
 }
 
-}  // namespace
+}  // namespace host_font_face_test

@@ -10,7 +10,7 @@
 
 #include "host/font_face.h"
 
-namespace {
+namespace host_font_lookup_test {
 
 // fontconfig's command-line matcher for the same pattern; empty without it.
 std::string MatchedByTool(const std::string& family) {
@@ -37,4 +37,4 @@ TEST(FontLookup, LookupsDuringTheSetUpAheadWaitForIt) {
   for (const std::string& f : found) EXPECT_EQ(f, expected);
 }
 
-}  // namespace
+}  // namespace host_font_lookup_test

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace host_frame_mailbox_test {
 
 constexpr size_t kPixels = static_cast<size_t>(host::kFrameWidth) * host::kFrameHeight;
 
@@ -85,4 +85,4 @@ TEST(FrameMailbox, NoFrameIsTornBetweenThreads) {
   EXPECT_EQ(lastSeen, 300u);
 }
 
-}  // namespace
+}  // namespace host_frame_mailbox_test

@@ -13,9 +13,9 @@
 
 #include "host/game_path.h"
 
-namespace fs = std::filesystem;
+namespace host_game_path_test {
 
-namespace {
+namespace fs = std::filesystem;
 
 // A temporary folder tree that is also the current folder during the test.
 class GamePath : public ::testing::Test {
@@ -53,8 +53,6 @@ class GamePath : public ::testing::Test {
 // 表示 is 95 5C 8E A6 and ソフト is 83 5C 83 74 83 67: both hold a 0x5C trail byte.
 const char kHyouji[] = "\x95\x5C\x8E\xA6";
 const char kSofuto[] = "\x83\x5C\x83\x74\x83\x67";
-
-}  // namespace
 
 TEST_F(GamePath, ResolvesComponentsCaseInsensitively) {
   std::string sjisFile = std::string(kHyouji) + "\\" + kSofuto + ".TXT";
@@ -143,3 +141,5 @@ TEST_F(GamePath, InvalidationAndThreads) {
   for (auto& th : threads) th.join();
   for (int b : bad) EXPECT_EQ(b, 0);
 }
+
+}  // namespace host_game_path_test

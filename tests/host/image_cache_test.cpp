@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace host_image_cache_test {
 
 namespace fs = std::filesystem;
 
@@ -146,4 +146,4 @@ TEST_F(ImageCacheTest, AnImageLoadedAgainAndAgainOutlastsOnesLoadedOnce) {
   EXPECT_EQ(img.pixels.at(0), 0xFF000000u);
 }
 
-}  // namespace
+}  // namespace host_image_cache_test

@@ -17,7 +17,7 @@
 #include "host/key_map.h"
 #include "host/virtual_keys.h"
 
-namespace {
+namespace host_input_host_test {
 
 TEST(KeyMap, ScancodesGiveTheSystemsKeyCodes) {
   struct {
@@ -167,4 +167,4 @@ TEST(GameController, VirtualJoystickHotPlug) {
   host::QuitInput();
 }
 
-}  // namespace
+}  // namespace host_input_host_test

@@ -18,7 +18,7 @@
 #include "fixtures/proc_self.h"
 #include "host/files.h"
 
-namespace {
+namespace host_open_regular_test {
 
 class OpenRegular : public ::testing::Test {
  protected:
@@ -117,8 +117,6 @@ TEST_F(OpenRegular, OutputsAreRegularFilesOrDevices) {
   EXPECT_EQ(why, host::OpenFailure::kMissing);
 }
 
-}  // namespace
-
 // A player started with standard output or error closed: the files it opens
 // must not take those numbers, or what is meant for them (a screenshot to
 // /dev/stdout, a message) lands in its lock file or a save.
@@ -142,3 +140,5 @@ TEST_F(OpenRegular, AClosedStandardStreamIsNeverAFileOfOurs) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+}  // namespace host_open_regular_test

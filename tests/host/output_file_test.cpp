@@ -21,7 +21,7 @@
 #include "host/output_file.h"
 #include "host/wav_file.h"
 
-namespace {
+namespace host_output_file_test {
 
 bool Ending() { return true; }
 bool NotEnding() { return false; }
@@ -319,8 +319,6 @@ TEST(LinkRule, FollowedAsTheKernelFollows) {
   }
 }
 
-}  // namespace
-
 // A link in a sticky folder that anyone may write (/tmp), made by another
 // user, leads a write only where the kernel would follow it (where links are
 // protected, never: otherwise anyone could lead root's screenshot over a
@@ -349,3 +347,5 @@ TEST_F(Output, ALinkOfAnotherUserInASharedFolderIsFollowedOnlyAsTheKernelWould) 
     EXPECT_EQ(Read("victim"), "old bytes");
   }
 }
+
+}  // namespace host_output_file_test

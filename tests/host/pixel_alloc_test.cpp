@@ -19,7 +19,7 @@
 #include "fixtures/proc_self.h"
 #include "host/clock.h"
 
-namespace {
+namespace host_pixel_alloc_test {
 
 using Uncleared = std::vector<uint32_t, host::UnclearedPixelAlloc<uint32_t>>;
 
@@ -333,4 +333,4 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: out of memory with blocks kept";
 }
 
-}  // namespace
+}  // namespace host_pixel_alloc_test

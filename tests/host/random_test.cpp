@@ -2,6 +2,8 @@
 
 #include "host/random.h"
 
+namespace host_random_test {
+
 TEST(Random, RuntimeSequenceAndContexts) {
   host::RandContext game;
   host::ScopedRandContext use(game);
@@ -14,3 +16,5 @@ TEST(Random, RuntimeSequenceAndContexts) {
   }
   EXPECT_EQ(host::Rand(), 15724);  // the outer sequence went on undisturbed
 }
+
+}  // namespace host_random_test

@@ -15,7 +15,7 @@
 
 #include "fixtures/proc_self.h"
 
-namespace {
+namespace host_side_job_test {
 
 TEST(SideJob, OneJobAtATimeUntilJoinedAndItsWorkSeenAfterTheJoin) {
   host::SideJob job;
@@ -60,4 +60,4 @@ TEST(SideJob, AJobWithoutAThreadRunsInPlace) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace host_side_job_test

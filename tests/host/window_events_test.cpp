@@ -5,7 +5,7 @@
 
 #include "host/window.h"
 
-namespace {
+namespace host_window_events_test {
 
 void Push(uint32_t type, uint8_t windowEvent = 0, uint32_t windowId = 0) {
   SDL_Event e{};
@@ -55,4 +55,4 @@ TEST(WindowEvents, DisplayLostOnRendererResetAndFullScreenMinimise) {
   host::QuitVideo();
 }
 
-}  // namespace
+}  // namespace host_window_events_test

@@ -21,7 +21,7 @@
 #include "records/effect_params.h"
 #include "records/fx_def.h"
 
-namespace {
+namespace play_chara_effect_test {
 
 // Character effect definitions 1.. of the given kinds and parameters, with
 // the prepared sets built from them as the start-up builds them.
@@ -170,9 +170,20 @@ TEST(CharaEffect, HeroWithoutDeathEffectLiesDeadFor61AdvancingFrames) {
   SceneMgr.m_nFrameRate = rate;
 }
 
-// A 32 x 32 character at (100, 100) drawn on a cleared 640 x 480 target.
+// A 32 x 32 character at (100, 100) drawn on a cleared 640 x 480 target,
+// with the work surfaces the play scene picks for the Direct3D device.
 class CharaDrawTest : public drawtest::DrawTest {
  protected:
+  PlaySurfaceChoice m_playSurfaces;
+  void SetUp() override {
+    DrawTest::SetUp();
+    m_playSurfaces = PlaySurfaces;
+    SelectPlaySurfaces();
+  }
+  void TearDown() override {
+    PlaySurfaces = m_playSurfaces;
+    DrawTest::TearDown();
+  }
   static int Bounds(const DDSURFACEDATA& sd, int& l, int& t, int& r, int& b) {
     l = t = 1 << 20;
     r = b = -1;
@@ -306,10 +317,6 @@ TEST_F(CharaDrawTest, GaugesSitOverTheSpriteAndShowTheLostPart) {
   }
   SceneMgr.m_nFrameRate = rate;
 }
-
-}  // namespace
-
-namespace {
 
 // Direct3D draws the mosaic, the blur and a colour-varied lens through its
 // work surfaces (the system scratch surface 70, the video square 69) and a
@@ -608,10 +615,6 @@ TEST_F(CharaFilterTest, TintAndTranslucencyMixTheSpriteWithTheColourOrThePicture
   PalEntry[40] = saved;
 }
 
-}  // namespace
-
-namespace {
-
 // The colour variation of an invincible character in Direct3D: record c of
 // the table the palette cycle keeps, only for c in 1-9 and only with the
 // system switch on; the picture number adds the anime set's offsets by their
@@ -661,10 +664,6 @@ TEST_F(CharaDrawTest, ColourVariationsComeFromTheCycledTable) {
   Database.m_vAnimeSet = sets;
   ResetPaletteCycle();
 }
-
-}  // namespace
-
-namespace {
 
 // The DirectDraw pictures of palette numbers (8 bits) and of colours (32
 // bits): the waves are the same keyed blits (keyed on the transparent
@@ -775,10 +774,6 @@ TEST_F(CharaDDrawTest, WavesTintAndTranslucencyInThePalettedAndTheColourPicture)
   std::copy(savedTable.begin(), savedTable.end(), BlendTable);
 }
 
-}  // namespace
-
-namespace {
-
 // DirectDraw spins a stretched sprite at the size its sheet holds it: a 64
 // x 64 cell (sheet prepared at scale 2) of a scale-1 character turns inside
 // a square of side trunc(sqrt(2) x 64) = 90, which is shrunk to side
@@ -787,7 +782,14 @@ namespace {
 // pixel 16k + 20 - (45 - 32) = 16k + 7: block k of the cell's 16-pixel
 // blocks. A sheet prepared at the character's scale is spun straight from
 // it: drawn block k is 16 pixels wide.
-class CharaDDrawSpinTest : public drawtest::DDrawTest {};
+class CharaDDrawSpinTest : public drawtest::DDrawTest {
+ protected:
+  PlaySurfaceChoice m_playSurfaces = PlaySurfaces;
+  void TearDown() override {
+    PlaySurfaces = m_playSurfaces;
+    DDrawTest::TearDown();
+  }
+};
 
 TEST_F(CharaDDrawSpinTest, SpinAShowsAWholeCellOfItsOwnSize) {
   Start(32);
@@ -826,4 +828,4 @@ TEST_F(CharaDDrawSpinTest, SpinAShowsAWholeCellOfItsOwnSize) {
   DDReleaseSurfaceData(&Surfaces[68]);
 }
 
-}  // namespace
+}  // namespace play_chara_effect_test

@@ -10,7 +10,7 @@
 #include "core/dtoi.h"
 #include "map_fixture.h"
 
-namespace {
+namespace play_chara_test {
 
 using Chara = PlayMap;
 
@@ -134,4 +134,4 @@ TEST_F(Chara, UnitsAndJumpFormulas) {
   EXPECT_EQ(JumpRiseTenths(c, 4), JumpRiseSteps(v) / 2 / 6 + 1);
 }
 
-}  // namespace
+}  // namespace play_chara_test

@@ -19,7 +19,7 @@
 #include "core/containers.h"
 #include "records/effect_params.h"
 
-namespace {
+namespace play_checked_access_test {
 
 class PlayCheckedAccess : public ::testing::Test {
  protected:
@@ -105,4 +105,4 @@ TEST_F(PlayCheckedAccess, EffectsStartedWithUnknownNumbers) {
   ScrEffectParamsRev = screenRev;
 }
 
-}  // namespace
+}  // namespace play_checked_access_test

@@ -21,7 +21,7 @@
 #include "records/index_fields.h"
 #include "scene_run_fixture.h"
 
-namespace {
+namespace play_cmd_table_test {
 
 std::vector<intptr_t> gMusic;
 
@@ -330,4 +330,4 @@ TEST_F(CmdTable, ParametersReadAreThoseTheLoadCheckCounts) {
   }
 }
 
-}  // namespace
+}  // namespace play_cmd_table_test

@@ -13,7 +13,7 @@
 #include "records/flow_cmd.h"
 #include "scene_run_fixture.h"
 
-namespace {
+namespace play_cmd_wait_test {
 
 class CmdWait : public SceneRun {
  protected:
@@ -185,4 +185,4 @@ TEST_F(CmdWait, EffectSizeAndWait) {
   BuildEffectSeqs(AnimSeqEffect);
 }
 
-}  // namespace
+}  // namespace play_cmd_wait_test

@@ -9,7 +9,7 @@
 #include "combat_fixture.h"
 #include "play/chara.h"
 
-namespace {
+namespace play_combat_test {
 
 using Combat = CombatStage;
 
@@ -213,4 +213,4 @@ TEST_F(Combat, KnockBackDirectionsAndTheGround) {
   EXPECT_EQ(w.m_dSpeedY, up);
 }
 
-}  // namespace
+}  // namespace play_combat_test

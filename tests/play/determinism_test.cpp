@@ -38,7 +38,7 @@
 #define TW_SOURCE_DIR "."
 #endif
 
-namespace {
+namespace play_determinism_test {
 
 constexpr uint16_t kRight = 2, kLeft = 1;
 
@@ -869,4 +869,4 @@ TEST_F(Determinism, DamagedReplayIsRefused) {
   EXPECT_NE(LoadedReplayVersion(), 0);
 }
 
-}  // namespace
+}  // namespace play_determinism_test

@@ -12,7 +12,7 @@
 #include "records/database.h"
 #include "records/effect_def.h"
 
-namespace {
+namespace play_effect_test {
 
 class EffectDb : public ::testing::Test {
  protected:
@@ -112,4 +112,4 @@ TEST_F(EffectDb, PicturesCountDownAndKeepTheirScreenPlace) {
   EXPECT_EQ(fixed.m_nScreenX, 200);
 }
 
-}  // namespace
+}  // namespace play_effect_test

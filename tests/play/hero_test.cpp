@@ -11,7 +11,7 @@
 #include "map_fixture.h"
 #include "play/scene_stage.h"
 
-namespace {
+namespace play_hero_test {
 
 using Hero = PlayMap;
 
@@ -425,10 +425,6 @@ TEST_F(Hero, ToggledFlyingIsCrushProofForTwoSubSteps) {
   EXPECT_EQ(h.m_nHeight, 16);  // the flying body
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Hero, JumpFromABlockCharacterLeavesOnTheLastSubStep) {
   cSceneStage scene;  // the scene's sub-step counter decides
   PlayScrollX() = Axis(0, 640, 40);
@@ -455,4 +451,4 @@ TEST_F(Hero, JumpFromABlockCharacterLeavesOnTheLastSubStep) {
   lpPlayScene = nullptr;
 }
 
-}  // namespace
+}  // namespace play_hero_test

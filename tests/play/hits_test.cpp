@@ -9,7 +9,10 @@
 #include "combat_fixture.h"
 #include "play/chara.h"
 
-namespace {
+// The list size from which the hit check sweeps sorted boxes (hits.cpp).
+extern int gHitSweepMin;
+
+namespace play_hits_test {
 
 using Hits = CombatStage;
 
@@ -176,12 +179,6 @@ TEST_F(Hits, TheSameBodyCannotHurtAgainWhileAnotherCan) {
   EXPECT_EQ(hurtAt, 60);  // a's period is over after 60 sub-steps
 }
 
-}  // namespace
-
-extern int gHitSweepMin;
-
-namespace {
-
 // A crowded field: shots and bodies of three teams, some piercing, some
 // dying, some summoning nothing; the sweep over sorted boxes must meet the
 // very characters the plain walk meets, in the same order.
@@ -252,4 +249,4 @@ TEST_F(HitsSweep, SortedBoxesMeetWhatThePlainWalkMeets) {
   EXPECT_GT(plain.score, 0);
 }
 
-}  // namespace
+}  // namespace play_hits_test

@@ -6,7 +6,7 @@
 #include "../draw/draw_fixture.h"
 #include "play/item_obj.h"
 
-namespace {
+namespace play_item_draw_test {
 
 class ItemDraw : public drawtest::DrawTest {
  protected:
@@ -55,4 +55,4 @@ TEST_F(ItemDraw, PictureMarkAndHidden) {
   for (int row : {40, 43}) DDReleaseSurfaceData(&Surfaces[row]);
 }
 
-}  // namespace
+}  // namespace play_item_draw_test

@@ -13,7 +13,7 @@
 #include "records/flow.h"
 #include "records/save_data.h"
 
-namespace {
+namespace play_item_test {
 
 class Item : public PlayMap {
  protected:
@@ -260,4 +260,4 @@ TEST_F(Item, AppearanceConditionsAndTheirLatch) {
   SaveData.m_vVars = savedVars;
 }
 
-}  // namespace
+}  // namespace play_item_test

@@ -9,7 +9,7 @@
 #include "core/dtoi.h"
 #include "map_fixture.h"
 
-namespace {
+namespace play_map_block_test {
 
 using MapGeometry = PlayMap;
 
@@ -96,4 +96,4 @@ TEST_F(MapGeometry, StepDownIsFollowedInsteadOfWalkingIntoTheAir) {
   EXPECT_DOUBLE_EQ(c.m_dSpeedY, 1.25);
 }
 
-}  // namespace
+}  // namespace play_map_block_test

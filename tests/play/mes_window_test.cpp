@@ -23,7 +23,7 @@
 #include "play/scroll_axis.h"
 #include "records/save_data.h"
 
-namespace {
+namespace play_mes_window_test {
 
 class SavedVars {
  public:
@@ -437,10 +437,6 @@ TEST_F(MesDrawTest, ARefreshedWindowKeepsItsPlaceInThePoolAndReRendersAfterALoss
   lpPlayScene = saved;
 }
 
-}  // namespace
-
-namespace {
-
 // A window whose surface cannot be made (here a text far larger than any
 // picture the device makes) keeps no surface, renders and draws nothing,
 // and closes the program in order, saying why.
@@ -476,4 +472,4 @@ TEST_F(MesDrawTest, AWindowWithoutASurfaceDrawsNothingAndClosesTheProgram) {
   MainQueue().Unbind();
 }
 
-}  // namespace
+}  // namespace play_mes_window_test

@@ -22,7 +22,7 @@
 #include "records/fx_def.h"
 #include "scene_run_fixture.h"
 
-namespace {
+namespace play_play_draw_test {
 
 class PlayDrawTest : public SceneRun {
  protected:
@@ -205,10 +205,6 @@ TEST_F(PlayDrawTest, PlaySurfacesComeBackAfterALossOfTheDisplay) {
   EXPECT_EQ(Off_Msg.front().bLost, 0);  // rendered again by its window's draw
 }
 
-}  // namespace
-
-namespace {
-
 // A character carrying an item shows the item's 16 x 16 icon (from the
 // item mini sheet, here orange) over its head: x from left + (32 >> 1) -
 // (32 >> 2) = left + 8, y from top - (32 >> 1) = top - 16. Of every 96 drawn
@@ -361,4 +357,4 @@ TEST_F(PlayDrawTest, TheBackgroundColourShowsWhereNoLayerAboveCoversIt) {
   }
 }
 
-}  // namespace
+}  // namespace play_play_draw_test

@@ -20,7 +20,7 @@
 #include "ja_text.h"
 #include "scene_run_fixture.h"
 
-namespace {
+namespace play_play_scene_test {
 
 std::vector<std::string> gTraces;
 
@@ -281,4 +281,4 @@ TEST(PlaySceneValues, StatusBarLayoutAndGauge) {
   SystemData = saved;
 }
 
-}  // namespace
+}  // namespace play_play_scene_test

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,6 +86,11 @@ class SceneRun : public ::testing::Test {
     ASSERT_TRUE(DDInit(1, nullptr, 640, 480, 32, 0, 1, 1, 60, 0, Surfaces, SurfaceDefs, kSurfaceCount, 0));
     LinkAliasSurfaces();
     FadeAngles = DDFADEANGLES();
+    // No palette image: every palette entry black, and black the key colour
+    // (the blits' key outlives a device; palette 0 is the view mask's hole).
+    std::fill(PalEntry, PalEntry + 256, PALETTEENTRY{});
+    std::copy(PalEntry, PalEntry + 256, PalEntry_Org);
+    dwTransColor = 0;
     gRunFrame = 0;
 
     SystemData = cSystemData();

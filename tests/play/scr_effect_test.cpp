@@ -19,7 +19,7 @@
 #include "records/effect_params.h"
 #include "records/fx_def.h"
 
-namespace {
+namespace play_scr_effect_test {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
@@ -253,10 +253,6 @@ TEST_F(ScrFxTest, TheVirtualBufferGoesOffWithTheEffectAndKindZeroLosesNoFrame) {
   EXPECT_EQ(m_scene->m_ScrFx.m_nNumber, 2);
 }
 
-}  // namespace
-
-namespace {
-
 // The DirectDraw profile at 8 bits: the uncovered strip of a shake is palette
 // index 16 in the picture.
 class ScrFxDDrawTest : public drawtest::DDrawTest {};
@@ -292,10 +288,6 @@ TEST_F(ScrFxDDrawTest, ShakeAt8BitsUncoversColour16) {
   ScrEffectParamsRev = paramsRev;
 }
 
-}  // namespace
-
-namespace {
-
 // Each renderer of a screen effect in the three pictures it can meet: the
 // Direct3D picture, the 8-bit DirectDraw picture of palette numbers and the
 // 32-bit DirectDraw one. The expected pixels follow the effects' geometry
@@ -304,6 +296,13 @@ namespace {
 class ScrFxProfileTest : public drawtest::DDrawTest {
  protected:
   std::unique_ptr<cSceneStage> m_scene;
+  // The play scene picks its work surfaces for each device: given back.
+  PlaySurfaceChoice m_playSurfaces = PlaySurfaces;
+  void TearDown() override {
+    m_scene.reset();
+    PlaySurfaces = m_playSurfaces;
+    DDrawTest::TearDown();
+  }
   // Palette numbers 32-207 in blocks of m_block x m_block pixels.
   int m_block = 4;
   int Pattern(int x, int y) const { return 32 + ((x / m_block) * 7 + (y / m_block) * 3) % 176; }
@@ -414,10 +413,6 @@ TEST_F(ScrFxProfileTest, RenderersDrawTheSameGeometryInEveryPicture) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The waves, the strip columns, the rotation and the lens in the three
 // pictures, on a pattern whose every pixel differs from its neighbours. Each
 // point names the pixel of the picture it must show, or none for colour 16:
@@ -493,4 +488,4 @@ TEST_F(ScrFxProfileTest, WavesStripsRotationAndLensMapEachPixelToItsSource) {
   }
 }
 
-}  // namespace
+}  // namespace play_scr_effect_test

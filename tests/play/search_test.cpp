@@ -9,7 +9,7 @@
 
 #include "play/stage_chara.h"
 
-namespace {
+namespace play_search_test {
 
 // A character whose screen rectangle is the 32 x 32 cell at (x, y).
 void Place(cChara& c, int serial, int x, int y, int active = 1, int onScreen = 1) {
@@ -105,4 +105,4 @@ TEST(CharaSearch, FirstNewestAndNearest) {
   EXPECT_EQ(FindChara(links, 4, 1, 1, {}), nullptr);
 }
 
-}  // namespace
+}  // namespace play_search_test

@@ -2,7 +2,7 @@
 // kinds, the stretch of homing, the wave's phase and the fall switch.
 #include "shot_fixture.h"
 
-namespace {
+namespace play_shot_move_test {
 
 
 class ShotMoveAt : public ShotStage {
@@ -113,4 +113,4 @@ TEST_F(ShotMoveAt, FallHandsTheShotToGravity) {
   EXPECT_EQ(t.m_bFlying, 0);
 }
 
-}  // namespace
+}  // namespace play_shot_move_test

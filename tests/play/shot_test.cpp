@@ -6,7 +6,7 @@
 #include "records/database.h"
 #include "shot_fixture.h"
 
-namespace {
+namespace play_shot_test {
 
 using ShotObject = ShotStage;
 
@@ -242,4 +242,4 @@ TEST_F(ShotObject, ScenePassMovesErasesAtBlocksAndOutsideTheArea) {
   EXPECT_TRUE(scene_.m_lShot.empty());
 }
 
-}  // namespace
+}  // namespace play_shot_test

@@ -10,7 +10,7 @@
 #include "play/solid_chara.h"
 #include "records/flow.h"
 
-namespace {
+namespace play_solid_test {
 
 class Solid : public PlayMap {
  protected:
@@ -270,4 +270,4 @@ TEST_F(Solid, OverlapTestCountsTouchingEdges) {
   EXPECT_EQ(HitsSolidChara(v, Charas), 0);
 }
 
-}  // namespace
+}  // namespace play_solid_test

@@ -9,7 +9,7 @@
 #include "play/stage_obj.h"
 #include "records/database.h"
 
-namespace {
+namespace play_sprite_source_test {
 
 class SpriteSource : public ::testing::Test {
  protected:
@@ -85,4 +85,4 @@ TEST_F(SpriteSource, SpecialImagesCutByTheirCellSize) {
   EXPECT_EQ(s.nSrcY, 32);
 }
 
-}  // namespace
+}  // namespace play_sprite_source_test

@@ -20,7 +20,7 @@
 #include "records/palette_data.h"
 #include "scene_run_fixture.h"
 
-namespace {
+namespace play_stage_attempt_test {
 
 cFlowCmd Command(int type, int simul, std::vector<int32_t> params) {
   cFlowCmd c;
@@ -218,4 +218,4 @@ TEST_F(StageAttempts, ToggleChangesACellOnceAnAttempt) {
   attempt();
 }
 
-}  // namespace
+}  // namespace play_stage_attempt_test

@@ -10,7 +10,7 @@
 #include "records/flow.h"
 #include "map_fixture.h"
 
-namespace {
+namespace play_stage_chara_test {
 
 using StageChara = PlayMap;
 
@@ -261,4 +261,4 @@ TEST_F(StageChara, FlyingThroughBlocksOrDyingOnThem) {
   EXPECT_EQ(IsBlockedAt(fragile), 1);
 }
 
-}  // namespace
+}  // namespace play_stage_chara_test

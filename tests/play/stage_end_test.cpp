@@ -11,7 +11,7 @@
 #include "records/stage_file.h"
 #include "scene_run_fixture.h"
 
-namespace {
+namespace play_stage_end_test {
 
 class StageEnd : public SceneRun {
  protected:
@@ -310,4 +310,4 @@ TEST_F(StageEnd, FailedReplaySaveKeepsTheRun) {
   EXPECT_TRUE(std::filesystem::is_directory("user_data/rpl4/dir.rpl4_816"));
 }
 
-}  // namespace
+}  // namespace play_stage_end_test

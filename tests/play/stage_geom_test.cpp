@@ -9,7 +9,7 @@
 #include "play/stage_obj.h"
 #include "play_fixture.h"
 
-namespace {
+namespace play_stage_geom_test {
 
 using StageGeom = PlayStage;
 constexpr double kPi = 3.14159265358979323846;
@@ -214,4 +214,4 @@ TEST_F(StageGeom, ChaseOneAxis) {
   EXPECT_EQ(vx, 2);
 }
 
-}  // namespace
+}  // namespace play_stage_geom_test

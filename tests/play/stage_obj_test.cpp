@@ -10,7 +10,7 @@
 #include "play_fixture.h"
 #include "records/stage_data.h"
 
-namespace {
+namespace play_stage_obj_test {
 
 // Records the class hooks the base calls, in order.
 class Probe : public cStageObj {
@@ -314,4 +314,4 @@ TEST_F(StageObj, OutsideAreaBySideMarginsAndWorldEdges) {
   }
 }
 
-}  // namespace
+}  // namespace play_stage_obj_test

@@ -9,7 +9,7 @@
 #include "records/stage_data.h"
 #include "shot_fixture.h"
 
-namespace {
+namespace play_volley_test {
 
 using Volley = ShotStage;
 
@@ -279,4 +279,4 @@ TEST_F(Volley, SummonsStopAtTheCommandsTheStageMayHold) {
   CommonPalette = saved;
 }
 
-}  // namespace
+}  // namespace play_volley_test

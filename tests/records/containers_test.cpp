@@ -12,7 +12,7 @@
 #include "core/log.h"
 #include "host/close_request.h"
 
-namespace {
+namespace records_containers_test {
 
 class CheckedContainers : public ::testing::Test {
  protected:
@@ -86,4 +86,4 @@ TEST_F(CheckedContainers, ListBadIndexYieldsZeroedSpare) {
   EXPECT_EQ(host::CloseRequestCount(), closes + 3);
 }
 
-}  // namespace
+}  // namespace records_containers_test

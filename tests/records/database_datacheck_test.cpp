@@ -11,17 +11,15 @@
 #include "records/world_map.h"
 #include "sys_parts.h"
 
-using namespace dbtest;
+namespace records_database_datacheck_test {
 
-namespace {
+using namespace dbtest;
 
 int RunDataCheck(const std::string& args) {
   std::string tool = std::string(TW_BUILD_DIR) + "/datacheck";
   int rc = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
-
-}  // namespace
 
 TEST(DatabaseDataCheck, ProjectFilesResaveByteIdentical) {
   if (!std::filesystem::exists(std::string(TW_BUILD_DIR) + "/datacheck")) GTEST_SKIP() << "datacheck not built";
@@ -51,3 +49,5 @@ TEST(DatabaseDataCheck, ProjectFilesResaveByteIdentical) {
   p.Write(DbFile(3), {0x30, 0x03, 0x00, 0x00, 0x05});
   EXPECT_EQ(RunDataCheck("--project " + p.Root() + " " + p.Root() + "/data/System.dat"), 1);
 }
+
+}  // namespace records_database_datacheck_test

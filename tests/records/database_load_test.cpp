@@ -13,9 +13,9 @@
 #include "records/effect_params.h"
 #include "records/stage_file.h"
 
-using namespace dbtest;
+namespace records_database_load_test {
 
-namespace {
+using namespace dbtest;
 
 // A project with the ten files (minus `skip`) and a report log to read back.
 struct DbProject : TempProject {
@@ -32,8 +32,6 @@ struct DbProject : TempProject {
 };
 
 std::string Utf8(const char* cp932) { return host::Cp932ToUtf8(cp932); }
-
-}  // namespace
 
 TEST(DatabaseLoad, DefaultsOfANewProject) {
   cDatabase db;
@@ -296,3 +294,5 @@ TEST(DatabaseLoad, PreparedEffectParameters) {
   EXPECT_EQ(sr[1].m_nSecond, 0);
   EXPECT_EQ(cf[0].m_pDef, &db.m_vCharaEffect[0]);
 }
+
+}  // namespace records_database_load_test

@@ -5,6 +5,8 @@
 #include "ja_text.h"
 #include "records/database.h"
 
+namespace records_database_records_test {
+
 using namespace dbtest;
 
 TEST(DatabaseRecords, DefaultAnimeDefIs41Bytes) {
@@ -202,3 +204,5 @@ TEST(DatabaseRecords, RoundTripsAt816AreByteIdentical) {
   check(cSoundDef(), parts[6]);
   check(cBgmDef(), parts[7]);
 }
+
+}  // namespace records_database_records_test

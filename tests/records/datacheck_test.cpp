@@ -23,7 +23,7 @@
 #include "records/stage_data.h"
 #include "records/stage_file.h"
 
-namespace {
+namespace records_datacheck_test {
 
 class cOne : public cRecord {
  public:
@@ -257,4 +257,4 @@ TEST(DataCheckTool, StagesAndReplays) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace records_datacheck_test

@@ -8,12 +8,12 @@
 #include "records/item_def.h"
 #include "records/palette_ref.h"
 
+namespace records_defs_test {
+
 using fixture::ByteBuilder;
 using fixture::DbEnv;
 using fixture::LoadAt;
 using fixture::Saved;
-
-namespace {
 
 ByteBuilder Flags(const std::vector<int>& flags) {
   ByteBuilder b;
@@ -48,8 +48,6 @@ ByteBuilder ItemAt(cItemDef& src, uint32_t v, const std::vector<int>& flags) {
   fixture::BasePartAt(b, src, v);
   return b.I16(src.m_nX).I16(src.m_nY).Append(Flags(flags)).I32(0).I32(0);
 }
-
-}  // namespace
 
 TEST(Defs, DefaultsAt816) {
   cBlockDef b;
@@ -427,3 +425,5 @@ TEST(Defs, SaveChecksAgainstTheWritersEnvironment) {
   EXPECT_EQ(li.m_nSound, 0);
   EXPECT_EQ(li.m_vCmd[0].m_nAnime, 0);
 }
+
+}  // namespace records_defs_test

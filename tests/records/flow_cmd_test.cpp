@@ -9,12 +9,12 @@
 #include "records/flow_fixtures.h"
 #include "records/item_def.h"
 
+namespace records_flow_cmd_test {
+
 using fixture::ByteBuilder;
 using fixture::DbEnv;
 using fixture::LoadAt;
 using fixture::Saved;
-
-namespace {
 
 struct CmdSpec {
   int set = 0, type = 0;
@@ -53,8 +53,6 @@ ByteBuilder PartAt(T& part, uint32_t v) {
   fixture::BasePartAt(b, part, v);
   return b;
 }
-
-}  // namespace
 
 TEST(FlowCmd, DefaultAndPartSizesAt816) {
   cFlowCmd c;
@@ -504,3 +502,5 @@ TEST(FlowCmd, PaletteReferences) {
   holder.ValidatePaletteRefs(&e);
   EXPECT_EQ(holder.m_vFlow[0].m_vCmd[0].m_pShot->m_nSummonIndex, 1);
 }
+
+}  // namespace records_flow_cmd_test

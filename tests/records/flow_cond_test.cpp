@@ -3,11 +3,11 @@
 #include "records/cond.h"
 #include "records/flow_fixtures.h"
 
+namespace records_flow_cond_test {
+
 using fixture::ByteBuilder;
 using fixture::LoadAt;
 using fixture::Saved;
-
-namespace {
 
 // A condition in the layout of version 110 and later (file order).
 ByteBuilder CondBytes(int kind, int subject, int index, int leftKind, int rightKind, int rightSubject, int rightIndex, int compare) {
@@ -16,8 +16,6 @@ ByteBuilder CondBytes(int kind, int subject, int index, int leftKind, int rightK
   b.I8(rightKind).I8(rightSubject).I8(rightIndex).I8(0).I16(0).I8(compare).I8(0).I8(0).I32(0);
   return b;
 }
-
-}  // namespace
 
 TEST(FlowCond, FileOrderAt816) {
   cCond def;
@@ -177,3 +175,5 @@ TEST(FlowCond, CondListCopiesAreDeep) {
   AssignCondList(b, empty);
   EXPECT_FALSE(b);
 }
+
+}  // namespace records_flow_cond_test

@@ -3,11 +3,11 @@
 #include "records/flow.h"
 #include "records/flow_fixtures.h"
 
+namespace records_flow_test {
+
 using fixture::ByteBuilder;
 using fixture::LoadAt;
 using fixture::Saved;
-
-namespace {
 
 // A flow in the layout of version v, with no conditions, key steps or commands.
 ByteBuilder FlowAt(uint32_t v, int id, int trigger, const std::string& name = "") {
@@ -21,8 +21,6 @@ ByteBuilder FlowAt(uint32_t v, int id, int trigger, const std::string& name = ""
   fixture::BasePartAt(b, f, v);
   return b.I32(0).I32(0).I32(0);
 }
-
-}  // namespace
 
 TEST(Flow, EmptyFlowAndKeyStepAt816) {
   cFlow f;
@@ -121,3 +119,5 @@ TEST(Flow, DamagedFlowsFail) {
   cFlow g;
   EXPECT_FALSE(LoadAt(g, wrong, 816));
 }
+
+}  // namespace records_flow_test

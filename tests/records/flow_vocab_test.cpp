@@ -7,7 +7,7 @@
 #include "records/flow_vocab.h"
 #include "records/labels.h"
 
-namespace {
+namespace records_flow_vocab_test {
 
 // CP932 bytes spelled out, so that the tables are checked against the
 // encoding and not against the same generated literals.
@@ -16,8 +16,6 @@ std::string ByteText(std::initializer_list<int> b) {
   for (int c : b) s.push_back(static_cast<char>(c));
   return s;
 }
-
-}  // namespace
 
 TEST(FlowVocab, ShotParameterRows) {
   struct Row {
@@ -107,3 +105,5 @@ TEST(FlowVocab, EffectKindAndWorldLabels) {
   EXPECT_EQ(std::string(SwordPosNames[1]), ByteText({0x8C, 0xE3}));                  // 後
   EXPECT_EQ(std::string(SwordPosNames[3]), std::string(DirModeNames[7]));         // 下
 }
+
+}  // namespace records_flow_vocab_test

@@ -15,10 +15,10 @@
 #include "host/message_box.h"
 #include "records/project_paths.h"
 
+namespace records_folders_test {
+
 using namespace dbtest;
 namespace fs = std::filesystem;
-
-namespace {
 
 struct BoxScript {
   explicit BoxScript(std::vector<host::BoxAnswer> answers) {
@@ -42,8 +42,6 @@ void MakeDefaultTree(const TempProject& p) {
   p.Write("default/stg4/a.stg4_816", {6});
   fs::create_directories(p.Root() + "/default/work");
 }
-
-}  // namespace
 
 TEST(Folders, PathTables) {
   EXPECT_STREQ(DataPathTable[35], "data\\System.dat");
@@ -166,3 +164,5 @@ TEST(Folders, ProjectPartOfStartUp) {
   EXPECT_EQ(Database.m_vAnime[1].m_strName, "run");
   InitReportLog("");
 }
+
+}  // namespace records_folders_test

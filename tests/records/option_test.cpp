@@ -4,7 +4,7 @@
 #include "records/option_data.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_option_test {
 
 using fixture::ByteBuilder;
 
@@ -80,4 +80,4 @@ TEST(OptionClamp, TableIndexesStayInRange) {
   }
 }
 
-}  // namespace
+}  // namespace records_option_test

@@ -9,11 +9,11 @@
 #include "records/project_load.h"
 #include "records/user_file_env.h"
 
+namespace records_palette_test {
+
 using fixture::ByteBuilder;
 using fixture::LoadAt;
 using fixture::Saved;
-
-namespace {
 
 ByteBuilder Flags(int n, int value = 0) {
   ByteBuilder b;
@@ -58,8 +58,6 @@ struct PaletteBytes {
     return b;
   }
 };
-
-}  // namespace
 
 TEST(Palette, EmptyPaletteFile) {
   cPaletteData p;
@@ -225,8 +223,6 @@ TEST(Palette, ChecksUseTheDatabaseAndItself) {
   EXPECT_EQ(p.m_vItem[1].m_nSound, 0);
 }
 
-namespace {
-
 using ProjectPalette = fixture::UserFileTest;
 
 // The player's start-up and the data checker load the common palette through
@@ -254,4 +250,4 @@ TEST_F(ProjectPalette, StartUpResolvesStageReferencesAgainstTheDefaultStage) {
   EXPECT_EQ(env.stage.pCharas, nullptr);  // later loads name their own stage
 }
 
-}  // namespace
+}  // namespace records_palette_test

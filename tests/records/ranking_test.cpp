@@ -4,7 +4,7 @@
 #include "records/ranking_data.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_ranking_test {
 
 using fixture::ByteBuilder;
 
@@ -99,4 +99,4 @@ TEST_F(RankingTest, FailuresGiveFreshTables) {
   }
 }
 
-}  // namespace
+}  // namespace records_ranking_test

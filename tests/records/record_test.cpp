@@ -13,7 +13,7 @@
 #include <iterator>
 #include <thread>
 
-namespace {
+namespace records_record_test {
 
 using ByteVec = std::vector<uint8_t>;
 
@@ -531,4 +531,4 @@ TEST_F(RecordFile, FailedSaveKeepsOldFile) {
   EXPECT_EQ(Read(Path("keep.dat")), old);
 }
 
-}  // namespace
+}  // namespace records_record_test

@@ -6,7 +6,7 @@
 #include "records/save_data.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_replay_test {
 
 using fixture::ByteBuilder;
 
@@ -110,4 +110,4 @@ TEST_F(ReplayNameTest, DefaultNameAndNumbering) {
   EXPECT_EQ(MakeReplayFileName("c01.", 0, 0, 0), "user_data\\rpl4\\c01__2026__12_10__14_05 (3).rpl4_816");
 }
 
-}  // namespace
+}  // namespace records_replay_test

@@ -20,7 +20,7 @@
 #include "records/world_map.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_save_test {
 
 using fixture::ByteBuilder;
 
@@ -449,10 +449,6 @@ TEST(SaveRetry, SnapshotRestoresByTheModesSetting) {
   SaveRules = cSaveRules{};
 }
 
-}  // namespace
-
-namespace {
-
 // The carried status: stored at a clear for the groups the project carries,
 // kept through the save file (with its embedded definition), and restored
 // into the next stage's hero, the stage and the lives.
@@ -514,4 +510,4 @@ TEST(SaveNextStart, FacingTwoTakesTheHeros) {
   }
 }
 
-}  // namespace
+}  // namespace records_save_test

@@ -23,7 +23,7 @@
 #include "records/stage_start.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_stage_file_test {
 
 using fixture::ByteBuilder;
 
@@ -365,10 +365,6 @@ TEST_F(StageFileTest, ReplayFilesOfOldVersionsAndDamagedOnes) {
   EXPECT_EQ(rec.m_nSeed, 9);
 }
 
-}  // namespace
-
-namespace {
-
 // A stage start after play changed the stage in play: the loaded copy's parts
 // come back, palettes and placements stay, the carried status reaches the hero.
 TEST(StageStart, RestoresFromTheLoadedCopy) {
@@ -404,4 +400,4 @@ TEST(StageStart, RestoresFromTheLoadedCopy) {
   SaveRules = cSaveRules{};
 }
 
-}  // namespace
+}  // namespace records_stage_file_test

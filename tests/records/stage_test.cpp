@@ -8,7 +8,7 @@
 #include "flow_fixtures.h"
 #include "records/stage_data.h"
 
-namespace {
+namespace records_stage_test {
 
 using fixture::BasePartAt;
 using fixture::BlocksAt;
@@ -308,10 +308,6 @@ TEST(StageBody, FindHeroAndReplayBody) {
   EXPECT_EQ(t.FindHero(), 2);
 }
 
-}  // namespace
-
-namespace {
-
 // A map is bounded by the cells it has (width x height) and each side by
 // what a placement can name, whatever the padding of the map in play; both
 // sides at their extremes at once are judged without overflow.
@@ -394,4 +390,4 @@ TEST(StageFlows, UnrolledCommandsAreBoundedPerCharacterAndPerStage) {
   EXPECT_EQ(s.m_nRefusedChara, 1);
 }
 
-}  // namespace
+}  // namespace records_stage_test

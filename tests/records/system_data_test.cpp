@@ -10,9 +10,9 @@
 #include "records/system_data.h"
 #include "sys_parts.h"
 
-using namespace dbtest;
+namespace records_system_data_test {
 
-namespace {
+using namespace dbtest;
 
 bool LoadSys(cSystemData& s, uint32_t v, const SysLists& lists = SysLists(), const cLoadEnv* env = nullptr) {
   Bytes b = SysBody(v, lists);
@@ -31,8 +31,6 @@ const uint32_t kSteps[] = {113, 157, 167, 168, 169, 170, 181, 184, 185, 187, 188
                            210, 214, 224, 261, 272, 286, 287, 289, 501, 515, 525, 555, 567, 568, 587, 637, 669,
                            670, 672, 677, 695, 696, 697, 721, 728, 733, 744, 749, 752, 756, 757, 763, 768, 773,
                            781, 782, 783, 793, 805, 808};
-
-}  // namespace
 
 TEST(SystemData, LayoutAt816) {
   cSystemData s;
@@ -405,3 +403,5 @@ TEST(SystemData, MenuItemLookup) {
   cCmd c(1, "ab");
   EXPECT_EQ(SavePart(c), Bytes::Hex("01000000 01000000 01000000 03000000 616200"));
 }
+
+}  // namespace records_system_data_test

@@ -13,7 +13,7 @@
 #include "records/stage_file.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_user_file_test {
 
 using fixture::ByteBuilder;
 
@@ -111,4 +111,4 @@ TEST_F(UserFileAside, AFailedWriteIsToldAndLeavesWhatWasThere) {
             5);  // the folders the test made and Option.dat: no temporary file left
 }
 
-}  // namespace
+}  // namespace records_user_file_test

@@ -8,7 +8,7 @@
 #include "records/world_map.h"
 #include "user_file_env.h"
 
-namespace {
+namespace records_worldmap_test {
 
 using fixture::ByteBuilder;
 
@@ -293,4 +293,4 @@ TEST(WorldMapLookup, EntryNumbersCountPointsThenEntries) {
   EXPECT_EQ(map.EntryOfNumber(-1), nullptr);
 }
 
-}  // namespace
+}  // namespace records_worldmap_test

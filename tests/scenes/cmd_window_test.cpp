@@ -7,7 +7,7 @@
 #include "scenes/cmd_window.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scenes_cmd_window_test {
 
 using scenetest::gRec;
 
@@ -104,4 +104,4 @@ TEST_F(WindowTest, SlotListSeparatesEveryRowAndNumbersOnlyExistingSlots) {
   }
 }
 
-}  // namespace
+}  // namespace scenes_cmd_window_test

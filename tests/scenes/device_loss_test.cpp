@@ -10,7 +10,7 @@
 #include "records/stage_data.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scenes_device_loss_test {
 
 using scenetest::gRec;
 
@@ -86,4 +86,4 @@ TEST_F(DeviceLossTest, EveryMenuSceneGetsItsSurfacesBack) {
   }
 }
 
-}  // namespace
+}  // namespace scenes_device_loss_test

@@ -12,7 +12,7 @@
 #include "core/text.h"
 #include "core/log.h"
 
-namespace {
+namespace scenes_option_test {
 
 using scenetest::gRec;
 
@@ -210,4 +210,4 @@ TEST_F(OptionTest, NameEntryAsksTheWindowThreadAndRedraws) {
   EXPECT_EQ(Option()->m_nState, 2);
 }
 
-}  // namespace
+}  // namespace scenes_option_test

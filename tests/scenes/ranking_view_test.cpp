@@ -12,7 +12,7 @@
 #include "scenes/cmd_window.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scenes_ranking_view_test {
 
 using scenetest::gRec;
 
@@ -203,4 +203,4 @@ TEST_F(RankViewTest, ResultBoxMarksTheRowsOfTheKindsThatRanked) {
   DDReleaseSurface(sheet);
 }
 
-}  // namespace
+}  // namespace scenes_ranking_view_test

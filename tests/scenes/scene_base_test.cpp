@@ -9,7 +9,7 @@
 #include "host/close_request.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scenes_scene_base_test {
 
 using scenetest::gRec;
 
@@ -101,4 +101,4 @@ TEST_F(SceneBaseTest, StageFileChoiceHandsOverToStagePlay) {
   EXPECT_EQ(SceneMgr.m_nPlayMode, 3);
 }
 
-}  // namespace
+}  // namespace scenes_scene_base_test

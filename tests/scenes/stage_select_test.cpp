@@ -8,7 +8,7 @@
 #include "scenes/scene_stage_entry.h"
 #include "scenes/scene_stage_select.h"
 
-namespace {
+namespace scenes_stage_select_test {
 
 using scenetest::gRec;
 
@@ -254,4 +254,4 @@ TEST_F(StageSelectTest, RankingView) {
   EXPECT_TRUE(gRec.sounds.empty());
 }
 
-}  // namespace
+}  // namespace scenes_stage_select_test

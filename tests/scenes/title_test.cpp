@@ -7,7 +7,7 @@
 #include "draw/dd_create.h"
 #include "scene_fixture.h"
 
-namespace {
+namespace scenes_title_test {
 
 using scenetest::gRec;
 
@@ -289,4 +289,4 @@ TEST_F(TitleTest, ContinuedStoryKeepsTestOnlyFlowsWhenTheEditorStartedThePlayer)
   ProjectEnv = cLoadEnv{};
 }
 
-}  // namespace
+}  // namespace scenes_title_test

@@ -13,7 +13,7 @@
 #include "scenes/scene_world_map.h"
 #include "ja_text.h"
 
-namespace {
+namespace scenes_world_map_test {
 
 using scenetest::gRec;
 
@@ -452,4 +452,4 @@ TEST(WorldMapBlink, TheCursorShowsEachPictureForFortyFrames) {
   for (size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 40) << i;
 }
 
-}  // namespace
+}  // namespace scenes_world_map_test

@@ -7,7 +7,7 @@
 #include "scenes/cmd_window.h"
 #include "scenes/scene_world_menu.h"
 
-namespace {
+namespace scenes_world_menu_test {
 
 using scenetest::gRec;
 
@@ -203,4 +203,4 @@ TEST_F(WorldMenuTest, TotalBox) {
   }
 }
 
-}  // namespace
+}  // namespace scenes_world_menu_test
