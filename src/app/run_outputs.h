@@ -18,7 +18,7 @@ void TellOutputOutcome(const host::OutputOutcome& outcome);
 // not taken for a hang.
 void TellWaitingForReader(const std::string& file);
 // The last presented frame as a PNG file; `ending` says when a wait on the
-// file is to be given up (host::RunEndingForThisThread on a frame thread).
+// file is to be given up (host::RunEnding on a frame thread).
 // Not written when the run has ended in an error.
 void SaveShownFrame(const std::string& file, host::EndingCheck ending);
 // At the end: each (frame, file) shot of --screenshot-at whose frame came

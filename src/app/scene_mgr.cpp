@@ -224,7 +224,7 @@ void EndAfterLastFrame() {
 // shutdown's join is never held by it.
 void WriteDueScreenshots(long presented) {
   for (const auto& [frame, file] : gAppOptions.screenshotsAt) {
-    if (frame == presented) SaveShownFrame(file, host::RunEndingForThisThread);
+    if (frame == presented) SaveShownFrame(file, host::RunEnding);
   }
 }
 

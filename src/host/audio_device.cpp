@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio_mixer.h"
+#include "host/close_request.h"
 #include "host/fluid_synth.h"
 #include "host/wav_file.h"
 
@@ -116,7 +117,7 @@ void AudioPumpFrame() { AudioPumpSamples(kMixRate / 60); }
 bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why, const std::function<void()>& waiting) {
   AudioCaptureEnd();
   // Written by the thread that pumps the mixer: its own quit ends a wait too.
-  auto w = std::make_unique<WavWriter>(RunEndingForThisThread);
+  auto w = std::make_unique<WavWriter>(RunEnding);
   const OutputStatus s = w->Open(hostPath, kMixRate, kMixChannels, waiting);
   if (why) *why = {s, s == OutputStatus::kDone ? std::string() : w->Error()};
   if (s != OutputStatus::kDone) return false;

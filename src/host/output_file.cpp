@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "host/files.h"
-#include "host/message_queue.h"
 #include "host/termination_signals.h"
 
 namespace host {
@@ -156,7 +155,6 @@ bool OutputWait::Over() {
 void OutputWait::Pause() { ::poll(nullptr, 0, kStepMs); }
 
 bool RunEndingBySignal() { return TerminationSeen(); }
-bool RunEndingForThisThread() { return TerminationSeen() || CurrentThreadQuitRequested(); }
 
 OutputFile::~OutputFile() { Discard(); }
 

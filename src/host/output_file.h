@@ -47,10 +47,10 @@ struct OutputOutcome {
 };
 
 // Whether the run is ending for the thread that writes. The default is a
-// termination request (SIGTERM, SIGINT); a frame thread adds its own quit.
+// termination request (SIGTERM, SIGINT); a frame thread adds its own quit
+// (host::RunEnding in host/close_request.h).
 using EndingCheck = bool (*)();
 bool RunEndingBySignal();
-bool RunEndingForThisThread();
 
 // Tells when a wait on an output is over: nothing has moved for
 // kStallLimitMs, or the run is ending and about a second has passed since it
