@@ -350,12 +350,7 @@ void Append(ImageSource& f, uint64_t n, PooledBytes& out) {
     const size_t at = out.size();
     const size_t want = static_cast<size_t>(std::min(n, kAppendStep));
     out.resize(at + want);  // not cleared: the reads fill it
-    size_t got = 0;
-    while (got < want) {
-      const size_t k = f.Read(out.data() + at + got, want - got);
-      if (k == 0) break;
-      got += k;
-    }
+    const size_t got = ReadFully(f, out.data() + at, want);
     out.resize(at + got);
     if (got < want) return;
     n -= got;

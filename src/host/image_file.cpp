@@ -118,12 +118,7 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
   }
   PictureFile f(fd);
   uint8_t head[8];
-  size_t n = 0;
-  while (n < sizeof head) {
-    const size_t k = f.Read(head + n, sizeof head - n);
-    if (k == 0) break;
-    n += k;
-  }
+  const size_t n = ReadFully(f, head, sizeof head);
   f.Rewind();
   const ImageKind kind = ImageKindOf(head, n);
   bool ok = false;

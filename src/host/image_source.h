@@ -22,6 +22,10 @@ class ImageSource {
   virtual const std::string& Failure() const = 0;
 };
 
+// Reads up to `n` bytes into `buf`, as many as the source has: fewer only
+// where it ends or fails.
+size_t ReadFully(ImageSource& from, uint8_t* buf, size_t n);
+
 // A picture held in memory.
 class MemoryImageSource final : public ImageSource {
  public:

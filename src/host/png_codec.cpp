@@ -39,17 +39,6 @@ constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
 bool ChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
-// Reads up to `n` bytes, as many as the source has.
-size_t ReadFully(ImageSource& from, uint8_t* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const size_t k = from.Read(buf + got, n - got);
-    if (k == 0) break;
-    got += k;
-  }
-  return got;
-}
-
 // A PNG's chunks as its decoder reads them, without the ancillary chunks it
 // passes over (texts, times, EXIF and any it does not know), which the
 // format lets be of any length and number: they are skipped, not read.
