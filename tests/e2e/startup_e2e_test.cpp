@@ -131,17 +131,26 @@ TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
 }
 
 // A termination asked for while start-up converts a long sound effect (a
-// legal 30 MB WAV, which took seconds) ends the run within a couple of
-// seconds, in order and without an error: measured beside the same run
-// without the long sound, so that a slow build or a busy machine does not
-// count against it.
+// legal 30 MB WAV, whose whole load takes over ten times as long as a run of
+// the sample) ends the run soon, in order and without an error. "Soon" is
+// measured beside the same run without the long sound, and scales with it,
+// so that a slow build or a busy machine does not count against it.
 TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
   TempDir dir;
   e2e::CopySample(dir);
-  // The time from SIGTERM, sent a second into the run, to the run's end.
+  // The time from SIGTERM, sent as the run opens the sound, to the run's
+  // end. Waiting for the open rather than for a while makes sure the signal
+  // meets the load, not the start of a process that has not reached its
+  // handlers yet (on a loaded machine that can take longer than a second).
   auto endAfterTermination = [&dir](const char* what) {
+    const std::string sound = dir / "wave/sys00.wav";
+    const int watch = inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, sound.c_str(), IN_OPEN), 0);
     PlayerProcess p(dir.path(), {"--headless", "--frames", "100000"});
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    pollfd pfd{watch, POLLIN, 0};
+    EXPECT_EQ(poll(&pfd, 1, e2e::kHangGuardMs), 1) << what << ": the sound was never opened";
+    close(watch);
     EXPECT_TRUE(p.Running()) << what << "\n" << p.Stderr();
     p.Signal(SIGTERM);
     const auto asked = std::chrono::steady_clock::now();
@@ -171,7 +180,7 @@ TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
   }
   std::remove((dir / "Report_Game.txt").c_str());
   const auto longSound = endAfterTermination("a 30 MB sound effect");
-  EXPECT_LT(longSound, plain + std::chrono::seconds(2));
+  EXPECT_LT(longSound, 2 * plain + std::chrono::seconds(2));
   const std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.find("wave/sys00.wav"), std::string::npos) << report;
 }
