@@ -33,6 +33,10 @@ DecodedSound DecodeSound(const std::string& file) {
   DecodedSound d;
   host::WavPcm wav;
   d.error = host::ReadWavFile(host::ResolvePath(file), wav);
+  if (d.error == host::WavError::kGivenUp) {
+    d.givenUp = true;
+    return d;
+  }
   if (d.error != host::WavError::kNone) return d;
   // The buffer takes only what the card could: 8 or 16 bits, 1 or 2 channels,
   // a consistent block size and a frequency in 100..200000.

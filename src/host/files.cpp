@@ -149,8 +149,12 @@ struct ClosedAtEnd {
   ~ClosedAtEnd() { ::close(fd); }
 };
 
+// How much a whole read takes between looks at whether the run is ending.
+constexpr size_t kBytesPerEndingCheck = 4u << 20;
+
 template <class Bytes>
-bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing) {
+bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxBytes, bool& missing,
+                       bool (*ending)() = nullptr) {
   missing = false;
   OpenFailure why = OpenFailure::kNone;
   int fd = OpenRegularFile(hostPath, &why);
@@ -168,7 +172,12 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
   out.clear();
   out.reserve(static_cast<size_t>(std::min<long long>(st.st_size, maxBytes)));
   uint8_t buf[65536];
+  size_t sinceCheck = 0;
   for (;;) {
+    if (ending && sinceCheck >= kBytesPerEndingCheck) {
+      if (ending()) return false;
+      sinceCheck = 0;
+    }
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -177,14 +186,16 @@ bool ReadWholeFileInto(const std::string& hostPath, Bytes& out, long long maxByt
     if (n == 0) break;
     if (static_cast<long long>(out.size()) + n > maxBytes) return false;
     out.insert(out.end(), buf, buf + n);
+    sinceCheck += static_cast<size_t>(n);
   }
   return true;
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing) {
-  return ReadWholeFileInto(hostPath, out, maxBytes, missing);
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing,
+                   bool (*ending)()) {
+  return ReadWholeFileInto(hostPath, out, maxBytes, missing, ending);
 }
 
 bool ReadWholeFile(const std::string& hostPath, PooledBytes& out, long long maxBytes, bool& missing) {

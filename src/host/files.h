@@ -37,8 +37,11 @@ std::FILE* OpenRegularFileStream(const std::string& hostPath, const char* mode, 
 // Reads a regular file of at most `maxBytes` into `out`. False when it cannot
 // be read; `missing` then tells whether there is no such file (a folder or a
 // device under the name counts as none) rather than a file that is there but
-// cannot be opened or read, or is too large.
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing);
+// cannot be opened or read, or is too large. A long read asks `ending`
+// (when given) every few MB whether to go on, and fails when it says the run
+// is ending.
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, long long maxBytes, bool& missing,
+                   bool (*ending)() = nullptr);
 // The same into a buffer of the pixel allocator: a large file read and
 // dropped at once (a picture to decode) reuses memory rather than mapping
 // fresh pages.

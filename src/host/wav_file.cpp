@@ -1,9 +1,12 @@
 #include "host/wav_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "host/byte_order.h"
+#include "host/close_request.h"
 
 namespace host {
 namespace {
@@ -40,9 +43,9 @@ bool FindChunk(const uint8_t* b, size_t pos, size_t end, const char* id, size_t&
   return false;
 }
 
-}  // namespace
-
-WavError ParseWav(const uint8_t* b, size_t n, WavPcm& out) {
+// Parses the header into `out` (all but the samples) and finds the samples:
+// `size` bytes at `at`.
+WavError ParseHeader(const uint8_t* b, size_t n, WavPcm& out, size_t& at, size_t& size) {
   out = WavPcm();
   if (n < 12 || !IdIs(b, "RIFF") || !IdIs(b + 8, "WAVE")) return WavError::kNotRiff;
   const uint32_t riffSize = Le32(b + 4);
@@ -68,17 +71,37 @@ WavError ParseWav(const uint8_t* b, size_t n, WavPcm& out) {
   // header: its data run to the end of what is there.
   if (dataSize == kStreamingSize) dataSize = static_cast<uint32_t>(std::min<uint64_t>(riffEnd - data, kStreamingSize));
   if (dataSize == 0 || static_cast<uint64_t>(data) + dataSize > riffEnd) return WavError::kBadData;
-  out.data.assign(b + data, b + data + dataSize);
+  at = data;
+  size = dataSize;
   return WavError::kNone;
+}
+
+}  // namespace
+
+WavError ParseWav(const uint8_t* b, size_t n, WavPcm& out) {
+  size_t at = 0, size = 0;
+  const WavError err = ParseHeader(b, n, out, at, size);
+  if (err == WavError::kNone) out.data.assign(b + at, b + at + size);
+  return err;
 }
 
 WavError ReadWavFile(const std::string& hostPath, WavPcm& out) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(hostPath, bytes)) {
+  bool missing = false;
+  if (!ReadWholeFile(hostPath, bytes, kMaxWholeFileBytes, missing, RunEnding)) {
     out = WavPcm();
-    return WavError::kOpen;
+    return RunEnding() ? WavError::kGivenUp : WavError::kOpen;
   }
-  return ParseWav(bytes.data(), bytes.size(), out);
+  size_t at = 0, size = 0;
+  const WavError err = ParseHeader(bytes.data(), bytes.size(), out, at, size);
+  if (err != WavError::kNone) return err;
+  // The samples are moved to the front of what was read, in place.
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  bytes.resize(size);
+  // Not a small sound kept in the memory of a file made mostly of other chunks.
+  if (size < bytes.capacity() / 2) bytes.shrink_to_fit();
+  out.data = std::move(bytes);
+  return WavError::kNone;
 }
 
 WavWriter::~WavWriter() { Close(); }

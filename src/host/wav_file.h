@@ -19,6 +19,7 @@ enum class WavError {
   kBadFormat,  // a "fmt " chunk above 18 bytes, below 16, or cut short
   kNotPcm,     // format tag other than 1
   kBadData,    // no "data" chunk, an empty one, or one past the end
+  kGivenUp,    // the run ended while the file was read: no error, nothing to tell
 };
 
 struct WavPcm {
@@ -31,6 +32,9 @@ struct WavPcm {
 };
 
 WavError ParseWav(const uint8_t* bytes, size_t size, WavPcm& out);
+// Reads and parses a file, looking every few MB whether the run is ending
+// (host::RunEnding). The samples keep the bytes read: a long sound is not
+// held twice.
 WavError ReadWavFile(const std::string& hostPath, WavPcm& out);
 
 // A 16-bit PCM recording, written as it is played. The output may be a pipe

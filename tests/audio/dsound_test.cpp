@@ -2,7 +2,11 @@
 // turn, volumes, and the silent run without an output.
 #include "audio/dsound.h"
 
+#include <thread>
+
 #include "audio_test_util.h"
+#include "fixtures/proc_self.h"
+#include "host/message_queue.h"
 
 namespace audio_dsound_test {
 
@@ -218,6 +222,32 @@ TEST_F(DsTest, ChunksAreWalkedWithPadBytesAndAnExtendedHeader) {
   EXPECT_EQ(out[2], 20 * 256);
   EXPECT_EQ(out[4], 0);
   DS_ReleaseSound(s);
+}
+
+// A thread asked to quit (the program closing) stops a long sound's read
+// within a few MB: the 24 MB file is neither read whole nor converted, and
+// the load given up says nothing.
+TEST_F(DsTest, ALongSoundsReadStopsOnAThreadAskedToQuit) {
+  dir.Write("long.wav", MakeWav({}, Bytes(24u << 20, 0x40)));
+  dir.StartLog();
+  bool made = true;
+  long long read = -1;
+  std::thread loader([&] {
+    host::MessageQueue queue;
+    queue.BindToCurrentThread();
+    queue.PostQuit();
+    const long long before = fixture::BytesRead();
+    DSSOUNDDATA s;
+    made = DS_CreateSound(s, "long.wav", 1, 0);
+    read = fixture::BytesRead() - before;
+    queue.Unbind();
+  });
+  loader.join();
+  EXPECT_FALSE(made);
+  EXPECT_EQ(dir.Log(), "");
+  EXPECT_GE(read, 0);
+  EXPECT_LT(read, 8 << 20);
+  EXPECT_EQ(host::GetMixer().VoiceCount(), 0);
 }
 
 TEST_F(DsTest, WithoutAnOutputEveryOperationIsANoOpThatSucceeds) {
