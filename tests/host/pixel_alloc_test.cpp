@@ -30,12 +30,17 @@ bool AllEqual(const V& v, uint32_t word) {
   return std::all_of(v.begin(), v.end(), [&](uint32_t w) { return w == word; });
 }
 
-// Generous: a hang guard, not a timing.
+// Whether `done` was seen true within a generous hang guard (not a timing).
+// The moment it is seen counts: the process's mappings also move with other
+// threads' work, so a second look could catch a passing allocation.
 template <class F>
 bool WaitFor(F done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return done();
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 // The pool seen from the process's mappings: nothing kept, and the thread
@@ -69,11 +74,12 @@ bool Mapped(const void* p, size_t bytes) {
 }
 
 // A freed block is kept and handed out again, old pixels and all: a block
-// says it is zeroed only when it reads zero (fresh from the system, made
-// ready, or the untouched rest of a fresh mapping), and an uncleared buffer
-// is as long as asked and takes every word. Beside the freed block the ready
-// thread keeps blocks of its own: buffers are taken until one lies in the
-// freed memory, each checked.
+// says it is zeroed only when it reads zero (fresh from the system, or the
+// untouched rest of a fresh mapping), and an uncleared buffer is as long as
+// asked and takes every word. In a child process, which has no copy of the
+// ready thread: beside it, the thread could go on making blocks of just the
+// size asked for, which the pool hands out first, for as long as the test
+// took them. (Ready blocks are checked in ReadyBlocksServeAndDropCleanly.)
 TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
   const struct {
     size_t first, second;  // words of the freed buffer, of the next one
@@ -84,39 +90,47 @@ TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
       {1024 * 1024, 1024 * 1024 + 7},  // whole huge pages and a tail
       {64 * 1024, 48 * 1024},    // from the mapped size on
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
-    host::DropKeptPixelBlocks();
-    host::KeepPixelBlocks(64 * kMB);
-    for (bool sparse : {false, true}) {
-      const char* old = nullptr;
-      {
-        host::PixelBuffer<uint32_t> used;
-        // The first is fresh from the system or made ready; the second may
-        // take what the first round's buffers left.
-        const bool zeroed = used.Allocate(c.first);
-        EXPECT_TRUE(zeroed || sparse);
-        EXPECT_TRUE(!zeroed || AllEqual(used, 0u));
-        std::fill(used.begin(), used.end(), 0xDEADBEEFu);
-        old = reinterpret_cast<const char*>(used.data());
+  EmptyPool();  // the ready thread started here and idle: it holds no lock at the fork
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+      host::DropKeptPixelBlocks();
+      host::KeepPixelBlocks(64 * kMB);
+      for (bool sparse : {false, true}) {
+        const char* old = nullptr;
+        {
+          host::PixelBuffer<uint32_t> used;
+          // The first is fresh from the system; the second may take what the
+          // first round's buffers left.
+          const bool zeroed = used.Allocate(c.first);
+          EXPECT_TRUE(zeroed || sparse);
+          EXPECT_TRUE(!zeroed || AllEqual(used, 0u));
+          std::fill(used.begin(), used.end(), 0xDEADBEEFu);
+          old = reinterpret_cast<const char*>(used.data());
+        }
+        const char* const oldEnd = old + c.first * sizeof(uint32_t);
+        std::vector<host::PixelBuffer<uint32_t>> taken;
+        bool reused = false;
+        for (size_t bytes = 0; !reused && bytes < 256 * kMB; bytes += c.second * sizeof(uint32_t)) {
+          host::PixelBuffer<uint32_t>& next = taken.emplace_back();
+          const bool zeroed = next.Allocate(c.second, sparse);
+          EXPECT_TRUE(!zeroed || AllEqual(next, 0u)) << "said zeroed, holds old pixels";
+          const char* const at = reinterpret_cast<const char*>(next.data());
+          reused = at < oldEnd && old < at + c.second * sizeof(uint32_t);
+        }
+        EXPECT_TRUE(reused) << "the freed block was not handed out again";
       }
-      const char* const oldEnd = old + c.first * sizeof(uint32_t);
-      std::vector<host::PixelBuffer<uint32_t>> taken;
-      bool reused = false;
-      for (size_t bytes = 0; !reused && bytes < 256 * kMB; bytes += c.second * sizeof(uint32_t)) {
-        host::PixelBuffer<uint32_t>& next = taken.emplace_back();
-        const bool zeroed = next.Allocate(c.second, sparse);
-        EXPECT_TRUE(!zeroed || AllEqual(next, 0u)) << "said zeroed, holds old pixels";
-        const char* const at = reinterpret_cast<const char*>(next.data());
-        reused = at < oldEnd && old < at + c.second * sizeof(uint32_t);
-      }
-      EXPECT_TRUE(reused) << "the freed block was not handed out again";
+      Uncleared whole(c.second);
+      std::fill(whole.begin(), whole.end(), 1u);
+      EXPECT_TRUE(AllEqual(whole, 1u));
     }
-    Uncleared whole(c.second);
-    std::fill(whole.begin(), whole.end(), 1u);
-    EXPECT_TRUE(AllEqual(whole, 1u));
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
   }
-  host::DropKeptPixelBlocks();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are above";
 }
 
 // The memory kept for reuse stays within the bound the last scene set (the
@@ -296,7 +310,11 @@ TEST(PixelAlloc, WhatSparesHugePagesIsBounded) {
 // is served by giving them back. In a child process: the limit is the
 // process's own.
 TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
-  host::DropKeptPixelBlocks();  // the ready thread holds no lock at the fork
+  // The ready thread started in this process and idle: it holds no lock at
+  // the fork, and the child, which has no copy of it, keeps only the blocks
+  // the test frees (a thread started in the child would fill the bound with
+  // blocks of its own, and the freed ones would be given back).
+  EmptyPool();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
