@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/exit_status.h"
 #include "core/log.h"
 #include "draw/anim_seq.h"
 #include "host/close_request.h"
@@ -33,6 +34,8 @@ class PlayCheckedAccess : public ::testing::Test {
   }
   void TearDown() override {
     InitReportLog("");
+    // A bad index ends the run as an error: the next test starts a run of its own.
+    ResetExitStatus();
     std::filesystem::remove_all(dir);
   }
   std::string Report() const {

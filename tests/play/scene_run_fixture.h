@@ -66,6 +66,7 @@ class SceneRun : public ::testing::Test {
   }
 
   void SetUp() override {
+    ResetExitStatus();  // whatever ran before, this run starts without an error
     m_old = std::filesystem::current_path();
     char tmpl[] = "/tmp/tw_end_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
