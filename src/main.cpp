@@ -28,23 +28,8 @@ void RemoveStaleTempFilesAtStart(const AppOptions& options) {
   host::RemoveStaleOutputTempFiles(options.audioOut);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // First of all: from here on SIGTERM and SIGINT only raise the flag that
-  // the orderly shutdown reads, and a reader of standard output that goes
-  // away (--help piped into a pager) or a file at the file-size limit fails
-  // a write instead of ending the run by a signal. What comes before this
-  // line (the dynamic loader, the libraries' own start-up) stays exposed: a
-  // signal there still ends the process by its default action.
-  host::InstallTerminationSignals();
-  host::IgnoreWriteSignals();
-  // Before any file is opened: a closed standard stream's number must not
-  // go to a file of ours.
-  host::OpenStandardStreams();
-  // Before any thread allocates: the address space the player needs grows
-  // with its work, not with the limit it runs under.
-  host::UseOneMallocArena();
+// The run itself: the status its orderly end leaves.
+int Run(int argc, char** argv) {
   AppOptions options;
   int status = ParseCommandLine(argc, argv, options);
   if (status >= 0) return status;
@@ -59,4 +44,28 @@ int main(int argc, char** argv) {
     HandleThreadException("main");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all: from here on SIGTERM, SIGINT and SIGHUP only raise the
+  // flag that the orderly shutdown reads, and a reader of standard output
+  // that goes away (--help piped into a pager) or a file at the file-size
+  // limit fails a write instead of ending the run by a signal. What comes
+  // before this line (the dynamic loader, the libraries' own start-up) stays
+  // exposed: a signal there still ends the process by its default action.
+  host::InstallTerminationSignals();
+  host::IgnoreWriteSignals();
+  // Before any file is opened: a closed standard stream's number must not
+  // go to a file of ours.
+  host::OpenStandardStreams();
+  // Before any thread allocates: the address space the player needs grows
+  // with its work, not with the limit it runs under.
+  host::UseOneMallocArena();
+  const int status = Run(argc, argv);
+  // Everything is closed and said: a run asked to end by a signal now ends
+  // by it, whatever its status, so that its caller sees what ended it.
+  host::EndBySignalIfAsked();
+  return status;
 }

@@ -374,6 +374,7 @@ int AppMain(const AppOptions& options) {
   // a FIFO waits for its reader before anything starts.
   if (!options.audioOut.empty()) BeginRecording(options.audioOut);
 
+  MarkStartUpCut(false);
   bool started = false;
   try {
     started = AppInit(options.stageFile.c_str(), showCode);
@@ -384,6 +385,9 @@ int AppMain(const AppOptions& options) {
     FailedStart();
     return 1;
   }
+  // A signal during the start-up made its loads give way: it goes on to the
+  // orderly end, and no frame it shows on the way is a screenshot.
+  MarkStartUpCut(host::TerminationSeen());
   // The offscreen driver reports no focus: a headless run is active from the start.
   if (options.headless) bAppActive.store(1, std::memory_order_release);
 

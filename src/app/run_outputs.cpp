@@ -1,5 +1,6 @@
 #include "app/run_outputs.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,14 @@
 #include "host/frame_mailbox.h"
 #include "host/png_file.h"
 #include "host/termination_signals.h"
+
+namespace {
+// Set by the window thread when the start-up is over, read by whichever
+// thread shows the frames that follow.
+std::atomic<bool> gStartUpCut{false};
+}  // namespace
+
+void MarkStartUpCut(bool cut) { gStartUpCut.store(cut, std::memory_order_release); }
 
 void TellOutputOutcome(const host::OutputOutcome& outcome) {
   switch (outcome.status) {
@@ -35,6 +44,12 @@ void TellWaitingForReader(const std::string& file) {
 void SaveShownFrame(const std::string& file, host::EndingCheck ending) {
   if (RunEndedInError()) {
     TellOutputOutcome({host::OutputStatus::kDropped, file + ": not written: the run ended in an error"});
+    return;
+  }
+  // Its loads were given up: a frame shown now lacks what they were to
+  // bring (a black screen where the title would be).
+  if (gStartUpCut.load(std::memory_order_acquire)) {
+    TellOutputOutcome({host::OutputStatus::kAbandoned, file + ": not written: the run was asked to end during its start-up"});
     return;
   }
   std::vector<uint32_t> pixels;

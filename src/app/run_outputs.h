@@ -20,7 +20,12 @@ void TellWaitingForReader(const std::string& file);
 // The last presented frame as a PNG file; `ending` says when a wait on the
 // file is to be given up (host::RunEnding on a frame thread).
 // Not written when the run has ended in an error.
+// Not written either after a start-up that the run's end cut short
+// (MarkStartUpCut): what it shows is no picture of the game.
 void SaveShownFrame(const std::string& file, host::EndingCheck ending);
+// Whether the run was asked to end before its start-up finished: set once
+// the start-up is over, for the screenshots that follow.
+void MarkStartUpCut(bool cut);
 // At the end: each (frame, file) shot of --screenshot-at whose frame came
 // after the last one shown (`shown` frames), named with why it was not
 // written.

@@ -11,6 +11,7 @@
 #include "host/audio_mixer.h"
 #include "host/close_request.h"
 #include "host/fluid_synth.h"
+#include "host/termination_signals.h"
 #include "host/wav_file.h"
 
 namespace host {
@@ -133,6 +134,9 @@ OutputOutcome AudioCaptureEnd(bool runFailed) {
   gCapturing.store(false, std::memory_order_release);
   const OutputStatus s = runFailed ? gCapture->Drop("the run ended in an error") : gCapture->Close();
   OutputOutcome outcome{s, s == OutputStatus::kDone ? std::string() : gCapture->Error()};
+  // Whole as a file, but not the whole run: the signal cut it where it came.
+  if (s == OutputStatus::kDone && TerminationSeen())
+    outcome = {OutputStatus::kAbandoned, gCapture->Name() + ": cut short: the run was asked to end"};
   delete gCapture;
   gCapture = nullptr;
   return outcome;

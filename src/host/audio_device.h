@@ -59,6 +59,8 @@ void AudioPumpSamples(int frames);
 // to call twice. With `runFailed` (the run ended in an error) the recording
 // is not published: a new file or a replacement is dropped and the name keeps
 // what it held; one written in place, a pipe or a device is left unfinished.
+// A recording that a termination signal cut keeps what was recorded under
+// its name, and End says so (kAbandoned: the run did not fail).
 bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why = nullptr,
                        const std::function<void()>& waiting = {});
 OutputOutcome AudioCaptureEnd(bool runFailed = false);

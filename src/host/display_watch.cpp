@@ -1,6 +1,7 @@
 #include "host/display_watch.h"
 
 #include "host/fluid_synth.h"
+#include "host/termination_signals.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -35,6 +36,9 @@ extern "C" int OnXIoError(Display*) {
   }
   StopSequencerSynthPreparation();
   std::fflush(nullptr);
+  // A desktop that ends signals its programs and drops their display: a run
+  // asked to end by the signal still ends by it.
+  EndBySignalIfAsked();
   _exit(1);
 }
 

@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -58,7 +61,8 @@ bool MayFollow(const std::string& folder, const struct stat& link) {
 // followed, as open() follows them, to a name that is no link, which need not
 // exist yet (a dangling link names the file to create). `proc` when a link is
 // one of /proc's (/dev/stdout, /proc/self/fd/N): it leads to a file that is
-// open somewhere, which can only be written in place. 0 or an errno.
+// open somewhere, which can only be written in place; `out` is then that
+// link. 0 or an errno.
 int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
   std::string name = hostPath;
   proc = false;
@@ -77,7 +81,7 @@ int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
     struct statfs fs;
     if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
       proc = true;
-      out = hostPath;
+      out = name;
       return 0;
     }
     if (!MayFollow(folder, st)) return EACCES;
@@ -110,15 +114,27 @@ bool Replaceable(const std::string& target, const struct stat& st) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// The standard stream (0, 1, 2) a name stands for, or -1: the names by which
-// a command line means one (/dev/stdout, /dev/fd/1, /proc/self/fd/1).
-int StandardStreamNamed(const std::string& hostPath) {
-  static const char* const kNames[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
-  for (int fd = 0; fd <= 2; ++fd) {
-    const std::string n = std::to_string(fd);
-    if (hostPath == kNames[fd] || hostPath == "/dev/fd/" + n || hostPath == "/proc/self/fd/" + n) return fd;
-  }
-  return -1;
+// The standard stream (0, 1, 2) of this process that the descriptor link
+// `procLink` of /proc stands for, or -1. The link is taken for what it is,
+// not for how it is spelled: its folder, every link in it resolved, is the
+// descriptor folder of a process or thread ("/proc/PID/fd",
+// "/proc/PID/task/TID/fd") whose thread group is this process.
+int StandardStreamLink(const std::string& procLink) {
+  const size_t slash = procLink.rfind('/');
+  const std::string number = procLink.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (number.size() != 1 || number[0] < '0' || number[0] > '2') return -1;
+  const std::unique_ptr<char, void (*)(void*)> folder(::realpath(FolderOf(procLink).c_str(), nullptr), std::free);
+  if (!folder) return -1;
+  const std::string fds = folder.get();
+  if (fds.size() < 3 || fds.compare(fds.size() - 3, 3, "/fd") != 0) return -1;
+  std::FILE* f = std::fopen((FolderOf(fds) + "/status").c_str(), "re");
+  if (!f) return -1;
+  long group = -1;
+  char line[256];
+  while (group < 0 && std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "Tgid:", 5) == 0) group = std::strtol(line + 5, nullptr, 10);
+  std::fclose(f);
+  return group == static_cast<long>(::getpid()) ? number[0] - '0' : -1;
 }
 
 }  // namespace
@@ -209,17 +225,20 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   m_path = hostPath;
   m_error.clear();
   if (hostPath.empty()) return Fail(ENOENT);
-  // The stream has /dev/null on it now (OpenStandardStreams): what was
-  // written there would be lost without a word.
-  static const char* const kStreams[] = {"standard input", "standard output", "standard error"};
-  if (const int fd = StandardStreamNamed(hostPath); fd >= 0 && StandardStreamWasClosed(fd)) {
-    m_error = hostPath + ": " + kStreams[fd] + " is closed";
-    return OutputStatus::kFailed;
-  }
   std::string target;
   bool proc = false;
   if (const int err = FinalName(hostPath, target, proc)) return Fail(err);
-  if (proc) return OpenInPlace(hostPath, target, waiting);
+  if (proc) {
+    // A standard stream closed at start has /dev/null on it now
+    // (OpenStandardStreams): what was written there would be lost without
+    // a word.
+    static const char* const kStreams[] = {"standard input", "standard output", "standard error"};
+    if (const int fd = StandardStreamLink(target); fd >= 0 && StandardStreamWasClosed(fd)) {
+      m_error = hostPath + ": " + kStreams[fd] + " is closed";
+      return OutputStatus::kFailed;
+    }
+    return OpenInPlace(hostPath, hostPath, waiting);
+  }
   struct stat st;
   const bool there = ::stat(target.c_str(), &st) == 0;
   if (!there && errno != ENOENT) return Fail(errno);

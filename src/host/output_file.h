@@ -102,6 +102,8 @@ class OutputFile {
   // kDropped, with words that say whether the name was left as it was or cut.
   OutputStatus Drop(const char* why);
   bool IsOpen() const { return m_fd >= 0; }
+  // The name the output was opened by, as given.
+  const std::string& Name() const { return m_path; }
 
   // Why the last step that was not done failed or was given up, naming the file.
   const std::string& Error() const { return m_error; }

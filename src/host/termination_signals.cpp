@@ -1,10 +1,12 @@
 #include "host/termination_signals.h"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -12,6 +14,7 @@ namespace {
 std::atomic<int> gRequested{0};
 std::atomic<int> gSeen{0};
 std::atomic<long long> gMoment{0};  // 0 until the run is asked to end
+std::atomic<int> gSignal{0};        // the first termination signal, 0 until one comes
 static_assert(std::atomic<int>::is_always_lock_free, "the signal flag must be lock-free");
 static_assert(std::atomic<long long>::is_always_lock_free, "the moment is set in a signal handler");
 
@@ -23,9 +26,13 @@ long long MarkMoment() {
   return gMoment.compare_exchange_strong(none, now) ? now : none;
 }
 
-extern "C" void OnTerminationSignal(int) {
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void OnTerminationSignal(int sig) {
   const int saved = errno;
   MarkMoment();
+  int none = 0;
+  gSignal.compare_exchange_strong(none, sig);
   gSeen.store(1, std::memory_order_relaxed);
   gRequested.store(1, std::memory_order_relaxed);
   errno = saved;
@@ -49,8 +56,30 @@ void InstallTerminationSignals() {
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
+  for (const int sig : kTerminationSignals) {
+    struct sigaction was;
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+int TerminationSignal() { return gSignal.load(std::memory_order_relaxed); }
+
+void EndBySignalIfAsked() {
+  const int sig = TerminationSignal();
+  if (sig == 0) return;
+  // The default action ends the process without flushing stdio's buffers.
+  std::fflush(nullptr);
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
 }
 
 bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }

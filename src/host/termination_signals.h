@@ -1,12 +1,18 @@
 #pragma once
-// SIGTERM and SIGINT become the orderly shutdown: the handlers only raise a
-// flag, and the window thread turns it into a posted close.
+// SIGTERM, SIGINT and SIGHUP become the orderly shutdown: the handlers only
+// raise a flag, and the window thread turns it into a posted close. Once
+// that end is over, the process ends by the signal that asked for it
+// (EndBySignalIfAsked), as careful tools do, so that a calling shell knows:
+// a script's loop stops at Ctrl-C, and `player && next` does not go on.
 namespace host {
 
 // Installed without SA_RESTART: a call blocked in the system (an open of a
 // FIFO given for an output, a write to a full pipe) returns EINTR, so the
 // request is seen and the run ends in order. Loops that retry on EINTR stop
-// retrying once TerminationRequested() says so.
+// retrying once TerminationRequested() says so. A signal that was ignored
+// when the program started stays ignored (a run under nohup keeps running
+// when its terminal closes; a shell's background job is not stopped by the
+// terminal's Ctrl-C).
 void InstallTerminationSignals();
 // True once per received signal burst: the flag is cleared by the call.
 bool TakeTerminationRequest();
@@ -19,9 +25,15 @@ void RaiseTerminationRequest();
 // an output that starts after the window thread took the request still sees
 // that the run is ending.
 bool TerminationSeen();
+// The first of those signals the run received (SIGTERM, SIGINT, SIGHUP), or 0.
+int TerminationSignal();
+// Ends the process by TerminationSignal(), its default action restored, once
+// standard output and error are flushed; returns (doing nothing) when no
+// signal came. Called last, when the orderly end has said all it had to.
+void EndBySignalIfAsked();
 
 // The moment the run was asked to end, in CLOCK_MONOTONIC milliseconds (never
-// 0): the first SIGTERM or SIGINT, or RaiseTerminationRequest. An end that
+// 0): the first termination signal, or RaiseTerminationRequest. An end that
 // comes with no request (a frame thread's own quit) has no such moment; the
 // first caller that sees that end marks it here. One moment for the process,
 // never moved once set, so that every wait it bounds ends by the same time.

@@ -61,6 +61,7 @@ class WavWriter {
   // of an earlier failed write.
   OutputStatus Drop(const char* why);
   const std::string& Error() const { return m_out.Error(); }
+  const std::string& Name() const { return m_out.Name(); }
 
  private:
   OutputFile m_out;

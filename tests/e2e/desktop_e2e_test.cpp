@@ -109,8 +109,9 @@ TEST(DesktopE2E, TerminationEndsAnOpenBox) {
   ASSERT_NE(window, 0u) << p.Stderr();
   ASSERT_TRUE(WaitForColour(x, window, kDialogFace, 2000, e2e::kHangGuardMs)) << p.Stderr();
   p.Signal(SIGTERM);
-  // The box ends with its default answer and the failed start ends the run.
-  EXPECT_EQ(p.Wait(), 1) << p.Stderr();
+  // The box ends with its default answer, the failed start ends the run,
+  // and the signal the process.
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
 }
 
 // Where the window's client area settles after the window manager placed it.
@@ -150,7 +151,7 @@ TEST(DesktopE2E, WindowStaysWhereItWasUnderAWindowManager) {
       EXPECT_EQ(cy, firstY);
     }
     p.Signal(SIGTERM);
-    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+    ASSERT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
   }
 }
 
@@ -169,8 +170,7 @@ TEST(DesktopE2E, StartDialogWindowHasTheGameTitleAndAFixedSize) {
   EXPECT_EQ(x.Title(window), "Meadow Run");
   EXPECT_TRUE(x.FixedSize(window));
   p.Signal(SIGTERM);  // closing the dialog ends the start, in order
-  int status = p.Wait();
-  EXPECT_TRUE(status == 0 || status == 1) << status << p.Stderr();
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
 }
 
 // No sound device: the run goes on silent, says so once in the report log,
@@ -207,7 +207,7 @@ TEST(DesktopE2E, FullScreenCoversTheDisplay) {
   EXPECT_EQ(w, 1024);  // the server's screen
   EXPECT_EQ(h, 768);
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
 }
 
 // Before the game window exists the player's boxes come in a small window of
@@ -258,7 +258,7 @@ TEST(DesktopE2E, BoxesBeforeTheGameWindowHaveAWindowOfTheirOwn) {
   }
   EXPECT_TRUE(first.Running());  // "No": the first player goes on
   first.Signal(SIGTERM);
-  EXPECT_EQ(first.Wait(), 0) << first.Stderr();
+  EXPECT_EQ(first.Wait(), 128 + SIGTERM) << first.Stderr();
 }
 
 TEST(DesktopE2E, NoDisplayIsAClearErrorAtOnce) {
@@ -316,7 +316,7 @@ TEST(DesktopE2E, TerminationEndsTheF1ChooserInOrder) {
   PlayerProcess p(dir.path(), {"--input", dir / "f1.txt"}, env);
   ASSERT_TRUE(OpenF1ChooserWithNobodyThere(x, p)) << p.Stderr();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kCloseGuard), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(kCloseGuard), 128 + SIGTERM) << p.Stderr();
   EXPECT_TRUE(ReplayFolder(dir).empty());
 }
 
@@ -376,7 +376,7 @@ TEST(DesktopE2E, RankingByF3AsksForTheNameInTheWindow) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(std::filesystem::exists(dir / "user_data/free/goal.rkg"));
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
 }
 
 }  // namespace e2e_desktop_e2e_test

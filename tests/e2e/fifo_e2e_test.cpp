@@ -112,7 +112,7 @@ TEST(FifoE2E, AFifoInPlaceOfAFileIsRefusedAsThatFile) {
 // anything starts, and the player says that it waits for the writer, as it
 // says for an output's reader. The writer's script is then read (here one
 // that is no script: refused with its line, status 2); a termination request
-// while the player waits ends the run in order, with status 0.
+// while the player waits ends the run in order, then by the signal.
 TEST(FifoE2E, AnInputFifoWaitsForItsWriterAndSaysSo) {
   for (const bool writerComes : {true, false}) {
     SCOPED_TRACE(writerComes ? "a writer comes" : "a termination request comes");
@@ -133,7 +133,7 @@ TEST(FifoE2E, AnInputFifoWaitsForItsWriterAndSaysSo) {
           << p.Stderr();
     } else {
       p.Signal(SIGTERM);
-      EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+      EXPECT_EQ(p.Wait(kGuard), 128 + SIGTERM) << p.Stderr();
     }
     // Said once, however long the wait.
     const std::string err = p.Stderr();
@@ -197,13 +197,14 @@ bool WaitFor(PlayerProcess& p, Done done) {
 
 // Every output option, to a FIFO whose reader never comes, never reads or
 // goes away after the first bytes. No wait holds the run for ever: a
-// termination request ends it in order (status 0, the file said to be
-// unwritten), a reader that went away is a failed write (status 1, said, and
-// never the signal's status). Without a request, a reader that takes nothing
+// termination request ends it in order (the file said to be unwritten) and
+// then by the signal, a reader that went away is a failed write (status 1,
+// said, and never the signal's status). Without a request, a reader that takes nothing
 // for seconds gets the output given up, said, and the game plays on to its
 // last frame: a failed output (status 1).
 TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
   enum Reader { kNoReader, kStalled, kGoesAway };
+  constexpr int kSignalled = 128 + SIGTERM;  // as the caller sees a run ended by SIGTERM
   struct Case {
     const char* name;
     std::vector<std::string> args;  // "PIPE" stands for the FIFO
@@ -213,23 +214,23 @@ TEST(FifoE2E, AnOutputPipeNeverHoldsTheRun) {
     bool byItself = false;  // no termination request: the run ends at its frame limit
   } cases[] = {
       // The last frame at the end, written by the window thread.
-      {"--screenshot, no reader", {"--frames", "3", "--screenshot", "PIPE"}, kNoReader, 0,
+      {"--screenshot, no reader", {"--frames", "3", "--screenshot", "PIPE"}, kNoReader, kSignalled,
        "not written: no reader came"},
-      {"--screenshot, stalled", {"--frames", "3", "--screenshot", "PIPE"}, kStalled, 0, "left unfinished"},
+      {"--screenshot, stalled", {"--frames", "3", "--screenshot", "PIPE"}, kStalled, kSignalled, "left unfinished"},
       {"--screenshot, gone", {"--frames", "3", "--screenshot", "PIPE"}, kGoesAway, 1, "the reader went away"},
       // A frame during the run, written by the game thread, which the
       // shutdown joins.
-      {"--screenshot-at, no reader", {"--frames", "100000", "--screenshot-at", "2", "PIPE"}, kNoReader, 0,
+      {"--screenshot-at, no reader", {"--frames", "100000", "--screenshot-at", "2", "PIPE"}, kNoReader, kSignalled,
        "not written: no reader came"},
-      {"--screenshot-at, stalled", {"--frames", "100000", "--screenshot-at", "2", "PIPE"}, kStalled, 0,
+      {"--screenshot-at, stalled", {"--frames", "100000", "--screenshot-at", "2", "PIPE"}, kStalled, kSignalled,
        "left unfinished"},
       {"--screenshot-at, gone", {"--frames", "6", "--screenshot-at", "2", "PIPE"}, kGoesAway, 1,
        "the reader went away"},
       // The recording: opened before the project loads, written every frame
       // by the game thread while other threads play sounds.
-      {"--audio-out, no reader", {"--frames", "3", "--audio-out", "PIPE"}, kNoReader, 0,
+      {"--audio-out, no reader", {"--frames", "3", "--audio-out", "PIPE"}, kNoReader, kSignalled,
        "not written: no reader came"},
-      {"--audio-out, stalled", {"--frames", "100000", "--audio-out", "PIPE"}, kStalled, 0, "left unfinished"},
+      {"--audio-out, stalled", {"--frames", "100000", "--audio-out", "PIPE"}, kStalled, kSignalled, "left unfinished"},
       {"--audio-out, gone", {"--frames", "30", "--audio-out", "PIPE"}, kGoesAway, 1, "the reader went away"},
       // Nobody asks the run to end.
       {"--screenshot, no reader, by itself", {"--frames", "30", "--screenshot", "PIPE"}, kNoReader, 1,
@@ -370,8 +371,8 @@ TEST(FifoE2E, AReaderThatKeepsReadingSlowlyGetsTheWholeRecording) {
 // A reader that takes one byte every half second through a one-page pipe
 // keeps the recording's stall rule satisfied for ever (each byte taken is
 // progress), but not a run asked to end: one termination request gives the
-// recording up about a second later, and the run ends in order (status 0),
-// saying so.
+// recording up about a second later, and the run ends in order, saying so,
+// then by the signal.
 TEST(FifoE2E, ATerminationEndsARunWhoseReaderTrickles) {
   TempDir dir;
   const std::string fifo = dir / "pipe";
@@ -404,7 +405,7 @@ TEST(FifoE2E, ATerminationEndsARunWhoseReaderTrickles) {
     WaitFor(p, [&] { return taken >= before + 3; });
     const auto signalled = std::chrono::steady_clock::now();
     p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+    EXPECT_EQ(p.Wait(kGuard), 128 + SIGTERM) << p.Stderr();
     // About a second asked for: a bound well short of the 5 s stall rule, so
     // that neither the trickle nor that rule could have ended it.
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3)) << p.Stderr();
@@ -449,7 +450,7 @@ TEST(FifoE2E, ATerminationEndsEveryWaitingOutputWithinASecond) {
   const std::string last = shot + ": not written: no reader came before the run ended";
   WaitFor(p, [&] { return p.Stderr().find(last) != std::string::npos; });
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(1500)) << p.Stderr();
-  EXPECT_EQ(p.Wait(kGuard), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(kGuard), 128 + SIGTERM) << p.Stderr();
   EXPECT_NE(p.Stderr().find(recording + ": left unfinished: the run ended"), std::string::npos) << p.Stderr();
   EXPECT_NE(p.Stderr().find(last), std::string::npos) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();

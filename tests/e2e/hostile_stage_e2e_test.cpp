@@ -565,7 +565,8 @@ TEST_F(HostileStage, CloseRequestDuringTheStartEndsTheRunInOrder) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       p.Signal(SIGTERM);
-      EXPECT_EQ(p.Wait(c.whileGrowing ? kCloseGuard : std::chrono::milliseconds(kHangGuardMs)), 0) << p.Stderr();
+      EXPECT_EQ(p.Wait(c.whileGrowing ? kCloseGuard : std::chrono::milliseconds(kHangGuardMs)), 128 + SIGTERM)
+          << p.Stderr();
     }
   }
 }

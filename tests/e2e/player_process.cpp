@@ -151,6 +151,9 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
     int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    // As a terminal starts it, whatever this test runner inherited (a
+    // shell's background job ignores SIGINT): the runs are signalled.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
     for (const ResourceLimit& l : limits) {
       const rlimit rl{static_cast<rlim_t>(l.bytes), static_cast<rlim_t>(l.bytes)};
       if (setrlimit(l.resource, &rl) != 0) _exit(126);

@@ -46,7 +46,7 @@ TEST(PlayerWait, ARunThatKeepsPresentingIsWaitedForPastTheLimit) {
   const auto start = std::chrono::steady_clock::now();
   const int status = p.Wait(20s);
   holder.join();
-  EXPECT_EQ(status, 0) << p.Stderr();
+  EXPECT_EQ(status, 128 + SIGTERM) << p.Stderr();
   EXPECT_GT(std::chrono::steady_clock::now() - start, 20s);
 }
 

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -146,22 +148,73 @@ TEST(ShellE2E, ReportLogThatCannotBeCreatedEndsTheRun) {
   EXPECT_TRUE(ReadFile(dir / "player.lock").empty());  // it ended before taking the single instance
 }
 
-TEST(ShellE2E, SigtermEndsInOrder) {
+// Each of the three ends the run in order (the recording takes its name,
+// no temporary file stays, the cut is said), and then ends the process by
+// the signal itself, so that its caller knows what ended it.
+TEST(ShellE2E, TerminationSignalsEndInOrderThenByTheSignal) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    PlayerProcess p(dir.path(), {"--headless", "--audio-out", "rec.wav"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+    while (p.Running() && p.Frames() < 10 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(p.Running()) << p.Stderr();
+    p.Signal(sig);
+    EXPECT_EQ(p.Wait(), 128 + sig) << p.Stderr();
+    EXPECT_EQ(ReadFile(dir / "rec.wav").substr(0, 4), "RIFF");
+    EXPECT_NE(p.Stderr().find(dir / "rec.wav: cut short: the run was asked to end"), std::string::npos)
+        << p.Stderr();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
+  }
+}
+
+// Ctrl-C in a terminal signals the whole foreground group: the shell that
+// runs a script of runs and the run. A shell goes on with its script when
+// the run exits normally (it takes the signal as handled); the run ends by
+// the signal, so the script stops at the first run.
+TEST(ShellE2E, CtrlCStopsAScriptOfRuns) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
-  PlayerProcess p(dir.path(), {"--headless"});
-  ASSERT_TRUE(WaitForLockHolder(dir / "player.lock", e2e::kHangGuardMs));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(p.Running()) << p.Stderr();
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+  const std::string player = e2e::PlayerPath();
+  const std::string run = "'" + player + "' --headless --frames 100000";
+  const std::string script = "export TW_LOCK_FILE='" + (dir / "player.lock") + "'; cd '" + dir.path() + "' && " +
+                             run + "; " + run + "; echo after";
+  const std::string out = dir / "script.out";
+  const pid_t shell = fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    setpgid(0, 0);  // a group of its own, as a terminal's foreground job
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+    execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(shell, shell);
+  ASSERT_TRUE(WaitForLockHolder(dir / "player.lock", e2e::kHangGuardMs)) << ReadFile(out);
+  kill(-shell, SIGINT);
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+  pid_t ended = 0;
+  while ((ended = waitpid(shell, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
+    kill(-shell, SIGKILL);
+    waitpid(shell, &status, 0);
+    FAIL() << "the script went on: " << ReadFile(out);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << "\n" << ReadFile(out);
+  EXPECT_EQ(ReadFile(out).find("after"), std::string::npos) << ReadFile(out);
 }
 
 // A termination request that comes before the shell starts (here while a
 // complaint about the command line waits on a full pipe of standard error,
-// whose reader takes nothing) ends the run with its status, not by the
-// signal: the handler is the first thing the player installs.
-TEST(ShellE2E, SigtermBeforeTheShellStartsEndsInOrder) {
+// whose reader takes nothing) ends the process by the signal too: the
+// caller asked for the end, and a script must not go on.
+TEST(ShellE2E, SigtermBeforeTheShellStartsEndsByTheSignal) {
   TempDir dir;
   int pipeEnds[2];
   ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
@@ -179,6 +232,7 @@ TEST(ShellE2E, SigtermBeforeTheShellStartsEndsInOrder) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     dup2(pipeEnds[1], 2);
+    signal(SIGTERM, SIG_DFL);
     execl(player.c_str(), player.c_str(), "--no-such-option", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -193,9 +247,7 @@ TEST(ShellE2E, SigtermBeforeTheShellStartsEndsInOrder) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   close(pipeEnds[0]);
-  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);  // a bad command line
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
@@ -225,7 +277,7 @@ TEST(ShellE2E, SecondInstanceAsksAndRestarts) {
   EXPECT_TRUE(first.Running());
 
   PlayerProcess yes(dir2.path(), {"--headless", "--frames", "5"}, {lock, "TW_BOX_ANSWERS=yes"});
-  EXPECT_EQ(first.Wait(), 0);  // ended in order by the restart
+  EXPECT_EQ(first.Wait(), 128 + SIGTERM);  // ended in order by the restart's signal
   EXPECT_EQ(yes.Wait(), 0) << yes.Stderr();
   EXPECT_NE(ReadFile(dir2 / "Report_Game.txt").find("App : ver 816"), std::string::npos);
 }

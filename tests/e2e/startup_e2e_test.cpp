@@ -132,9 +132,11 @@ TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
 
 // A termination asked for while start-up converts a long sound effect (a
 // legal 30 MB WAV, whose whole load takes over ten times as long as a run of
-// the sample) ends the run soon, in order and without an error. "Soon" is
-// measured beside the same run without the long sound, and scales with it,
-// so that a slow build or a busy machine does not count against it.
+// the sample) ends the run soon, in order and without an error, and then by
+// the signal. "Soon" is measured beside the same run without the long sound,
+// and scales with it, so that a slow build or a busy machine does not count
+// against it. The start-up given up leaves no screenshot: what it would show
+// lacks what the loads were to bring.
 TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
   TempDir dir;
   e2e::CopySample(dir);
@@ -142,20 +144,24 @@ TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
   // end. Waiting for the open rather than for a while makes sure the signal
   // meets the load, not the start of a process that has not reached its
   // handlers yet (on a loaded machine that can take longer than a second).
-  auto endAfterTermination = [&dir](const char* what) {
+  std::string stderrOfLast;
+  auto endAfterTermination = [&dir, &stderrOfLast](const char* what) {
     const std::string sound = dir / "wave/sys00.wav";
     const int watch = inotify_init1(IN_CLOEXEC);
     EXPECT_GE(watch, 0);
     EXPECT_GE(inotify_add_watch(watch, sound.c_str(), IN_OPEN), 0);
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "100000"});
+    std::remove((dir / "shot.png").c_str());
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--screenshot", "shot.png"});
     pollfd pfd{watch, POLLIN, 0};
     EXPECT_EQ(poll(&pfd, 1, e2e::kHangGuardMs), 1) << what << ": the sound was never opened";
     close(watch);
     EXPECT_TRUE(p.Running()) << what << "\n" << p.Stderr();
     p.Signal(SIGTERM);
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(p.Wait(), 0) << what << "\n" << p.Stderr();
-    return std::chrono::steady_clock::now() - asked;
+    EXPECT_EQ(p.Wait(), 128 + SIGTERM) << what << "\n" << p.Stderr();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    stderrOfLast = p.Stderr();
+    return took;
   };
   const auto plain = endAfterTermination("the sample game");
   {
@@ -181,6 +187,10 @@ TEST(StartupE2E, TerminationDuringALongSoundLoadEndsTheRunSoon) {
   std::remove((dir / "Report_Game.txt").c_str());
   const auto longSound = endAfterTermination("a 30 MB sound effect");
   EXPECT_LT(longSound, 2 * plain + std::chrono::seconds(2));
+  EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+  EXPECT_NE(stderrOfLast.find("shot.png: not written: the run was asked to end during its start-up"),
+            std::string::npos)
+      << stderrOfLast;
   const std::string report = ReadFile(dir / "Report_Game.txt");
   EXPECT_EQ(report.find("wave/sys00.wav"), std::string::npos) << report;
 }
@@ -269,7 +279,7 @@ TEST(StartupE2E, AnEditorThatStoppedReadingHoldsNoRun) {
       ASSERT_NE(p.Stderr().find("waiting for the editor to take its notice (" + sockPath + ")"), std::string::npos)
           << p.Stderr();
       p.Signal(SIGTERM);
-      EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+      EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
     } else {
       // The start notice and the end notice are each given up.
       EXPECT_EQ(p.Wait(std::chrono::minutes(2)), 0) << p.Stderr();

@@ -89,7 +89,7 @@ TEST(SynthLibraryE2E, TerminationDuringASlowSoundFontLoadEndsARecordingRun) {
   ASSERT_TRUE(p.Running()) << p.Stderr();
   ASSERT_NE(p.Stderr().find("fake synthesiser: loading"), std::string::npos) << p.Stderr();
   p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(kCloseGuard), 0) << p.Stderr();
+  EXPECT_EQ(p.Wait(kCloseGuard), 128 + SIGTERM) << p.Stderr();
   EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
   // The recording holds what was played until then, a whole file.
   EXPECT_EQ(ReadFile(dir / "out.wav").substr(0, 4), "RIFF");

@@ -275,8 +275,8 @@ TEST(UnfinishedOutputE2E, ARunThatEndsInAnErrorPublishesNoOutput) {
 
 // A screenshot of a frame the run never shows is an output asked for and not
 // made: named with the frame, status 1, and no file, while a frame the run
-// showed is written. A run asked to end before the frame names it too, but
-// as an output given up for the end (status 0).
+// showed is written. A run asked to end before the frame names it too, and
+// the recording the signal cut, and then ends by the signal.
 TEST(UnfinishedOutputE2E, AShotOfAFrameNeverShownIsNamed) {
   const struct {
     const char* name;
@@ -286,7 +286,7 @@ TEST(UnfinishedOutputE2E, AShotOfAFrameNeverShownIsNamed) {
     const char* said;  // after the name
   } cases[] = {
       {"past the last frame", "5", false, 1, ": frame 50 was never shown; not written"},
-      {"after a termination", "100000", true, 0, ": not written: the run ended before frame 50 was shown"},
+      {"after a termination", "100000", true, 128 + SIGTERM, ": not written: the run ended before frame 50 was shown"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,9 +298,10 @@ TEST(UnfinishedOutputE2E, AShotOfAFrameNeverShownIsNamed) {
     const std::string hold = dir / "hold";
     std::vector<std::string> args = {"--headless", "--frames", c.frames, "--screenshot-at", "50", never,
                                      "--screenshot-at", "2", shown};
+    const std::string wav = dir / "rec.wav";
     if (c.terminate) {
       ASSERT_EQ(::mkfifo(hold.c_str(), 0644), 0);
-      args.insert(args.end(), {"--screenshot-at", "3", hold});
+      args.insert(args.end(), {"--screenshot-at", "3", hold, "--audio-out", wav});
     }
     PlayerProcess p(dir.path(), args);
     if (c.terminate) {
@@ -315,6 +316,11 @@ TEST(UnfinishedOutputE2E, AShotOfAFrameNeverShownIsNamed) {
     EXPECT_FALSE(std::filesystem::exists(never));
     EXPECT_TRUE(std::filesystem::exists(shown));
     EXPECT_EQ(p.Stderr().find(shown + ":"), std::string::npos) << p.Stderr();
+    if (c.terminate) {
+      // What was recorded keeps its name, and the cut is said.
+      EXPECT_EQ(ReadFile(wav).substr(0, 4), "RIFF");
+      EXPECT_NE(p.Stderr().find(wav + ": cut short: the run was asked to end"), std::string::npos) << p.Stderr();
+    }
     EXPECT_EQ(p.Stderr().find("ERROR: AddressSanitizer"), std::string::npos) << p.Stderr();
   }
 }

@@ -265,31 +265,49 @@ TEST_F(Output, AMountedFileIsWrittenInPlace) {
 }
 
 // With standard output closed at start, /dev/null stands on its number; an
-// output to it under any of its names would be lost without a word.
+// output to it would be lost without a word, whatever name leads there: the
+// stream is known by where the name leads, not by its spelling. /dev/null
+// named as itself is written, though the same device stands on the stream.
 TEST_F(Output, AStreamClosedAtStartIsNoOutput) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
 #endif
+  ASSERT_EQ(::symlink("/dev/stdout", (m_dir + "/to-stdout").c_str()), 0);
+  ASSERT_EQ(::symlink("to-stdout", (m_dir + "/to-link").c_str()), 0);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(report[0]);
     ::close(1);
     host::OpenStandardStreams();
-    int failed = 0, bit = 1;
-    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/1";
+    std::string wrong;
+    for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/fd/1"),
+                                    std::string("/proc/self/fd/1"), std::string("//dev/stdout"),
+                                    std::string("/dev/./stdout"), std::string("/proc/thread-self/fd/1"), self,
+                                    m_dir + "/to-stdout", m_dir + "/to-link"}) {
       const host::OutputOutcome got = host::WriteOutputFile(name, "bytes", 5, NotEnding);
-      if (got.status != host::OutputStatus::kFailed || got.error != std::string(name) + ": standard output is closed")
-        failed |= bit;
-      bit <<= 1;
+      if (got.status != host::OutputStatus::kFailed || got.error != name + ": standard output is closed")
+        wrong += name + " not refused (" + got.error + "); ";
     }
-    // Standard error is open: written.
-    if (host::WriteOutputFile("/dev/stderr", "", 0, NotEnding).status != host::OutputStatus::kDone) failed |= bit;
-    ::_exit(failed);
+    // Open streams and the device itself are written.
+    for (const char* name : {"/dev/stderr", "/dev/null"})
+      if (host::WriteOutputFile(name, "", 0, NotEnding).status != host::OutputStatus::kDone)
+        wrong += std::string(name) + " refused; ";
+    if (::write(report[1], wrong.data(), wrong.size()) != static_cast<ssize_t>(wrong.size())) ::_exit(2);
+    ::_exit(0);
   }
+  ::close(report[1]);
+  std::string wrong;
+  char buf[512];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
+  ::close(report[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2, 4: /dev/stdout, /dev/fd/1, /proc/self/fd/1 not refused; 8: /dev/stderr";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(wrong, "");
 }
 
 // The kernel's rule for links (fs.protected_symlinks), which the outputs keep
