@@ -18,14 +18,18 @@ namespace {
 // What killed runs left (temporary files of saves and outputs) is removed
 // here, once, before the first frame: beside the outputs the command line
 // names and where saves live, so that no frame waits on reading a folder.
+// Nothing of this run's own has been written yet, so files named with its
+// own process number are a killed run's too (in a container every run is
+// PID 1).
 void RemoveStaleTempFilesAtStart(const AppOptions& options) {
+  constexpr auto kOwn = host::OwnTempFiles::kLeftovers;
   for (int i = 0; MkDirList[i]; ++i) {
     if (std::string_view(MkDirList[i]).starts_with("user_data"))
-      host::RemoveStaleTempFiles(host::ResolvePath(MkDirList[i]), host::TempNames::kSaves);
+      host::RemoveStaleTempFiles(host::ResolvePath(MkDirList[i]), host::TempNames::kSaves, kOwn);
   }
-  host::RemoveStaleOutputTempFiles(options.screenshot);
-  for (const auto& shot : options.screenshotsAt) host::RemoveStaleOutputTempFiles(shot.second);
-  host::RemoveStaleOutputTempFiles(options.audioOut);
+  host::RemoveStaleOutputTempFiles(options.screenshot, kOwn);
+  for (const auto& shot : options.screenshotsAt) host::RemoveStaleOutputTempFiles(shot.second, kOwn);
+  host::RemoveStaleOutputTempFiles(options.audioOut, kOwn);
 }
 
 // The run itself: the status its orderly end leaves.

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "host/game_path.h"
+#include "host/replacement.h"
 
 namespace host {
 
@@ -308,7 +309,7 @@ std::string FolderOf(const std::string& hostPath) {
   return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
 }
 
-void RemoveStaleTempFiles(const std::string& folder, TempNames names) {
+void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFiles own) {
   const std::unique_ptr<char, void (*)(void*)> full(::realpath(folder.c_str(), nullptr), std::free);
   if (!full) return;
   {
@@ -317,12 +318,16 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names) {
   }
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
-  const pid_t self = ::getpid();
+  // At start a file of this process's own number can only be a killed run's
+  // that had the number before; whether a process of that number runs tells
+  // nothing then (this one does), so its lock alone decides.
+  const pid_t mine = ::getpid();
+  const pid_t self = own == OwnTempFiles::kKept ? mine : 0;
   while (dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     pid_t owner = TempFileOwner(name, names);
     if (owner <= 0 || owner == self) continue;
-    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (owner != mine && (::kill(owner, 0) == 0 || errno != ESRCH)) continue;
     // A process number is this machine's and this namespace's only: a file
     // whose writer runs elsewhere (another container, another machine on a
     // shared folder) still holds the lock its writer took. Only the user's
@@ -342,6 +347,11 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names) {
   ::closedir(dir);
 }
 
+namespace {
+// The most names CreateTempBeside tries.
+constexpr int kMaxTempNames = 1 << 16;
+}  // namespace
+
 int CreateTempBeside(const std::string& target, std::string& temp) {
   if (target.empty() || target.back() == '/') {
     errno = EISDIR;
@@ -351,8 +361,12 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   // Hidden, in the same folder (rename is atomic only within one file system),
   // and named so that no scan of stage, replay or data files picks it up.
+  // Taken names are stepped past: a killed run's leftovers that stay (another
+  // user's, or where no lock can be taken) gather with every run of the same
+  // number (in a container, every run), from serial 0 on. The bound only
+  // keeps a file system that always answers "exists" from holding the loop.
   int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < kMaxTempNames && fd < 0; ++attempt) {
     temp = prefix;
     temp += kTempPrefix;
     temp += std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1));
@@ -426,10 +440,23 @@ int CommitTempFile(int fd, const std::string& temp, const std::string& target, b
   return 0;
 }
 
-bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces) {
-  if (target.empty() || target.back() == '/') return false;
+bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces) {
+  if (hostPath.empty() || hostPath.back() == '/') return false;
+  // A save kept elsewhere through a link (a synced folder) is replaced where
+  // the link leads. One of /proc's leads to a file open somewhere, which only
+  // a write in place could reach.
+  std::string target;
+  bool proc = false;
+  if (FinalName(hostPath, target, proc) != 0 || proc) return false;
+  struct stat old;
+  const bool there = ::stat(target.c_str(), &old) == 0;
+  if (!there && errno != ENOENT) return false;
+  // A rename over a folder or a device would put a file in its place.
+  if (there && !S_ISREG(old.st_mode)) return false;
   std::string temp;
-  const int fd = CreateTempBeside(target, temp);
+  // The group is kept where it can be; where not, the save goes on all the
+  // same: it is never written in place.
+  const int fd = CreateReplacement(target, there ? &old : nullptr, temp);
   if (fd < 0) return false;
   bool ok = true;
   for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
@@ -439,9 +466,14 @@ bool ReplaceFile(const std::string& target, const std::vector<ByteSpan>& pieces)
     return false;
   }
   if (CommitTempFile(fd, temp, target) != 0) return false;
-  // A player killed while it saved here left its temporary file.
-  RemoveStaleTempFiles(FolderOf(target), TempNames::kSaves);
-  InvalidatePathCache(target);
+  // A player killed while it saved here left its temporary file. The names
+  // of earlier versions are the program's only in the save's own folder:
+  // none of them ever wrote where a link leads.
+  const std::string folder = FolderOf(target);
+  RemoveStaleTempFiles(folder, folder == FolderOf(hostPath) ? TempNames::kSaves : TempNames::kOutputs,
+                       OwnTempFiles::kKept);
+  InvalidatePathCache(hostPath);
+  if (target != hostPath) InvalidatePathCache(target);
   return true;
 }
 

@@ -67,19 +67,31 @@ struct ByteSpan {
   size_t size;
 };
 
-// Replaces `hostPath` with the pieces, one after another: written to a hidden
-// temporary file in the same folder, flushed to disk and renamed over the
-// target, so that a failure at any point leaves the old file as it was (but
-// for a file the system will not rename over, a mount point, which is
-// written in place). False when the file could not be replaced (the
-// temporary file is removed). The stale temporary files of killed runs in
-// the folder go, once per run.
+// Replaces `hostPath` with the pieces, one after another (a save): written
+// to a hidden temporary file in the same folder, flushed to disk and renamed
+// over the target, so that a failure or a crash at any point leaves the old
+// file as it was (but for a file the system will not rename over, a mount
+// point, which is written in place). The rename is kept whatever else the
+// file carries: a save cut short is the worst loss. What the user set on the
+// file stays (see host/replacement.h): a symbolic link is followed to the
+// file it names, which is replaced beside it while the link stays (a
+// dangling link names the file to create; a link the kernel would not
+// follow, or one of /proc's, is refused), and the new file takes the old
+// one's permissions and group (where the group cannot be given, the
+// permissions without set-id bits). A file with a second hard link is split
+// from it: the name given holds the new bytes, the other name keeps the old
+// ones, as a rename leaves them. Refused (false) where the file may not be
+// written by the user or is no regular file; false also when the file could
+// not be replaced (the temporary file is removed). The stale temporary files
+// of killed runs in the file's folder go, once per run.
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
 
 // A new hidden temporary file beside `hostPath` (in its folder, so that a
 // rename can put it in place), named as ReplaceFile names its own: the
 // descriptor, open for reading and writing, and its name in `temp`; or -1
-// with errno set.
+// with errno set. Names that are taken (a killed run's leftovers that no
+// sweep could take) are stepped past, up to a bound far beyond any number of
+// them a folder gathers.
 int CreateTempBeside(const std::string& hostPath, std::string& temp);
 // Puts a temporary file from CreateTempBeside in place of `target`: closed
 // (`fd` is closed whatever happens; a delayed write error shows there), then
@@ -96,11 +108,21 @@ enum class TempNames {
   kOutputs,  // only those this version makes
   kSaves,    // also those earlier versions made where saves live
 };
+// Whether a sweep takes the temporary files named with this process's own
+// number.
+enum class OwnTempFiles {
+  kKept,       // during the run: one may be a write of this process in progress
+  kLeftovers,  // at start, before this process made any: they are a killed run's
+               // that had the same number (in a container every run is PID 1)
+};
 // Removes the temporary files of processes that no longer run (a player
 // killed while it wrote a save or an output) from `folder`; those of a
-// running process, this one included, may be a write in progress and stay.
-// A folder is read at most once per run: later calls for it do nothing.
-void RemoveStaleTempFiles(const std::string& folder, TempNames names);
+// running process may be a write in progress and stay, and this process's
+// own stay or go as `own` says. Only a file whose lock nobody holds is taken
+// (a lock belongs to an open file: one this process holds is not free
+// either). A folder is read at most once per run: later calls for it do
+// nothing.
+void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFiles own);
 // The folder part of a host path: "." for a bare name, "/" for one at the root.
 std::string FolderOf(const std::string& hostPath);
 

@@ -1,24 +1,21 @@
 #include "host/output_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "host/files.h"
+#include "host/replacement.h"
 #include "host/termination_signals.h"
 
 namespace host {
@@ -29,72 +26,10 @@ constexpr int kStepMs = 20;
 // How long after the run was asked to end a wait may go on, whatever the
 // reader does.
 constexpr long long kGraceMs = 1000;
-// Links followed before a name is taken for a loop, as the kernel counts them.
-constexpr int kMaxLinks = 40;
 
 // What an output may be: a regular file, a FIFO, or a character device
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
-
-// Whether the system protects links (fs.protected_symlinks); so it is taken
-// where the setting cannot be read.
-bool ProtectedSymlinks() {
-  char setting = '1';
-  if (std::FILE* f = std::fopen("/proc/sys/fs/protected_symlinks", "re")) {
-    if (std::fread(&setting, 1, 1, f) != 1) setting = '1';
-    std::fclose(f);
-  }
-  return setting != '0';
-}
-
-// Whether the kernel would follow the link `link` (lstat) in `folder` for
-// this user. The links here are followed by hand, so the rule is kept by hand.
-bool MayFollow(const std::string& folder, const struct stat& link) {
-  const bool guarded = ProtectedSymlinks();
-  if (!guarded) return true;
-  struct stat dir;
-  if (::stat(folder.c_str(), &dir) != 0) return false;
-  return KernelFollowsLink(dir.st_mode, dir.st_uid, link.st_uid, ::geteuid(), guarded);
-}
-
-// The name a write through `hostPath` lands on: links in its last part are
-// followed, as open() follows them, to a name that is no link, which need not
-// exist yet (a dangling link names the file to create). `proc` when a link is
-// one of /proc's (/dev/stdout, /proc/self/fd/N): it leads to a file that is
-// open somewhere, which can only be written in place; `out` is then that
-// link. 0 or an errno.
-int FinalName(const std::string& hostPath, std::string& out, bool& proc) {
-  std::string name = hostPath;
-  proc = false;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st;
-    if (::lstat(name.c_str(), &st) != 0) {
-      if (errno != ENOENT) return errno;
-      out = name;
-      return 0;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      out = name;
-      return 0;
-    }
-    const std::string folder = FolderOf(name);
-    struct statfs fs;
-    if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
-      proc = true;
-      out = name;
-      return 0;
-    }
-    if (!MayFollow(folder, st)) return EACCES;
-    // A link of /proc or of some file systems tells no size: the longest a path may be.
-    std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
-    if (n < 0) return errno;
-    if (n == 0 || static_cast<size_t>(n) == link.size()) return ENOENT;  // changed while it was read
-    const std::string to(link.data(), static_cast<size_t>(n));
-    name = to[0] == '/' ? to : (folder == "/" ? "/" : folder + "/") + to;
-  }
-  return ELOOP;
-}
 
 // Whether a rename over the regular file `target` changes nothing but its
 // bytes for anyone: no other name of it, nobody else's, in a folder the user
@@ -139,16 +74,11 @@ int StandardStreamLink(const std::string& procLink) {
 
 }  // namespace
 
-bool KernelFollowsLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t euid, bool protectedSymlinks) {
-  const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
-  return !protectedSymlinks || !shared || linkOwner == euid || linkOwner == folderOwner;
-}
-
-void RemoveStaleOutputTempFiles(const std::string& hostPath) {
+void RemoveStaleOutputTempFiles(const std::string& hostPath, OwnTempFiles own) {
   std::string target;
   bool proc = false;
   if (hostPath.empty() || FinalName(hostPath, target, proc) != 0 || proc) return;
-  RemoveStaleTempFiles(FolderOf(target), TempNames::kOutputs);
+  RemoveStaleTempFiles(FolderOf(target), TempNames::kOutputs, own);
 }
 
 OutputWait::OutputWait(EndingCheck ending) : m_ending(ending), m_moved(MonotonicMs()) {}
@@ -189,23 +119,17 @@ OutputStatus OutputFile::GiveUp(const OutputWait& wait, const char* ended, const
 
 OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct ::stat* old) {
   // A file that may not be written is refused, as writing it in place would be.
-  if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
   std::string temp;
-  const int fd = CreateTempBeside(target, temp);
+  bool groupKept = true;
+  const int fd = CreateReplacement(target, old, temp, &groupKept);
   if (fd < 0) return Fail(errno);
-  if (old) {
-    // The replacement looks as the file did: its group (a user may not give
-    // a file every group; then the file is written in place), then its
-    // permissions (a change of group clears the set-id bits).
-    struct stat now;
-    const bool sameGroup = ::fstat(fd, &now) == 0 && now.st_gid == old->st_gid;
-    if (!sameGroup && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      m_error.clear();
-      return OutputStatus::kFailed;
-    }
-    ::fchmod(fd, old->st_mode & 07777);
+  if (!groupKept) {
+    // Written in place, the file keeps the group that a replacement could
+    // not be given.
+    ::close(fd);
+    ::unlink(temp.c_str());
+    m_error.clear();
+    return OutputStatus::kFailed;
   }
   m_fd = fd;
   m_seekable = true;

@@ -9,23 +9,31 @@
 // A reader that goes away is a failed write.
 //
 // Regular files are written as shell redirection and careful editors write
-// them. A name that does not exist yet (also the one a dangling symbolic link
-// names) is created whole: a hidden temporary file in its folder, renamed
-// into place when closed whole, removed otherwise. An existing file is
-// replaced the same way (flushed to disk first) only where the rename
-// changes nothing else anyone sees: a regular file with one link, owned by
-// the user, in a folder the user may write, with no extended attributes or
-// ACL, and no mount point. Any other (a file with other names, of another
+// them. A symbolic link is followed to the file it names, as open() follows
+// it (a link the kernel would not follow is refused), and stays a link. A
+// name that does not exist yet (also the one a dangling link names) is
+// created whole: a hidden temporary file in its folder, renamed into place
+// when closed whole, removed otherwise. A new name is not flushed to disk
+// before it takes the name: a crash soon after can leave it empty, which
+// costs nothing that was there. An existing file is replaced the same way,
+// flushed to disk first and with the old file's permissions and group (see
+// host/replacement.h), only where the rename changes nothing else anyone
+// sees: a regular file with one link, owned by the user, in a folder the
+// user may write, with no extended attributes or ACL, no mount point, and a
+// group the user may give. Any other (a file with other names, of another
 // owner, in a folder the user may not write, or reached through /dev/stdout
 // or /proc/self/fd/N) is written in place: opened through its name, emptied,
-// written; a failure there leaves it cut, and the words say so. A standard
-// stream that was closed when the program began is no output.
+// written; a failure there leaves it cut, and the words say so. A file the
+// user may not write is refused either way. A standard stream that was
+// closed when the program began is no output.
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "host/files.h"
 
 namespace host {
 
@@ -89,9 +97,9 @@ class OutputFile {
   // Whether WriteAt can go back into the file (not for a pipe or a device).
   bool Seekable() const { return m_seekable; }
   OutputStatus WriteAt(uint64_t offset, const void* data, size_t size);
-  // Closes what was written whole: a new file or a replacement is flushed to
-  // disk and takes the name only once nothing failed; a delayed write error
-  // shows here.
+  // Closes what was written whole: a new file or a replacement takes the
+  // name only once nothing failed (a replacement is flushed to disk first, a
+  // new file is not); a delayed write error shows here.
   OutputStatus Close();
   // Closes an output that was not finished: a new file or a replacement is
   // dropped, so the name is left as it was; a file written in place, a pipe
@@ -140,17 +148,11 @@ class OutputFile {
   std::string m_error;
 };
 
-// Removes what killed runs left beside the output `hostPath` (see
-// RemoveStaleTempFiles): called once at start for each output the command
-// line names, so that no frame waits on reading a folder.
-void RemoveStaleOutputTempFiles(const std::string& hostPath);
-
-// Whether the kernel follows a link owned by `linkOwner` in a folder of
-// `folderMode` owned by `folderOwner`, for the user `euid`: where links are
-// protected (fs.protected_symlinks), a link in a sticky folder that anyone
-// may write (/tmp) leads only its own user and the folder's owner, so that
-// nobody can lead another user's write to a file of their choice.
-bool KernelFollowsLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t euid, bool protectedSymlinks);
+// Removes what killed runs left beside the output `hostPath`, where a write
+// to it lands (see RemoveStaleTempFiles, and `own` there): called once at
+// start for each output the command line names, so that no frame waits on
+// reading a folder.
+void RemoveStaleOutputTempFiles(const std::string& hostPath, OwnTempFiles own);
 
 // The bytes as the whole of `hostPath`, in one go.
 OutputOutcome WriteOutputFile(const std::string& hostPath, const void* data, size_t size,

@@ -7,6 +7,7 @@
 // them.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -134,6 +135,46 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
   EXPECT_EQ(Names(out), want);
   for (const std::string& name : users) EXPECT_EQ(ReadFile(out + "/" + name), "the user's notes") << name;
   EXPECT_EQ(Names(saves), std::set<std::string>{"Story01.dat"});
+}
+
+// In a container the player is PID 1 in every run, so the files of runs
+// killed there are named with the next run's own number. The next run takes
+// them as it starts (nothing of its own exists yet), beside its outputs and
+// where saves live, and writes its output there however many gathered. The
+// run is made PID 1 here in a process-number namespace of its own.
+TEST(UnfinishedOutputE2E, ARunAsPidOneRemovesTheFilesOfKilledPidOnes) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  constexpr int kNoNamespace = 77;
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string out = dir / "out";
+  const std::string saves = dir / "user_data/story";
+  std::filesystem::create_directory(out);
+  std::filesystem::create_directories(saves);
+  for (int n = 0; n < 20; ++n) {
+    const std::string name = "/.tumblewright-1-" + std::to_string(n) + ".part";
+    std::ofstream(out + name) << "a picture cut short";
+    std::ofstream(saves + name) << "a save cut short";
+  }
+  const pid_t helper = ::fork();
+  ASSERT_GE(helper, 0);
+  if (helper == 0) {
+    // The first child made after this is PID 1 of a new namespace.
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(kNoNamespace);
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--screenshot", out + "/s.png"});
+    const int status = p.Wait();
+    std::ofstream(dir / "player-stderr.txt") << p.Stderr();
+    ::_exit(status < 0 ? 99 : status);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no process-number namespace may be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir / "player-stderr.txt");
+  EXPECT_EQ(Names(out), std::set<std::string>{"s.png"});
+  EXPECT_EQ(Names(saves), std::set<std::string>{});
 }
 
 // However many files an output's folder holds, the run reads it once (to

@@ -1,7 +1,10 @@
-// Files a run is asked to write: what may be one, a wait on a FIFO that the
-// end of the run gives up, and what a write changes besides the bytes.
+// Files a run is asked to write, and saves: what may be one, a wait on a
+// FIFO that the end of the run gives up, what a write changes besides the
+// bytes, and the temporary files a write leaves when it is killed.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sched.h>
@@ -15,10 +18,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "host/files.h"
 #include "host/output_file.h"
+#include "host/replacement.h"
 #include "host/wav_file.h"
 
 namespace host_output_file_test {
@@ -160,6 +166,94 @@ TEST_F(Output, AWriteChangesOnlyTheBytes) {
     EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
 }
 
+// A save replaces its file by a rename whatever else the file carries (a
+// save cut short is the worst loss), and keeps what the user set on it: its
+// permissions and group, and a symbolic link that keeps it elsewhere (a
+// synced folder), which stays while the file it names is replaced. A
+// dangling link names the file to create. A file with a second hard link is
+// split from it: the other name keeps the old bytes.
+TEST_F(Output, ASaveKeepsWhatTheUserSetOnIt) {
+  const std::string d = m_dir + "/";
+  constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
+  // A group the user may give a file, other than the one a new file gets.
+  gid_t other = kNoGroup;
+  if (::geteuid() == 0) {
+    other = 65534;
+  } else {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+      if (groups[i] != ::getegid()) other = groups[i];
+  }
+  ASSERT_TRUE(std::filesystem::create_directories(d + "synced/deep"));
+  auto make = [&](const std::string& name, mode_t mode, gid_t group) {
+    std::ofstream(d + name, std::ios::binary) << "old bytes";
+    if (group != kNoGroup) {
+      ASSERT_EQ(::chown((d + name).c_str(), static_cast<uid_t>(-1), group), 0);
+    }
+    ASSERT_EQ(::chmod((d + name).c_str(), mode), 0);
+  };
+  auto link = [&](const std::string& to, const std::string& name) {
+    ASSERT_EQ(::symlink(to.c_str(), (d + name).c_str()), 0) << name;
+  };
+  make("private.dat", 0600, kNoGroup);
+  make("synced/rel.dat", 0600, kNoGroup);
+  link("synced/rel.dat", "rel.dat");
+  make("synced/abs.dat", 0640, kNoGroup);
+  link(d + "synced/abs.dat", "abs.dat");
+  make("synced/deep/chain.dat", 0600, kNoGroup);
+  link("synced/hop", "chain.dat");
+  link("deep/chain.dat", "synced/hop");  // relative to the folder of the link
+  link("synced/new.dat", "dangling.dat");
+  if (other != kNoGroup) make("grouped.dat", 02640, other);
+  make("linked.dat", 0644, kNoGroup);
+  ASSERT_EQ(::link((d + "linked.dat").c_str(), (d + "other-name.dat").c_str()), 0);
+
+  const struct {
+    std::string saved;               // the name given
+    std::string changed;             // the file that must hold the new bytes
+    mode_t mode;                     // its permissions after, or 0 for a new file's
+    gid_t group;                     // its group after, or kNoGroup
+    std::vector<std::string> links;  // names that must still be links to it
+    std::string old;                 // a name that must keep the old bytes, or ""
+  } cases[] = {
+      {"private.dat", "private.dat", 0600, kNoGroup, {}, ""},
+      {"rel.dat", "synced/rel.dat", 0600, kNoGroup, {"rel.dat"}, ""},
+      {"abs.dat", "synced/abs.dat", 0640, kNoGroup, {"abs.dat"}, ""},
+      {"chain.dat", "synced/deep/chain.dat", 0600, kNoGroup, {"chain.dat", "synced/hop"}, ""},
+      {"dangling.dat", "synced/new.dat", 0, kNoGroup, {"dangling.dat"}, ""},
+      {"grouped.dat", "grouped.dat", 02640, other, {}, ""},
+      {"linked.dat", "linked.dat", 0644, kNoGroup, {}, "other-name.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    if (c.group == kNoGroup && c.saved == "grouped.dat") continue;  // no second group to give
+    ASSERT_TRUE(host::ReplaceFile(d + c.saved, {{"new bytes", 9}}));
+    EXPECT_EQ(Read(c.changed), "new bytes");
+    struct stat st;
+    ASSERT_EQ(::lstat((d + c.changed).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (c.mode != 0) {
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+    }
+    if (c.group != kNoGroup) {
+      EXPECT_EQ(st.st_gid, c.group);
+    }
+    for (const std::string& l : c.links) {
+      struct stat ls, through;
+      EXPECT_TRUE(::lstat((d + l).c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) << l;
+      EXPECT_TRUE(::stat((d + l).c_str(), &through) == 0 && through.st_ino == st.st_ino) << l;
+    }
+    if (!c.old.empty()) {
+      EXPECT_EQ(Read(c.old), "old bytes");
+    }
+  }
+  // Nothing left beside them.
+  for (const std::string& folder : {m_dir, d + "synced", d + "synced/deep"})
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
+}
+
 // A user's own file in a folder the user may not write (here root's, the
 // user a forked child that gave up root) is written, by its name and
 // through /dev/stdout; a new name there is refused, blamed on the folder.
@@ -205,6 +299,52 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
   EXPECT_EQ(Read("ro/a.png"), "bytes");
   EXPECT_EQ(Read("ro/b.png"), "bytes");
   EXPECT_FALSE(std::filesystem::exists(ro + "/c.png"));
+}
+
+// A save the user may not write is refused, as writing it would be. One
+// whose group the user may not give (root's, the user a forked child that
+// gave up root) is saved all the same, by rename, with its permissions but
+// the set-group-ID bit, which would lend the user's group the file's rights.
+TEST_F(Output, ASaveTheUserMayNotWriteOrGiveItsGroup) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  constexpr uid_t kUser = 65534;
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? kUser : ::geteuid();
+  const std::string mine = m_dir + "/mine";
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(mine));
+  ASSERT_EQ(::chown(mine.c_str(), user, static_cast<gid_t>(-1)), 0);
+  for (const char* name : {"read-only.dat", "roots-group.dat"}) {
+    std::ofstream(mine + "/" + name, std::ios::binary) << "old bytes";
+    ASSERT_EQ(::chown((mine + "/" + name).c_str(), user, root ? 0 : static_cast<gid_t>(-1)), 0);
+  }
+  ASSERT_EQ(::chmod((mine + "/read-only.dat").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((mine + "/roots-group.dat").c_str(), 02664), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(10);
+    int failed = 0;
+    if (host::ReplaceFile(mine + "/read-only.dat", {{"new bytes", 9}})) failed |= 1;
+    if (root && !host::ReplaceFile(mine + "/roots-group.dat", {{"new bytes", 9}})) failed |= 2;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read-only file saved, 2: the file of root's group not saved, 10: set-up";
+  EXPECT_EQ(Read("mine/read-only.dat"), "old bytes");
+  if (root) {
+    EXPECT_EQ(Read("mine/roots-group.dat"), "new bytes");
+    struct stat st;
+    ASSERT_EQ(::stat((mine + "/roots-group.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kUser);
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << std::oct << (st.st_mode & 07777);
+  }
+  for (const auto& e : std::filesystem::directory_iterator(mine))
+    EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
 }
 
 // What a file carries besides its bytes (an extended attribute, an ACL,
@@ -364,6 +504,73 @@ TEST_F(Output, ALinkOfAnotherUserInASharedFolderIsFollowedOnlyAsTheKernelWould) 
     EXPECT_NE(got.error.find("Permission denied"), std::string::npos) << got.error;
     EXPECT_EQ(Read("victim"), "old bytes");
   }
+  // A save follows links by the same rule, and leaves the link where it is.
+  EXPECT_EQ(host::ReplaceFile(link, {{"saved", 5}}), kernelFollows);
+  EXPECT_EQ(Read("victim"), kernelFollows ? "saved" : "old bytes");
+  struct stat st;
+  EXPECT_TRUE(::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+}
+
+// The serial the next temporary file of this process takes: learnt from one
+// made and dropped.
+unsigned NextTempSerial(const std::string& folder) {
+  std::string temp;
+  const int fd = host::CreateTempBeside(folder + "/probe", temp);
+  EXPECT_GE(fd, 0) << std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  ::unlink(temp.c_str());
+  const size_t dash = temp.rfind('-');
+  return static_cast<unsigned>(std::stoul(temp.substr(dash + 1))) + 1;
+}
+
+// The name of a temporary file of this process, as a killed run of the same
+// number would have left it.
+std::string OwnTempName(const std::string& folder, unsigned serial) {
+  return folder + "/.tumblewright-" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".part";
+}
+
+// In a container every run of the player is PID 1, so a run killed there
+// leaves files named with the next run's own number, as many as runs were
+// killed. At start, before the run has made any of its own, the sweep takes
+// them (but one whose lock is held), and an output is written beside them.
+TEST_F(Output, TheStartSweepTakesLeftoversOfTheRunsOwnNumber) {
+  const unsigned next = NextTempSerial(m_dir);
+  std::vector<std::string> left;
+  for (unsigned i = 0; i < 20; ++i) {
+    left.push_back(OwnTempName(m_dir, next + i));
+    std::ofstream(left.back(), std::ios::binary) << "cut short";
+  }
+  const std::string held = OwnTempName(m_dir, next + 100);
+  std::ofstream(held, std::ios::binary) << "being written";
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  host::RemoveStaleOutputTempFiles(m_dir + "/shot.png", host::OwnTempFiles::kLeftovers);
+  for (const std::string& f : left) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::exists(held));
+  ::close(writer);
+  const host::OutputOutcome got = host::WriteOutputFile(m_dir + "/shot.png", "bytes", 5, NotEnding);
+  ASSERT_EQ(got.status, host::OutputStatus::kDone) << got.error;
+  EXPECT_EQ(Read("shot.png"), "bytes");
+}
+
+// Names taken by leftovers that no sweep could take (another user's, or on
+// a file system without locks) are stepped past, however many gathered.
+TEST_F(Output, ATemporaryFileStepsPastTakenNames) {
+  const unsigned next = NextTempSerial(m_dir);
+  std::set<std::string> taken;
+  for (unsigned i = 0; i < 40; ++i) {
+    taken.insert(OwnTempName(m_dir, next + i));
+    std::ofstream(OwnTempName(m_dir, next + i), std::ios::binary) << "cut short";
+  }
+  std::string temp;
+  const int fd = host::CreateTempBeside(m_dir + "/shot.png", temp);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ::close(fd);
+  EXPECT_EQ(taken.count(temp), 0u) << temp;
+  EXPECT_EQ(std::filesystem::file_size(temp), 0u);
+  for (const std::string& f : taken) EXPECT_EQ(Read(f.substr(m_dir.size() + 1)), "cut short") << f;
+  ::unlink(temp.c_str());
 }
 
 }  // namespace host_output_file_test

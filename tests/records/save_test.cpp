@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -356,6 +357,33 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   EXPECT_TRUE(std::filesystem::exists(dead[0]));
   EXPECT_TRUE(std::filesystem::exists(locked));
   EXPECT_TRUE(std::filesystem::exists("user_data/story/Story02.dat"));
+}
+
+// A save keeps what the user set on it: a save made private stays private,
+// and one kept elsewhere through a link (a synced folder) is written there,
+// the link kept; a dangling link names the file to create.
+TEST_F(SaveTest, ASaveKeepsItsPermissionsAndItsLink) {
+  cSaveData save;
+  ASSERT_EQ(save.SaveStory(0), 1);
+  ASSERT_EQ(chmod("user_data/story/Story01.dat", 0600), 0);
+  ASSERT_EQ(save.SaveStory(0), 1);
+  struct stat st;
+  ASSERT_EQ(stat("user_data/story/Story01.dat", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << (st.st_mode & 07777);
+
+  std::filesystem::create_directory("synced");
+  std::filesystem::create_symlink("../../synced/Story02.dat", "user_data/story/Story02.dat");
+  host::InvalidatePathCache();
+  for (int round = 0; round < 2; ++round) {  // the file made, then replaced
+    SCOPED_TRACE(round);
+    save.m_nScore = 100 + round;
+    ASSERT_EQ(save.SaveStory(1), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("user_data/story/Story02.dat"));
+    EXPECT_EQ(Read("synced/Story02.dat"), fixture::FileBytes(save));
+  }
+  cSaveData loaded;
+  ASSERT_EQ(loaded.LoadStory(1), 1);
+  EXPECT_EQ(loaded.m_nScore, 101);
 }
 
 TEST_F(SaveTest, FailedLoadsReportAndKeepTheRecord) {
