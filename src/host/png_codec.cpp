@@ -50,8 +50,6 @@ class PngChunkSource {
   // Up to `n` of the next bytes; 0 at the end or after a failure.
   size_t Read(uint8_t* buf, size_t n);
   const std::string& Failure() const { return m_file.Failure(); }
-  // Whether the file ended inside a chunk or its header, before IEND.
-  bool Cut() const { return m_cut; }
   // Whether a chunk before the image data says what the samples mean
   // (gamma, colour space, primaries or a profile); the decoder heeds none
   // after it.
@@ -68,7 +66,6 @@ class PngChunkSource {
   uint64_t m_body = 8;                     // bytes to pass on before the next header: first the signature
   bool m_first = true;                     // the next chunk is the first (IHDR, judged by the decoder)
   bool m_last = false;                     // no chunk follows what is being passed on
-  bool m_cut = false;
   bool m_imageData = false;                // IDAT was passed on
   bool m_saysColour = false;               // see SaysColour
 };
@@ -80,7 +77,7 @@ bool PngChunkSource::NextChunk() {
     m_headerEnd = ReadFully(m_file, m_header, sizeof m_header);
     if (m_headerEnd < sizeof m_header) {
       // A file that ends inside a header: the decoder sees it end there.
-      m_last = m_cut = true;
+      m_last = true;
       return m_headerEnd > 0;
     }
     const uint32_t length = Be32(m_header);
@@ -124,7 +121,7 @@ size_t PngChunkSource::Read(uint8_t* buf, size_t n) {
       const size_t k = m_file.Read(buf + got, want);
       if (k == 0) {
         m_body = 0;
-        m_last = m_cut = true;  // the file ends inside a chunk
+        m_last = true;  // the file ends inside a chunk
         break;
       }
       m_body -= k;
@@ -194,6 +191,10 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
   std::FILE* stream = ::fopencookie(&chunks, "rb", io);
   if (!stream) throw std::bad_alloc();
   const bool ok = DecodePngStream(stream, chunks, out, why);
+  // The stream reads ahead of the decoder, so the file's end reached says
+  // nothing of why the decoder stopped; the stream's end-of-file mark does:
+  // it is set only when a read wanted bytes that were not there.
+  const bool ranOut = std::feof(stream) != 0;
   std::fclose(stream);
   if (!file.Failure().empty()) {
     if (why) *why = file.Failure();
@@ -202,8 +203,8 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
   }
   // The decoder takes a stream that gives fewer bytes than asked for a read
   // error; here it is the file's end: say so, as libpng says it of bytes in
-  // memory.
-  if (!ok && why && chunks.Cut()) *why = "read beyond end of data";
+  // memory. Any other failure is the decoder's own.
+  if (!ok && why && ranOut) *why = "read beyond end of data";
   return ok;
 }
 

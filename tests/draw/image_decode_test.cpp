@@ -559,6 +559,41 @@ TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileSaysOtherwise) {
   }
 }
 
+// A PNG the decoder refuses is refused with its reason, whatever else is
+// wrong with the file: a CRC error stays one where the file also lacks its
+// end. Only a file that ends where the decoder wants more ran out of data.
+TEST(ImageDecode, ADamagedPngIsRefusedForTheDecodersReason) {
+  std::vector<uint32_t> px(64 * 48, kGreen);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  const std::vector<uint8_t> noEnd(png.begin(), png.end() - 12);  // IEND left out
+  std::vector<uint8_t> badIdatCrc = noEnd, badIhdrCrc = noEnd;
+  badIdatCrc.back() ^= 0x01;
+  badIhdrCrc[32] ^= 0x01;  // the last byte of IHDR's CRC
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* why;
+  } cases[] = {
+      {"IDAT CRC, no IEND", badIdatCrc, "IDAT: CRC error"},
+      {"IHDR CRC, no IEND", badIhdrCrc, "IHDR: CRC error"},
+      {"cut inside IDAT", std::vector<uint8_t>(png.begin(), png.end() - 20), "read beyond end of data"},
+      {"cut after IHDR", std::vector<uint8_t>(png.begin(), png.begin() + 33), "read beyond end of data"},
+  };
+  const auto path = std::filesystem::temp_directory_path() / ("tw-damaged-" + std::to_string(getpid()) + ".png");
+  for (const Case& c : cases) {
+    host::DecodedImage img;
+    std::string why;
+    EXPECT_FALSE(host::DecodeImage(c.file.data(), c.file.size(), img, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    drawtest::WriteFile(path.string(), c.file);
+    why.clear();
+    EXPECT_FALSE(host::LoadImageFile(path.string(), img, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << " from a file";
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(ImageDecode, JpegRoundTripIsClose) {
   std::vector<uint32_t> px(16 * 16);
   for (int y = 0; y < 16; ++y)
