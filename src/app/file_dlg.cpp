@@ -14,6 +14,7 @@
 #include "core/window_messages.h"
 #include "draw/dd_services.h"
 #include "host/cp932.h"
+#include "host/files.h"
 #include "host/game_path.h"
 #include "ja_text.h"
 
@@ -69,8 +70,9 @@ bool WildMatch(const char* n, const char* p) {
 // The last component of a path.
 std::string LastPart(const std::string& path) { return Split(path).back(); }
 
-// Temporary files of atomic saves stay out of sight.
-bool Hidden(const std::string& name) { return name.starts_with(".tumblewright-") || name.starts_with(".tw-"); }
+// The player's own temporary files and copies stay out of sight; a user's
+// file of a name like theirs does not.
+bool Hidden(const std::string& name) { return host::IsPlayerTempName(name); }
 
 class cPaletteGuard {
  public:

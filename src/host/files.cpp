@@ -244,6 +244,8 @@ namespace {
 constexpr std::string_view kTempPrefix = ".tumblewright-";
 constexpr std::string_view kOldTempPrefixes[] = {".tw-", ".tw-save-"};
 constexpr std::string_view kTempSuffix = ".part";
+// CopyTreeInto's copy before it takes its name: PREFIX PID "-" N.
+constexpr std::string_view kDataCopyPrefix = ".tw-data-";
 // The most digits of a process number or a serial as std::to_string writes them.
 constexpr size_t kMaxNumberDigits = 10;
 
@@ -258,12 +260,12 @@ bool ReadNumber(std::string_view s, unsigned long long& value) {
   return true;
 }
 
-// The process that made the temporary file `name` (PREFIX PID "-" N ".part",
+// The process that made the temporary file `name` (PREFIX PID "-" N SUFFIX,
 // matched in full); 0 when the name is not of the pattern.
-pid_t TempFileOwner(std::string_view name, std::string_view prefix) {
-  if (name.size() <= prefix.size() + kTempSuffix.size() || !name.starts_with(prefix) || !name.ends_with(kTempSuffix))
+pid_t TempFileOwner(std::string_view name, std::string_view prefix, std::string_view suffix = kTempSuffix) {
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
     return 0;
-  const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - kTempSuffix.size());
+  const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   const size_t dash = middle.find('-');
   unsigned long long pid = 0, serial = 0;
   if (dash == std::string_view::npos || !ReadNumber(middle.substr(0, dash), pid) ||
@@ -280,6 +282,14 @@ pid_t TempFileOwner(std::string_view name, TempNames names) {
     if (const pid_t pid = TempFileOwner(name, old)) return pid;
   return 0;
 }
+
+}  // namespace
+
+bool IsPlayerTempName(std::string_view name) {
+  return TempFileOwner(name, TempNames::kSaves) != 0 || TempFileOwner(name, kDataCopyPrefix, "") != 0;
+}
+
+namespace {
 
 void SyncFolder(const std::string& folder) {
   const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -525,7 +535,7 @@ bool CopyTreeInto(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::path target(to);
   fs::path parent = target.parent_path();
-  std::string temp = (parent.empty() ? std::string() : parent.string() + "/") + ".tw-data-" +
+  std::string temp = (parent.empty() ? std::string() : parent.string() + "/") + std::string(kDataCopyPrefix) +
                      std::to_string(::getpid()) + "-" + std::to_string(gCopySerial.fetch_add(1));
   fs::remove_all(temp, ec);
   fs::copy(from, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);

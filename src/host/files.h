@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/pixel_alloc.h"
@@ -146,6 +147,10 @@ void MakeFolder(const std::string& hostPath);
 // Copies the tree `from` to a new hidden sibling of `to`, then renames it to
 // `to`. On any failure the sibling is removed and `to` is left absent.
 bool CopyTreeInto(const std::string& from, const std::string& to);
+// Whether `name` is one the player makes for itself among the user's files,
+// matched in full: the temporary file of a save or an output, of this
+// version or an earlier one, and the copy CopyTreeInto makes.
+bool IsPlayerTempName(std::string_view name);
 
 // The current folder ("" when it cannot be had), and moving into another.
 std::string CurrentFolder();

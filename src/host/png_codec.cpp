@@ -50,8 +50,10 @@ class PngChunkSource {
   // Up to `n` of the next bytes; 0 at the end or after a failure.
   size_t Read(uint8_t* buf, size_t n);
   const std::string& Failure() const { return m_file.Failure(); }
-  // Whether the file ended inside a chunk or its header, before IEND.
-  bool Cut() const { return m_cut; }
+  // Whether a chunk before the image data says what the samples mean
+  // (gamma, colour space, primaries or a profile); the decoder heeds none
+  // after it.
+  bool SaysColour() const { return m_saysColour; }
 
  private:
   // Takes the next chunk's header, passing over the chunks not needed;
@@ -64,7 +66,8 @@ class PngChunkSource {
   uint64_t m_body = 8;                     // bytes to pass on before the next header: first the signature
   bool m_first = true;                     // the next chunk is the first (IHDR, judged by the decoder)
   bool m_last = false;                     // no chunk follows what is being passed on
-  bool m_cut = false;
+  bool m_imageData = false;                // IDAT was passed on
+  bool m_saysColour = false;               // see SaysColour
 };
 
 bool PngChunkSource::NextChunk() {
@@ -74,7 +77,7 @@ bool PngChunkSource::NextChunk() {
     m_headerEnd = ReadFully(m_file, m_header, sizeof m_header);
     if (m_headerEnd < sizeof m_header) {
       // A file that ends inside a header: the decoder sees it end there.
-      m_last = m_cut = true;
+      m_last = true;
       return m_headerEnd > 0;
     }
     const uint32_t length = Be32(m_header);
@@ -95,6 +98,8 @@ bool PngChunkSource::NextChunk() {
       m_file.Skip(uint64_t{length} + 4);  // the data and its CRC
       continue;
     }
+    if (ChunkIs(type, "IDAT")) m_imageData = true;
+    else if (changesPixels && !ChunkIs(type, "tRNS") && !m_imageData) m_saysColour = true;
     m_body = uint64_t{length} + 4;
     m_last = ChunkIs(type, "IEND");
     return true;
@@ -116,7 +121,7 @@ size_t PngChunkSource::Read(uint8_t* buf, size_t n) {
       const size_t k = m_file.Read(buf + got, want);
       if (k == 0) {
         m_body = 0;
-        m_last = m_cut = true;  // the file ends inside a chunk
+        m_last = true;  // the file ends inside a chunk
         break;
       }
       m_body -= k;
@@ -135,8 +140,8 @@ ssize_t ReadFromSource(void* cookie, char* buf, size_t n) {
   return got == 0 && !source->Failure().empty() ? -1 : static_cast<ssize_t>(got);
 }
 
-// Decodes from an open stream; the image is freed on every path.
-bool DecodePngStream(std::FILE* stream, DecodedImage& out, std::string* why) {
+// Decodes from an open stream of `chunks`; the image is freed on every path.
+bool DecodePngStream(std::FILE* stream, const PngChunkSource& chunks, DecodedImage& out, std::string* why) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -144,6 +149,11 @@ bool DecodePngStream(std::FILE* stream, DecodedImage& out, std::string* why) {
     if (why) *why = image.message;
     return false;
   }
+  // The decoder takes 16-bit samples that nothing says the meaning of for
+  // linear light, 8-bit ones for sRGB; image viewers take both for sRGB, and
+  // a picture saved at either depth draws alike. The header read has passed
+  // every chunk the decoder heeds for it, and has set the flags this adds to.
+  if (!chunks.SaysColour()) image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   if (image.width == 0 || image.height == 0 || ImageSizeTooLarge(image.width, image.height)) {
     png_image_free(&image);
     if (image.width == 0 || image.height == 0) {
@@ -180,7 +190,11 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
   io.read = ReadFromSource;
   std::FILE* stream = ::fopencookie(&chunks, "rb", io);
   if (!stream) throw std::bad_alloc();
-  const bool ok = DecodePngStream(stream, out, why);
+  const bool ok = DecodePngStream(stream, chunks, out, why);
+  // The stream reads ahead of the decoder, so the file's end reached says
+  // nothing of why the decoder stopped; the stream's end-of-file mark does:
+  // it is set only when a read wanted bytes that were not there.
+  const bool ranOut = std::feof(stream) != 0;
   std::fclose(stream);
   if (!file.Failure().empty()) {
     if (why) *why = file.Failure();
@@ -189,8 +203,8 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
   }
   // The decoder takes a stream that gives fewer bytes than asked for a read
   // error; here it is the file's end: say so, as libpng says it of bytes in
-  // memory.
-  if (!ok && why && chunks.Cut()) *why = "read beyond end of data";
+  // memory. Any other failure is the decoder's own.
+  if (!ok && why && ranOut) *why = "read beyond end of data";
   return ok;
 }
 

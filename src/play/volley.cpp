@@ -36,8 +36,9 @@ constexpr int kCmdShotType = 11;
 constexpr int kCmdBlockSummon = 13;
 constexpr int kCmdCharaSummon = 14;
 constexpr int kCmdItemSummon = 15;
-// Rows of a volley placed between two looks at whether the program closes.
-constexpr int kRowsPerQuitCheck = 256;
+// Shots and summons a volley makes between two looks at whether the program
+// closes.
+constexpr int kSpawnsPerQuitCheck = 256;
 
 // The owner's rectangle and the scroll as the formations read them.
 struct OwnerBox {
@@ -409,12 +410,19 @@ void ShotKindLightning(cChara& owner, cFlowCmdRun& run, const cEdShot& shot, cSh
   if (l.nAngle == 0) VelOfCode(l);
   else VelAtAngle(l, DirCodeDegrees(l.nDirCode) + l.nAngle);
   const int rows = std::max(m, 1);
+  // A volley may summon millions of blocks (along a 32767-row map, on many
+  // lines at once); the program closing ends it here: no frame follows. The
+  // look takes the queue's lock: once every so many spawns, counted over the
+  // whole sweep, so that the work between two looks is bounded whatever the
+  // sweep's shape.
+  int sinceQuitCheck = kSpawnsPerQuitCheck;
   for (int i = 0; i < n; ++i) {
-    // A volley may summon millions of blocks (every line of a 32767-row
-    // map); the program closing ends it here: no frame follows. The look
-    // takes the queue's lock: once every so many rows, not before each.
-    if (i % kRowsPerQuitCheck == 0 && host::CurrentThreadQuitRequested()) return;
     for (int r = 0; r < rows; ++r) {
+      if (sinceQuitCheck == kSpawnsPerQuitCheck) {
+        if (host::CurrentThreadQuitRequested()) return;
+        sinceQuitCheck = 0;
+      }
+      ++sinceQuitCheck;
       l.nX = l.nBaseX + i * l.nStepX + r * l.nRowStepX;
       l.nY = l.nBaseY + i * l.nStepY + r * l.nRowStepY;
       SpawnAtLaunch(l, owner, run, shot);

@@ -182,6 +182,21 @@ TEST_F(FileDialogTest, ReplayModeStartsInItsFolder) {
   EXPECT_EQ(path, "user_data\\rpl4\\older.rpl4_815");
 }
 
+// What the player makes for itself among the user's files stays out of the
+// list, matched in full; a user's name that only begins like one shows.
+// Folders are listed whatever the filter, so each name is made a folder.
+TEST_F(FileDialogTest, OnlyThePlayersOwnTemporaryNamesAreHidden) {
+  for (const char* name : {".tw-notes", ".tumblewright-x", ".tw-data-12", ".tw-12-3", ".tumblewright-12-3.part",
+                           ".tw-12-3.part", ".tw-save-12-3.part", ".tw-data-12-3"})
+    std::filesystem::create_directory(std::string("user_data/rpl4/") + name);
+  WriteText("user_data/rpl4/.tw-notes.rpl4_816", "x");
+  std::string path;
+  host.Key(host::kVkEscape);
+  EXPECT_EQ(Run(1, path), 0);
+  EXPECT_EQ(rows, (std::vector<std::string>{"../", ".tumblewright-x/", ".tw-12-3/", ".tw-data-12/", ".tw-notes/",
+                                            ".tw-notes.rpl4_816", "old.rpl4_816", "older.rpl4_815"}));
+}
+
 TEST_F(FileDialogTest, SaveModeProposesExtendsAndConfirmsOverwrites) {
   const std::string proposal = "user_data\\rpl4\\stage__2026__12_12__14_00.rpl4_816";
   {

@@ -516,6 +516,84 @@ TEST(ImageDecode, PngRoundTripKeepsAlpha) {
   Decode(cut, false);
 }
 
+// Samples without colour information are sRGB at 16 bits as at 8: a 16-bit
+// picture draws as its 8-bit twin. One that says what its samples are keeps
+// that meaning: a gAMA of 1.0 makes them linear light, and a cHRM alone
+// leaves 16-bit samples linear, as the decoder has always taken them;
+// linear v / 255 is drawn as 255 * (v / 255)^(1 / 2.2).
+TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileSaysOtherwise) {
+  // A grey ramp, and a red of half alpha.
+  const std::vector<uint16_t> rgb8 = {32, 32, 32, 64, 64, 64, 128, 128, 128};
+  const std::vector<uint16_t> rgba8 = {32, 32, 32, 255, 64, 64, 64, 255, 200, 0, 0, 128};
+  auto widen = [](std::vector<uint16_t> v) {
+    for (uint16_t& s : v) s = static_cast<uint16_t>(s * 257);
+    return v;
+  };
+  std::vector<uint8_t> gama;
+  fixture::PutBe32(gama, 100000);  // 1.0
+  std::vector<uint8_t> chrm;       // the sRGB primaries and white
+  for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) fixture::PutBe32(chrm, v);
+  const uint32_t linear[3] = {0xFF636363, 0xFF888888, 0xFFBABABA};  // 99, 136, 186
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> png;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      {"8-bit rgb", fixture::TruecolourPng(3, 1, 8, false, rgb8), {0xFF202020, 0xFF404040, 0xFF808080}},
+      {"16-bit rgb", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8)), {0xFF202020, 0xFF404040, 0xFF808080}},
+      {"16-bit rgba", fixture::TruecolourPng(3, 1, 16, true, widen(rgba8)), {0xFF202020, 0xFF404040, 0x80C80000}},
+      {"16-bit gAMA 1.0", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("gAMA", gama)}),
+       {linear[0], linear[1], linear[2]}},
+      {"16-bit cHRM", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("cHRM", chrm)}),
+       {linear[0], linear[1], linear[2]}},
+  };
+  for (const Case& c : cases) {
+    const host::DecodedImage img = Decode(c.png);
+    ASSERT_EQ(img.pixels.size(), 3u) << c.name;
+    for (size_t i = 0; i < 3; ++i) {
+      for (int s : {0, 8, 16, 24}) {
+        const int got = static_cast<int>((img.pixels[i] >> s) & 0xFF), want = static_cast<int>((c.want[i] >> s) & 0xFF);
+        EXPECT_LE(std::abs(got - want), 1) << c.name << " pixel " << i << " shift " << s << ": " << got;
+      }
+    }
+  }
+}
+
+// A PNG the decoder refuses is refused with its reason, whatever else is
+// wrong with the file: a CRC error stays one where the file also lacks its
+// end. Only a file that ends where the decoder wants more ran out of data.
+TEST(ImageDecode, ADamagedPngIsRefusedForTheDecodersReason) {
+  std::vector<uint32_t> px(64 * 48, kGreen);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
+  const std::vector<uint8_t> noEnd(png.begin(), png.end() - 12);  // IEND left out
+  std::vector<uint8_t> badIdatCrc = noEnd, badIhdrCrc = noEnd;
+  badIdatCrc.back() ^= 0x01;
+  badIhdrCrc[32] ^= 0x01;  // the last byte of IHDR's CRC
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* why;
+  } cases[] = {
+      {"IDAT CRC, no IEND", badIdatCrc, "IDAT: CRC error"},
+      {"IHDR CRC, no IEND", badIhdrCrc, "IHDR: CRC error"},
+      {"cut inside IDAT", std::vector<uint8_t>(png.begin(), png.end() - 20), "read beyond end of data"},
+      {"cut after IHDR", std::vector<uint8_t>(png.begin(), png.begin() + 33), "read beyond end of data"},
+  };
+  const auto path = std::filesystem::temp_directory_path() / ("tw-damaged-" + std::to_string(getpid()) + ".png");
+  for (const Case& c : cases) {
+    host::DecodedImage img;
+    std::string why;
+    EXPECT_FALSE(host::DecodeImage(c.file.data(), c.file.size(), img, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    drawtest::WriteFile(path.string(), c.file);
+    why.clear();
+    EXPECT_FALSE(host::LoadImageFile(path.string(), img, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name << " from a file";
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(ImageDecode, JpegRoundTripIsClose) {
   std::vector<uint32_t> px(16 * 16);
   for (int y = 0; y < 16; ++y)
