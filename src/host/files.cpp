@@ -332,12 +332,11 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFil
   // that had the number before; whether a process of that number runs tells
   // nothing then (this one does), so its lock alone decides.
   const pid_t mine = ::getpid();
-  const pid_t self = own == OwnTempFiles::kKept ? mine : 0;
   while (dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     pid_t owner = TempFileOwner(name, names);
-    if (owner <= 0 || owner == self) continue;
-    if (owner != mine && (::kill(owner, 0) == 0 || errno != ESRCH)) continue;
+    if (owner <= 0) continue;
+    if (owner == mine ? own == OwnTempFiles::kKept : (::kill(owner, 0) == 0 || errno != ESRCH)) continue;
     // A process number is this machine's and this namespace's only: a file
     // whose writer runs elsewhere (another container, another machine on a
     // shared folder) still holds the lock its writer took. Only the user's
