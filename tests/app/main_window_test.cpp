@@ -1,6 +1,7 @@
 // The window thread's requests and its orderly close while frame threads are
 // busy: in a request, in a pause loop, in a stage load.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -296,6 +297,21 @@ size_t ThreadCount() {
 // frame threads stops and joins the workers too, so the end that follows
 // (no destructors run) leaves no thread behind.
 TEST_F(MainWindowTest, StoppingTheFrameThreadsJoinsThePictureWorkers) {
+  // A thread joined may stay listed for a moment after: both counts are
+  // waited for, for at most a generous while.
+  auto reaches = [](auto done) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    return done();
+  };
+  // ThreadSanitizer starts a thread of its own at the process's first thread
+  // start and keeps it: one thread started, joined and gone first puts it
+  // there before the count, which then compares only the threads the run
+  // starts.
+  pid_t first = 0;
+  std::thread([&first] { first = ::gettid(); }).join();
+  const std::string firstEntry = "/proc/self/task/" + std::to_string(first);
+  ASSERT_TRUE(reaches([&] { return !std::filesystem::exists(firstEntry); }));
   const size_t before = ThreadCount();
   DDHoldPicturePreparation(true);
   ASSERT_EQ(thGame.Start(
@@ -306,13 +322,6 @@ TEST_F(MainWindowTest, StoppingTheFrameThreadsJoinsThePictureWorkers) {
                 },
                 nullptr),
             1);
-  // A thread joined may stay listed for a moment after: both counts are
-  // waited for, for at most a generous while.
-  auto reaches = [](auto done) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
-    return done();
-  };
   // The game thread and at least one worker.
   ASSERT_TRUE(reaches([&] { return ThreadCount() >= before + 2; }));
   StopFrameThreads();
