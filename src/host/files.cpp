@@ -332,8 +332,10 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFil
   // that had the number before; whether a process of that number runs tells
   // nothing then (this one does), so its lock alone decides.
   const pid_t mine = ::getpid();
+  std::vector<std::string> links;
   while (dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
+    if (names == TempNames::kSaves && (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)) links.push_back(name);
     pid_t owner = TempFileOwner(name, names);
     if (owner <= 0) continue;
     if (owner == mine ? own == OwnTempFiles::kKept : (::kill(owner, 0) == 0 || errno != ESRCH)) continue;
@@ -354,6 +356,18 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFil
     ::close(fd);
   }
   ::closedir(dir);
+  // A save kept elsewhere through a link (a synced folder) is written where
+  // the link leads, and a save killed there left its temporary file there.
+  // The names of earlier versions are the program's only in the saves' own
+  // folder: none of them ever wrote where a link leads.
+  for (const std::string& name : links) {
+    std::string target;
+    bool proc = false;
+    struct stat st;
+    if (FinalName(folder + "/" + name, target, proc) != 0 || proc || target == folder + "/" + name) continue;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) continue;  // a folder's link is no save's
+    RemoveStaleTempFiles(FolderOf(target), TempNames::kOutputs, own);
+  }
 }
 
 namespace {
@@ -361,7 +375,7 @@ namespace {
 constexpr int kMaxTempNames = 1 << 16;
 }  // namespace
 
-int CreateTempBeside(const std::string& target, std::string& temp) {
+int CreateTempBeside(const std::string& target, std::string& temp, mode_t mode) {
   if (target.empty() || target.back() == '/') {
     errno = EISDIR;
     return -1;
@@ -380,7 +394,7 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
     temp += kTempPrefix;
     temp += std::to_string(::getpid()) + "-" + std::to_string(gTempSerial.fetch_add(1));
     temp += kTempSuffix;
-    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) return -1;
   }
   // Held until the file takes its name or is removed: a sweep of another
@@ -463,8 +477,8 @@ bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& piece
   // A rename over a folder or a device would put a file in its place.
   if (there && !S_ISREG(old.st_mode)) return false;
   std::string temp;
-  // The group is kept where it can be; where not, the save goes on all the
-  // same: it is never written in place.
+  // What the replacement cannot carry over leaves it granting less, never
+  // more; the save goes on all the same: it is never written in place.
   const int fd = CreateReplacement(target, there ? &old : nullptr, temp);
   if (fd < 0) return false;
   bool ok = true;

@@ -1,6 +1,8 @@
 #pragma once
 // Files and folders on the machine, by host path: whole reads, replacement
 // without a half-written state, folders and the current folder.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -78,13 +80,16 @@ struct ByteSpan {
 // file it names, which is replaced beside it while the link stays (a
 // dangling link names the file to create; a link the kernel would not
 // follow, or one of /proc's, is refused), and the new file takes the old
-// one's permissions and group (where the group cannot be given, the
-// permissions without set-id bits). A file with a second hard link is split
-// from it: the name given holds the new bytes, the other name keeps the old
-// ones, as a rename leaves them. Refused (false) where the file may not be
-// written by the user or is no regular file; false also when the file could
-// not be replaced (the temporary file is removed). The stale temporary files
-// of killed runs in the file's folder go, once per run.
+// one's permissions, group, access ACL and user extended attributes, and
+// its owner where root saves; what cannot be carried over never leaves it
+// granting more than the old file did. A file with a second hard link is
+// split from it: the name given holds the new bytes, the other name keeps
+// the old ones, as a rename leaves them. Refused (false) where the file may
+// not be written by the user or is no regular file, and in a folder the
+// user may not write, even for a file the user may write: the new file
+// cannot be made beside it. False also when the file could not be replaced
+// (the temporary file is removed). The stale temporary files of killed runs
+// in the file's folder go, once per run.
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
 
 // A new hidden temporary file beside `hostPath` (in its folder, so that a
@@ -92,8 +97,9 @@ bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& piece
 // descriptor, open for reading and writing, and its name in `temp`; or -1
 // with errno set. Names that are taken (a killed run's leftovers that no
 // sweep could take) are stepped past, up to a bound far beyond any number of
-// them a folder gathers.
-int CreateTempBeside(const std::string& hostPath, std::string& temp);
+// them a folder gathers (then -1 with errno EEXIST). `mode` as open() takes
+// it.
+int CreateTempBeside(const std::string& hostPath, std::string& temp, mode_t mode = 0666);
 // Puts a temporary file from CreateTempBeside in place of `target`: closed
 // (`fd` is closed whatever happens; a delayed write error shows there), then
 // renamed over `target`. `durable` where a crash could cost bytes that were
@@ -107,7 +113,8 @@ int CommitTempFile(int fd, const std::string& temp, const std::string& target, b
 // Which names a sweep of stale temporary files takes.
 enum class TempNames {
   kOutputs,  // only those this version makes
-  kSaves,    // also those earlier versions made where saves live
+  kSaves,    // also those earlier versions made where saves live; and the
+             // folders the links there lead to are swept too (kOutputs)
 };
 // Whether a sweep takes the temporary files named with this process's own
 // number.

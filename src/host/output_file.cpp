@@ -118,14 +118,19 @@ OutputStatus OutputFile::GiveUp(const OutputWait& wait, const char* ended, const
 }
 
 OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct ::stat* old) {
-  // A file that may not be written is refused, as writing it in place would be.
   std::string temp;
-  bool groupKept = true;
-  const int fd = CreateReplacement(target, old, temp, &groupKept);
+  bool exact = true;
+  const int fd = CreateReplacement(target, old, temp, &exact);
+  if (fd < 0 && errno == EEXIST) {
+    // Every name tried is there: killed runs' leftovers that no sweep could take.
+    m_error = m_path + ": no temporary file can be made in " + FolderOf(target) +
+              ": every name tried there (.tumblewright-" + std::to_string(::getpid()) + "-N.part) is taken";
+    return OutputStatus::kFailed;
+  }
   if (fd < 0) return Fail(errno);
-  if (!groupKept) {
-    // Written in place, the file keeps the group that a replacement could
-    // not be given.
+  if (!exact) {
+    // Written in place, the file keeps what a replacement could not be
+    // given (a group that is not the user's).
     ::close(fd);
     ::unlink(temp.c_str());
     m_error.clear();

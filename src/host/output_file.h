@@ -123,8 +123,9 @@ class OutputFile {
   OutputStatus GiveUp(const OutputWait& wait, const char* ended, const char* stalled);
   // A temporary file that takes the name `target` when closed: for a name
   // that is not there (`old` null), or in place of the regular file `old`,
-  // with its permissions and group. kFailed with m_error empty when the
-  // group cannot be kept: the file is then written in place.
+  // with its permissions and group (a file the user may not write is
+  // refused there). kFailed with m_error empty when the replacement cannot
+  // carry all the old file did: the file is then written in place.
   OutputStatus OpenReplacement(const std::string& target, const struct ::stat* old);
   // Opens `hostPath` as it is, to be written in place; `target` is where a
   // name that went away in between is created.

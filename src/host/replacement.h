@@ -3,10 +3,11 @@
 // outputs (host::OutputFile) both put theirs: where a write through a name
 // lands, and a temporary file that looks as the old one did. A rename puts a
 // new file under the name, so what the user set on the old one (its
-// permissions and group, a symbolic link that keeps it elsewhere) is carried
-// over here, or the rename would drop it.
+// permissions, owner and group, ACL and attributes, a symbolic link that
+// keeps it elsewhere) is carried over here, or the rename would drop it.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -31,15 +32,36 @@ bool KernelFollowsLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 // A temporary file beside `target` (CreateTempBeside) that is to take its
 // name (CommitTempFile): for a name that is not there, `old` null; in place
 // of the file there, `old` its stat. A file the user may not write is
-// refused, as writing it would be (-1, errno EACCES). Otherwise the temporary
-// file takes the old file's group, then its permissions (a change of group
-// clears the set-id bits). A user may not give a file every group: where the
-// group cannot be given, `groupKept` (when given) is set false and the
-// permissions are given without the set-user-ID and set-group-ID bits, as
-// the system clears them when a file changes hands (kept, the set-group-ID
-// bit would lend the rights of another group than the file had). -1 with
-// errno set when the file cannot be made.
-int CreateReplacement(const std::string& target, const struct stat* old, std::string& temp,
-                      bool* groupKept = nullptr);
+// refused, as writing it would be (-1, errno EACCES). Otherwise the
+// temporary file is made as careful editors and `cp -p` make a copy: it
+// takes the old file's user extended attributes and access ACL, its owner
+// (only root can give a file away) and group, then its permissions, last,
+// since a change of hands clears the set-id bits. What cannot be carried
+// over never leaves the new file granting more than the old one did:
+// - the set-user-ID and set-group-ID bits stay only where owner and group
+//   both do, as the system clears them when a file changes hands;
+// - a group that cannot be given (a user may give a file only a group of
+//   their own) gets the old file's bits for others, as its members were
+//   others to the old file;
+// - an ACL that cannot be copied leaves the group what the ACL's entry for
+//   the owning group let it do: the group bits of a file with an ACL are
+//   the ACL's mask, the most any named user or group could do.
+// Until it has its permissions, the file is its maker's alone. `exact`
+// (when given) tells whether everything was carried over: a caller that
+// would rather write in place than lose anything looks at it. -1 with errno
+// set when the file cannot be made; errno EEXIST when every temporary name
+// was taken.
+int CreateReplacement(const std::string& target, const struct stat* old, std::string& temp, bool* exact = nullptr);
+
+// The permissions (07777) of a replacement of a file of `oldMode` whose
+// owner and group were kept or not: `aclGroup` is the rwx bits (0-7) of the
+// owning group's entry of an ACL that could not be copied, -1 where the ACL
+// was copied or there was none.
+mode_t ReplacementMode(mode_t oldMode, bool ownerKept, bool groupKept, int aclGroup);
+
+// The rwx bits (0-7) of the owning group's entry (GROUP_OBJ) of an access
+// ACL in its extended attribute form (system.posix_acl_access); -1 when the
+// bytes are no such ACL.
+int AclGroupEntry(const void* acl, size_t size);
 
 }  // namespace host

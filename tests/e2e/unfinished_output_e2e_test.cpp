@@ -95,10 +95,11 @@ TEST(UnfinishedOutputE2E, AnOutputPastTheFileSizeLimitLeavesNoCutFile) {
 
 // A player killed (kill -9) while it records leaves the recording's hidden
 // temporary file beside the name, and one killed while it saves leaves its
-// own where saves live. The next run removes both as it starts, and the
-// names earlier versions gave theirs where saves live; beside an output it
-// takes nothing else, not even a file of the user's that looks like an
-// earlier version's (whose process number could be any number).
+// own where saves live, or where a save's link leads. The next run removes
+// them all as it starts, and the names earlier versions gave theirs where
+// saves live; beside an output or where a link leads it takes nothing else,
+// not even a file of the user's that looks like an earlier version's (whose
+// process number could be any number).
 TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
@@ -127,6 +128,13 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
                                   ".tw-save-" + killedPid + "-3.part"})
     std::ofstream(saves + "/" + name) << "a save cut short";
   std::ofstream(saves + "/Story01.dat") << "a save";
+  // A save kept in a synced folder through a link.
+  const std::string synced = dir / "synced";
+  std::filesystem::create_directory(synced);
+  std::ofstream(synced + "/Story02.dat") << "a save";
+  std::filesystem::create_symlink("../../synced/Story02.dat", saves + "/Story02.dat");
+  std::ofstream(synced + "/.tumblewright-" + killedPid + "-4.part") << "a save cut short";
+  for (const std::string& name : users) std::ofstream(synced + "/" + name) << "the user's notes";
   PlayerProcess p(dir.path(),
                   {"--headless", "--frames", "3", "--audio-out", out + "/out.wav", "--screenshot", out + "/s.png"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();
@@ -134,14 +142,18 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
   want.insert({"out.wav", "s.png"});
   EXPECT_EQ(Names(out), want);
   for (const std::string& name : users) EXPECT_EQ(ReadFile(out + "/" + name), "the user's notes") << name;
-  EXPECT_EQ(Names(saves), std::set<std::string>{"Story01.dat"});
+  EXPECT_EQ(Names(saves), (std::set<std::string>{"Story01.dat", "Story02.dat"}));
+  want = users;
+  want.insert("Story02.dat");
+  EXPECT_EQ(Names(synced), want);
 }
 
 // In a container the player is PID 1 in every run, so the files of runs
 // killed there are named with the next run's own number. The next run takes
-// them as it starts (nothing of its own exists yet), beside its outputs and
-// where saves live, and writes its output there however many gathered. The
-// run is made PID 1 here in a process-number namespace of its own.
+// them as it starts (nothing of its own exists yet), beside its outputs,
+// where saves live and where a save's link leads, and writes its output
+// there however many gathered. The run is made PID 1 here in a
+// process-number namespace of its own.
 TEST(UnfinishedOutputE2E, ARunAsPidOneRemovesTheFilesOfKilledPidOnes) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
@@ -153,10 +165,14 @@ TEST(UnfinishedOutputE2E, ARunAsPidOneRemovesTheFilesOfKilledPidOnes) {
   const std::string saves = dir / "user_data/story";
   std::filesystem::create_directory(out);
   std::filesystem::create_directories(saves);
+  const std::string synced = dir / "synced";
+  std::filesystem::create_directory(synced);
+  std::filesystem::create_symlink(synced + "/Story03.dat", saves + "/Story03.dat");  // not made yet
   for (int n = 0; n < 20; ++n) {
     const std::string name = "/.tumblewright-1-" + std::to_string(n) + ".part";
     std::ofstream(out + name) << "a picture cut short";
     std::ofstream(saves + name) << "a save cut short";
+    std::ofstream(synced + name) << "a save cut short";
   }
   const pid_t helper = ::fork();
   ASSERT_GE(helper, 0);
@@ -174,7 +190,8 @@ TEST(UnfinishedOutputE2E, ARunAsPidOneRemovesTheFilesOfKilledPidOnes) {
   if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no process-number namespace may be made here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir / "player-stderr.txt");
   EXPECT_EQ(Names(out), std::set<std::string>{"s.png"});
-  EXPECT_EQ(Names(saves), std::set<std::string>{});
+  EXPECT_EQ(Names(saves), std::set<std::string>{"Story03.dat"});
+  EXPECT_EQ(Names(synced), std::set<std::string>{});
 }
 
 // However many files an output's folder holds, the run reads it once (to

@@ -301,50 +301,250 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
   EXPECT_FALSE(std::filesystem::exists(ro + "/c.png"));
 }
 
-// A save the user may not write is refused, as writing it would be. One
-// whose group the user may not give (root's, the user a forked child that
-// gave up root) is saved all the same, by rename, with its permissions but
-// the set-group-ID bit, which would lend the user's group the file's rights.
+// A save the user may not write is refused, as writing it would be. The
+// user (a forked child that gave up root) saves the others by rename, and
+// the new file grants no more than the old one did: a group the user may
+// not give (root's) gets the old file's bits for others, as its members
+// were others to the old file; set-id bits stay only where owner and group
+// both stay (a file of another owner becomes the user's).
 TEST_F(Output, ASaveTheUserMayNotWriteOrGiveItsGroup) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
 #endif
-  constexpr uid_t kUser = 65534;
+  constexpr uid_t kUser = 65534, kAnother = 1;
+  constexpr gid_t kRootGroup = 0;
   const bool root = ::geteuid() == 0;
   const uid_t user = root ? kUser : ::geteuid();
+  const gid_t group = root ? kUser : ::getegid();
   const std::string mine = m_dir + "/mine";
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
   ASSERT_TRUE(std::filesystem::create_directory(mine));
   ASSERT_EQ(::chown(mine.c_str(), user, static_cast<gid_t>(-1)), 0);
-  for (const char* name : {"read-only.dat", "roots-group.dat"}) {
-    std::ofstream(mine + "/" + name, std::ios::binary) << "old bytes";
-    ASSERT_EQ(::chown((mine + "/" + name).c_str(), user, root ? 0 : static_cast<gid_t>(-1)), 0);
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool saved;
+    uid_t ownerAfter;
+    gid_t groupAfter;
+    mode_t modeAfter;
+    bool needsRoot;  // for another user's and another group's files
+  } cases[] = {
+      {"read-only.dat", user, group, 0444, false, user, group, 0444, false},
+      {"roots-group.dat", user, kRootGroup, 0660, true, user, group, 0600, true},
+      {"roots-group-setgid.dat", user, kRootGroup, 02664, true, user, group, 0644, true},
+      {"roots-group-open.dat", user, kRootGroup, 0666, true, user, group, 0666, true},
+      // The group's member writes another user's file: it becomes the user's.
+      {"anothers.dat", kAnother, group, 06664, true, user, group, 0664, true},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    const std::string path = mine + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << "old bytes";
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0) << c.name;
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0) << c.name;
   }
-  ASSERT_EQ(::chmod((mine + "/read-only.dat").c_str(), 0444), 0);
-  ASSERT_EQ(::chmod((mine + "/roots-group.dat").c_str(), 02664), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(10);
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(100);
     int failed = 0;
-    if (host::ReplaceFile(mine + "/read-only.dat", {{"new bytes", 9}})) failed |= 1;
-    if (root && !host::ReplaceFile(mine + "/roots-group.dat", {{"new bytes", 9}})) failed |= 2;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      if (cases[i].needsRoot && !root) continue;
+      if (host::ReplaceFile(mine + "/" + cases[i].name, {{"new bytes", 9}}) != cases[i].saved) failed |= 1 << i;
+    }
     ::_exit(failed);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the read-only file saved, 2: the file of root's group not saved, 10: set-up";
-  EXPECT_EQ(Read("mine/read-only.dat"), "old bytes");
-  if (root) {
-    EXPECT_EQ(Read("mine/roots-group.dat"), "new bytes");
+  ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not become the user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bit i: case i saved where it should not be, or not saved";
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(std::string("mine/") + c.name), c.saved ? "new bytes" : "old bytes");
     struct stat st;
-    ASSERT_EQ(::stat((mine + "/roots-group.dat").c_str(), &st), 0);
-    EXPECT_EQ(st.st_gid, kUser);
-    EXPECT_EQ(st.st_mode & 07777, 0664u) << std::oct << (st.st_mode & 07777);
+    ASSERT_EQ(::stat((mine + "/" + c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.ownerAfter);
+    EXPECT_EQ(st.st_gid, c.groupAfter);
+    EXPECT_EQ(st.st_mode & 07777, c.modeAfter) << std::oct << (st.st_mode & 07777);
   }
   for (const auto& e : std::filesystem::directory_iterator(mine))
     EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
+}
+
+// Root's save of another user's file keeps its owner and group (the user's
+// next save needs the file to be theirs), and so its set-id bits: the file
+// is the user's as before, not a set-user-ID file of root's.
+TEST_F(Output, RootsSaveKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another user";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kGroup = 65534;
+  const struct {
+    const char* name;
+    mode_t mode;
+  } cases[] = {{"setid.dat", 06755}, {"plain.dat", 0644}, {"private.dat", 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = m_dir + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << "old bytes";
+    if (::chown(path.c_str(), kUser, kGroup) != 0)
+      GTEST_SKIP() << "files cannot be given to another user here: " << std::strerror(errno);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(host::ReplaceFile(path, {{"new bytes", 9}}));
+    EXPECT_EQ(Read(c.name), "new bytes");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before.st_ino);  // replaced by the rename, not written in place
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+  }
+}
+
+// Tags and permissions of an access ACL's entries.
+constexpr uint16_t kUserObj = 0x01, kNamedUser = 0x02, kGroupObj = 0x04, kNamedGroup = 0x08, kMask = 0x10,
+                   kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+struct AclEntry {
+  uint16_t tag;
+  uint16_t perm;
+  uint32_t id = kNoId;
+};
+
+// An ACL in its extended attribute form: a version, then each entry
+// {tag, perm, id}, little-endian.
+std::string AclBytes(std::initializer_list<AclEntry> entries, uint32_t version = 2) {
+  std::string bytes;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put(version, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return bytes;
+}
+
+// An extended attribute of `path`, or "" where it has none.
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+}
+
+// A save keeps the file's access ACL and its user attributes, by rename.
+// Without its ACL a file's group bits would be the ACL's mask, and the
+// owning group could write what only a named user could. A file without an
+// ACL gets none, not even one its folder gives new files.
+TEST_F(Output, ASaveKeepsItsAclAndAttributes) {
+  constexpr uid_t kNobody = 65534;
+  const std::string d = m_dir + "/";
+  // user::rw- user:nobody:rw- group::r-- mask::rw- other::r-- (ls: -rw-rw-r--+)
+  const std::string acl = AclBytes({{kUserObj, 6}, {kNamedUser, 6, kNobody}, {kGroupObj, 4}, {kMask, 6}, {kOther, 4}});
+  std::ofstream(d + "shared.dat", std::ios::binary) << "old bytes";
+  if (::setxattr((d + "shared.dat").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the file system under " << m_dir << " keeps no ACL: " << std::strerror(errno);
+  if (::setxattr((d + "shared.dat").c_str(), "user.origin", "camera", 6, 0) != 0)
+    GTEST_SKIP() << "the file system under " << m_dir << " keeps no user attributes: " << std::strerror(errno);
+  // New files in this folder get user:nobody:rwx and a group that may write.
+  const std::string inherited =
+      AclBytes({{kUserObj, 7}, {kNamedUser, 7, kNobody}, {kGroupObj, 7}, {kNamedGroup, 7, kNobody}, {kMask, 7},
+                {kOther, 5}});
+  ASSERT_EQ(::mkdir((d + "inherits").c_str(), 0755), 0);
+  ASSERT_EQ(::setxattr((d + "inherits").c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0),
+            0)
+      << std::strerror(errno);
+  std::ofstream(d + "inherits/plain.dat", std::ios::binary) << "old bytes";
+  ASSERT_EQ(::removexattr((d + "inherits/plain.dat").c_str(), "system.posix_acl_access"), 0);
+  ASSERT_EQ(::chmod((d + "inherits/plain.dat").c_str(), 0644), 0);
+
+  const struct {
+    std::string name;
+    mode_t mode;         // after, as before
+    std::string acl;     // after, as before ("" for none)
+    std::string origin;  // the user attribute after, as before
+  } cases[] = {
+      {"shared.dat", 0664, acl, "camera"},
+      {"inherits/plain.dat", 0644, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = d + c.name;
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(Attribute(path, "system.posix_acl_access"), c.acl);
+    ASSERT_TRUE(host::ReplaceFile(path, {{"new bytes", 9}}));
+    EXPECT_EQ(Read(c.name), "new bytes");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before.st_ino);  // replaced by the rename
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), c.acl);
+    EXPECT_EQ(Attribute(path, "user.origin"), c.origin);
+  }
+}
+
+// The permissions a replacement gets where the old file's owner, group or
+// ACL could not be carried over: never more than the old file granted.
+TEST(ReplacementRules, PermissionsNeverGrowForAnyone) {
+  constexpr int kNoAcl = -1;
+  const struct {
+    mode_t old;
+    bool ownerKept, groupKept;
+    int aclGroup;  // the owning group's entry of an ACL not copied
+    mode_t want;
+  } cases[] = {
+      {0600, true, true, kNoAcl, 0600},
+      {06755, true, true, kNoAcl, 06755},
+      {06755, false, true, kNoAcl, 0755},   // another owner: no set-user-ID file of theirs
+      {02640, true, false, kNoAcl, 0600},   // the new group was others: nothing
+      {0660, true, false, kNoAcl, 0600},
+      {06775, true, false, kNoAcl, 0755},
+      {0664, true, false, kNoAcl, 0644},
+      {01777, false, false, kNoAcl, 01777},  // the sticky bit is no grant
+      {0664, true, true, 4, 0644},           // mask rw-, group::r--
+      {0664, true, true, 7, 0664},           // group::rwx, held to the mask
+      {0674, true, true, 0, 0604},
+      {02674, true, false, 0, 0644},  // the new group gets others' bits, not the old group's entry
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.old << (c.ownerKept ? " owner kept" : " owner lost")
+                                      << (c.groupKept ? ", group kept" : ", group lost") << ", ACL group "
+                                      << c.aclGroup);
+    EXPECT_EQ(host::ReplacementMode(c.old, c.ownerKept, c.groupKept, c.aclGroup), c.want)
+        << std::oct << host::ReplacementMode(c.old, c.ownerKept, c.groupKept, c.aclGroup);
+  }
+}
+
+// The owning group's entry of an ACL is read from the attribute's bytes as
+// the kernel gives them; anything else is no ACL.
+TEST(ReplacementRules, TheAclsGroupEntry) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int want;
+  } cases[] = {
+      {"with a mask", AclBytes({{kUserObj, 6}, {kNamedUser, 6, 65534}, {kGroupObj, 4}, {kMask, 6}, {kOther, 4}}), 4},
+      {"named group first", AclBytes({{kNamedGroup, 7, 100}, {kGroupObj, 5}, {kOther, 0}}), 5},
+      {"nothing for the group", AclBytes({{kUserObj, 6}, {kGroupObj, 0}, {kOther, 4}}), 0},
+      {"no group entry", AclBytes({{kUserObj, 6}, {kMask, 6}, {kOther, 4}}), -1},
+      {"two group entries", AclBytes({{kGroupObj, 4}, {kGroupObj, 7}}), -1},
+      {"another version", AclBytes({{kUserObj, 6}, {kGroupObj, 4}, {kOther, 4}}, 1), -1},
+      {"a cut entry", AclBytes({{kUserObj, 6}, {kGroupObj, 4}, {kOther, 4}}).substr(0, 27), -1},
+      {"the header alone", AclBytes({}), -1},
+      {"nothing", "", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(host::AclGroupEntry(c.bytes.data(), c.bytes.size()), c.want);
+  }
 }
 
 // What a file carries besides its bytes (an extended attribute, an ACL,
@@ -571,6 +771,26 @@ TEST_F(Output, ATemporaryFileStepsPastTakenNames) {
   EXPECT_EQ(std::filesystem::file_size(temp), 0u);
   for (const std::string& f : taken) EXPECT_EQ(Read(f.substr(m_dir.size() + 1)), "cut short") << f;
   ::unlink(temp.c_str());
+}
+
+// A folder so crowded with leftovers that no temporary name is free: the
+// output fails in words that say what is taken and where.
+TEST_F(Output, AFolderWithNoFreeTemporaryName) {
+  constexpr unsigned kTaken = 1u << 16;
+  const std::string crowded = m_dir + "/crowded";
+  ASSERT_EQ(::mkdir(crowded.c_str(), 0755), 0);
+  const unsigned next = NextTempSerial(crowded);
+  for (unsigned i = 0; i < kTaken; ++i) {
+    const int fd = ::open(OwnTempName(crowded, next + i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ::close(fd);
+  }
+  const host::OutputOutcome got = host::WriteOutputFile(crowded + "/shot.png", "bytes", 5, NotEnding);
+  EXPECT_EQ(got.status, host::OutputStatus::kFailed);
+  EXPECT_EQ(got.error, crowded + "/shot.png: no temporary file can be made in " + crowded +
+                           ": every name tried there (.tumblewright-" + std::to_string(::getpid()) +
+                           "-N.part) is taken");
+  EXPECT_FALSE(std::filesystem::exists(crowded + "/shot.png"));
 }
 
 }  // namespace host_output_file_test
