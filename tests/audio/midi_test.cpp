@@ -314,6 +314,41 @@ TEST_F(MidiTest, ALoopingPieceOfNoLengthSendsTheBoundEachChunk) {
   EXPECT_EQ(s->GetState(), cMidiStream::kPlaying);
 }
 
+// Dense but ordinary music keeps every event on its sample: 900 messages at
+// tick 0 (a piece's setup), then four controllers every tick at 960 ticks a
+// quarter, some 7,700 events a second; the first chunk of 512 samples holds
+// 900 + 4 × 22 = 988 events, within the bound. Tick t lies at sample
+// floor(t × 500000 × 44100 / 960,000,000) = floor(t × 2205 / 96).
+TEST_F(MidiTest, DenseButOrdinaryMusicLandsEveryEventOnItsSample) {
+  constexpr int kSetup = 900, kTicks = 4000;
+  std::vector<std::pair<uint32_t, Bytes>> events;
+  std::vector<Recorder::Ev> expect;
+  auto message = [](int ch, int a, int b) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02X %02X %02X", 0xB0 | ch, a, b);
+    return std::string(t);
+  };
+  for (int i = 0; i < kSetup; ++i) {
+    events.push_back({0, {0xBF, static_cast<uint8_t>(i % 120), static_cast<uint8_t>(i / 120)}});
+    expect.push_back({0, message(15, i % 120, i / 120)});
+  }
+  for (int t = 1; t <= kTicks; ++t) {
+    for (int ch = 0; ch < 4; ++ch) {
+      events.push_back({ch == 0 ? 1u : 0u, {static_cast<uint8_t>(0xB0 | ch), 11, static_cast<uint8_t>(t % 128)}});
+      expect.push_back({static_cast<int64_t>(t) * 2205 / 96, message(ch, 11, t % 128)});
+    }
+  }
+  expect.push_back({static_cast<int64_t>(kTicks) * 2205 / 96, "off"});
+  Bytes smf = MakeSmf(0, 960, {Track(events)});
+  auto s = Load(smf);
+  ASSERT_TRUE(s->HasImage());
+  s->Play(0);
+  Advance(*s, rec, static_cast<int64_t>(kTicks) * 2205 / 96 + 1, 512);
+  ASSERT_EQ(rec.events.size(), expect.size());
+  for (size_t i = 0; i < expect.size(); ++i) ASSERT_EQ(rec.events[i], expect[i]) << "event " << i;
+  EXPECT_EQ(s->GetState(), cMidiStream::kStopped);
+}
+
 // A looping piece shorter than a chunk: a note at 0 and the end 100 samples
 // later (441 ticks a quarter at the default half second: a tick is 50
 // samples). It comes round once in each chunk of 512: its note at the
