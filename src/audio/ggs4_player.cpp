@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/path.h"
+#include "audio/midi_stream.h"
 #include "audio/music_lock.h"
 #include "audio/music_rows.h"
 #include "host/fluid_synth.h"
@@ -31,11 +32,19 @@ int cGgs4Player::Open() {
 
 void cGgs4Player::Close() {
   MusicLock lock(MusicMutex());
-  m_pSynth.reset();
+  m_pSynth.reset();  // leaves the mixer before the stream it steps goes
+  m_pStream.reset();
+}
+
+void cGgs4Player::DropStream() {
+  if (!m_pStream) return;
+  if (m_pSynth) m_pSynth->SetClock(nullptr);
+  m_pStream.reset();
 }
 
 void cGgs4Player::Stop(int bPause) {
   MusicLock lock(MusicMutex());
+  if (m_pStream) m_pStream->Stop(bPause);
   if (m_pSynth) m_pSynth->StopFile(bPause != 0);
 }
 
@@ -45,15 +54,34 @@ int cGgs4Player::Play(int nSlot, const char* szFile, int bLoop, int nVolume) {
   if (!m_pSynth || !szFile || GetFileExt(szFile) != "mid") return 0;
   m_nMasterVolume = MasterVolume(nVolume);
   m_pSynth->SetLevel(static_cast<float>(std::clamp(m_nMasterVolume, -127, 0) + 127) / 127.0f);
-  std::string why;
-  if (!m_pSynth->PlayFile(host::ResolvePath(szFile), bLoop != 0, &why)) {
+  DropStream();
+  auto refused = [&](const std::string& why) {
     // Said once: the next pieces are likely refused alike.
     if (!m_bReportedRefusal) {
       m_bReportedRefusal = true;
       ReportLog("Midi : %s is not played: %s", PathForDisplay(szFile).c_str(), why.c_str());
     }
     return 0;
+  };
+  // The piece is timed first: the file player sends every event that falls
+  // due at once, and restarts a looping piece as often as it ends, inside
+  // the rendering call. What it cannot take within a chunk's bound (with
+  // room for its coarser clock: twice a chunk's span) goes to our sequencer.
+  // A file that cannot be timed is no standard MIDI file we can read, and
+  // reaches neither.
+  auto piece = std::make_unique<cMidiStream>(szFile, true);
+  if (!piece->HasImage()) return refused("the file cannot be read, or is no standard MIDI file of format 0 or 1");
+  if (piece->ComesFasterThan(host::kMidiEventsPerChunk, 2 * host::kMixChunkFrames, bLoop != 0)) {
+    m_pSynth->StopFile(false);
+    piece->Open(m_pSynth.get());
+    m_pSynth->SetClock(piece.get());
+    piece->Play(bLoop);
+    m_pStream = std::move(piece);
+    m_nPlaying = nSlot;
+    return 1;
   }
+  std::string why;
+  if (!m_pSynth->PlayFile(host::ResolvePath(szFile), bLoop != 0, &why)) return refused(why);
   m_nPlaying = nSlot;
   return 1;
 }

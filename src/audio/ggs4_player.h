@@ -2,8 +2,13 @@
 // The optional MIDI library's player, standing on FluidSynth's own file
 // player. It counts as present only when the library's file lies in the game
 // folder (it is never loaded) and a SoundFont loads; otherwise the music
-// manager uses the program's own MIDI player.
+// manager uses the program's own MIDI player. A piece whose events come
+// faster than the file player may take within one rendered chunk (or a
+// looping piece shorter than that span) plays through the program's own
+// sequencer on the same synthesiser instead, which carries the rest over.
 #include <memory>
+
+class cMidiStream;
 
 namespace host {
 class FluidSynthOut;
@@ -29,6 +34,9 @@ class cGgs4Player {
   static int MasterVolume(int nVolume);
 
  private:
+  void DropStream();
+
   std::unique_ptr<host::FluidSynthOut> m_pSynth;
+  std::unique_ptr<cMidiStream> m_pStream;  // the piece playing through our own sequencer
   bool m_bReportedRefusal = false;  // one report line for a song the library refuses
 };

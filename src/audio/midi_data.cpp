@@ -34,7 +34,7 @@ int WriteVarLen(uint8_t* out, uint32_t value) {
   return n;
 }
 
-cMidiData::cMidiData(const char* szFile) { LoadFile(szFile); }
+cMidiData::cMidiData(const char* szFile, bool bQuiet) : m_bQuiet(bQuiet) { LoadFile(szFile); }
 
 int cMidiData::GetDivision() const {
   return m_vImage.size() >= 14 ? host::Be16(m_vImage.data() + 12) : 0;
@@ -45,7 +45,7 @@ void cMidiData::Refuse(const char* szFormat) {
   std::string line = szFormat;
   const size_t at = line.find("%s");
   if (at != std::string::npos) line.replace(at, 2, PathForDisplay(m_strName));
-  ReportLog("%s", line.c_str());
+  if (!m_bQuiet) ReportLog("%s", line.c_str());
   m_vImage.clear();
 }
 
@@ -54,7 +54,7 @@ bool cMidiData::LoadFile(const char* szFile) {
   m_vImage.clear();
   std::vector<uint8_t> bytes;
   if (!host::ReadWholeFile(host::ResolvePath(m_strName), bytes)) {
-    ReportLog(ja::MidiCannotOpen, PathForDisplay(m_strName).c_str());
+    if (!m_bQuiet) ReportLog(ja::MidiCannotOpen, PathForDisplay(m_strName).c_str());
     return false;
   }
   return CheckHeader(bytes.data(), bytes.size());

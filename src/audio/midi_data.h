@@ -20,7 +20,8 @@ inline constexpr int kMidiImageHeader = 22;
 
 class cMidiData {
  public:
-  explicit cMidiData(const char* szFile);
+  // A quiet reader reports nothing to the report log.
+  explicit cMidiData(const char* szFile, bool bQuiet = false);
   virtual ~cMidiData() = default;
 
   bool LoadFile(const char* szFile);
@@ -55,4 +56,5 @@ class cMidiData {
   void Refuse(const char* szFormat);
 
   std::vector<uint8_t> m_vBytes;  // event bytes while converting
+  bool m_bQuiet = false;
 };

@@ -1,5 +1,8 @@
 #include "audio/midi_stream.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/log.h"
 #include "audio/music_lock.h"
 #include "host/audio_device.h"
@@ -7,7 +10,7 @@
 #include "host/fluid_synth.h"
 #include "ja_text.h"
 
-cMidiStream::cMidiStream(const char* szFile) : cMidiData(szFile) {
+cMidiStream::cMidiStream(const char* szFile, bool bQuiet) : cMidiData(szFile, bQuiet) {
   if (HasImage()) {
     m_nEnd = m_vImage.size();
     m_nDivision = GetDivision();
@@ -104,10 +107,18 @@ bool cMidiStream::Dispatch(host::MidiSink& sink) {
   return end;
 }
 
+void cMidiStream::BeginChunk() {
+  m_nChunkEvents = host::kMidiEventsPerChunk;
+  m_bChunkLooped = false;
+}
+
 int cMidiStream::Step(int maxFrames, host::MidiSink& sink) {
   if (m_nState != kPlaying || maxFrames <= 0) return maxFrames;
-  bool restarted = false;
   while (m_nNextSample <= m_nSample) {
+    // The events still due wait for the next chunk, and the piece's time
+    // waits with them: it plays late, never holding the audio.
+    if (m_nChunkEvents <= 0) return maxFrames;
+    --m_nChunkEvents;
     if (!Dispatch(sink)) continue;
     // The end event.
     if (!m_bLoop) {
@@ -118,13 +129,58 @@ int cMidiStream::Step(int maxFrames, host::MidiSink& sink) {
     }
     sink.AllNotesOff();
     Rewind();
-    if (restarted) return maxFrames;  // a piece of no length: once per call
-    restarted = true;
+    // A piece shorter than a chunk comes round at most once a chunk; the
+    // next chunk starts it from its beginning, in time.
+    if (m_bChunkLooped) return maxFrames;
+    m_bChunkLooped = true;
   }
   const int64_t until = m_nNextSample - m_nSample;
   const int n = until < maxFrames ? static_cast<int>(until) : maxFrames;
   m_nSample += n;
   return n;
+}
+
+namespace {
+struct SilentSink : host::MidiSink {
+  void ShortMessage(uint8_t, uint8_t, uint8_t) override {}
+  void Sysex(const uint8_t*, int) override {}
+  void AllNotesOff() override {}
+  void ResetSynth() override {}
+};
+}  // namespace
+
+bool cMidiStream::ComesFasterThan(int nEvents, int64_t nFrames, bool bLoop) {
+  if (!HasImage()) return false;
+  // The samples of the last nEvents + 1 events: too many when the oldest of
+  // them lies within nFrames of the newest.
+  std::vector<int64_t> last(static_cast<size_t>(std::max(nEvents, 0)) + 1);
+  size_t count = 0;
+  auto crowded = [&](int64_t at) {
+    last[count % last.size()] = at;
+    ++count;
+    return count >= last.size() && at - last[count % last.size()] < nFrames;
+  };
+  // A looping piece's first events come again right after its end.
+  std::vector<int64_t> head;
+  SilentSink silent;
+  Rewind();
+  bool fast = false;
+  int64_t at = 0;
+  do {
+    at = m_nNextSample;
+    if (crowded(at)) {
+      fast = true;
+      break;
+    }
+    if (bLoop && at < nFrames && head.size() < last.size()) head.push_back(at);
+  } while (!Dispatch(silent));
+  Rewind();
+  if (fast || !bLoop) return fast;
+  const int64_t length = at;  // the end event's sample
+  if (length < nFrames) return true;
+  for (int64_t h : head)
+    if (crowded(length + h)) return true;
+  return false;
 }
 
 void cMidiStream::Attached(host::MidiSink& sink) {

@@ -15,7 +15,8 @@ class cMidiStream : public cMidiData, public host::MidiClock {
  public:
   enum { kStopped = 0, kPlaying = 1, kPaused = 2 };
 
-  explicit cMidiStream(const char* szFile);
+  // A quiet stream reports no refusal of the file to the report log.
+  explicit cMidiStream(const char* szFile, bool bQuiet = false);
   ~cMidiStream() override;
 
   // Connects the stream to its synthesiser, which starts from its reset state,
@@ -27,8 +28,17 @@ class cMidiStream : public cMidiData, public host::MidiClock {
   void Stop(int bPause);
   int GetState() const { return m_nState; }
 
+  void BeginChunk() override;
   int Step(int maxFrames, host::MidiSink& sink) override;
   void Attached(host::MidiSink& sink) override;
+
+  // True when more than `nEvents` events (meta events and the end event
+  // included) fall within some `nFrames` consecutive sample frames as the
+  // piece plays: for a looping piece across its loop point too, and always
+  // for a looping piece shorter than `nFrames`, which comes round again
+  // within them. For a stream not yet connected to a synthesiser; it is left
+  // rewound. False without an image.
+  bool ComesFasterThan(int nEvents, int64_t nFrames, bool bLoop);
 
  private:
   void Rewind();
@@ -48,6 +58,8 @@ class cMidiStream : public cMidiData, public host::MidiClock {
   int64_t m_nTempo = 500000;  // microseconds per quarter note
   int64_t m_nSample = 0;      // samples played since the start (or the loop point)
   int64_t m_nNextSample = 0;
+  int m_nChunkEvents = host::kMidiEventsPerChunk;  // events the current chunk may still send
+  bool m_bChunkLooped = false;                     // the piece restarted in the current chunk
 };
 
 class cMidiMgr {

@@ -280,10 +280,9 @@ void Mixer::MixVoice(Voice& v, float* mix, int frames) {
 
 void Mixer::Render(int16_t* out, int frames) {
   AudioLock lock(AudioMutex());
-  constexpr int kChunk = 512;
-  float mix[kChunk * 2];
+  float mix[kMixChunkFrames * 2];
   while (frames > 0) {
-    const int n = std::min(frames, kChunk);
+    const int n = std::min(frames, kMixChunkFrames);
     std::fill(mix, mix + n * 2, 0.0f);
     for (Voice& v : m_voices) {
       if (v.alive && v.playing) MixVoice(v, mix, n);

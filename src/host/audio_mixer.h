@@ -16,6 +16,9 @@ namespace host {
 
 inline constexpr int kMixRate = 44100;
 inline constexpr int kMixChannels = 2;
+// The mixer renders in chunks of at most this many frames; each source's Mix
+// gets one chunk at a time.
+inline constexpr int kMixChunkFrames = 512;
 
 // The one audio lock: the mixer callback, the sequencer inside it and every
 // entry point of the sound and music layers hold it. Recursive, so that an

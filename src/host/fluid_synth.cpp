@@ -23,7 +23,7 @@ namespace host {
 namespace {
 
 constexpr float kBaseGain = 0.5f;  // FluidSynth's level that leaves headroom for full GM mixes
-constexpr int kChunk = 512;
+constexpr int kChunk = kMixChunkFrames;
 
 std::string gSetting;  // guarded by the audio lock
 bool gSystemSearch = true;
@@ -420,15 +420,19 @@ void FluidSynthOut::Mix(float* mix, int frames) {
   Impl& m = *m_impl;
   int done = 0;
   while (done < frames) {
-    int n = std::min(frames - done, kChunk);
-    if (m_clock) n = std::clamp(m_clock->Step(n, *this), 1, n);
-    m.f->fluid_synth_write_float(m.synth, n, m.left, 0, 1, m.right, 0, 1);
-    float* out = mix + done * 2;
-    for (int i = 0; i < n; ++i) {
-      out[i * 2] += m.left[i] * 32768.0f;
-      out[i * 2 + 1] += m.right[i] * 32768.0f;
+    const int chunkEnd = done + std::min(frames - done, kChunk);
+    if (m_clock) m_clock->BeginChunk();
+    while (done < chunkEnd) {
+      int n = chunkEnd - done;
+      if (m_clock) n = std::clamp(m_clock->Step(n, *this), 1, n);
+      m.f->fluid_synth_write_float(m.synth, n, m.left, 0, 1, m.right, 0, 1);
+      float* out = mix + done * 2;
+      for (int i = 0; i < n; ++i) {
+        out[i * 2] += m.left[i] * 32768.0f;
+        out[i * 2 + 1] += m.right[i] * 32768.0f;
+      }
+      done += n;
     }
-    done += n;
   }
 }
 

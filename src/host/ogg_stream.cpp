@@ -21,7 +21,8 @@ size_t MemRead(void* out, size_t size, size_t count, void* src) {
   auto* m = static_cast<Memory*>(src);
   const size_t want = size * count;
   const size_t n = std::min(want, m->bytes.size() - m->pos);
-  std::memcpy(out, m->bytes.data() + m->pos, n);
+  // An empty file has no bytes to point at: nothing to copy.
+  if (n > 0) std::memcpy(out, m->bytes.data() + m->pos, n);
   m->pos += n;
   return size ? n / size : 0;
 }

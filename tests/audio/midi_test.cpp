@@ -34,16 +34,54 @@ struct Recorder : host::MidiSink {
 };
 std::ostream& operator<<(std::ostream& o, const Recorder::Ev& e) { return o << e.at << ":" << e.what; }
 
-// Steps the stream as the synthesiser would, `chunk` frames at most per call,
-// until `frames` have passed.
+// Steps the stream as the synthesiser does, in rendered chunks of `chunk`
+// frames, each begun with BeginChunk and stepped until it is rendered, until
+// `frames` have passed.
 void Advance(cMidiStream& s, Recorder& r, int64_t frames, int chunk = 1000) {
   const int64_t end = r.now + frames;
   while (r.now < end) {
-    const int n = s.Step(static_cast<int>(std::min<int64_t>(chunk, end - r.now)), r);
-    ASSERT_GE(n, 1);
-    r.now += n;
+    s.BeginChunk();
+    const int64_t chunkEnd = std::min<int64_t>(end, r.now + chunk);
+    while (r.now < chunkEnd) {
+      const int left = static_cast<int>(chunkEnd - r.now);
+      const int n = s.Step(left, r);
+      ASSERT_GE(n, 1);
+      ASSERT_LE(n, left);
+      r.now += n;
+    }
   }
 }
+
+// The messages each rendered chunk of `chunk` frames sent, for `chunks`
+// chunks.
+std::vector<std::vector<Recorder::Ev>> ByChunk(cMidiStream& s, Recorder& r, int chunks, int chunk) {
+  std::vector<std::vector<Recorder::Ev>> out;
+  for (int c = 0; c < chunks; ++c) {
+    r.events.clear();
+    Advance(s, r, chunk, chunk);
+    out.push_back(r.events);
+  }
+  return out;
+}
+
+// A format-0 track from events each given as delta ticks and bytes, closed
+// by an end event `endDelta` ticks after the last.
+Bytes Track(const std::vector<std::pair<uint32_t, Bytes>>& events, uint32_t endDelta = 0) {
+  Bytes t;
+  auto delta = [&t](uint32_t d) {
+    uint8_t v[4];
+    t.insert(t.end(), v, v + WriteVarLen(v, d));
+  };
+  for (const auto& [d, bytes] : events) {
+    delta(d);
+    t.insert(t.end(), bytes.begin(), bytes.end());
+  }
+  delta(endDelta);
+  t.insert(t.end(), {0xFF, 0x2F, 0x00});
+  return t;
+}
+
+const Bytes kTempo1us = {0xFF, 0x51, 0x03, 0x00, 0x00, 0x01};  // a quarter note lasts 1 µs
 
 class MidiTest : public AudioTest {
  protected:
@@ -196,6 +234,175 @@ TEST_F(MidiTest, APieceOfNoLengthLoopsWithoutHanging) {
   s->Play(1);
   Advance(*s, rec, 3000, 1000);
   EXPECT_LE(rec.events.size(), 12u);
+}
+
+// 50,000 notes, each after a tempo change to 1 µs a quarter note, one tick
+// apart: at 96 ticks a quarter the whole piece lasts about half a
+// millisecond (23 samples), and from the first chunk on every event is due.
+// Each chunk sends the bound, 1024 events (512 tempo changes and 512 notes),
+// and carries the rest over: the notes come in order, none lost, and the
+// piece ends in the 98th chunk (97 × 512 notes, then the last 336 with the
+// end event).
+TEST_F(MidiTest, APieceTooDenseForTheAudioSendsTheBoundEachChunkAndPlaysOnLate) {
+  ASSERT_EQ(host::kMidiEventsPerChunk, 1024) << "the counts below are worked out for this bound";
+  constexpr int kNotes = 50000;
+  std::vector<std::pair<uint32_t, Bytes>> events;
+  for (int i = 0; i < kNotes; ++i) {
+    events.push_back({i == 0 ? 0u : 1u, kTempo1us});
+    events.push_back({0, {0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(1 + i / 128 % 127)}});
+  }
+  auto s = Load(MakeSmf(0, 96, {Track(events)}));
+  ASSERT_TRUE(s->HasImage());
+  s->Play(0);
+  const auto chunks = ByChunk(*s, rec, 100, 512);
+  int note = 0;
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    SCOPED_TRACE("chunk " + std::to_string(c));
+    const size_t expectNotes = c < 97 ? 512 : c == 97 ? 336 : 0;
+    const size_t expectEnd = c == 97 ? 1 : 0;
+    ASSERT_EQ(chunks[c].size(), expectNotes + expectEnd);
+    for (size_t k = 0; k < expectNotes; ++k, ++note) {
+      char want[16];
+      std::snprintf(want, sizeof want, "90 %02X %02X", note % 128, 1 + note / 128 % 127);
+      ASSERT_EQ(chunks[c][k].what, want);
+    }
+    if (expectEnd) {
+      EXPECT_EQ(chunks[c].back().what, "off");
+    }
+  }
+  EXPECT_EQ(note, kNotes);
+  EXPECT_EQ(s->GetState(), cMidiStream::kStopped);
+}
+
+// 200,000 controller messages at tick 0 and the end there too: a looping
+// piece of no length. Every chunk sends the bound, 1024 events, the end
+// event among them; the piece comes round once its pass is sent, and its
+// messages follow each other without a gap or a repeat across the loop.
+TEST_F(MidiTest, ALoopingPieceOfNoLengthSendsTheBoundEachChunk) {
+  ASSERT_EQ(host::kMidiEventsPerChunk, 1024) << "the counts below are worked out for this bound";
+  constexpr int kMessages = 200000;
+  auto message = [](int i) {  // a distinct message for each i below 2^18
+    return Bytes{static_cast<uint8_t>(0xB0 | (i >> 14)), static_cast<uint8_t>(i >> 7 & 0x7F),
+                 static_cast<uint8_t>(i & 0x7F)};
+  };
+  std::vector<std::pair<uint32_t, Bytes>> events;
+  for (int i = 0; i < kMessages; ++i) events.push_back({0, message(i)});
+  auto s = Load(MakeSmf(0, 96, {Track(events)}));
+  ASSERT_TRUE(s->HasImage());
+  s->Play(1);
+  // 400 chunks send 409,600 events: two passes of 200,001 and 9,598 more.
+  const auto chunks = ByChunk(*s, rec, 400, 512);
+  int sent = 0, ends = 0;
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    SCOPED_TRACE("chunk " + std::to_string(c));
+    ASSERT_EQ(chunks[c].size(), 1024u);
+    for (const auto& e : chunks[c]) {
+      if (e.what == "off") {
+        ASSERT_EQ(sent % kMessages, 0) << "the end comes after the whole pass";
+        ++ends;
+        continue;
+      }
+      const Bytes m = message(sent % kMessages);
+      char want[16];
+      std::snprintf(want, sizeof want, "%02X %02X %02X", m[0], m[1], m[2]);
+      ASSERT_EQ(e.what, want);
+      ++sent;
+    }
+  }
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(sent, 409598);
+  EXPECT_EQ(s->GetState(), cMidiStream::kPlaying);
+}
+
+// Dense but ordinary music keeps every event on its sample: 900 messages at
+// tick 0 (a piece's setup), then four controllers every tick at 960 ticks a
+// quarter, some 7,700 events a second; the first chunk of 512 samples holds
+// 900 + 4 × 22 = 988 events, within the bound. Tick t lies at sample
+// floor(t × 500000 × 44100 / 960,000,000) = floor(t × 2205 / 96).
+TEST_F(MidiTest, DenseButOrdinaryMusicLandsEveryEventOnItsSample) {
+  constexpr int kSetup = 900, kTicks = 4000;
+  std::vector<std::pair<uint32_t, Bytes>> events;
+  std::vector<Recorder::Ev> expect;
+  auto message = [](int ch, int a, int b) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02X %02X %02X", 0xB0 | ch, a, b);
+    return std::string(t);
+  };
+  for (int i = 0; i < kSetup; ++i) {
+    events.push_back({0, {0xBF, static_cast<uint8_t>(i % 120), static_cast<uint8_t>(i / 120)}});
+    expect.push_back({0, message(15, i % 120, i / 120)});
+  }
+  for (int t = 1; t <= kTicks; ++t) {
+    for (int ch = 0; ch < 4; ++ch) {
+      events.push_back({ch == 0 ? 1u : 0u, {static_cast<uint8_t>(0xB0 | ch), 11, static_cast<uint8_t>(t % 128)}});
+      expect.push_back({static_cast<int64_t>(t) * 2205 / 96, message(ch, 11, t % 128)});
+    }
+  }
+  expect.push_back({static_cast<int64_t>(kTicks) * 2205 / 96, "off"});
+  Bytes smf = MakeSmf(0, 960, {Track(events)});
+  auto s = Load(smf);
+  ASSERT_TRUE(s->HasImage());
+  s->Play(0);
+  Advance(*s, rec, static_cast<int64_t>(kTicks) * 2205 / 96 + 1, 512);
+  ASSERT_EQ(rec.events.size(), expect.size());
+  for (size_t i = 0; i < expect.size(); ++i) ASSERT_EQ(rec.events[i], expect[i]) << "event " << i;
+  EXPECT_EQ(s->GetState(), cMidiStream::kStopped);
+}
+
+// A looping piece shorter than a chunk: a note at 0 and the end 100 samples
+// later (441 ticks a quarter at the default half second: a tick is 50
+// samples). It comes round once in each chunk of 512: its note at the
+// chunk's start and 100 samples on, and the next chunk starts it again.
+TEST_F(MidiTest, ALoopingPieceShorterThanAChunkComesRoundOnceAChunk) {
+  auto s = Load(MakeSmf(0, 441, {Track({{0, {0x90, 0x3C, 0x64}}}, 2)}));
+  s->Play(1);
+  const auto chunks = ByChunk(*s, rec, 3, 512);
+  for (int c = 0; c < 3; ++c) {
+    const int64_t at = 512 * c;
+    const std::vector<Recorder::Ev> expect = {
+        {at, "90 3C 64"}, {at + 100, "off"}, {at + 100, "90 3C 64"}, {at + 200, "off"}};
+    EXPECT_EQ(chunks[static_cast<size_t>(c)], expect) << "chunk " << c;
+  }
+}
+
+// Whether more than 3 events fall within 1000 samples. At 96 ticks a quarter
+// and the default half second, tick t lies at sample floor(t × 229.6875).
+TEST_F(MidiTest, ThePiecesPaceIsJudgedOverAnyWindowAndAcrossTheLoopPoint) {
+  const Bytes note = {0x90, 0x3C, 0x64};
+  struct Case {
+    const char* what;
+    Bytes track;
+    bool once, looping;  // the answers when played once and when looping
+  } cases[] = {
+      // Samples 0, 229, 459, 689.
+      {"four notes a tick apart", Track({{0, note}, {1, note}, {1, note}, {1, note}}, 97), true, true},
+      // Samples 0, 689, 1378, 2067, the end at 22968: no four within 1000;
+      // looping, the end and the first two notes again at 22968 and 23657.
+      {"four notes three ticks apart", Track({{0, note}, {3, note}, {3, note}, {3, note}}, 91), false, false},
+      // The end at 1607; looping, the first note comes again there, and
+      // 1378, 1607, 1607 and 2066 lie within 1000.
+      {"crowded across the loop point", Track({{0, note}, {2, note}, {2, note}, {2, note}}, 1), false, true},
+      {"of no length", Track({{0, note}}, 0), false, true},
+      // The end at 918: a looping piece comes round within 1000 samples.
+      {"shorter than the window", Track({{0, note}}, 4), false, true},
+      // At 1 µs a quarter, ticks 1000, 2000 and 3000 lie at samples 0, 0
+      // and 1, with the tempo change and the end: five events.
+      {"at 1 µs a quarter", Track({{0, kTempo1us}, {1000, note}, {1000, note}, {1000, note}}, 0), true, true},
+      {"the same at its own tempo", Track({{0, note}, {1000, note}, {1000, note}}, 0), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = Load(MakeSmf(0, 96, {c.track}));
+    ASSERT_TRUE(s->HasImage());
+    EXPECT_EQ(s->ComesFasterThan(3, 1000, false), c.once);
+    EXPECT_EQ(s->ComesFasterThan(3, 1000, true), c.looping);
+    // Left rewound: it plays from its start.
+    rec.now = 0;
+    s->Play(0);
+    Advance(*s, rec, 1);
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_EQ(rec.events.front(), (Recorder::Ev{0, "90 3C 64"}));
+  }
 }
 
 TEST_F(MidiTest, DamagedOrForeignFilesAreRefusedWithTheSystemsLines) {

@@ -68,6 +68,19 @@ TEST_F(OggTest, DamagedFilesFailToLoadOrEndEarlyWithoutHarm) {
   SUCCEED();
 }
 
+// An empty file as music: the decoder's reads get nothing, and nothing is
+// copied from the empty buffer (which has no address to copy from).
+TEST_F(OggTest, AnEmptyFileAsMusicIsRefused) {
+  dir.Write("bgm/empty.ogg", Bytes{});
+  cOggPlayer p;
+  ASSERT_EQ(p.Init(), 1);
+  p.Create(1);
+  OGGINFO row{"bgm\\empty.ogg", 100};
+  EXPECT_EQ(p.Play(0, &row, 1, 100), 0);
+  EXPECT_EQ(p.GetCurrent(), -1);
+  EXPECT_EQ(Peak(Render(441)), 0);
+}
+
 TEST_F(OggTest, PlayerSlotsApplyVolumeAndKeepPlayingOnAnEmptyRow) {
   dir.Write("bgm/t.ogg", MakeOgg(1.0));
   cOggPlayer p;

@@ -1,11 +1,13 @@
 // The real player, headless, recording what its mixer played.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 
 namespace e2e_audio_out_e2e_test {
 
+using e2e::Count;
 using e2e::PlayerProcess;
 using e2e::ReadFile;
 using e2e::TempDir;
@@ -202,6 +205,78 @@ TEST(AudioOutE2E, ARecordingDoesNotDependOnWhenTheSoundFontFinishedLoading) {
       static_cast<size_t>(std::mismatch(recordings[0].begin(), recordings[0].end(), recordings[1].begin()).first -
                           recordings[0].begin());
   EXPECT_EQ(differ, recordings[0].size()) << "the recordings part at sample frame " << (differ - 44) / 4;
+}
+
+// A format-0 standard MIDI file of 96 ticks a quarter whose one track holds
+// `events` (delta times and status bytes included) and its end event, whose
+// delta time is `endDelta`.
+std::string OneTrackMidi(const std::string& events, const std::string& endDelta = std::string(1, '\0')) {
+  std::string track = events + endDelta + "\xFF\x2F" + std::string(1, '\0');
+  std::string smf("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk", 18);
+  for (int i = 3; i >= 0; --i) smf += static_cast<char>(track.size() >> (8 * i));
+  return smf + track;
+}
+
+// Pieces whose events come faster than any audio can carry, as the stage's
+// music of a recording run, played by our own sequencer and (with the
+// optional MIDI library's file in the game folder) by the file player: the
+// frames go on, the piece sounds, and SIGTERM ends the run in order.
+TEST(AudioOutE2E, AMidiPieceTooDenseForTheAudioHoldsNeitherTheFramesNorTheEnd) {
+  const std::string game = std::string(TW_BUILD_DIR) + "/sample-game";
+  if (!std::filesystem::exists(game + "/data/System.dat")) GTEST_SKIP() << "the sample game was not built";
+  if (!std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2")) GTEST_SKIP() << "no SoundFont installed";
+  // A stand-still far beyond any run's pace, sanitizers included: a run
+  // whose audio holds it shows no frame for many seconds.
+  constexpr auto kStallGuard = std::chrono::seconds(10);
+  // A note, then 200,000 controller messages, all at tick 0, and the end
+  // there too: a looping piece of no length.
+  std::string noLength("\x00\x90\x3C\x64", 4);
+  for (int i = 0; i < 200000; ++i) {
+    const char m[] = {0, static_cast<char>(0xB0 | (i >> 14)), static_cast<char>(i >> 7 & 0x7F),
+                      static_cast<char>(i & 0x7F)};
+    noLength.append(m, 4);
+  }
+  // A tempo of 1 µs a quarter, then 50,000 notes at tick 0, and the end at
+  // tick 2200: one sample later (a sample is 2177 ticks).
+  std::string oneSample("\x00\xFF\x51\x03\x00\x00\x01", 7);
+  for (int i = 0; i < 50000; ++i) {
+    const char m[] = {0, static_cast<char>(0x90 | (i % 9)), static_cast<char>(36 + i % 60), 100};
+    oneSample.append(m, 4);
+  }
+  const struct {
+    const char* what;
+    std::string piece;
+  } pieces[] = {{"of no length", OneTrackMidi(noLength)},
+                {"of one sample", OneTrackMidi(oneSample, "\x91\x18")}};  // 17 × 128 + 24 = 2200
+  for (const auto& piece : pieces) {
+    for (bool filePlayer : {false, true}) {
+      SCOPED_TRACE(std::string(piece.what) + (filePlayer ? ", the file player's" : ", our sequencer's"));
+      TempDir dir;
+      std::filesystem::copy(game, dir.path(), std::filesystem::copy_options::recursive);
+      std::ofstream(dir / "bgm/Stage.mid", std::ios::binary) << piece.piece;
+      if (filePlayer) std::ofstream(dir / "GuruGuruSMF4.dll") << "MZ";
+      PlayerProcess p(dir.path(), {"--headless", "--audio-out", "out.wav", "data/stg4/w01-1.stg4_816"},
+                      {"TW_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2"});
+      // Two seconds of the stage's frames while the piece plays.
+      long frames = p.Frames();
+      auto lastProgress = std::chrono::steady_clock::now();
+      while (p.Running() && p.Frames() < 120 && std::chrono::steady_clock::now() - lastProgress < kStallGuard) {
+        if (p.Frames() != frames) {
+          frames = p.Frames();
+          lastProgress = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_TRUE(p.Running()) << p.Stderr();
+      ASSERT_GE(p.Frames(), 120) << "the frames stood still";
+      p.Signal(SIGTERM);
+      ASSERT_EQ(p.Wait(kStallGuard), 128 + SIGTERM) << p.Stderr();
+      EXPECT_EQ(Count(ReadFile(dir / "Report_Game.txt"), "Midi"), 0) << "the piece was played";
+      const std::string wav = ReadFile(dir / "out.wav");
+      ASSERT_GT(wav.size(), 44u);
+      EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "the piece sounds";
+    }
+  }
 }
 
 }  // namespace e2e_audio_out_e2e_test
