@@ -253,6 +253,62 @@ TEST(UnfinishedOutputE2E, AnOutputToAClosedStandardOutputFails) {
   }
 }
 
+// Standard output closed at start is known by what stands on it, not by a
+// process number: in a PID namespace that keeps its parent's /proc (as a
+// sandbox makes one), where /proc numbers the player otherwise than the
+// player numbers itself, every name that leads to it is refused in the same
+// words, and an open standard output is written whole through the same
+// names. The frame report fails there as any write to a closed stream
+// fails, and says so, in any namespace.
+TEST(UnfinishedOutputE2E, AClosedStandardOutputIsKnownInEveryPidNamespace) {
+  const std::vector<std::string> ns = e2e::PidNamespaceLauncher(false);
+  const std::string shell = "exec \"$0\" \"$@\"", closing = "exec 1>&-; exec \"$0\" \"$@\"";
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  ASSERT_EQ(::symlink("/dev/stdout", (dir / "to-stdout").c_str()), 0);
+  const struct {
+    bool inNamespace;
+    bool closed;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // on standard error
+  } cases[] = {
+      {true, true, {"--screenshot", "/dev/stdout"}, 1, "cannot write /dev/stdout: standard output is closed"},
+      {true, true, {"--screenshot", "/proc/self/fd/1"}, 1, "cannot write /proc/self/fd/1: standard output is closed"},
+      {true, true, {"--screenshot", "//dev/stdout"}, 1, "cannot write //dev/stdout: standard output is closed"},
+      {true, true, {"--screenshot", dir / "to-stdout"}, 1,
+       "cannot write " + (dir / "to-stdout") + ": standard output is closed"},
+      {true, true, {"--audio-out", "/dev/stdout"}, 1, "cannot write /dev/stdout: standard output is closed"},
+      {true, false, {"--screenshot", "/dev/stdout"}, 0, ""},
+      {true, true, {"--fps-report"}, 1, "cannot write the frame report: standard output is closed"},
+      {false, true, {"--fps-report"}, 1, "cannot write the frame report: standard output is closed"},
+  };
+  bool skipped = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + (c.inNamespace ? ", in a PID namespace" : "") + (c.closed ? ", closed" : ", open"));
+    if (c.inNamespace && ns.empty()) {
+      skipped = true;
+      continue;
+    }
+    std::vector<std::string> launcher = c.inNamespace ? ns : std::vector<std::string>{};
+    launcher.insert(launcher.end(), {"/bin/bash", "-c", c.closed ? closing : shell});
+    std::vector<std::string> args = {"--headless", "--frames", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    PlayerProcess p(dir.path(), args, {}, {}, launcher);
+    EXPECT_EQ(p.Wait(), c.status) << p.Stderr();
+    if (!c.said.empty()) {
+      EXPECT_NE(p.Stderr().find(c.said), std::string::npos) << p.Stderr();
+    }
+    // Open, the stream holds the picture whole.
+    if (!c.closed) {
+      const std::string out = p.Stdout();
+      EXPECT_EQ(out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+      EXPECT_NE(out.find("IEND"), std::string::npos);
+    }
+  }
+  if (skipped) GTEST_SKIP() << "no PID namespace can be made here (neither root nor user namespaces)";
+}
+
 // A run that ends in an error (here a damaged Block.bmp, read as the stage
 // given at start begins) publishes none of the outputs it was still to
 // finish (a frame's screenshot included), and says so: a free name stays free, a file that was there keeps
