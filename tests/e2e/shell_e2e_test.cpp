@@ -343,12 +343,17 @@ TEST(ShellE2E, SigtermBeforeTheShellStartsEndsByTheSignal) {
     _exit(127);
   }
   close(pipeEnds[1]);
-  // Until the player waits in its write to the pipe.
+  // Until the player waits for the pipe to take its write: in the write
+  // itself, or in a poll for room.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
   const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
-  while (ReadFile(wchan).find("pipe_write") == std::string::npos && std::chrono::steady_clock::now() < until)
+  auto waiting = [&] {
+    const std::string in = ReadFile(wchan);
+    return in.find("pipe_write") != std::string::npos || in.find("poll") != std::string::npos;
+  };
+  while (!waiting() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_NE(ReadFile(wchan).find("pipe_write"), std::string::npos) << ReadFile(wchan);
+  EXPECT_TRUE(waiting()) << ReadFile(wchan);
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
