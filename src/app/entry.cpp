@@ -151,7 +151,8 @@ void TellOutputsNotMade(const AppOptions& options, const std::string& why) {
   if (!options.screenshot.empty()) files.push_back(options.screenshot);
   for (const auto& shot : options.screenshotsAt) files.push_back(shot.second);
   if (!options.audioOut.empty()) files.push_back(options.audioOut);
-  for (const std::string& file : files) TellOutputOutcome({host::OutputStatus::kAbandoned, file + ": not written: " + why});
+  for (const std::string& file : files)
+    TellOutputOutcome({host::OutputStatus::kAbandoned, file + ": not written: " + why});
 }
 
 // The recording; told when it cannot be had.

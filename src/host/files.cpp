@@ -521,9 +521,9 @@ void OpenStandardStreams() {
     gStandIns[fd].closed = true;
     // One end of a pipe whose other end is closed at once: a read finds its
     // end, a write fails (EPIPE), as on the closed stream. No name but this
-    // stream's own leads to it (/dev/null would be the device any name of it
-    // leads to), so an output is known to be the closed stream by what it
-    // is, in every PID namespace and whatever /proc shows.
+    // stream's own leads to it (unlike /dev/null, which every name of the
+    // device leads to), so an output is known to be the closed stream by
+    // what it is, in every PID namespace and whatever /proc shows.
     int ends[2];
     if (::pipe(ends) != 0) {
       // Still no file of ours on its number, though what is written there
@@ -540,7 +540,6 @@ void OpenStandardStreams() {
       ::dup2(mine, fd);
       ::close(mine);
     }
-    // Other numbers were taken by the pipe's ends only while it was made.
     struct stat st;
     if (::fstat(fd, &st) == 0) {
       gStandIns[fd].dev = st.st_dev;

@@ -34,7 +34,8 @@ bool WriteLocked(int fd, const char* at, size_t size);
 void TellGivenUp(int fd) {
   gGivenUp.fetch_or(1u << fd);
   if (fd != 1) return;
-  static const char kWords[] = "tumblewright: standard output: left unfinished: the run ended before the reader took it all\n";
+  static const char kWords[] =
+      "tumblewright: standard output: left unfinished: the run ended before the reader took it all\n";
   WriteLocked(2, kWords, sizeof kWords - 1);
 }
 

@@ -263,7 +263,8 @@ TEST(ShellE2E, ASignalAfterTheLastFrameCutsNoRecording) {
   fixture::WriteMinimalProject(dir.path());
   const std::string hold = dir / "hold";
   ASSERT_EQ(::mkfifo(hold.c_str(), 0644), 0);
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "30", "--audio-out", "rec.wav", "--screenshot-at", "30", hold});
+  PlayerProcess p(dir.path(),
+                  {"--headless", "--frames", "30", "--audio-out", "rec.wav", "--screenshot-at", "30", hold});
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
   while (p.Running() && p.Stderr().find("waiting for a reader of " + hold) == std::string::npos &&
          std::chrono::steady_clock::now() < until)
