@@ -7,6 +7,7 @@
 #include "host/game_path.h"
 #include "host/malloc_arenas.h"
 #include "host/output_file.h"
+#include "host/standard_streams.h"
 #include "host/termination_signals.h"
 #include "records/project_paths.h"
 #include "scenes/scene_factory.h"
@@ -64,12 +65,18 @@ int main(int argc, char** argv) {
   // Before any file is opened: a closed standard stream's number must not
   // go to a file of ours.
   host::OpenStandardStreams();
+  // Before anything is written there: once the run is asked to end, no
+  // write to standard output or error (nor stdio's last flush) outlasts the
+  // deadline that bounds the outputs.
+  host::BoundStandardStreams();
   // Before any thread allocates: the address space the player needs grows
   // with its work, not with the limit it runs under.
   host::UseOneMallocArena();
   const int status = Run(argc, argv);
   // Everything is closed and said: a run asked to end by a signal now ends
-  // by it, whatever its status, so that its caller sees what ended it.
+  // by it, whatever its status, so that its caller sees what ended it (as
+  // PID 1 of a namespace, by the status a shell gives a run the signal
+  // ended).
   host::EndBySignalIfAsked();
   return status;
 }

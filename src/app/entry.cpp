@@ -140,6 +140,21 @@ void WriteScreenshot() {
   TellShotsNotTaken(gAppOptions.screenshotsAt, PresentedFrames());
 }
 
+// Whether every frame the run was asked for (--frames) was shown, and so
+// recorded: a termination request that comes after them cuts nothing.
+bool AllFramesShown() { return gAppOptions.frames >= 0 && PresentedFrames() >= gAppOptions.frames; }
+
+// Each output the command line asks for, named as not written (`why`): the
+// run ends before it could make any of them.
+void TellOutputsNotMade(const AppOptions& options, const std::string& why) {
+  std::vector<std::string> files;
+  if (!options.screenshot.empty()) files.push_back(options.screenshot);
+  for (const auto& shot : options.screenshotsAt) files.push_back(shot.second);
+  if (!options.audioOut.empty()) files.push_back(options.audioOut);
+  for (const std::string& file : files)
+    TellOutputOutcome({host::OutputStatus::kAbandoned, file + ": not written: " + why});
+}
+
 // The recording; told when it cannot be had.
 void BeginRecording(const std::string& file) {
   host::OutputOutcome why;
@@ -167,6 +182,9 @@ void OnDisplayLost() {
   std::fprintf(stderr, "tumblewright: the connection to the display was lost\n");
   StopFrameThreads();
   SetErrorExit();
+  // No frame can be read back now: the screenshots still to write are
+  // named (the run ended in an error), and none is written.
+  WriteScreenshot();
   gLock.Release();
 }
 
@@ -226,14 +244,14 @@ void AppEnd() {
   if (gShellHooks.reportFonts) gShellHooks.reportFonts();
   DS_Release();
   Bgm.Release();
-  EndRecording();  // after the last pumped frame
+  EndRecording(AllFramesShown());  // after the last pumped frame
   SceneMgr.DeleteScenes();
   if (gShellHooks.releaseFonts) gShellHooks.releaseFonts();
   WriteScreenshot();  // the last shown frame, before the renderer goes
   DDRelease();
   InstallRendererHooks(false);
   if (gShellHooks.releaseInput) gShellHooks.releaseInput();
-  EndRecording();
+  EndRecording(AllFramesShown());
 }
 
 const char* MissingStartHook() {
@@ -270,7 +288,12 @@ int AppMain(const AppOptions& options) {
   if (!options.inputFile.empty()) {
     std::string error;
     if (!StartInputScript(options.inputFile, &error)) {
-      if (host::TerminationRequested()) return ExitStatus();
+      if (host::TerminationRequested()) {
+        // Asked to end while it waited for the script's writer: nothing
+        // has started, and every output is named as not made.
+        TellOutputsNotMade(options, "the run was asked to end before it started");
+        return ExitStatus();
+      }
       std::fprintf(stderr, "tumblewright: %s\n", error.c_str());
       return 2;
     }
@@ -423,10 +446,15 @@ int AppMain(const AppOptions& options) {
   host::SetMessageBoxRouter(nullptr);
   if (options.fpsReport) {
     std::printf("%s\n", FrameStatsLine().c_str());
-    // Standard output may be a pipe whose reader went away.
+    // Standard output may be a pipe whose reader went away, or closed at
+    // start (a write there fails as on the closed stream), or given up after
+    // a termination request because it took nothing (host/standard_streams.h).
     if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "tumblewright: cannot write the frame report to standard output\n");
-      SetErrorExit();
+      if (host::StandardStreamWasClosed(1))
+        std::fprintf(stderr, "tumblewright: cannot write the frame report: standard output is closed\n");
+      else
+        std::fprintf(stderr, "tumblewright: cannot write the frame report to standard output\n");
+      SetOutputErrorExit();
     }
   }
   return ExitStatus();

@@ -85,4 +85,4 @@ void TellShotsNotTaken(const std::vector<std::pair<long, std::string>>& shots, l
   }
 }
 
-void EndRecording() { TellOutputOutcome(host::AudioCaptureEnd(RunEndedInError())); }
+void EndRecording(bool whole) { TellOutputOutcome(host::AudioCaptureEnd(RunEndedInError(), whole)); }

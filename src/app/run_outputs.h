@@ -31,4 +31,6 @@ void MarkStartUpCut(bool cut);
 // written.
 void TellShotsNotTaken(const std::vector<std::pair<long, std::string>>& shots, long shown);
 // The recording's end: finished, or dropped when the run ended in an error.
-void EndRecording();
+// `whole` when every frame the run was asked for (--frames) was recorded:
+// a termination request that came after them cut nothing.
+void EndRecording(bool whole);

@@ -128,14 +128,14 @@ bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why, const st
   return true;
 }
 
-OutputOutcome AudioCaptureEnd(bool runFailed) {
+OutputOutcome AudioCaptureEnd(bool runFailed, bool whole) {
   std::lock_guard<std::mutex> capture(gCaptureMutex);
   if (!gCapture) return {};
   gCapturing.store(false, std::memory_order_release);
   const OutputStatus s = runFailed ? gCapture->Drop("the run ended in an error") : gCapture->Close();
   OutputOutcome outcome{s, s == OutputStatus::kDone ? std::string() : gCapture->Error()};
   // Whole as a file, but not the whole run: the signal cut it where it came.
-  if (s == OutputStatus::kDone && TerminationSeen())
+  if (s == OutputStatus::kDone && TerminationSeen() && !whole)
     outcome = {OutputStatus::kAbandoned, gCapture->Name() + ": cut short: the run was asked to end"};
   delete gCapture;
   gCapture = nullptr;

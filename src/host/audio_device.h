@@ -60,9 +60,11 @@ void AudioPumpSamples(int frames);
 // is not published: a new file or a replacement is dropped and the name keeps
 // what it held; one written in place, a pipe or a device is left unfinished.
 // A recording that a termination signal cut keeps what was recorded under
-// its name, and End says so (kAbandoned: the run did not fail).
+// its name, and End says so (kAbandoned: the run did not fail). With
+// `whole` every frame the run was to make was recorded before it ended: a
+// signal that came after them cut nothing.
 bool AudioCaptureBegin(const std::string& hostPath, OutputOutcome* why = nullptr,
                        const std::function<void()>& waiting = {});
-OutputOutcome AudioCaptureEnd(bool runFailed = false);
+OutputOutcome AudioCaptureEnd(bool runFailed = false, bool whole = false);
 
 }  // namespace host

@@ -518,21 +518,61 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 namespace {
-// Which of standard input, output and error (bits 0, 1, 2) were closed at start.
-std::atomic<unsigned> gClosedStreams{0};
+// What stands on each of standard input, output and error that was closed
+// at start (its device and inode); none where the stream was open. Written
+// once, before any other thread starts.
+struct StandIn {
+  bool closed = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+StandIn gStandIns[3];
 }  // namespace
 
 void OpenStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    gClosedStreams.fetch_or(1u << fd);
-    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    // The lowest free number is the one closed; any other is not needed.
-    if (null >= 0 && null != fd) ::close(null);
+    gStandIns[fd].closed = true;
+    // One end of a pipe whose other end is closed at once: a read finds its
+    // end, a write fails (EPIPE), as on the closed stream. No name but this
+    // stream's own leads to it (unlike /dev/null, which every name of the
+    // device leads to), so an output is known to be the closed stream by
+    // what it is, in every PID namespace and whatever /proc shows.
+    int ends[2];
+    if (::pipe(ends) != 0) {
+      // Still no file of ours on its number, though what is written there
+      // is then lost without a word.
+      const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) ::close(null);
+      continue;
+    }
+    const int mine = fd == 0 ? ends[0] : ends[1];
+    const int other = fd == 0 ? ends[1] : ends[0];
+    ::close(other);
+    // The lowest free numbers are taken: the closed stream's is among them.
+    if (mine != fd) {
+      ::dup2(mine, fd);
+      ::close(mine);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+      gStandIns[fd].dev = st.st_dev;
+      gStandIns[fd].ino = st.st_ino;
+    }
   }
 }
 
-bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && (gClosedStreams.load() & (1u << fd)) != 0; }
+bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && gStandIns[fd].closed; }
+
+int ClosedStandardStream(const std::string& hostPath) {
+  struct stat st;
+  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0) return -1;
+  for (int fd = 0; fd <= 2; ++fd) {
+    const StandIn& s = gStandIns[fd];
+    if (s.closed && s.ino != 0 && st.st_dev == s.dev && st.st_ino == s.ino) return fd;
+  }
+  return -1;
+}
 
 bool IsFolder(const std::string& hostPath) {
   struct stat st;

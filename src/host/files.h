@@ -140,13 +140,19 @@ std::string FolderOf(const std::string& hostPath);
 enum class RenameResult { kDone, kExists, kNoSource, kFailed };
 RenameResult RenameNoReplace(const std::string& from, const std::string& to);
 
-// Puts /dev/null on each of standard input, output and error that is closed,
-// as careful programs do first: otherwise the next file opened takes its
-// number, and what is meant for standard output (a message) lands in that
-// file. Which ones were closed is kept: an output to one of them is refused.
+// Puts a stand-in of the program's own on each of standard input, output
+// and error that is closed, as careful programs put something there first:
+// otherwise the next file opened takes its number, and what is meant for
+// standard output (a message) lands in that file. The stand-in behaves as
+// the closed stream: reading it finds its end, writing it fails (EPIPE).
+// Called first, before any file is opened or any thread starts.
 void OpenStandardStreams();
 // Whether standard stream `fd` (0, 1 or 2) was closed when the program began.
 bool StandardStreamWasClosed(int fd);
+// The standard stream (0, 1, 2) closed at start that the name `hostPath`
+// leads to (its stand-in, known by device and inode, whatever the name's
+// spelling or the links on the way), or -1.
+int ClosedStandardStream(const std::string& hostPath);
 
 bool IsFolder(const std::string& hostPath);
 // Makes one folder; an existing one is fine.

@@ -25,7 +25,7 @@ namespace {
 constexpr int kStepMs = 20;
 // How long after the run was asked to end a wait may go on, whatever the
 // reader does.
-constexpr long long kGraceMs = 1000;
+constexpr long long kGraceMs = kTerminationGraceMs;
 
 // What an output may be: a regular file, a FIFO, or a character device
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
@@ -47,29 +47,6 @@ bool Replaceable(const std::string& target, const struct stat& st) {
     return false;
   if (::llistxattr(target.c_str(), nullptr, 0) > 0) return false;
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-// The standard stream (0, 1, 2) of this process that the descriptor link
-// `procLink` of /proc stands for, or -1. The link is taken for what it is,
-// not for how it is spelled: its folder, every link in it resolved, is the
-// descriptor folder of a process or thread ("/proc/PID/fd",
-// "/proc/PID/task/TID/fd") whose thread group is this process.
-int StandardStreamLink(const std::string& procLink) {
-  const size_t slash = procLink.rfind('/');
-  const std::string number = procLink.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (number.size() != 1 || number[0] < '0' || number[0] > '2') return -1;
-  const std::unique_ptr<char, void (*)(void*)> folder(::realpath(FolderOf(procLink).c_str(), nullptr), std::free);
-  if (!folder) return -1;
-  const std::string fds = folder.get();
-  if (fds.size() < 3 || fds.compare(fds.size() - 3, 3, "/fd") != 0) return -1;
-  std::FILE* f = std::fopen((FolderOf(fds) + "/status").c_str(), "re");
-  if (!f) return -1;
-  long group = -1;
-  char line[256];
-  while (group < 0 && std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "Tgid:", 5) == 0) group = std::strtol(line + 5, nullptr, 10);
-  std::fclose(f);
-  return group == static_cast<long>(::getpid()) ? number[0] - '0' : -1;
 }
 
 }  // namespace
@@ -157,17 +134,14 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   std::string target;
   bool proc = false;
   if (const int err = FinalName(hostPath, target, proc)) return Fail(err);
-  if (proc) {
-    // A standard stream closed at start has /dev/null on it now
-    // (OpenStandardStreams): what was written there would be lost without
-    // a word.
-    static const char* const kStreams[] = {"standard input", "standard output", "standard error"};
-    if (const int fd = StandardStreamLink(target); fd >= 0 && StandardStreamWasClosed(fd)) {
-      m_error = hostPath + ": " + kStreams[fd] + " is closed";
-      return OutputStatus::kFailed;
-    }
-    return OpenInPlace(hostPath, hostPath, waiting);
+  // A standard stream closed at start has a stand-in of ours on it now
+  // (OpenStandardStreams), which only that stream's names lead to.
+  static const char* const kStreams[] = {"standard input", "standard output", "standard error"};
+  if (const int fd = ClosedStandardStream(hostPath); fd >= 0) {
+    m_error = hostPath + ": " + kStreams[fd] + " is closed";
+    return OutputStatus::kFailed;
   }
+  if (proc) return OpenInPlace(hostPath, hostPath, waiting);
   struct stat st;
   const bool there = ::stat(target.c_str(), &st) == 0;
   if (!there && errno != ENOENT) return Fail(errno);

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -80,6 +81,11 @@ void EndBySignalIfAsked() {
   sigaddset(&only, sig);
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(sig);
+  // Still here: the kernel drops a signal that the first process of a PID
+  // namespace (a container's main process) sends itself while its action is
+  // the default. Its caller is told as shells and container inits tell a run
+  // ended by a signal.
+  ::_exit(128 + sig);
 }
 
 bool TakeTerminationRequest() { return gRequested.exchange(0, std::memory_order_relaxed) != 0; }

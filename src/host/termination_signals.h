@@ -28,7 +28,9 @@ bool TerminationSeen();
 // The first of those signals the run received (SIGTERM, SIGINT, SIGHUP), or 0.
 int TerminationSignal();
 // Ends the process by TerminationSignal(), its default action restored, once
-// standard output and error are flushed; returns (doing nothing) when no
+// standard output and error are flushed (within the termination deadline);
+// where the signal cannot end it (the first process of a PID namespace), it
+// exits with 128 + the signal's number. Returns (doing nothing) when no
 // signal came. Called last, when the orderly end has said all it had to.
 void EndBySignalIfAsked();
 
@@ -40,6 +42,10 @@ void EndBySignalIfAsked();
 long long TerminationMomentMs();
 // CLOCK_MONOTONIC in milliseconds, the clock of that moment.
 long long MonotonicMs();
+// How long after that moment a wait may go on, whatever it waits for (an
+// output's reader, a standard stream that takes nothing): one deadline for
+// the whole process.
+constexpr long long kTerminationGraceMs = 1000;
 
 // A reader of an output pipe that goes away, or a file that reaches the
 // file-size limit (ulimit -f), must not end the player by a signal: the

@@ -43,7 +43,7 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     START_X(x);
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
-    PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
+    PlayerProcess p(dir.path(), {"--frames", "100000", "--screenshot", "shot.png"}, DesktopEnv(x));
     unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << p.Stderr();
     // Let the game thread run frames for a while.
@@ -64,6 +64,10 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     EXPECT_EQ(p.Stderr().find("free()"), std::string::npos) << p.Stderr();
     // The files written before the loss are whole.
     EXPECT_FALSE(ReadFile(dir / "data/System.dat").empty());
+    // The screenshot asked for is named, and none is written.
+    EXPECT_NE(p.Stderr().find("shot.png: not written: the run ended in an error"), std::string::npos)
+        << p.Stderr();
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
   }
 }
 

@@ -112,14 +112,17 @@ TEST(FifoE2E, AFifoInPlaceOfAFileIsRefusedAsThatFile) {
 // anything starts, and the player says that it waits for the writer, as it
 // says for an output's reader. The writer's script is then read (here one
 // that is no script: refused with its line, status 2); a termination request
-// while the player waits ends the run in order, then by the signal.
+// while the player waits ends the run in order, naming each output it was
+// asked for and did not make, then by the signal.
 TEST(FifoE2E, AnInputFifoWaitsForItsWriterAndSaysSo) {
   for (const bool writerComes : {true, false}) {
     SCOPED_TRACE(writerComes ? "a writer comes" : "a termination request comes");
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
     PutFifo(dir / "pipe");
-    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--input", dir / "pipe"});
+    const std::vector<std::string> outputs = {dir / "shot.png", dir / "at.png", dir / "rec.wav"};
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--input", dir / "pipe", "--screenshot", outputs[0],
+                                 "--screenshot-at", "2", outputs[1], "--audio-out", outputs[2]});
     const std::string said = "tumblewright: waiting for a writer of " + (dir / "pipe") + "\n";
     const auto until = std::chrono::steady_clock::now() + kGuard;
     while (p.Stderr().find(said) == std::string::npos && p.Running() && std::chrono::steady_clock::now() < until)
@@ -134,6 +137,12 @@ TEST(FifoE2E, AnInputFifoWaitsForItsWriterAndSaysSo) {
     } else {
       p.Signal(SIGTERM);
       EXPECT_EQ(p.Wait(kGuard), 128 + SIGTERM) << p.Stderr();
+      for (const std::string& file : outputs) {
+        EXPECT_NE(p.Stderr().find(file + ": not written: the run was asked to end before it started"),
+                  std::string::npos)
+            << p.Stderr();
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+      }
     }
     // Said once, however long the wait.
     const std::string err = p.Stderr();

@@ -115,8 +115,34 @@ bool PlayerHasSanitizer() {
   return has;
 }
 
+std::vector<std::string> PidNamespaceLauncher(bool ownProc) {
+  for (const bool asUser : {false, true}) {
+    std::vector<std::string> words = {"unshare"};
+    if (asUser) words.insert(words.end(), {"--user", "--map-root-user"});
+    words.insert(words.end(), {"--fork", "--pid"});
+    if (ownProc) words.push_back("--mount-proc");
+    std::string probe;
+    for (const std::string& w : words) probe += w + " ";
+    probe += "true >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return words;
+  }
+  return {};
+}
+
+pid_t FirstChild(pid_t pid) {
+  const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
+  while (std::chrono::steady_clock::now() < until) {
+    const long child = std::atol(ReadFile(children).c_str());
+    if (child > 0) return static_cast<pid_t>(child);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
 PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
-                             const std::vector<std::string>& env, const std::vector<ResourceLimit>& limits) {
+                             const std::vector<std::string>& env, const std::vector<ResourceLimit>& limits,
+                             const std::vector<std::string>& launcher) {
   static int serial = 0;
   ++serial;
   m_out = dir + "/stdout." + std::to_string(serial);
@@ -134,7 +160,7 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
   std::vector<char*> envp;
   for (std::string& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argStore;
+  std::vector<std::string> argStore(launcher);
   argStore.push_back(PlayerPath());
   for (const std::string& a : args) argStore.push_back(a);
   m_what = "tumblewright";
@@ -158,7 +184,8 @@ PlayerProcess::PlayerProcess(const std::string& dir, const std::vector<std::stri
       const rlimit rl{static_cast<rlim_t>(l.bytes), static_cast<rlim_t>(l.bytes)};
       if (setrlimit(l.resource, &rl) != 0) _exit(126);
     }
-    execve(argv[0], argv.data(), envp.data());
+    if (launcher.empty()) execve(argv[0], argv.data(), envp.data());
+    else execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 }

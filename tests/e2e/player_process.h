@@ -80,6 +80,16 @@ bool PlayerHasSanitizer();
 std::map<int, host::DecodedImage> PicturesAt(const std::string& dir, const std::vector<std::string>& args,
                                              const std::vector<int>& frames);
 
+// The words that start a command as the first process of a PID namespace
+// of its own, as a container starts its main process: with a /proc of its
+// own (`ownProc`), or keeping the parent's /proc, as a sandbox does. As root
+// or, failing that, as the user mapped to root in a user namespace; empty
+// where the system makes neither here.
+std::vector<std::string> PidNamespaceLauncher(bool ownProc);
+// The first child of process `pid` (the command a launcher forked), once it
+// has one within the hang guard; -1 otherwise.
+pid_t FirstChild(pid_t pid);
+
 // A limit of the machine the run starts under (RLIMIT_AS, RLIMIT_FSIZE, ...).
 struct ResourceLimit {
   int resource;
@@ -90,9 +100,13 @@ class PlayerProcess {
  public:
   // Starts the player in `dir` with `args`; `env` adds "NAME=value" entries,
   // `limits` are set in the child before the player starts. Without a
-  // TW_LOCK_FILE entry the run locks `dir`/player.lock.
+  // TW_LOCK_FILE entry the run locks `dir`/player.lock. With a `launcher`
+  // the player is started through that command (a namespace of its own, a
+  // shell that changes its streams), the player's path and `args` following
+  // the launcher's words; Pid() is then the launcher's.
   PlayerProcess(const std::string& dir, const std::vector<std::string>& args,
-                const std::vector<std::string>& env = {}, const std::vector<ResourceLimit>& limits = {});
+                const std::vector<std::string>& env = {}, const std::vector<ResourceLimit>& limits = {},
+                const std::vector<std::string>& launcher = {});
   ~PlayerProcess();
 
   // Waits for the run to end: its exit status, or 128 + signal when a signal

@@ -171,6 +171,113 @@ TEST(ShellE2E, TerminationSignalsEndInOrderThenByTheSignal) {
   }
 }
 
+// Waits until the run has shown `frames` frames; false when it ended first.
+bool WaitForFrames(PlayerProcess& p, long frames) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+  while (p.Running() && p.Frames() < frames && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return p.Running() && p.Frames() >= frames;
+}
+
+// As the first process of a PID namespace (a container's main process) the
+// signal that the orderly end raises again is one the kernel drops: the run
+// ends in the same order, and its status is the one a shell gives a run the
+// signal ended.
+TEST(ShellE2E, AsTheFirstProcessOfAPidNamespaceASignalEndsWithItsStatus) {
+  const std::vector<std::string> ns = e2e::PidNamespaceLauncher(true);
+  if (ns.empty()) GTEST_SKIP() << "no PID namespace can be made here (neither root nor user namespaces)";
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "100000", "--audio-out", "rec.wav"}, {}, {}, ns);
+    ASSERT_TRUE(WaitForFrames(p, 10)) << p.Stderr();
+    const pid_t player = e2e::FirstChild(p.Pid());
+    ASSERT_GT(player, 0);
+    // The player itself, as PID 1 of its namespace.
+    const std::string status = ReadFile("/proc/" + std::to_string(player) + "/status");
+    ASSERT_NE(status.find("NSpid:\t" + std::to_string(player) + "\t1\n"), std::string::npos) << status;
+    ::kill(player, sig);
+    // The launcher ends as its command did: by the same status.
+    EXPECT_EQ(p.Wait(), 128 + sig) << p.Stderr();
+    EXPECT_NE(p.Stderr().find(dir / "rec.wav: cut short: the run was asked to end"), std::string::npos)
+        << p.Stderr();
+    EXPECT_EQ(ReadFile(dir / "rec.wav").substr(0, 4), "RIFF");
+  }
+}
+
+// A blocked standard stream (a full pipe that nobody reads, as a terminal
+// stopped with Ctrl-S) holds no run asked to end: what is still to be
+// written there (the frame report, the closing words) is given up at the
+// deadline that bounds the outputs, said on standard error where that is
+// not the blocked stream, and the run ends by the signal. Without a bound
+// it would wait for a reader for ever.
+TEST(ShellE2E, ABlockedStandardStreamHoldsNoRunAskedToEnd) {
+  const struct {
+    const char* name;
+    int fd;  // the stream on the full pipe
+    std::vector<std::string> args;
+    const char* said;  // on standard error, where that is not the pipe
+  } cases[] = {
+      {"the frame report", 1, {"--fps-report"},
+       "tumblewright: standard output: left unfinished: the run ended before the reader took it all\n"},
+      {"the closing words", 2, {"--audio-out", "rec.wav"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    const std::string fifo = dir / "full";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    ASSERT_GT(::fcntl(filler, F_SETPIPE_SZ, 4096), 0);
+    const std::string page(4096, 'x');
+    while (::write(filler, page.data(), page.size()) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    ::close(filler);
+    std::vector<std::string> args = {"--headless", "--frames", "100000"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string redirect = std::to_string(c.fd) + ">'" + fifo + "'";
+    PlayerProcess p(dir.path(), args, {}, {}, {"/bin/bash", "-c", "exec \"$0\" \"$@\" " + redirect});
+    ASSERT_TRUE(WaitForFrames(p, 10)) << p.Stderr();
+    p.Signal(SIGTERM);
+    // No frame comes after the signal: the guard counts from it.
+    EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 128 + SIGTERM) << p.Stderr();
+    if (c.said) {
+      EXPECT_NE(p.Stderr().find(c.said), std::string::npos) << p.Stderr();
+    }
+    ::close(reader);
+  }
+}
+
+// A run of --frames whose last frame was recorded before the signal came
+// (it came while that frame's screenshot waited for a reader of its FIFO)
+// keeps a whole recording, and does not call it cut: 30 frames at 60 a
+// second of 44,100 stereo 16-bit samples a second, behind a 44-byte header.
+TEST(ShellE2E, ASignalAfterTheLastFrameCutsNoRecording) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  const std::string hold = dir / "hold";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0644), 0);
+  PlayerProcess p(dir.path(),
+                  {"--headless", "--frames", "30", "--audio-out", "rec.wav", "--screenshot-at", "30", hold});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+  while (p.Running() && p.Stderr().find("waiting for a reader of " + hold) == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(p.Running()) << p.Stderr();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(), 128 + SIGTERM) << p.Stderr();
+  EXPECT_NE(p.Stderr().find(hold + ": not written: no reader came before the run ended"), std::string::npos)
+      << p.Stderr();
+  EXPECT_EQ(p.Stderr().find("rec.wav"), std::string::npos) << p.Stderr();
+  EXPECT_EQ(ReadFile(dir / "rec.wav").size(), 44u + 30 * 735 * 4);
+}
+
 // Ctrl-C in a terminal signals the whole foreground group: the shell that
 // runs a script of runs and the run. A shell goes on with its script when
 // the run exits normally (it takes the signal as handled); the run ends by
@@ -237,12 +344,17 @@ TEST(ShellE2E, SigtermBeforeTheShellStartsEndsByTheSignal) {
     _exit(127);
   }
   close(pipeEnds[1]);
-  // Until the player waits in its write to the pipe.
+  // Until the player waits for the pipe to take its write: in the write
+  // itself, or in a poll for room.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
   const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
-  while (ReadFile(wchan).find("pipe_write") == std::string::npos && std::chrono::steady_clock::now() < until)
+  auto waiting = [&] {
+    const std::string in = ReadFile(wchan);
+    return in.find("pipe_write") != std::string::npos || in.find("poll") != std::string::npos;
+  };
+  while (!waiting() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_NE(ReadFile(wchan).find("pipe_write"), std::string::npos) << ReadFile(wchan);
+  EXPECT_TRUE(waiting()) << ReadFile(wchan);
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

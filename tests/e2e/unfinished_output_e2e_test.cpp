@@ -270,6 +270,66 @@ TEST(UnfinishedOutputE2E, AnOutputToAClosedStandardOutputFails) {
   }
 }
 
+// Standard output closed at start is known by what stands on it, not by a
+// process number: in a PID namespace that keeps its parent's /proc (as a
+// sandbox makes one), where /proc numbers the player otherwise than the
+// player numbers itself, every name that leads to it is refused in the same
+// words, and an open standard output is written whole through the same
+// names. The frame report fails there as any write to a closed stream
+// fails, and says so, in any namespace.
+TEST(UnfinishedOutputE2E, AClosedStandardOutputIsKnownInEveryPidNamespace) {
+  const std::vector<std::string> ns = e2e::PidNamespaceLauncher(false);
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  ASSERT_EQ(::symlink("/dev/stdout", (dir / "to-stdout").c_str()), 0);
+  const std::string closedOut = "cannot write %: standard output is closed";
+  const struct {
+    bool inNamespace;
+    const char* closes;  // the shell's redirection that closes a stream, or ""
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // on standard error, % standing for the output's name
+  } cases[] = {
+      {true, "1>&-", {"--screenshot", "/dev/stdout"}, 1, closedOut},
+      {true, "1>&-", {"--screenshot", "/proc/self/fd/1"}, 1, closedOut},
+      {true, "1>&-", {"--screenshot", "//dev/stdout"}, 1, closedOut},
+      {true, "1>&-", {"--screenshot", dir / "to-stdout"}, 1, closedOut},
+      {true, "1>&-", {"--audio-out", "/dev/stdout"}, 1, closedOut},
+      // Standard error closed: nothing can be said, but the status tells.
+      {true, "2>&-", {"--screenshot", "/dev/stderr"}, 1, ""},
+      {true, "", {"--screenshot", "/dev/stdout"}, 0, ""},
+      {true, "1>&-", {"--fps-report"}, 1, "cannot write the frame report: standard output is closed"},
+      {false, "1>&-", {"--fps-report"}, 1, "cannot write the frame report: standard output is closed"},
+  };
+  bool skipped = false;
+  for (const auto& c : cases) {
+    const std::string& name = c.args.back();
+    SCOPED_TRACE(name + (c.inNamespace ? ", in a PID namespace, " : ", ") + (*c.closes ? c.closes : "open"));
+    if (c.inNamespace && ns.empty()) {
+      skipped = true;
+      continue;
+    }
+    std::vector<std::string> launcher = c.inNamespace ? ns : std::vector<std::string>{};
+    launcher.insert(launcher.end(), {"/bin/bash", "-c", std::string("exec ") + c.closes + "; exec \"$0\" \"$@\""});
+    std::vector<std::string> args = {"--headless", "--frames", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    PlayerProcess p(dir.path(), args, {}, {}, launcher);
+    EXPECT_EQ(p.Wait(), c.status) << p.Stderr();
+    std::string said = c.said;
+    if (const size_t at = said.find('%'); at != std::string::npos) said.replace(at, 1, name);
+    if (!said.empty()) {
+      EXPECT_NE(p.Stderr().find(said), std::string::npos) << p.Stderr();
+    }
+    // Open, the stream holds the picture whole.
+    if (!*c.closes) {
+      const std::string out = p.Stdout();
+      EXPECT_EQ(out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+      EXPECT_NE(out.find("IEND"), std::string::npos);
+    }
+  }
+  if (skipped) GTEST_SKIP() << "no PID namespace can be made here (neither root nor user namespaces)";
+}
+
 // A run that ends in an error (here a damaged Block.bmp, read as the stage
 // given at start begins) publishes none of the outputs it was still to
 // finish (a frame's screenshot included), and says so: a free name stays free, a file that was there keeps

@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -604,50 +605,81 @@ TEST_F(Output, AMountedFileIsWrittenInPlace) {
     EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
 }
 
-// With standard output closed at start, /dev/null stands on its number; an
-// output to it would be lost without a word, whatever name leads there: the
-// stream is known by where the name leads, not by its spelling. /dev/null
-// named as itself is written, though the same device stands on the stream.
+// With standard output closed at start, a stand-in of the program's own
+// stands on its number: it takes no write (EPIPE), as the closed stream
+// would, and an output to it would be lost, whatever name leads there: the
+// stream is known by what it is, not by its spelling nor by /proc's process
+// numbers, which in a PID namespace that keeps its parent's /proc are not
+// the process's own. /dev/null named as itself is written.
+std::string WrongAboutAClosedStandardOutput(const std::string& dir) {
+  std::string wrong;
+  if (::write(1, "x", 1) != -1 || errno != EPIPE) wrong += "the stream took a write; ";
+  // The process's own folder, by the number /proc knows it by.
+  char number[32] = "";
+  const ssize_t n = ::readlink("/proc/self", number, sizeof number - 1);
+  const std::string self = "/proc/" + std::string(number, n > 0 ? static_cast<size_t>(n) : 0) + "/fd/1";
+  for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/fd/1"), std::string("/proc/self/fd/1"),
+                                  std::string("//dev/stdout"), std::string("/dev/./stdout"),
+                                  std::string("/proc/thread-self/fd/1"), self, dir + "/to-stdout", dir + "/to-link"}) {
+    const host::OutputOutcome got = host::WriteOutputFile(name, "bytes", 5, NotEnding);
+    if (got.status != host::OutputStatus::kFailed || got.error != name + ": standard output is closed")
+      wrong += name + " not refused (" + got.error + "); ";
+  }
+  // Open streams and the device itself are written.
+  for (const char* name : {"/dev/stderr", "/dev/null"})
+    if (host::WriteOutputFile(name, "", 0, NotEnding).status != host::OutputStatus::kDone)
+      wrong += std::string(name) + " refused; ";
+  return wrong;
+}
+
 TEST_F(Output, AStreamClosedAtStartIsNoOutput) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
 #endif
+  constexpr const char* kNoNamespace = "no PID namespace";
   ASSERT_EQ(::symlink("/dev/stdout", (m_dir + "/to-stdout").c_str()), 0);
   ASSERT_EQ(::symlink("to-stdout", (m_dir + "/to-link").c_str()), 0);
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(report[0]);
-    ::close(1);
-    host::OpenStandardStreams();
-    const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/1";
-    std::string wrong;
-    for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/fd/1"),
-                                    std::string("/proc/self/fd/1"), std::string("//dev/stdout"),
-                                    std::string("/dev/./stdout"), std::string("/proc/thread-self/fd/1"), self,
-                                    m_dir + "/to-stdout", m_dir + "/to-link"}) {
-      const host::OutputOutcome got = host::WriteOutputFile(name, "bytes", 5, NotEnding);
-      if (got.status != host::OutputStatus::kFailed || got.error != name + ": standard output is closed")
-        wrong += name + " not refused (" + got.error + "); ";
+  for (const bool ownNamespace : {false, true}) {
+    SCOPED_TRACE(ownNamespace ? "the first process of a PID namespace, with its parent's /proc" : "a process");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(report[0]);
+      // The first child made after the unshare is PID 1 of a new namespace;
+      // /proc stays the one this process sees.
+      pid_t inner = 0;
+      if (ownNamespace) {
+        if (::unshare(CLONE_NEWPID) != 0) {
+          if (::write(report[1], kNoNamespace, std::strlen(kNoNamespace)) < 0) ::_exit(2);
+          ::_exit(0);
+        }
+        inner = ::fork();
+        if (inner < 0) ::_exit(3);
+      }
+      if (inner == 0) {
+        ::signal(SIGPIPE, SIG_IGN);  // as the player ignores it: a failed write
+        ::close(1);
+        host::OpenStandardStreams();
+        const std::string wrong = WrongAboutAClosedStandardOutput(m_dir);
+        if (::write(report[1], wrong.data(), wrong.size()) != static_cast<ssize_t>(wrong.size())) ::_exit(2);
+        ::_exit(0);
+      }
+      int status = 0;
+      ::_exit(::waitpid(inner, &status, 0) == inner && WIFEXITED(status) ? WEXITSTATUS(status) : 4);
     }
-    // Open streams and the device itself are written.
-    for (const char* name : {"/dev/stderr", "/dev/null"})
-      if (host::WriteOutputFile(name, "", 0, NotEnding).status != host::OutputStatus::kDone)
-        wrong += std::string(name) + " refused; ";
-    if (::write(report[1], wrong.data(), wrong.size()) != static_cast<ssize_t>(wrong.size())) ::_exit(2);
-    ::_exit(0);
+    ::close(report[1]);
+    std::string wrong;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (wrong == kNoNamespace) GTEST_SKIP() << "no PID namespace can be made here";
+    EXPECT_EQ(wrong, "");
   }
-  ::close(report[1]);
-  std::string wrong;
-  char buf[512];
-  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(wrong, "");
 }
 
 // The kernel's rule for links (fs.protected_symlinks), which the outputs keep
