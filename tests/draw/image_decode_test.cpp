@@ -523,30 +523,6 @@ TEST(ImageDecode, PngRoundTripKeepsAlpha) {
   Decode(cut, false);
 }
 
-// An iCCP chunk of a display profile that is no sRGB profile the decoder
-// knows: a header it accepts (RGB, XYZ connection space, D50) and one tag.
-std::vector<uint8_t> UnknownProfileChunk() {
-  std::vector<uint8_t> p;
-  fixture::PutBe32(p, 160);         // the profile's size
-  fixture::PutBe32(p, 0);           // no preferred CMM
-  fixture::PutBe32(p, 0x02100000);  // version 2.1
-  for (const char* word : {"mntr", "RGB ", "XYZ "}) p.insert(p.end(), word, word + 4);
-  p.resize(36, 0);  // no date
-  p.insert(p.end(), {'a', 'c', 's', 'p'});
-  p.resize(68, 0);  // platform, flags, device, attributes, rendering intent
-  for (uint32_t v : {0xF6D6u, 0x10000u, 0xD32Du}) fixture::PutBe32(p, v);  // D50 in s15.16
-  p.resize(128, 0);
-  fixture::PutBe32(p, 1);  // one tag: a description of 16 bytes
-  p.insert(p.end(), {'d', 'e', 's', 'c'});
-  fixture::PutBe32(p, 144);
-  fixture::PutBe32(p, 16);
-  p.resize(160, 0);
-  std::vector<uint8_t> data = {'x', 0, 0};  // the name, its end, the compression method
-  const std::vector<uint8_t> z = fixture::StoredZlib(p);
-  data.insert(data.end(), z.begin(), z.end());
-  return fixture::PngChunk("iCCP", data);
-}
-
 // Samples are sRGB at 16 bits as at 8, unless the file gives a gamma the
 // decoder accepts: a 16-bit picture draws as its 8-bit twin. A gAMA of 1.0
 // makes the samples linear light, drawn as 255 * (v / 255)^(1 / 2.2), with
@@ -574,28 +550,28 @@ TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileGivesAGamma) {
   damagedProfile.insert(damagedProfile.end(), noProfile.begin(), noProfile.end());
   const std::vector<uint32_t> twin = {0xFF202020, 0xFF404040, 0xFF808080};
   const std::vector<uint32_t> linear = {0xFF636363, 0xFF888888, 0xFFBABABA};  // 99, 136, 186
+  const std::vector<uint32_t> twinWithAlpha = {0xFF202020, 0xFF404040, 0x80C80000};
+  auto ramp16 = [&](const std::vector<std::vector<uint8_t>>& chunks) {
+    return fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), chunks);
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> png;
     std::vector<uint32_t> want;
   } cases[] = {
       {"8-bit rgb", fixture::TruecolourPng(3, 1, 8, false, rgb8), twin},
-      {"16-bit rgb", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8)), twin},
-      {"16-bit rgba", fixture::TruecolourPng(3, 1, 16, true, widen(rgba8)), {0xFF202020, 0xFF404040, 0x80C80000}},
-      {"16-bit sRGB", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("sRGB", {0})}), twin},
-      {"16-bit gAMA 1.0", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {gama}), linear},
-      {"16-bit gAMA 1.0 and cHRM", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {gama, chrm}), linear},
-      {"16-bit cHRM alone", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {chrm}), twin},
-      {"16-bit unknown profile", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {UnknownProfileChunk()}),
-       twin},
+      {"16-bit rgb", ramp16({}), twin},
+      {"16-bit rgba", fixture::TruecolourPng(3, 1, 16, true, widen(rgba8)), twinWithAlpha},
+      {"16-bit sRGB", ramp16({fixture::PngChunk("sRGB", {0})}), twin},
+      {"16-bit gAMA 1.0", ramp16({gama}), linear},
+      {"16-bit gAMA 1.0 and cHRM", ramp16({gama, chrm}), linear},
+      {"16-bit cHRM alone", ramp16({chrm}), twin},
+      {"16-bit unknown profile", ramp16({fixture::UnknownProfileChunk()}), twin},
       {"16-bit rgba unknown profile",
-       fixture::TruecolourPng(3, 1, 16, true, widen(rgba8), {UnknownProfileChunk()}),
-       {0xFF202020, 0xFF404040, 0x80C80000}},
-      {"16-bit damaged profile",
-       fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("iCCP", damagedProfile)}), twin},
-      {"16-bit gAMA of 0", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {chunk32("gAMA", {0})}), twin},
-      {"16-bit sRGB of no intent", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("sRGB", {9})}),
-       twin},
+       fixture::TruecolourPng(3, 1, 16, true, widen(rgba8), {fixture::UnknownProfileChunk()}), twinWithAlpha},
+      {"16-bit damaged profile", ramp16({fixture::PngChunk("iCCP", damagedProfile)}), twin},
+      {"16-bit gAMA of 0", ramp16({chunk32("gAMA", {0})}), twin},
+      {"16-bit sRGB of no intent", ramp16({fixture::PngChunk("sRGB", {9})}), twin},
   };
   for (const Case& c : cases) {
     const host::DecodedImage img = Decode(c.png);
@@ -641,7 +617,7 @@ TEST(ImageDecode, AnInterlacedSixteenBitPngDrawsAsItsNonInterlacedTwin) {
       {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 4, {}, false},
       {"grey", PNG_COLOR_TYPE_GRAY, 1, {}, false},
       {"grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2, {}, false},
-      {"rgb unknown profile", PNG_COLOR_TYPE_RGB, 3, {UnknownProfileChunk()}, false},
+      {"rgb unknown profile", PNG_COLOR_TYPE_RGB, 3, {fixture::UnknownProfileChunk()}, false},
       {"rgb gAMA 1.0", PNG_COLOR_TYPE_RGB, 3, {fixture::PngChunk("gAMA", gama)}, true},
       {"rgba gAMA 1.0", PNG_COLOR_TYPE_RGB_ALPHA, 4, {fixture::PngChunk("gAMA", gama)}, true},
   };
