@@ -314,6 +314,10 @@ bool DecodeInterlaced16(std::FILE* stream, DecodedImage& out, std::string* why) 
   return false;
 }
 
+struct CloseStream {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
 }  // namespace
 
 bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
@@ -321,7 +325,7 @@ bool DecodePng(ImageSource& file, DecodedImage& out, std::string* why) {
   PngChunkSource chunks(head);
   cookie_io_functions_t io{};
   io.read = ReadFromSource;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(::fopencookie(&chunks, "rb", io), std::fclose);
+  std::unique_ptr<std::FILE, CloseStream> stream(::fopencookie(&chunks, "rb", io));
   if (!stream) throw std::bad_alloc();
   const bool ok =
       head.Interlaced16() ? DecodeInterlaced16(stream.get(), out, why) : DecodePngStream(stream.get(), out, why);
