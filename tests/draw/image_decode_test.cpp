@@ -16,6 +16,7 @@
 #include "host/message_queue.h"
 #include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
+#include "fixtures/png_writer.h"
 
 namespace draw_image_decode_test {
 
@@ -185,18 +186,24 @@ TEST(ImageDecode, PicturesBeyondTheSizeBoundAreRefusedAsTooLarge) {
       {1000000, 1000000, true},  // the largest libpng reads a header of
       {4096, 2048, false}, {2048, 4096, false}, {16384, 512, false}, {16384, 1, false},
   };
-  for (const Case& c : cases) {
-    const std::string png = fixture::PngClaimingSize(c.w, c.h);
-    ASSERT_FALSE(png.empty());
-    host::DecodedImage img;
-    std::string why;
-    int64_t w = 0, h = 0;
-    EXPECT_FALSE(host::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img, &why));
-    EXPECT_EQ(host::TakeImageTooLarge(w, h), c.tooLarge) << c.w << " x " << c.h << ": " << why;
-    if (c.tooLarge) {
-      EXPECT_EQ(w, c.w);
-      EXPECT_EQ(h, c.h);
-      EXPECT_FALSE(host::TakeImageTooLarge(w, h));  // taken once
+  // An interlaced 16-bit picture is read another way, and bounded alike.
+  const std::vector<uint8_t> interlaced16 = fixture::WrittenPng(1, 1, 16, PNG_COLOR_TYPE_RGB, true, {1, 2, 3});
+  for (bool interlaced : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string png =
+          interlaced ? fixture::PngClaimingSize(c.w, c.h, interlaced16) : fixture::PngClaimingSize(c.w, c.h);
+      ASSERT_FALSE(png.empty());
+      host::DecodedImage img;
+      std::string why;
+      int64_t w = 0, h = 0;
+      EXPECT_FALSE(host::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img, &why));
+      EXPECT_EQ(host::TakeImageTooLarge(w, h), c.tooLarge)
+          << c.w << " x " << c.h << (interlaced ? " interlaced 16-bit" : "") << ": " << why;
+      if (c.tooLarge) {
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_FALSE(host::TakeImageTooLarge(w, h));  // taken once
+      }
     }
   }
   // A bitmap header is checked the same way.
@@ -516,12 +523,13 @@ TEST(ImageDecode, PngRoundTripKeepsAlpha) {
   Decode(cut, false);
 }
 
-// Samples without colour information are sRGB at 16 bits as at 8: a 16-bit
-// picture draws as its 8-bit twin. One that says what its samples are keeps
-// that meaning: a gAMA of 1.0 makes them linear light, and a cHRM alone
-// leaves 16-bit samples linear, as the decoder has always taken them;
-// linear v / 255 is drawn as 255 * (v / 255)^(1 / 2.2).
-TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileSaysOtherwise) {
+// Samples are sRGB at 16 bits as at 8, unless the file gives a gamma the
+// decoder accepts: a 16-bit picture draws as its 8-bit twin. A gAMA of 1.0
+// makes the samples linear light, drawn as 255 * (v / 255)^(1 / 2.2), with
+// primaries or not. Primaries alone, a profile the decoder does not know as
+// sRGB (an image editor's own sRGB profile) and colour chunks it rejects give
+// no gamma; they drew 72 levels lighter than the twin.
+TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileGivesAGamma) {
   // A grey ramp, and a red of half alpha.
   const std::vector<uint16_t> rgb8 = {32, 32, 32, 64, 64, 64, 128, 128, 128};
   const std::vector<uint16_t> rgba8 = {32, 32, 32, 255, 64, 64, 64, 255, 200, 0, 0, 128};
@@ -529,23 +537,41 @@ TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileSaysOtherwise) {
     for (uint16_t& s : v) s = static_cast<uint16_t>(s * 257);
     return v;
   };
-  std::vector<uint8_t> gama;
-  fixture::PutBe32(gama, 100000);  // 1.0
-  std::vector<uint8_t> chrm;       // the sRGB primaries and white
-  for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) fixture::PutBe32(chrm, v);
-  const uint32_t linear[3] = {0xFF636363, 0xFF888888, 0xFFBABABA};  // 99, 136, 186
+  auto chunk32 = [](const char* type, std::vector<uint32_t> values) {
+    std::vector<uint8_t> data;
+    for (uint32_t v : values) fixture::PutBe32(data, v);
+    return fixture::PngChunk(type, data);
+  };
+  const std::vector<uint8_t> gama = chunk32("gAMA", {100000});  // 1.0
+  const std::vector<uint8_t> chrm =  // the sRGB primaries and white
+      chunk32("cHRM", {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
+  std::vector<uint8_t> damagedProfile = {'x', 0, 0};
+  const std::vector<uint8_t> noProfile = fixture::StoredZlib(std::vector<uint8_t>(200, 0x5A));
+  damagedProfile.insert(damagedProfile.end(), noProfile.begin(), noProfile.end());
+  const std::vector<uint32_t> twin = {0xFF202020, 0xFF404040, 0xFF808080};
+  const std::vector<uint32_t> linear = {0xFF636363, 0xFF888888, 0xFFBABABA};  // 99, 136, 186
+  const std::vector<uint32_t> twinWithAlpha = {0xFF202020, 0xFF404040, 0x80C80000};
+  auto ramp16 = [&](const std::vector<std::vector<uint8_t>>& chunks) {
+    return fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), chunks);
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> png;
     std::vector<uint32_t> want;
   } cases[] = {
-      {"8-bit rgb", fixture::TruecolourPng(3, 1, 8, false, rgb8), {0xFF202020, 0xFF404040, 0xFF808080}},
-      {"16-bit rgb", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8)), {0xFF202020, 0xFF404040, 0xFF808080}},
-      {"16-bit rgba", fixture::TruecolourPng(3, 1, 16, true, widen(rgba8)), {0xFF202020, 0xFF404040, 0x80C80000}},
-      {"16-bit gAMA 1.0", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("gAMA", gama)}),
-       {linear[0], linear[1], linear[2]}},
-      {"16-bit cHRM", fixture::TruecolourPng(3, 1, 16, false, widen(rgb8), {fixture::PngChunk("cHRM", chrm)}),
-       {linear[0], linear[1], linear[2]}},
+      {"8-bit rgb", fixture::TruecolourPng(3, 1, 8, false, rgb8), twin},
+      {"16-bit rgb", ramp16({}), twin},
+      {"16-bit rgba", fixture::TruecolourPng(3, 1, 16, true, widen(rgba8)), twinWithAlpha},
+      {"16-bit sRGB", ramp16({fixture::PngChunk("sRGB", {0})}), twin},
+      {"16-bit gAMA 1.0", ramp16({gama}), linear},
+      {"16-bit gAMA 1.0 and cHRM", ramp16({gama, chrm}), linear},
+      {"16-bit cHRM alone", ramp16({chrm}), twin},
+      {"16-bit unknown profile", ramp16({fixture::UnknownProfileChunk()}), twin},
+      {"16-bit rgba unknown profile",
+       fixture::TruecolourPng(3, 1, 16, true, widen(rgba8), {fixture::UnknownProfileChunk()}), twinWithAlpha},
+      {"16-bit damaged profile", ramp16({fixture::PngChunk("iCCP", damagedProfile)}), twin},
+      {"16-bit gAMA of 0", ramp16({chunk32("gAMA", {0})}), twin},
+      {"16-bit sRGB of no intent", ramp16({fixture::PngChunk("sRGB", {9})}), twin},
   };
   for (const Case& c : cases) {
     const host::DecodedImage img = Decode(c.png);
@@ -559,39 +585,123 @@ TEST(ImageDecode, SixteenBitPngSamplesAreSrgbUnlessTheFileSaysOtherwise) {
   }
 }
 
+// The largest difference of one channel between two pictures of the same
+// size.
+int WorstChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    for (int s : {0, 8, 16, 24}) {
+      worst = std::max(worst, std::abs(static_cast<int>((a[i] >> s) & 0xFF) - static_cast<int>((b[i] >> s) & 0xFF)));
+    }
+  }
+  return worst;
+}
+
+// An interlaced picture draws as its non-interlaced twin. Samples with no
+// gamma given are the 8-bit twin's, each the 16-bit sample scaled by
+// 255 / 65535 and rounded; one of gAMA 1.0 draws as the same file not
+// interlaced. The pixels of an interlaced 16-bit picture were off by up to
+// 250 in most rows: the simplified reader mixes rows of its seven passes
+// when it brings 16-bit samples to 8 bits.
+TEST(ImageDecode, AnInterlacedSixteenBitPngDrawsAsItsNonInterlacedTwin) {
+  constexpr int kW = 37, kH = 29;  // every pass of Adam7 has pixels, none a whole row
+  std::vector<uint8_t> gama;
+  fixture::PutBe32(gama, 100000);
+  struct Case {
+    const char* name;
+    int colourType, channels;
+    std::vector<std::vector<uint8_t>> chunks;
+    bool gammaGiven;
+  } cases[] = {
+      {"rgb", PNG_COLOR_TYPE_RGB, 3, {}, false},
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 4, {}, false},
+      {"grey", PNG_COLOR_TYPE_GRAY, 1, {}, false},
+      {"grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2, {}, false},
+      {"rgb unknown profile", PNG_COLOR_TYPE_RGB, 3, {fixture::UnknownProfileChunk()}, false},
+      {"rgb gAMA 1.0", PNG_COLOR_TYPE_RGB, 3, {fixture::PngChunk("gAMA", gama)}, true},
+      {"rgba gAMA 1.0", PNG_COLOR_TYPE_RGB_ALPHA, 4, {fixture::PngChunk("gAMA", gama)}, true},
+  };
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tw-interlaced-" + std::to_string(getpid()) + ".png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> samples(static_cast<size_t>(kW) * kH * c.channels);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(i * 2654435761u >> 13);
+    std::vector<uint32_t> want;
+    if (c.gammaGiven) {
+      want = AsVector(Decode(fixture::WrittenPng(kW, kH, 16, c.colourType, false, samples, c.chunks)).pixels);
+    } else {
+      auto to8 = [](uint16_t v) { return static_cast<uint32_t>((v * 255u + 32767u) / 65535u); };
+      const bool alpha = c.channels % 2 == 0;
+      for (size_t at = 0; at < samples.size(); at += static_cast<size_t>(c.channels)) {
+        const uint32_t r = to8(samples[at]);
+        const uint32_t g = c.channels >= 3 ? to8(samples[at + 1]) : r, b = c.channels >= 3 ? to8(samples[at + 2]) : r;
+        const uint32_t a = alpha ? to8(samples[at + static_cast<size_t>(c.channels) - 1]) : 0xFF;
+        want.push_back(a << 24 | r << 16 | g << 8 | b);
+      }
+    }
+    const std::vector<uint8_t> png = fixture::WrittenPng(kW, kH, 16, c.colourType, true, samples, c.chunks);
+    ASSERT_FALSE(png.empty());
+    ASSERT_EQ(png[28], 1);  // interlaced
+    drawtest::WriteFile(path.string(), png);
+    host::DecodedImage fromFile;
+    std::string why;
+    ASSERT_TRUE(host::LoadImageFile(path.string(), fromFile, &why)) << why;
+    const host::DecodedImage fromMemory = Decode(png);
+    const host::DecodedImage* const decoded[] = {&fromFile, &fromMemory};
+    for (const host::DecodedImage* img : decoded) {
+      ASSERT_EQ(img->width, kW);
+      ASSERT_EQ(img->height, kH);
+      ASSERT_EQ(img->pixels.size(), want.size());
+      EXPECT_LE(WorstChannelDifference(AsVector(img->pixels), want), 1)
+          << (img == &fromFile ? "from a file" : "from memory");
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 // A PNG the decoder refuses is refused with its reason, whatever else is
 // wrong with the file: a CRC error stays one where the file also lacks its
 // end. Only a file that ends where the decoder wants more ran out of data.
 TEST(ImageDecode, ADamagedPngIsRefusedForTheDecodersReason) {
   std::vector<uint32_t> px(64 * 48, kGreen);
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, png));
-  const std::vector<uint8_t> noEnd(png.begin(), png.end() - 12);  // IEND left out
-  std::vector<uint8_t> badIdatCrc = noEnd, badIhdrCrc = noEnd;
-  badIdatCrc.back() ^= 0x01;
-  badIhdrCrc[32] ^= 0x01;  // the last byte of IHDR's CRC
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> file;
-    const char* why;
-  } cases[] = {
-      {"IDAT CRC, no IEND", badIdatCrc, "IDAT: CRC error"},
-      {"IHDR CRC, no IEND", badIhdrCrc, "IHDR: CRC error"},
-      {"cut inside IDAT", std::vector<uint8_t>(png.begin(), png.end() - 20), "read beyond end of data"},
-      {"cut after IHDR", std::vector<uint8_t>(png.begin(), png.begin() + 33), "read beyond end of data"},
-  };
-  const auto path = std::filesystem::temp_directory_path() / ("tw-damaged-" + std::to_string(getpid()) + ".png");
-  for (const Case& c : cases) {
-    host::DecodedImage img;
-    std::string why;
-    EXPECT_FALSE(host::DecodeImage(c.file.data(), c.file.size(), img, &why)) << c.name;
-    EXPECT_EQ(why, c.why) << c.name;
-    drawtest::WriteFile(path.string(), c.file);
-    why.clear();
-    EXPECT_FALSE(host::LoadImageFile(path.string(), img, &why)) << c.name;
-    EXPECT_EQ(why, c.why) << c.name << " from a file";
+  std::vector<uint8_t> eightBit;
+  ASSERT_TRUE(host::EncodePng(px.data(), 64, 48, eightBit));
+  // An interlaced 16-bit picture is read another way, and refused alike.
+  std::vector<uint16_t> samples(64 * 48 * 3);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint16_t>(i * 40503u);
+  const std::vector<uint8_t> interlaced16 = fixture::WrittenPng(64, 48, 16, PNG_COLOR_TYPE_RGB, true, samples);
+  const std::vector<uint8_t>* const files[] = {&eightBit, &interlaced16};
+  for (const std::vector<uint8_t>* file : files) {
+    SCOPED_TRACE(file == &eightBit ? "8-bit" : "interlaced 16-bit");
+    const std::vector<uint8_t>& png = *file;
+    const std::vector<uint8_t> noEnd(png.begin(), png.end() - 12);  // IEND left out
+    std::vector<uint8_t> badIdatCrc = noEnd, badIhdrCrc = noEnd;
+    badIdatCrc.back() ^= 0x01;
+    badIhdrCrc[32] ^= 0x01;  // the last byte of IHDR's CRC
+    struct Case {
+      const char* name;
+      std::vector<uint8_t> file;
+      const char* why;
+    } cases[] = {
+        {"IDAT CRC, no IEND", badIdatCrc, "IDAT: CRC error"},
+        {"IHDR CRC, no IEND", badIhdrCrc, "IHDR: CRC error"},
+        {"cut inside IDAT", std::vector<uint8_t>(png.begin(), png.end() - 20), "read beyond end of data"},
+        {"cut after IHDR", std::vector<uint8_t>(png.begin(), png.begin() + 33), "read beyond end of data"},
+    };
+    const auto path = std::filesystem::temp_directory_path() / ("tw-damaged-" + std::to_string(getpid()) + ".png");
+    for (const Case& c : cases) {
+      host::DecodedImage img;
+      std::string why;
+      EXPECT_FALSE(host::DecodeImage(c.file.data(), c.file.size(), img, &why)) << c.name;
+      EXPECT_EQ(why, c.why) << c.name;
+      drawtest::WriteFile(path.string(), c.file);
+      why.clear();
+      EXPECT_FALSE(host::LoadImageFile(path.string(), img, &why)) << c.name;
+      EXPECT_EQ(why, c.why) << c.name << " from a file";
+    }
+    std::filesystem::remove(path);
   }
-  std::filesystem::remove(path);
 }
 
 TEST(ImageDecode, JpegRoundTripIsClose) {

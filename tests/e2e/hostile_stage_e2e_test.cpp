@@ -26,6 +26,7 @@
 
 #include "fixtures/png_chunks.h"
 #include "fixtures/png_claiming_size.h"
+#include "fixtures/png_writer.h"
 #include "flow/move_fields.h"
 #include "host/cp932.h"
 #include "host/image_file.h"
@@ -467,6 +468,45 @@ TEST_F(HostileStage, LayerPictureWithLargeMetadataIsDrawn) {
   const host::DecodedImage &plain = shots[0].at(60), &withText = shots[1].at(60);
   ASSERT_EQ(plain.pixels.size(), withText.pixels.size());
   EXPECT_TRUE(std::equal(plain.pixels.begin(), plain.pixels.end(), withText.pixels.begin()));
+}
+
+// A backdrop saved by another program at 16 bits a sample draws as the same
+// picture at 8: interlaced (its rows came out mixed across the passes, off
+// by up to 250) and with a colour profile the decoder does not know as sRGB
+// (drawn as linear light, up to 72 levels lighter).
+TEST_F(HostileStage, SixteenBitBackdropsDrawAsTheirEightBitTwin) {
+  host::DecodedImage meadow;
+  ASSERT_TRUE(host::LoadImageFile(dir_ / "bmp/back/Meadow.bmp", meadow));
+  std::vector<uint16_t> eight, sixteen;
+  for (uint32_t p : meadow.pixels) {
+    for (int shift : {16, 8, 0}) {
+      eight.push_back(static_cast<uint16_t>(p >> shift & 0xFF));
+      sixteen.push_back(static_cast<uint16_t>((p >> shift & 0xFF) * 257));
+    }
+  }
+  const int w = meadow.width, h = meadow.height;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"8-bit", fixture::WrittenPng(w, h, 8, PNG_COLOR_TYPE_RGB, false, eight)},
+      {"16-bit interlaced", fixture::WrittenPng(w, h, 16, PNG_COLOR_TYPE_RGB, true, sixteen)},
+      {"16-bit with a profile",
+       fixture::WrittenPng(w, h, 16, PNG_COLOR_TYPE_RGB, false, sixteen, {fixture::UnknownProfileChunk()})},
+  };
+  std::vector<host::DecodedImage> shots;
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.file.empty()) << c.name;
+    std::ofstream(dir_ / "bmp/back/Meadow.bmp", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+    std::map<int, host::DecodedImage> shot = e2e::PicturesAt(dir_.path(), {kMeadowWalk}, {60});
+    ASSERT_EQ(shot.count(60), 1u) << c.name;
+    shots.push_back(shot.at(60));
+  }
+  for (size_t i = 1; i < shots.size(); ++i) {
+    ASSERT_EQ(shots[i].pixels.size(), shots[0].pixels.size()) << cases[i].name;
+    EXPECT_TRUE(std::equal(shots[0].pixels.begin(), shots[0].pixels.end(), shots[i].pixels.begin())) << cases[i].name;
+  }
 }
 
 // Pictures are read to their decoders' own ends, however much metadata
