@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -61,6 +62,23 @@ void CoverDisplay(SDL_Window* window) {
   XMoveResizeWindow(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
                     static_cast<unsigned>(bounds.h));
   XFlush(display);
+}
+// Whether an accelerated renderer draws through a GL driver's own software
+// rasteriser: a desktop without a GPU, such as a virtual X server. Its
+// context is the current one right after it was created.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  const unsigned kGlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+    if (std::strstr(name, software)) return true;
+  return false;
 }
 }  // namespace
 
@@ -123,6 +141,17 @@ bool Window::Create(int x, int y, int width, int height) {
   // streaming texture would be memory written every frame for nothing.
   if (!gHeadless) {
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+    // Where GL is itself a software rasteriser, SDL's own software renderer
+    // does the same work with less, and only ever hands finished pictures
+    // to X. The GL one renders on threads of its own, which race on a
+    // window destroyed from outside between its destruction and the run's
+    // hearing of it, and crash the process.
+    if (m_renderer && RasterisesInSoftware(m_renderer)) {
+      SDL_DestroyRenderer(m_renderer);
+      // The window's picture then goes to X as it is, not through GL again.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      m_renderer = nullptr;
+    }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (m_renderer) {
@@ -137,6 +166,13 @@ bool Window::Create(int x, int y, int width, int height) {
 }
 
 void Window::Destroy() {
+  // Tearing down a renderer binds its context to the window once more: on a
+  // window X has destroyed, a GL driver would work on a dead drawable. The
+  // run ends right after such a loss; the process's end frees them.
+  if (WatchedWindowGone()) {
+    m_texture = nullptr;
+    m_renderer = nullptr;
+  }
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
@@ -290,6 +326,7 @@ void Window::PumpEvents(const WindowEvents& events) {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
+        if (WatchedWindowGone()) break;  // nothing is drawn any more
         // The streaming texture is the window thread's own; the next frame refills it.
         if (m_texture) SDL_DestroyTexture(m_texture);
         m_texture = m_renderer ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -308,7 +345,7 @@ bool Window::PresentNewFrame() {
   const uint32_t* frame = TakeNewFrame();
   if (!frame) return false;
   gFrame = frame;
-  if (!m_texture) return true;
+  if (!CanDraw()) return true;
   SDL_UpdateTexture(m_texture, nullptr, gFrame, kFrameWidth * 4);
   m_haveFrame = true;
   Draw();
@@ -316,7 +353,7 @@ bool Window::PresentNewFrame() {
 }
 
 void Window::Represent() {
-  if (m_haveFrame) Draw();
+  if (m_haveFrame && CanDraw()) Draw();
 }
 
 void Window::PresentOverlay(const uint32_t* overlay) {
@@ -326,7 +363,7 @@ void Window::PresentOverlay(const uint32_t* overlay) {
   for (size_t i = 0; i < composed.size(); ++i) {
     if (overlay[i] >> 24) composed[i] = overlay[i];
   }
-  if (!m_texture) return;
+  if (!CanDraw()) return;
   SDL_UpdateTexture(m_texture, nullptr, composed.data(), kFrameWidth * 4);
   Draw();
   // The next expose shows the frame with the dialog; a new frame replaces both.
@@ -401,6 +438,12 @@ void BoxWindow::Show(const uint32_t* picture) {
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+}
+
+bool Window::CanDraw() const {
+  // A window destroyed from outside is drawn no more: a GL driver presenting
+  // into the dead drawable can crash the process.
+  return m_texture && !WatchedWindowGone();
 }
 
 void Window::Draw() {
