@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -62,23 +61,6 @@ void CoverDisplay(SDL_Window* window) {
   XMoveResizeWindow(display, xwindow, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
                     static_cast<unsigned>(bounds.h));
   XFlush(display);
-}
-// Whether an accelerated renderer draws through a GL driver's own software
-// rasteriser: a desktop without a GPU, such as a virtual X server. Its
-// context is the current one right after it was created.
-bool RasterisesInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  const unsigned kGlRenderer = 0x1F01;
-  const char* name = reinterpret_cast<const char*>(getString(kGlRenderer));
-  if (!name) return false;
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
-    if (std::strstr(name, software)) return true;
-  return false;
 }
 }  // namespace
 
@@ -141,17 +123,6 @@ bool Window::Create(int x, int y, int width, int height) {
   // streaming texture would be memory written every frame for nothing.
   if (!gHeadless) {
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    // Where GL is itself a software rasteriser, SDL's own software renderer
-    // does the same work with less, and only ever hands finished pictures
-    // to X. The GL one renders on threads of its own, which race on a
-    // window destroyed from outside between its destruction and the run's
-    // hearing of it, and crash the process.
-    if (m_renderer && RasterisesInSoftware(m_renderer)) {
-      SDL_DestroyRenderer(m_renderer);
-      // The window's picture then goes to X as it is, not through GL again.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      m_renderer = nullptr;
-    }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (m_renderer) {
