@@ -81,6 +81,8 @@ void NoteWindowDestroyed(unsigned long xWindow) {
   if (xWindow != 0 && xWindow == gWindow.load()) WindowGone();
 }
 
+bool WatchedWindowGone() { return gWindowGone.load(); }
+
 bool DisplayConfigured() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||

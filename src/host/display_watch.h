@@ -25,6 +25,9 @@ void WatchDisplay();
 void WatchWindow(unsigned long xWindow);
 // The window thread saw the watched window's DestroyNotify.
 void NoteWindowDestroyed(unsigned long xWindow);
+// True once the watched window is known to be destroyed from outside (until
+// another window is watched): nothing may be drawn into it any more.
+bool WatchedWindowGone();
 
 // True when a display can be reached at all: DISPLAY or WAYLAND_DISPLAY is
 // set, or SDL_VIDEODRIVER names a driver that needs none.

@@ -137,6 +137,13 @@ bool Window::Create(int x, int y, int width, int height) {
 }
 
 void Window::Destroy() {
+  // Tearing down a renderer binds its context to the window once more: on a
+  // window X has destroyed, a GL driver would work on a dead drawable. The
+  // run ends right after such a loss; the process's end frees them.
+  if (WatchedWindowGone()) {
+    m_texture = nullptr;
+    m_renderer = nullptr;
+  }
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   if (m_window) SDL_DestroyWindow(m_window);
@@ -290,6 +297,7 @@ void Window::PumpEvents(const WindowEvents& events) {
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
+        if (WatchedWindowGone()) break;  // nothing is drawn any more
         // The streaming texture is the window thread's own; the next frame refills it.
         if (m_texture) SDL_DestroyTexture(m_texture);
         m_texture = m_renderer ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -308,7 +316,7 @@ bool Window::PresentNewFrame() {
   const uint32_t* frame = TakeNewFrame();
   if (!frame) return false;
   gFrame = frame;
-  if (!m_texture) return true;
+  if (!CanDraw()) return true;
   SDL_UpdateTexture(m_texture, nullptr, gFrame, kFrameWidth * 4);
   m_haveFrame = true;
   Draw();
@@ -316,7 +324,7 @@ bool Window::PresentNewFrame() {
 }
 
 void Window::Represent() {
-  if (m_haveFrame) Draw();
+  if (m_haveFrame && CanDraw()) Draw();
 }
 
 void Window::PresentOverlay(const uint32_t* overlay) {
@@ -326,7 +334,7 @@ void Window::PresentOverlay(const uint32_t* overlay) {
   for (size_t i = 0; i < composed.size(); ++i) {
     if (overlay[i] >> 24) composed[i] = overlay[i];
   }
-  if (!m_texture) return;
+  if (!CanDraw()) return;
   SDL_UpdateTexture(m_texture, nullptr, composed.data(), kFrameWidth * 4);
   Draw();
   // The next expose shows the frame with the dialog; a new frame replaces both.
@@ -401,6 +409,12 @@ void BoxWindow::Show(const uint32_t* picture) {
   SDL_RenderClear(m_renderer);
   SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
   SDL_RenderPresent(m_renderer);
+}
+
+bool Window::CanDraw() const {
+  // A window destroyed from outside is drawn no more: a GL driver presenting
+  // into the dead drawable can crash the process.
+  return m_texture && !WatchedWindowGone();
 }
 
 void Window::Draw() {

@@ -98,6 +98,7 @@ class Window {
   void SetTextInputSpot(int frameX, int frameY, int width, int height);
 
  private:
+  bool CanDraw() const;
   void Draw();
   void PlaceAgain();
   SDL_Window* m_window = nullptr;
