@@ -213,8 +213,6 @@ OutputStatus OutputFile::OpenInPlace(const std::string& hostPath, const std::str
 }
 
 OutputStatus OutputFile::OpenThroughStream(int stream) {
-  // What stdio holds for the stream comes before the output.
-  std::fflush(stream == 1 ? stdout : stderr);
   const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return Fail(errno);
   m_fd = fd;
