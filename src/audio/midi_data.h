@@ -1,9 +1,12 @@
 #pragma once
-// Standard MIDI files (formats 0 and 1) read whole and merged into one
+// Standard MIDI files (formats 0, 1 and 2) read whole and merged into one
 // format-0 image: a 22-byte header, then every event in play order with its
-// delta time and an explicit status byte. Tracks are walked to their end
-// events (declared lengths are not read); every read is bounded by the file,
-// and a damaged file leaves no image.
+// delta time and an explicit status byte. The file is read by its chunks:
+// the header and each track by its declared length (bytes after a track's
+// end event passed over), chunks of other types skipped; a track cut short
+// gives its whole events. Every read is bounded by the file, and a damaged
+// file (a byte where no event can begin) leaves no image. This one reading
+// decides what every player plays.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +36,12 @@ class cMidiData {
   const std::vector<uint8_t>& GetImage() const { return m_vImage; }
   const std::string& GetName() const { return m_strName; }
   int GetDivision() const;
+  // The image as a standard MIDI file that any file player loads: its
+  // channel messages (data bytes of 7 bits), system exclusives, tempos (a
+  // tempo of 0 as 1 µs, as our sequencer takes it) and end event, each on
+  // its tick; the meta events no player sounds and F7 escapes left out.
+  // Empty without an image.
+  std::vector<uint8_t> PlayableCopy() const;
 
  protected:
   cMidiData() = default;
@@ -48,9 +57,8 @@ class cMidiData {
   };
   bool Convert(const uint8_t* pData, size_t nSize);
   bool ParseTracks(const uint8_t* pData, size_t nSize, std::vector<std::vector<Event>>& vTracks);
-  // Walks one track from `nPos` (left after its end event) within the file's
-  // `nSize` bytes.
-  bool ParseTrack(const uint8_t* pData, size_t nSize, size_t& nPos, std::vector<Event>& vTrack, int64_t& nEndTick);
+  // Reads one track's `nSize` bytes (its chunk, as far as the file holds it).
+  bool ParseTrack(const uint8_t* pData, size_t nSize, std::vector<Event>& vTrack, int64_t& nEndTick);
   void MergeTracks(const std::vector<std::vector<Event>>& vTracks, std::vector<Event>& vMerged);
   void BuildFormat0(const uint8_t* pData, const std::vector<Event>& vMerged);
   void Refuse(const char* szFormat);
