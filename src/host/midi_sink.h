@@ -22,13 +22,18 @@ class MidiSink {
 // The most events a sequencer sends in one rendered chunk (at most
 // kMixChunkFrames frames): at the mixer's full chunks, some 88,000 events a
 // second, far more than any music a person plays. A message that resets the
-// synthesiser counts for kMidiResetCost events, so that a chunk's work stays
-// within about what its events' worth of notes costs, a small part of a
-// frame, whatever a file holds.
+// synthesiser counts for kMidiResetCost events. So a chunk's work has a bound
+// whatever a file holds: about what 1024 notes cost, milliseconds of
+// processor time. A piece that dense plays late and thin, and a run that
+// records it renders slower than its audio plays, but nothing waits on it
+// without end.
 inline constexpr int kMidiEventsPerChunk = 1024;
 
 // A reset silences every voice, brings all sixteen channels back and clears
-// the effects' delay lines: the work of dozens of notes.
+// the effects' delay lines: in FluidSynth, the work of some ten to fifteen
+// notes. It counts for more, so that a flood of resets renders faster than
+// a flood of notes, while a piece's few resets at its start still go in one
+// chunk.
 inline constexpr int kMidiResetCost = 64;
 
 // True for a system exclusive (`data` without its F0) that resets the

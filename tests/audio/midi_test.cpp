@@ -384,7 +384,8 @@ TEST(MidiReset, ResetsAreKnownByTheirMessage) {
       {{0x7E, 0x7F, 0x09}, false},                                    // cut short
       {{}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::SysexResetsSynth(c.sysex.data(), c.sysex.size()), c.resets) << ::testing::PrintToString(c.sysex);
+  for (const auto& c : cases)
+    EXPECT_EQ(host::SysexResetsSynth(c.sysex.data(), c.sysex.size()), c.resets) << ::testing::PrintToString(c.sysex);
 }
 
 // 100,000 GM-on messages at tick 0 of a looping piece one beat long. Each
@@ -545,7 +546,8 @@ TEST_F(MidiTest, TracksAreReadByTheirChunks) {
     Bytes file;
   } variants[] = {
       {"bytes after the first track's end event", Cat({header, Chunk("MTrk", t0Tail), Chunk("MTrk", t1)})},
-      {"four bytes after the second track's end event", Cat({header, Chunk("MTrk", t0), Chunk("MTrk", Cat({t1, {1, 2, 3, 4}}))})},
+      {"four bytes after the second track's end event",
+       Cat({header, Chunk("MTrk", t0), Chunk("MTrk", Cat({t1, {1, 2, 3, 4}}))})},
       {"a chunk of another type between the tracks",
        Cat({header, Chunk("MTrk", t0), Chunk("XFIH", {0x00, 0xFF, 0x2F, 0x00, 0x90}), Chunk("MTrk", t1)})},
       {"a chunk of another type first", Cat({header, Chunk("MTrX", {1, 2, 3}), Chunk("MTrk", t0), Chunk("MTrk", t1)})},

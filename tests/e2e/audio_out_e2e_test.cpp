@@ -366,16 +366,18 @@ TEST(AudioOutE2E, AMidiPieceCutShortEndsEveryRunOnItsOwn) {
       t2 + 3 + 4 * 3 + 1,    // inside a note
       whole.size() - 2,      // inside the last end event
   };
-  for (size_t from = 0; from < cuts.size(); from += 4) {  // a few runs at a time
+  for (size_t from = 0; from < cuts.size(); from += 2) {  // a few runs at a time
     std::vector<std::unique_ptr<StageMusicRun>> runs;
     std::vector<std::string> names;
-    for (size_t i = from; i < std::min(cuts.size(), from + 4); ++i) {
+    for (size_t i = from; i < std::min(cuts.size(), from + 2); ++i) {
       for (bool filePlayer : {false, true}) {
         runs.push_back(std::make_unique<StageMusicRun>(whole.substr(0, cuts[i]), filePlayer, 60));
-        names.push_back("cut at " + std::to_string(cuts[i]) + (filePlayer ? ", the file player's" : ", our sequencer's"));
+        names.push_back("cut at " + std::to_string(cuts[i]) +
+                        (filePlayer ? ", the file player's" : ", our sequencer's"));
       }
     }
-    for (size_t r = 0; r < runs.size(); ++r) EXPECT_EQ(runs[r]->Wait(), 0) << names[r] << "\n" << runs[r]->player->Stderr();
+    for (size_t r = 0; r < runs.size(); ++r)
+      EXPECT_EQ(runs[r]->Wait(), 0) << names[r] << "\n" << runs[r]->player->Stderr();
   }
 }
 
