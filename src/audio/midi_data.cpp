@@ -41,66 +41,53 @@ int cMidiData::GetDivision() const {
   return m_vImage.size() >= 14 ? host::Be16(m_vImage.data() + 12) : 0;
 }
 
-std::vector<uint8_t> cMidiData::PlayableCopy() const {
-  if (m_vImage.empty()) return {};
-  const uint8_t* img = m_vImage.data();
-  const size_t end = m_vImage.size();
-  std::vector<uint8_t> out(img, img + kMidiImageHeader);
-  uint32_t pending = 0;  // the delta of the events left out, carried to the next one kept
-  size_t pos = kMidiImageHeader;
-  auto put = [&](uint32_t delta, std::initializer_list<uint8_t> head, const uint8_t* body, size_t bodyLength) {
-    uint8_t v[4];
-    out.insert(out.end(), v, v + WriteVarLen(v, delta));  // the image's ticks fit a delta
-    out.insert(out.end(), head);
-    out.insert(out.end(), body, body + bodyLength);
-  };
-  // The image holds whole events with explicit statuses, ending in its end
-  // event: each step reads one.
-  while (pos < end) {
-    uint32_t delta = 0;
-    pos += static_cast<size_t>(ReadVarLen(img + pos, end - pos, delta));
-    if (pending + delta > 0x0FFFFFFF) {  // a gap no delta holds: an empty text event keeps the time
-      put(pending, {0xFF, 0x01, 0x00}, nullptr, 0);
-      pending = 0;
-    }
-    pending += delta;
-    const uint8_t status = img[pos++];
-    if (status < 0xF0) {
-      const uint8_t d1 = img[pos] & 0x7F;
-      if ((status & 0xE0) == 0xC0) {
-        put(pending, {status, d1}, nullptr, 0);
-        pos += 1;
-      } else {
-        put(pending, {status, d1, static_cast<uint8_t>(img[pos + 1] & 0x7F)}, nullptr, 0);
-        pos += 2;
-      }
-      pending = 0;
-      continue;
-    }
-    const bool meta = status == 0xFF;
-    const uint8_t type = meta ? img[pos++] : 0;
-    uint32_t len = 0;
-    pos += static_cast<size_t>(ReadVarLen(img + pos, end - pos, len));
-    const uint8_t* body = img + pos;
-    pos += len;
-    if (status == 0xF0 && len > 0) {
+void cMidiData::BuildPlayableCopy(const uint8_t* p, const std::vector<std::vector<Event>>& tracks,
+                                  const std::vector<int64_t>& ends) {
+  // The header by its six bytes: the file's own format and division, the
+  // tracks read.
+  std::vector<uint8_t>& out = m_vPlayable;
+  out.assign({'M', 'T', 'h', 'd', 0, 0, 0, 6, p[8], p[9], static_cast<uint8_t>(tracks.size() >> 8),
+              static_cast<uint8_t>(tracks.size()), p[12], p[13]});
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const size_t chunk = out.size();
+    out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    int64_t last = 0;  // the tick of the last event written
+    auto put = [&](int64_t tick, const uint8_t* bytes, size_t length) {
       uint8_t v[4];
-      const int vl = WriteVarLen(v, len);
-      put(pending, {0xF0}, v, static_cast<size_t>(vl));
-      out.insert(out.end(), body, body + len);
-    } else if (meta && type == 0x51 && len == 3) {
-      const bool zero = body[0] == 0 && body[1] == 0 && body[2] == 0;
-      put(pending, {0xFF, 0x51, 0x03, body[0], body[1], static_cast<uint8_t>(zero ? 1 : body[2])}, nullptr, 0);
-    } else if (meta && type == 0x2F) {
-      put(pending, {0xFF, 0x2F, 0x00}, nullptr, 0);
-    } else {
-      continue;
+      // A gap no delta holds (events left out between two kept ones): an
+      // empty text event keeps the time.
+      for (; tick - last > 0x0FFFFFFF; last += 0x0FFFFFFF) {
+        out.insert(out.end(), v, v + WriteVarLen(v, 0x0FFFFFFF));
+        out.insert(out.end(), {0xFF, 0x01, 0x00});
+      }
+      out.insert(out.end(), v, v + WriteVarLen(v, static_cast<uint32_t>(tick - last)));
+      out.insert(out.end(), bytes, bytes + length);
+      last = tick;
+    };
+    for (const Event& e : tracks[t]) {
+      const uint8_t* b = m_vBytes.data() + e.nOffset;  // the status, then the event's bytes
+      if (b[0] < 0xF0) {
+        put(e.nTick, b, e.nLength);
+        continue;
+      }
+      if (b[0] == 0xF7) continue;  // an escape: raw bytes, no message of their own
+      const size_t at = b[0] == 0xFF ? 2 : 1;
+      uint32_t len = 0;
+      const size_t head = at + static_cast<size_t>(ReadVarLen(b + at, e.nLength - at, len));
+      if (b[0] == 0xF0) {
+        if (len > 0) put(e.nTick, b, e.nLength);  // an empty one sends nothing
+      } else if (b[1] == 0x51 && len == 3) {
+        // A tempo of 0 plays at the 1 µs our sequencer takes it for.
+        const bool zero = b[head] == 0 && b[head + 1] == 0 && b[head + 2] == 0;
+        const uint8_t tempo[] = {0xFF, 0x51, 0x03, b[head], b[head + 1], static_cast<uint8_t>(zero ? 1 : b[head + 2])};
+        put(e.nTick, tempo, sizeof tempo);
+      }
     }
-    pending = 0;
+    const uint8_t endEvent[] = {0xFF, 0x2F, 0x00};
+    put(ends[t], endEvent, sizeof endEvent);
+    const uint32_t len = static_cast<uint32_t>(out.size() - chunk - 8);
+    for (int i = 0; i < 4; ++i) out[chunk + 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(len >> (24 - 8 * i));
   }
-  const uint32_t len = static_cast<uint32_t>(out.size() - kMidiImageHeader);
-  for (int i = 0; i < 4; ++i) out[18 + static_cast<size_t>(i)] = static_cast<uint8_t>(len >> (24 - 8 * i));
-  return out;
 }
 
 void cMidiData::Refuse(const char* szFormat) {
@@ -110,11 +97,13 @@ void cMidiData::Refuse(const char* szFormat) {
   if (at != std::string::npos) line.replace(at, 2, PathForDisplay(m_strName));
   if (!m_bQuiet) ReportLog("%s", line.c_str());
   m_vImage.clear();
+  m_vPlayable.clear();
 }
 
 bool cMidiData::LoadFile(const char* szFile) {
   m_strName = szFile ? szFile : "";
   m_vImage.clear();
+  m_vPlayable.clear();
   std::vector<uint8_t> bytes;
   if (!host::ReadWholeFile(host::ResolvePath(m_strName), bytes)) {
     if (!m_bQuiet) ReportLog(ja::MidiCannotOpen, PathForDisplay(m_strName).c_str());
@@ -125,6 +114,7 @@ bool cMidiData::LoadFile(const char* szFile) {
 
 bool cMidiData::CheckHeader(const uint8_t* p, size_t n) {
   m_vImage.clear();
+  m_vPlayable.clear();
   if (n < 4 || std::memcmp(p, "MThd", 4) != 0) {
     Refuse(ja::MidiNotStandard4);
     return false;
@@ -153,20 +143,28 @@ bool cMidiData::CheckHeader(const uint8_t* p, size_t n) {
 bool cMidiData::Convert(const uint8_t* p, size_t n) {
   std::vector<std::vector<Event>> tracks;
   m_vBytes.clear();
-  bool ok = ParseTracks(p, n, tracks);
+  std::vector<int64_t> ends;
+  bool ok = ParseTracks(p, n, tracks, ends);
   if (ok) {
+    BuildPlayableCopy(p, tracks, ends);
+    // One end of track, at the end of the longest track, closes the last
+    // track.
+    const uint8_t endEvent[] = {0xFF, 0x2F, 0x00};
+    tracks.back().push_back({*std::max_element(ends.begin(), ends.end()), static_cast<uint32_t>(m_vBytes.size()), 3});
+    m_vBytes.insert(m_vBytes.end(), endEvent, endEvent + 3);
     std::vector<Event> merged;
     MergeTracks(tracks, merged);
     BuildFormat0(p, merged);
   }
   m_vBytes.clear();
   m_vBytes.shrink_to_fit();
+  if (m_vImage.empty()) m_vPlayable.clear();
   return ok && !m_vImage.empty();
 }
 
-bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<Event>>& tracks) {
+bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<Event>>& tracks,
+                            std::vector<int64_t>& ends) {
   const int count = host::Be16(p + 10);
-  int64_t lastEnd = 0;
   // The file is read by its chunks: each track by its declared length
   // (bytes after its end event are passed over), chunks of other types
   // skipped. A chunk cut by the end of the file gives the events that are
@@ -182,14 +180,9 @@ bool cMidiData::ParseTracks(const uint8_t* p, size_t n, std::vector<std::vector<
     tracks.emplace_back();
     int64_t endTick = 0;
     if (!ParseTrack(p + body, end - body, tracks.back(), endTick)) return false;
-    lastEnd = std::max(lastEnd, endTick);
+    ends.push_back(endTick);
   }
-  if (tracks.empty()) return false;
-  // One end of track, at the end of the longest track, closes the last track.
-  const uint8_t endEvent[] = {0xFF, 0x2F, 0x00};
-  tracks.back().push_back({lastEnd, static_cast<uint32_t>(m_vBytes.size()), 3});
-  m_vBytes.insert(m_vBytes.end(), endEvent, endEvent + 3);
-  return true;
+  return !tracks.empty();
 }
 
 bool cMidiData::ParseTrack(const uint8_t* p, size_t end, std::vector<Event>& track, int64_t& endTick) {

@@ -36,17 +36,21 @@ class cMidiData {
   const std::vector<uint8_t>& GetImage() const { return m_vImage; }
   const std::string& GetName() const { return m_strName; }
   int GetDivision() const;
-  // The image as a standard MIDI file that any file player loads: its
-  // channel messages (data bytes of 7 bits), system exclusives, tempos (a
-  // tempo of 0 as 1 µs, as our sequencer takes it) and end event, each on
-  // its tick; the meta events no player sounds and F7 escapes left out.
-  // Empty without an image.
-  std::vector<uint8_t> PlayableCopy() const;
+  // The piece as a standard MIDI file for a file player: the tracks as they
+  // were read, in their order, each with its own events on their ticks and
+  // an end event at its end, so that a player that walks its tracks in turn
+  // meets the events in the file's own order. Only what a file player's
+  // loader may refuse is left out: the meta events no player sounds (tempos
+  // kept, a tempo of 0 as the 1 µs our sequencer takes it for), empty system
+  // exclusives and F7 escapes, their time carried to the next event kept.
+  // Channel messages go as the file holds them. Empty without an image.
+  const std::vector<uint8_t>& PlayableCopy() const { return m_vPlayable; }
 
  protected:
   cMidiData() = default;
 
   std::vector<uint8_t> m_vImage;  // empty when the file did not load
+  std::vector<uint8_t> m_vPlayable;  // see PlayableCopy
   std::string m_strName;
 
  private:
@@ -56,11 +60,16 @@ class cMidiData {
     uint32_t nLength;
   };
   bool Convert(const uint8_t* pData, size_t nSize);
-  bool ParseTracks(const uint8_t* pData, size_t nSize, std::vector<std::vector<Event>>& vTracks);
+  // Reads the tracks, each without its end event, and the tick where each
+  // ends.
+  bool ParseTracks(const uint8_t* pData, size_t nSize, std::vector<std::vector<Event>>& vTracks,
+                   std::vector<int64_t>& vEnds);
   // Reads one track's `nSize` bytes (its chunk, as far as the file holds it).
   bool ParseTrack(const uint8_t* pData, size_t nSize, std::vector<Event>& vTrack, int64_t& nEndTick);
   void MergeTracks(const std::vector<std::vector<Event>>& vTracks, std::vector<Event>& vMerged);
   void BuildFormat0(const uint8_t* pData, const std::vector<Event>& vMerged);
+  void BuildPlayableCopy(const uint8_t* pData, const std::vector<std::vector<Event>>& vTracks,
+                         const std::vector<int64_t>& vEnds);
   void Refuse(const char* szFormat);
 
   std::vector<uint8_t> m_vBytes;  // event bytes while converting

@@ -610,39 +610,60 @@ TEST_F(MidiTest, AFileCutShortGivesTheWholeEventsThatAreThere) {
   }
 }
 
-// What the file player is handed: the events our sequencer sends, each on
-// its tick, in a form every loader takes. The meta events no player sounds
-// and F7 escapes go, their time carried to the next event kept; a tempo of 0
-// becomes the 1 µs our sequencer plays it at; data bytes keep their low
-// seven bits, as our sequencer sends them.
-TEST_F(MidiTest, TheFilePlayersCopyHoldsWhatOurSequencerSends) {
-  auto s = Load(MakeSmf(1, 96,
-                        {{0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8,         // a time signature
-                          0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00,    // tempo 0
-                          0x10, 0xFF, 0x03, 0x02, 'n', 'm',            // a name at 16
-                          0x08, 0xF7, 0x01, 0x42,                      // an escape at 24
-                          0x08, 0xF0, 0x00,                            // an empty sysex at 32
-                          0x08, 0x90, 0xBC, 0xE4,                      // a note with high bits at 40
-                          0x10, 0xC0, 0x85,                            // 56
-                          0x00, 0xF0, 0x02, 0x41, 0xF7,                // 56
-                          0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,    // 56
-                          0x20, 0xFF, 0x2F, 0x00}}));                  // 88
+// What the file player is handed: the tracks as our reader read them, in
+// their order, each with its own events and its own end, so that a player
+// that walks its tracks in turn meets the events in the file's order. Only
+// what its loader may refuse goes (the meta events no player sounds, F7
+// escapes, empty system exclusives, their time carried to the next event
+// kept; a tempo of 0 becomes the 1 µs our sequencer plays it at); statuses
+// are written out; bytes after an end event, chunks of other types and a
+// cut event are not there; channel messages keep their bytes.
+TEST_F(MidiTest, TheFilePlayersCopyKeepsTheTracksAsRead) {
+  const Bytes first = {0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8,        // a time signature
+                       0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00,   // tempo 0
+                       0x10, 0xFF, 0x03, 0x02, 'n', 'm',           // a name at 16
+                       0x08, 0xF7, 0x01, 0x42,                     // an escape at 24
+                       0x08, 0xF0, 0x00,                           // an empty sysex at 32
+                       0x08, 0x90, 0xBC, 0xE4,                     // a note with high bits at 40
+                       0x10, 0xC0, 0x85,                           // 56
+                       0x00, 0xF0, 0x02, 0x41, 0xF7,               // 56
+                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // 56
+                       0x20, 0xFF, 0x2F, 0x00};                    // 88
+  const Bytes second = {0x00, 0x91, 0x40, 0x50, 0x10, 0x40, 0x00,  // running status
+                        0x00, 0xFF, 0x2F, 0x00, 'x', 'y'};         // bytes after the end
+  Bytes file = MakeSmf(1, 96, {first, second}, 3);
+  const Bytes foreign = {'X', 'F', 'I', 'H', 0, 0, 0, 4, 0x00, 0x90, 0x30, 0x64};
+  file.insert(file.end(), foreign.begin(), foreign.end());
+  const Bytes cut = {'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x00, 0x92, 0x30, 0x40, 0x20, 0x92};  // cut inside a note
+  file.insert(file.end(), cut.begin(), cut.end());
+  auto s = Load(file);
   ASSERT_TRUE(s->HasImage());
-  const Bytes copy = s->PlayableCopy();
-  const Bytes body = {0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01,
-                      0x28, 0x90, 0x3C, 0x64,
-                      0x10, 0xC0, 0x05,
-                      0x00, 0xF0, 0x02, 0x41, 0xF7,
-                      0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                      0x20, 0xFF, 0x2F, 0x00};
-  Bytes expect = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k', 0, 0, 0,
-                  static_cast<uint8_t>(body.size())};
-  expect.insert(expect.end(), body.begin(), body.end());
-  EXPECT_EQ(copy, expect);
-  // A clean format-0 file with explicit statuses comes back as it is.
-  const Bytes plain = MakeSmf(0, 480, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xC0, 0x10, 0x00, 0x90, 0x3C,
-                                        0x64, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}});
-  EXPECT_EQ(Load(plain)->PlayableCopy(), plain);
+  const Bytes expect = MakeSmf(1, 96,
+                               {{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01,
+                                 0x28, 0x90, 0xBC, 0xE4,
+                                 0x10, 0xC0, 0x85,
+                                 0x00, 0xF0, 0x02, 0x41, 0xF7,
+                                 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
+                                 0x20, 0xFF, 0x2F, 0x00},
+                                {0x00, 0x91, 0x40, 0x50, 0x10, 0x91, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00},
+                                {0x00, 0x92, 0x30, 0x40, 0x00, 0xFF, 0x2F, 0x00}});
+  EXPECT_EQ(s->PlayableCopy(), expect);
+  // A clean file with explicit statuses comes back as it is, whatever its
+  // format: a format-1 piece whose second track changes the program just
+  // after the third track's note on the same channel keeps that order
+  // within the player's rendering block, and a format-2 piece its patterns.
+  const std::vector<Bytes> tracks = {
+      {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x83, 0x60, 0xFF, 0x51, 0x03, 0x05, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00},
+      {0x01, 0xC0, 0x10, 0x00, 0xB0, 0x07, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00},
+      {0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x40, 0x64, 0x83, 0x5F, 0x80, 0x3C, 0x00, 0x01, 0x80, 0x40, 0x00, 0x00,
+       0xFF, 0x2F, 0x00}};
+  for (int format : {0, 1, 2}) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    const Bytes plain = format == 0 ? MakeSmf(0, 480, {tracks[2]}) : MakeSmf(format, 480, tracks);
+    EXPECT_EQ(Load(plain)->PlayableCopy(), plain);
+  }
+  // Nothing without an image.
+  EXPECT_TRUE(Load(MakeSmf(1, 96, {{0x00, 0x3C}}))->PlayableCopy().empty());
 }
 
 TEST_F(MidiTest, ManagerRefusesOtherExtensionsAndKeepsAFileWithoutImage) {
