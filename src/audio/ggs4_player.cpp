@@ -63,15 +63,19 @@ int cGgs4Player::Play(int nSlot, const char* szFile, int bLoop, int nVolume) {
     }
     return 0;
   };
-  // The piece is timed first: the file player sends every event that falls
-  // due at once, and restarts a looping piece as often as it ends, inside
-  // the rendering call. What it cannot take within a chunk's bound (with
-  // room for its coarser clock: twice a chunk's span) goes to our sequencer.
-  // A file that cannot be timed is no standard MIDI file we can read, and
-  // reaches neither.
+  // Our reader reads the file once, by its chunks, and what it read is all
+  // either player gets: the file player is handed a clean copy that its
+  // loader takes, never the file itself (a file its loader refuses it tries
+  // again without end inside the rendering call). It sends every event that
+  // falls due at once, and restarts a looping piece as often as it ends,
+  // inside the rendering call: a piece it cannot take within a chunk's bound
+  // (with room for its coarser clock: twice a chunk's span) goes to our
+  // sequencer, and so does one timed in frames, which it cannot load. A file
+  // our reader refuses reaches neither.
   auto piece = std::make_unique<cMidiStream>(szFile, true);
-  if (!piece->HasImage()) return refused("the file cannot be read, or is no standard MIDI file of format 0 or 1");
-  if (piece->ComesFasterThan(host::kMidiEventsPerChunk, 2 * host::kMixChunkFrames, bLoop != 0)) {
+  if (!piece->HasImage()) return refused("the file cannot be read, or is no standard MIDI file we can read");
+  if ((piece->GetDivision() & 0x8000) ||
+      piece->ComesFasterThan(host::kMidiEventsPerChunk, 2 * host::kMixChunkFrames, bLoop != 0)) {
     m_pSynth->StopFile(false);
     piece->Open(m_pSynth.get());
     m_pSynth->SetClock(piece.get());
@@ -81,7 +85,7 @@ int cGgs4Player::Play(int nSlot, const char* szFile, int bLoop, int nVolume) {
     return 1;
   }
   std::string why;
-  if (!m_pSynth->PlayFile(host::ResolvePath(szFile), bLoop != 0, &why)) return refused(why);
+  if (!m_pSynth->PlayFile(piece->PlayableCopy(), bLoop != 0, &why)) return refused(why);
   m_nPlaying = nSlot;
   return 1;
 }

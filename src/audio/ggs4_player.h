@@ -2,10 +2,12 @@
 // The optional MIDI library's player, standing on FluidSynth's own file
 // player. It counts as present only when the library's file lies in the game
 // folder (it is never loaded) and a SoundFont loads; otherwise the music
-// manager uses the program's own MIDI player. A piece whose events come
+// manager uses the program's own MIDI player. The file player plays a clean
+// copy of the piece as our own reader read it. A piece whose events come
 // faster than the file player may take within one rendered chunk (or a
-// looping piece shorter than that span) plays through the program's own
-// sequencer on the same synthesiser instead, which carries the rest over.
+// looping piece shorter than that span), or one timed in frames, plays
+// through the program's own sequencer on the same synthesiser instead,
+// which carries the rest over.
 #include <memory>
 
 class cMidiStream;

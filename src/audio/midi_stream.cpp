@@ -107,6 +107,16 @@ bool cMidiStream::Dispatch(host::MidiSink& sink) {
   return end;
 }
 
+int cMidiStream::NextEventCost() const {
+  const uint8_t* img = m_vImage.data();
+  if (m_nPos >= m_nEnd || img[m_nPos] != 0xF0) return 1;
+  uint32_t len = 0;
+  const size_t p = m_nPos + 1;
+  const int ll = ReadVarLen(img + p, m_nEnd - p, len);
+  if (ll == 0 || m_nEnd - p - static_cast<size_t>(ll) < len) return 1;
+  return host::SysexResetsSynth(img + p + ll, len) ? host::kMidiResetCost : 1;
+}
+
 void cMidiStream::BeginChunk() {
   m_nChunkEvents = host::kMidiEventsPerChunk;
   m_bChunkLooped = false;
@@ -117,8 +127,9 @@ int cMidiStream::Step(int maxFrames, host::MidiSink& sink) {
   while (m_nNextSample <= m_nSample) {
     // The events still due wait for the next chunk, and the piece's time
     // waits with them: it plays late, never holding the audio.
-    if (m_nChunkEvents <= 0) return maxFrames;
-    --m_nChunkEvents;
+    const int cost = NextEventCost();
+    if (m_nChunkEvents < cost) return maxFrames;
+    m_nChunkEvents -= cost;
     if (!Dispatch(sink)) continue;
     // The end event.
     if (!m_bLoop) {
@@ -168,12 +179,12 @@ bool cMidiStream::ComesFasterThan(int nEvents, int64_t nFrames, bool bLoop) {
   int64_t at = 0;
   do {
     at = m_nNextSample;
-    if (crowded(at)) {
-      fast = true;
-      break;
+    // A reset counts as the events it costs.
+    for (int c = NextEventCost(); c > 0 && !fast; --c) {
+      fast = crowded(at);
+      if (bLoop && at < nFrames && head.size() < last.size()) head.push_back(at);
     }
-    if (bLoop && at < nFrames && head.size() < last.size()) head.push_back(at);
-  } while (!Dispatch(silent));
+  } while (!fast && !Dispatch(silent));
   Rewind();
   if (fast || !bLoop) return fast;
   const int64_t length = at;  // the end event's sample

@@ -33,8 +33,8 @@ class cMidiStream : public cMidiData, public host::MidiClock {
   void Attached(host::MidiSink& sink) override;
 
   // True when more than `nEvents` events (meta events and the end event
-  // included) fall within some `nFrames` consecutive sample frames as the
-  // piece plays: for a looping piece across its loop point too, and always
+  // included, a reset counting kMidiResetCost) fall within some `nFrames`
+  // consecutive sample frames as the piece plays: for a looping piece across its loop point too, and always
   // for a looping piece shorter than `nFrames`, which comes round again
   // within them. For a stream not yet connected to a synthesiser; it is left
   // rewound. False without an image.
@@ -45,6 +45,7 @@ class cMidiStream : public cMidiData, public host::MidiClock {
   void ReadDelta();  // the next event's delta, its tick and its sample
   int64_t SampleOfTick(int64_t nTick) const;
   bool Dispatch(host::MidiSink& sink);  // true at the end event
+  int NextEventCost() const;            // in events, for the bound per chunk
 
   host::MidiSink* m_pSink = nullptr;
   size_t m_nPos = kMidiImageHeader;  // the next event's status byte

@@ -345,14 +345,11 @@ void FluidSynthOut::DeletePlayer() {
   m_impl->player = nullptr;
 }
 
-bool FluidSynthOut::PlayFile(const std::string& hostPath, bool loop, std::string* why) {
+bool FluidSynthOut::PlayFile(std::vector<uint8_t> bytes, bool loop, std::string* why) {
   auto fail = [why](const std::string& text) {
     if (why) *why = text;
     return false;
   };
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(hostPath, bytes)) return fail("the file cannot be read");
-  if (bytes.size() < 14 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd") return fail("no MIDI file");
   const std::string library = "the synthesiser library " + LibraryName();
   AudioLock lock(AudioMutex());
   DeletePlayer();

@@ -3,6 +3,7 @@
 // either by our own sequencer (stepped inside the mixer callback, so every
 // event lands on its sample) or by FluidSynth's own file player, advanced by
 // the same rendering calls.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,11 +57,15 @@ class FluidSynthOut : public MixSource, public MidiSink {
   // Output level, 1.0 = the synth's normal level.
   void SetLevel(float level);
 
-  // FluidSynth's file player: a standard MIDI file read into memory and
-  // played from the start, looping for ever or once. False when the file
-  // cannot be read, is no MIDI file or the library refuses it (`why` says
-  // which, naming the library).
-  bool PlayFile(const std::string& hostPath, bool loop, std::string* why = nullptr);
+  // FluidSynth's file player: a standard MIDI file in memory played from the
+  // start, looping for ever or once. The file player loads the file again
+  // inside the rendering call each time it comes round, and tries again at
+  // once when its loader refuses: it must be given only files its loader
+  // takes (see cMidiData::PlayableCopy), in a timing it can load (ticks per
+  // quarter note), that last longer than a chunk. False when the library
+  // makes no player or refuses the file at once (`why` says which, naming
+  // the library).
+  bool PlayFile(std::vector<uint8_t> file, bool loop, std::string* why = nullptr);
   // Stops the file player (all notes off); a pause keeps the player.
   void StopFile(bool pause);
   bool FilePlaying() const;

@@ -365,6 +365,57 @@ TEST_F(MidiTest, ALoopingPieceShorterThanAChunkComesRoundOnceAChunk) {
   }
 }
 
+// The system exclusives that reset the synthesiser, whatever their device
+// number, and some that do not.
+TEST(MidiReset, ResetsAreKnownByTheirMessage) {
+  const struct {
+    Bytes sysex;  // without its F0
+    bool resets;
+  } cases[] = {
+      {{0x7E, 0x7F, 0x09, 0x01, 0xF7}, true},                          // GM system on
+      {{0x7E, 0x10, 0x09, 0x03, 0xF7}, true},                          // GM2 on, device 16
+      {{0x7E, 0x7F, 0x09, 0x02, 0xF7}, true},                          // GM off
+      {{0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}, true},  // GS reset
+      {{0x41, 0x11, 0x42, 0x12, 0x00, 0x00, 0x7F, 0x00, 0x01, 0xF7}, true},  // GS mode set
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}, true},        // XG system on
+      {{0x43, 0x12, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}, true},        // XG parameter reset
+      {{0x41, 0x10, 0x42, 0x12, 0x40, 0x01, 0x30, 0x04, 0x0B, 0xF7}, false},  // GS reverb
+      {{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}, false},             // master volume
+      {{0x7E, 0x7F, 0x09}, false},                                    // cut short
+      {{}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(host::SysexResetsSynth(c.sysex.data(), c.sysex.size()), c.resets) << ::testing::PrintToString(c.sysex);
+}
+
+// 100,000 GM-on messages at tick 0 of a looping piece one beat long. Each
+// resets the synthesiser and counts for kMidiResetCost events: a chunk sends
+// 1024 / 64 = 16 of them, no more, for as long as the flood lasts.
+TEST_F(MidiTest, AFloodOfResetsSendsNoMoreThanTheBoundsWorthAChunk) {
+  ASSERT_EQ(host::kMidiEventsPerChunk, 1024) << "the counts below are worked out for this bound";
+  ASSERT_EQ(host::kMidiResetCost, 64);
+  const Bytes gmOn = {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  std::vector<std::pair<uint32_t, Bytes>> events(100000, {0, gmOn});
+  auto s = Load(MakeSmf(0, 96, {Track(events, 96)}));
+  ASSERT_TRUE(s->HasImage());
+  s->Play(1);
+  const auto chunks = ByChunk(*s, rec, 44100 / 512 + 1, 512);  // a second of audio
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    ASSERT_EQ(chunks[c].size(), 16u) << "chunk " << c;
+    for (const auto& e : chunks[c]) ASSERT_EQ(e.what, "sysex 126 127 9 1");
+  }
+  // The gate of the file player counts them alike: 15 resets and a note
+  // within a window of 1024 events are no more than it takes, 16 and a note
+  // are.
+  const Bytes note = {0x90, 0x3C, 0x64};
+  for (int resets : {15, 16}) {
+    std::vector<std::pair<uint32_t, Bytes>> few(static_cast<size_t>(resets), {0, gmOn});
+    few.push_back({0, note});
+    auto t = Load(MakeSmf(0, 96, {Track(few, 960)}));
+    EXPECT_EQ(t->ComesFasterThan(host::kMidiEventsPerChunk, 1000, false), resets == 16) << resets << " resets";
+  }
+}
+
 // Whether more than 3 events fall within 1000 samples. At 96 ticks a quarter
 // and the default half second, tick t lies at sample floor(t × 229.6875).
 TEST_F(MidiTest, ThePiecesPaceIsJudgedOverAnyWindowAndAcrossTheLoopPoint) {
@@ -413,31 +464,35 @@ TEST_F(MidiTest, DamagedOrForeignFilesAreRefusedWithTheSystemsLines) {
   noMThd[0] = 'X';
   Bytes noMTrk = MakeSmf(0, 96, {ok});
   noMTrk[14] = 'X';
+  Bytes len5 = MakeSmf(0, 96, {ok});
+  len5[7] = 5;
+  // A header longer than it says: no track where the header ends, and the
+  // chunk read there runs past the file.
   Bytes len7 = MakeSmf(0, 96, {ok});
   len7[7] = 7;
-  Bytes truncated = MakeSmf(0, 96, {ok});
-  truncated.resize(truncated.size() - 3);
+  Bytes headerPastTheFile = MakeSmf(0, 96, {});
+  headerPastTheFile[7] = 7;
   struct Case {
     const char* what;
     Bytes bytes;
     std::string log;
   } cases[] = {
       {"no MThd", noMThd, n4},
-      {"no MTrk at 14", noMTrk, n4},
-      {"header length 7", len7, n6},
+      {"no track chunk, only another kind", noMTrk, n4},
+      {"header length 5", len5, n6},
+      {"header length 7 over a header of 6", len7, n4},
+      {"header running past the file", headerPastTheFile, n6},
       {"division 0", MakeSmf(0, 0, {ok}), n6},
-      {"format 2", MakeSmf(2, 96, {ok}), "Midi m.mid Init 対応フォーマットが2でない\r\n"},
       {"format 3", MakeSmf(3, 96, {ok}), "Midi m.mid Init 対応フォーマットが0または1でない\r\n"},
       {"short header", Bytes{'M', 'T', 'h', 'd', 0, 0}, n6},
       {"running status at the start", MakeSmf(0, 96, {{0x00, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}}), n4},
       {"system common byte", MakeSmf(0, 96, {{0x00, 0xF2, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00}}), n4},
       {"real-time byte", MakeSmf(0, 96, {{0x00, 0xF8, 0x00, 0xFF, 0x2F, 0x00}}), n4},
       {"five-byte delta", MakeSmf(0, 96, {{0x80, 0x80, 0x80, 0x80, 0x00, 0xFF, 0x2F, 0x00}}), n4},
-      {"sysex past the track", MakeSmf(0, 96, {{0x00, 0xF0, 0x7F, 0x01}}), n4},
-      {"meta past the track", MakeSmf(0, 96, {{0x00, 0xFF, 0x01, 0x40, 'a'}}), n4},
-      {"note cut by the file end", truncated, n4},
-      {"fewer tracks than said", MakeSmf(1, 96, {ok}, 3), n4},
+      {"five-byte sysex length", MakeSmf(0, 96, {{0x00, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x00, 0xFF, 0x2F, 0x00}}), n4},
+      {"damage in the second track", MakeSmf(1, 96, {ok, {0x00, 0xF4, 0x00, 0xFF, 0x2F, 0x00}}), n4},
       {"no tracks", MakeSmf(0, 96, {}, 0), n4},
+      {"a track said and none there", MakeSmf(0, 96, {}, 1), n4},
   };
   for (const Case& c : cases) {
     dir.StartLog();
@@ -454,24 +509,161 @@ TEST_F(MidiTest, DamagedOrForeignFilesAreRefusedWithTheSystemsLines) {
   EXPECT_EQ(dir.Log(), "Midi none.mid Create ファイルが開けません\r\n");
 }
 
-TEST_F(MidiTest, TracksAreWalkedToTheirEndEventsWhateverTheirLengthsSay) {
-  // Track 0 declares 2 bytes and track 1 declares 200: neither is read. The
-  // second track's events begin after track 0's end event and the next
-  // eight-byte header, and the last track may end with the file.
-  Bytes smf = MakeSmf(1, 96, {{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}, {0x10, 0x91, 0x3E, 0x64}});
-  smf[21] = 2;
-  smf[14 + 8 + 8 + 7] = 200;
-  auto s = Load(smf);
+// Standard MIDI file chunks: a type, a 32-bit length and that many bytes.
+Bytes Chunk(const char* type, const Bytes& body, int64_t declared = -1) {
+  Bytes b(type, type + 4);
+  const uint32_t n = static_cast<uint32_t>(declared >= 0 ? declared : static_cast<int64_t>(body.size()));
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+
+// The file is read by its chunks: whatever a track's declared length holds
+// after its end event, and chunks of other types, are passed over; a track
+// without its end event ends where its chunk ends. Each variant plays the
+// clean piece's image.
+TEST_F(MidiTest, TracksAreReadByTheirChunks) {
+  const Bytes t0 = {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  const Bytes t1 = {0x30, 0x91, 0x40, 0x50, 0x30, 0x81, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  const Bytes header = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 0x60};
+  const Bytes clean = Cat({header, Chunk("MTrk", t0), Chunk("MTrk", t1)});
+  Bytes longHeader = Cat({Chunk("MThd", {0, 1, 0, 2, 0, 0x60, 0xAB, 0xCD}), Chunk("MTrk", t0), Chunk("MTrk", t1)});
+  Bytes t0Tail = t0;
+  t0Tail.insert(t0Tail.end(), {0x00, 0x90, 0x3E, 0x64});  // after the end: never played
+  const Bytes t1NoEnd(t1.begin(), t1.end() - 4);
+  const Bytes format2 = [&] {
+    Bytes b = clean;
+    b[9] = 2;  // played as the tracks of format 1 are: together
+    return b;
+  }();
+  const struct {
+    const char* what;
+    Bytes file;
+  } variants[] = {
+      {"bytes after the first track's end event", Cat({header, Chunk("MTrk", t0Tail), Chunk("MTrk", t1)})},
+      {"four bytes after the second track's end event",
+       Cat({header, Chunk("MTrk", t0), Chunk("MTrk", Cat({t1, {1, 2, 3, 4}}))})},
+      {"a chunk of another type between the tracks",
+       Cat({header, Chunk("MTrk", t0), Chunk("XFIH", {0x00, 0xFF, 0x2F, 0x00, 0x90}), Chunk("MTrk", t1)})},
+      {"a chunk of another type first", Cat({header, Chunk("MTrX", {1, 2, 3}), Chunk("MTrk", t0), Chunk("MTrk", t1)})},
+      {"a longer header", longHeader},
+      {"the second track without its end event", Cat({header, Chunk("MTrk", t0), Chunk("MTrk", t1NoEnd)})},
+      {"a third track the header does not count", Cat({clean, Chunk("MTrk", {0x00, 0x92, 0x30, 0x30})})},
+      {"format 2", format2},
+  };
+  auto reference = Load(clean);
+  ASSERT_TRUE(reference->HasImage());
+  const Bytes image = reference->GetImage();
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.what);
+    dir.StartLog();
+    auto s = Load(v.file);
+    ASSERT_TRUE(s->HasImage());
+    EXPECT_EQ(s->GetImage(), image);
+    EXPECT_EQ(dir.Log(), "");
+  }
+}
+
+// A file cut short, as a partly copied file is: each track gives the whole
+// events its chunk holds within the file, the tracks the file holds no
+// chunk of are missing, and a file without a track chunk is refused. Cut
+// anywhere, no file holds the reader or the sequencer.
+TEST_F(MidiTest, AFileCutShortGivesTheWholeEventsThatAreThere) {
+  const Bytes t0 = {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  const Bytes t1 = {0x30, 0x91, 0x40, 0x50, 0x00, 0xF0, 0x02, 0x41, 0xF7, 0x00, 0xFF, 0x01, 0x01, 'x',
+                    0x30, 0x81, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  const Bytes full = MakeSmf(1, 96, {t0, t1});
+  const size_t track1 = 14 + 8 + t0.size() + 8;  // where the second track's events begin
+  struct Case {
+    size_t cut;
+    Bytes body;  // the image after its header
+  } cases[] = {
+      {14 + 8 + 3, {0x00, 0xFF, 0x2F, 0x00}},  // inside the first note: a track of nothing
+      {14 + 8 + 5, {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}},  // a delta without its event
+      {track1 - 4, {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
+      {track1 + 4, {0x00, 0x90, 0x3C, 0x64, 0x30, 0x91, 0x40, 0x50, 0x30, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
+      {track1 + 7,  // inside the sysex
+       {0x00, 0x90, 0x3C, 0x64, 0x30, 0x91, 0x40, 0x50, 0x30, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00}},
+      {track1 + 12,  // inside the text event
+       {0x00, 0x90, 0x3C, 0x64, 0x30, 0x91, 0x40, 0x50, 0x00, 0xF0, 0x02, 0x41, 0xF7, 0x30, 0x80, 0x3C, 0x00, 0x00,
+        0xFF, 0x2F, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("cut at " + std::to_string(c.cut));
+    dir.StartLog();
+    auto s = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.cut)));
+    ASSERT_TRUE(s->HasImage());
+    EXPECT_EQ(Bytes(s->GetImage().begin() + kMidiImageHeader, s->GetImage().end()), c.body);
+    EXPECT_EQ(dir.Log(), "");
+  }
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    auto s = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_EQ(s->HasImage(), cut >= 14 + 8) << "a track chunk's header is all it takes";
+    s->Play(1);
+    Advance(*s, rec, 44100, 512);
+  }
+}
+
+// What the file player is handed: the tracks as our reader read them, in
+// their order, each with its own events and its own end, so that a player
+// that walks its tracks in turn meets the events in the file's order. Only
+// what its loader may refuse goes (the meta events no player sounds, F7
+// escapes, empty system exclusives, their time carried to the next event
+// kept; a tempo of 0 becomes the 1 µs our sequencer plays it at); statuses
+// are written out; bytes after an end event, chunks of other types and a
+// cut event are not there; channel messages keep their bytes.
+TEST_F(MidiTest, TheFilePlayersCopyKeepsTheTracksAsRead) {
+  const Bytes first = {0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8,        // a time signature
+                       0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00,   // tempo 0
+                       0x10, 0xFF, 0x03, 0x02, 'n', 'm',           // a name at 16
+                       0x08, 0xF7, 0x01, 0x42,                     // an escape at 24
+                       0x08, 0xF0, 0x00,                           // an empty sysex at 32
+                       0x08, 0x90, 0xBC, 0xE4,                     // a note with high bits at 40
+                       0x10, 0xC0, 0x85,                           // 56
+                       0x00, 0xF0, 0x02, 0x41, 0xF7,               // 56
+                       0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,   // 56
+                       0x20, 0xFF, 0x2F, 0x00};                    // 88
+  const Bytes second = {0x00, 0x91, 0x40, 0x50, 0x10, 0x40, 0x00,  // running status
+                        0x00, 0xFF, 0x2F, 0x00, 'x', 'y'};         // bytes after the end
+  Bytes file = MakeSmf(1, 96, {first, second}, 3);
+  const Bytes foreign = {'X', 'F', 'I', 'H', 0, 0, 0, 4, 0x00, 0x90, 0x30, 0x64};
+  file.insert(file.end(), foreign.begin(), foreign.end());
+  const Bytes cut = {'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x00, 0x92, 0x30, 0x40, 0x20, 0x92};  // cut inside a note
+  file.insert(file.end(), cut.begin(), cut.end());
+  auto s = Load(file);
   ASSERT_TRUE(s->HasImage());
-  const Bytes body(s->GetImage().begin() + kMidiImageHeader, s->GetImage().end());
-  EXPECT_EQ(body, (Bytes{0x00, 0x90, 0x3C, 0x64, 0x10, 0x91, 0x3E, 0x64, 0x00, 0xFF, 0x2F, 0x00}));
-  // Bytes after an end event are the next track header, whatever they hold.
-  Bytes foreign = MakeSmf(1, 96, {{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}, {0x05, 0x92, 0x40, 0x01}});
-  std::copy_n("XFIH", 4, foreign.begin() + 30);
-  s = Load(foreign);
-  ASSERT_TRUE(s->HasImage());
-  EXPECT_EQ(Bytes(s->GetImage().begin() + kMidiImageHeader, s->GetImage().end()),
-            (Bytes{0x00, 0x90, 0x3C, 0x64, 0x05, 0x92, 0x40, 0x01, 0x00, 0xFF, 0x2F, 0x00}));
+  const Bytes expect = MakeSmf(1, 96,
+                               {{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01,
+                                 0x28, 0x90, 0xBC, 0xE4,
+                                 0x10, 0xC0, 0x85,
+                                 0x00, 0xF0, 0x02, 0x41, 0xF7,
+                                 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
+                                 0x20, 0xFF, 0x2F, 0x00},
+                                {0x00, 0x91, 0x40, 0x50, 0x10, 0x91, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00},
+                                {0x00, 0x92, 0x30, 0x40, 0x00, 0xFF, 0x2F, 0x00}});
+  EXPECT_EQ(s->PlayableCopy(), expect);
+  // A clean file with explicit statuses comes back as it is, whatever its
+  // format: a format-1 piece whose second track changes the program just
+  // after the third track's note on the same channel keeps that order
+  // within the player's rendering block, and a format-2 piece its patterns.
+  const std::vector<Bytes> tracks = {
+      {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x83, 0x60, 0xFF, 0x51, 0x03, 0x05, 0x00, 0x00, 0x00, 0xFF, 0x2F, 0x00},
+      {0x01, 0xC0, 0x10, 0x00, 0xB0, 0x07, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00},
+      {0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x40, 0x64, 0x83, 0x5F, 0x80, 0x3C, 0x00, 0x01, 0x80, 0x40, 0x00, 0x00,
+       0xFF, 0x2F, 0x00}};
+  for (int format : {0, 1, 2}) {
+    SCOPED_TRACE("format " + std::to_string(format));
+    const Bytes plain = format == 0 ? MakeSmf(0, 480, {tracks[2]}) : MakeSmf(format, 480, tracks);
+    EXPECT_EQ(Load(plain)->PlayableCopy(), plain);
+  }
+  // Nothing without an image.
+  EXPECT_TRUE(Load(MakeSmf(1, 96, {{0x00, 0x3C}}))->PlayableCopy().empty());
 }
 
 TEST_F(MidiTest, ManagerRefusesOtherExtensionsAndKeepsAFileWithoutImage) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +277,162 @@ TEST(AudioOutE2E, AMidiPieceTooDenseForTheAudioHoldsNeitherTheFramesNorTheEnd) {
       ASSERT_GT(wav.size(), 44u);
       EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos) << "the piece sounds";
     }
+  }
+}
+
+}  // namespace e2e_audio_out_e2e_test
+
+namespace e2e_audio_out_e2e_test {
+
+// Standard MIDI file pieces built here: chunks, and a track of notes.
+std::string Chunk(const std::string& type, const std::string& body) {
+  std::string c = type;
+  for (int i = 3; i >= 0; --i) c += static_cast<char>(body.size() >> (8 * i));
+  return c + body;
+}
+std::string Smf(int format, int division, const std::vector<std::string>& tracks) {
+  const char header[] = {0, static_cast<char>(format), 0, static_cast<char>(tracks.size()),
+                         static_cast<char>(division >> 8), static_cast<char>(division & 0xFF)};
+  std::string smf = Chunk("MThd", std::string(header, 6));
+  for (const std::string& t : tracks) smf += Chunk("MTrk", t);
+  return smf;
+}
+// A track: the program on `channel`, then each key for `ticks` (below 128),
+// then its end event.
+std::string NoteTrack(int channel, int program, const std::vector<int>& keys, int ticks) {
+  std::string t = {0, static_cast<char>(0xC0 | channel), static_cast<char>(program)};
+  for (int key : keys) {
+    t += {0, static_cast<char>(0x90 | channel), static_cast<char>(key), 100};
+    t += {static_cast<char>(ticks), static_cast<char>(0x80 | channel), static_cast<char>(key), 0};
+  }
+  return t + std::string("\x00\xFF\x2F\x00", 4);
+}
+
+// A headless run of the sample game's first stage, recording, with `piece`
+// as the stage's music, for `frames` frames; `filePlayer` puts the optional
+// MIDI library's file in the game folder, so that the music goes to the
+// synthesiser library's own file player.
+struct StageMusicRun {
+  StageMusicRun(const std::string& piece, bool filePlayer, int frames) {
+    std::filesystem::copy(std::string(TW_BUILD_DIR) + "/sample-game", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "bgm/Stage.mid", std::ios::binary) << piece;
+    if (filePlayer) std::ofstream(dir / "GuruGuruSMF4.dll") << "MZ";
+    player = std::make_unique<PlayerProcess>(
+        dir.path(),
+        std::vector<std::string>{"--headless", "--frames", std::to_string(frames), "--audio-out", "out.wav",
+                                 "data/stg4/w01-1.stg4_816"},
+        std::vector<std::string>{"TW_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2"});
+  }
+  // Its exit status; a run whose frames stand still far beyond any run's
+  // pace is killed and fails the test.
+  int Wait() { return player->Wait(std::chrono::seconds(60)); }
+  std::string Wav() const { return ReadFile(dir / "out.wav"); }
+  std::string Report() const { return ReadFile(dir / "Report_Game.txt"); }
+  bool Sounds() const {
+    const std::string wav = Wav();
+    return wav.size() > 44 && wav.find_first_not_of('\0', 44) != std::string::npos;
+  }
+
+  TempDir dir;
+  std::unique_ptr<PlayerProcess> player;
+};
+
+bool CanRunStageMusic() {
+  return std::filesystem::exists(std::string(TW_BUILD_DIR) + "/sample-game/data/System.dat") &&
+         std::filesystem::exists("/usr/share/sounds/sf2/TimGM6mb.sf2");
+}
+
+// A three-track piece (a tempo track, a melody, a bass) cut short, as a
+// partly copied file is, at points through every track: in a chunk's
+// header, between two events, inside an event. Played by our sequencer and
+// by the file player, every run ends on its own after its frames.
+TEST(AudioOutE2E, AMidiPieceCutShortEndsEveryRunOnItsOwn) {
+  if (!CanRunStageMusic()) GTEST_SKIP() << "no sample game or no SoundFont";
+  const std::string tempo("\x00\xFF\x51\x03\x07\xA1\x20\x00\xFF\x2F\x00", 11);
+  const std::string melody = NoteTrack(0, 0, {60, 62, 64, 65, 67, 69, 71, 72}, 96);
+  const std::string bass = NoteTrack(1, 33, {36, 43, 41, 43}, 127);
+  const std::string whole = Smf(1, 96, {tempo, melody, bass});
+  const size_t t0 = 14 + 8, t1 = t0 + tempo.size() + 8, t2 = t1 + melody.size() + 8;
+  const std::vector<size_t> cuts = {
+      t0 - 3,                // the first track's header
+      t0 + 5,                // inside the tempo
+      t1 - 8,                // between the first track and the second one's header
+      t1 + 3,                // after the program change
+      t1 + 3 + 4 * 5,        // between two notes
+      t1 + 3 + 4 * 5 + 2,    // inside a note
+      t2 - 4,                // after the second track's end event
+      t2 + 3 + 4 * 3,        // between two notes of the last track
+      t2 + 3 + 4 * 3 + 1,    // inside a note
+      whole.size() - 2,      // inside the last end event
+  };
+  for (size_t from = 0; from < cuts.size(); from += 2) {  // a few runs at a time
+    std::vector<std::unique_ptr<StageMusicRun>> runs;
+    std::vector<std::string> names;
+    for (size_t i = from; i < std::min(cuts.size(), from + 2); ++i) {
+      for (bool filePlayer : {false, true}) {
+        runs.push_back(std::make_unique<StageMusicRun>(whole.substr(0, cuts[i]), filePlayer, 60));
+        names.push_back("cut at " + std::to_string(cuts[i]) +
+                        (filePlayer ? ", the file player's" : ", our sequencer's"));
+      }
+    }
+    for (size_t r = 0; r < runs.size(); ++r)
+      EXPECT_EQ(runs[r]->Wait(), 0) << names[r] << "\n" << runs[r]->player->Stderr();
+  }
+}
+
+// A format-1 piece with bytes after a track's end event (within the track's
+// declared length), and one with a chunk of another type between its
+// tracks, play exactly as the clean piece does, sample for sample, on both
+// paths.
+TEST(AudioOutE2E, BytesAfterATracksEndAndForeignChunksChangeNoSample) {
+  if (!CanRunStageMusic()) GTEST_SKIP() << "no sample game or no SoundFont";
+  const std::string melody = NoteTrack(0, 0, {60, 64, 67, 72}, 48);
+  const std::string bass = NoteTrack(1, 33, {36, 43}, 96);
+  const std::string header = Chunk("MThd", std::string("\x00\x01\x00\x02\x00\x60", 6));
+  const std::string pieces[] = {
+      Smf(1, 96, {melody, bass}),
+      header + Chunk("MTrk", melody + std::string("\x00\x90\x30\x64", 4)) + Chunk("MTrk", bass + "abcd"),
+      header + Chunk("MTrk", melody) + Chunk("XFIH", std::string("\x00\x90\x30\x64\x00\xFF\x2F\x00", 8)) +
+          Chunk("MTrk", bass),
+  };
+  for (bool filePlayer : {false, true}) {
+    SCOPED_TRACE(filePlayer ? "the file player's" : "our sequencer's");
+    std::vector<std::unique_ptr<StageMusicRun>> runs;
+    for (const std::string& piece : pieces) runs.push_back(std::make_unique<StageMusicRun>(piece, filePlayer, 90));
+    for (auto& run : runs) ASSERT_EQ(run->Wait(), 0) << run->player->Stderr();
+    ASSERT_TRUE(runs[0]->Sounds());
+    EXPECT_EQ(Count(runs[0]->Report(), "Midi"), 0);
+    EXPECT_TRUE(runs[1]->Wav() == runs[0]->Wav()) << "bytes after an end event";
+    EXPECT_TRUE(runs[2]->Wav() == runs[0]->Wav()) << "a chunk of another type";
+  }
+}
+
+// Pieces timed in frames (25 a second of 40 ticks, 30 of 4) and a one-track
+// format-2 piece sound on both paths.
+TEST(AudioOutE2E, PiecesTimedInFramesAndOfFormatTwoSoundOnBothPaths) {
+  if (!CanRunStageMusic()) GTEST_SKIP() << "no sample game or no SoundFont";
+  const struct {
+    const char* what;
+    std::string piece;
+  } pieces[] = {
+      {"25 frames of 40 ticks", Smf(1, 0xE728, {NoteTrack(0, 0, {60, 64, 67, 72}, 100)})},
+      {"30 frames of 4 ticks", Smf(0, 0xE204, {NoteTrack(0, 0, {60, 64, 67, 72}, 12)})},
+      {"format 2", Smf(2, 96, {NoteTrack(0, 0, {60, 64, 67, 72}, 48)})},
+  };
+  std::vector<std::unique_ptr<StageMusicRun>> runs;
+  std::vector<std::string> names;
+  for (const auto& p : pieces) {
+    for (bool filePlayer : {false, true}) {
+      runs.push_back(std::make_unique<StageMusicRun>(p.piece, filePlayer, 90));
+      names.push_back(std::string(p.what) + (filePlayer ? ", the file player's" : ", our sequencer's"));
+    }
+  }
+  for (size_t r = 0; r < runs.size(); ++r) {
+    SCOPED_TRACE(names[r]);
+    ASSERT_EQ(runs[r]->Wait(), 0) << runs[r]->player->Stderr();
+    EXPECT_EQ(Count(runs[r]->Report(), "Midi"), 0) << runs[r]->Report();
+    EXPECT_TRUE(runs[r]->Sounds());
   }
 }
 
