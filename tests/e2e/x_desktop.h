@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -40,6 +41,19 @@ class XDesktop {
   void KillClient(unsigned long window);
   // Destroys the window from outside; its client stays connected.
   void DestroyWindow(unsigned long window);
+  // Tells of the top-level windows created from now on: called before the
+  // player starts.
+  void WatchNewWindows();
+  // The newest top-level window that process `pid` has created since
+  // WatchNewWindows, shown or not, waiting up to `timeoutMs` for one; 0
+  // when none comes.
+  unsigned long NewWindow(pid_t pid, int timeoutMs);
+  // Waits up to `timeoutMs` for a window from NewWindow to be mapped.
+  bool WaitMapped(unsigned long window, int timeoutMs);
+  // Destroys the window with the server held, so that nothing of another
+  // client happens between the look and the destroy: whether it was still
+  // unmapped then.
+  bool DestroyWindowSeenUnmapped(unsigned long window);
   // The window's title (_NET_WM_NAME, UTF-8).
   std::string Title(unsigned long window);
   // Whether the window tells the manager that its size is fixed.
@@ -58,6 +72,9 @@ class XDesktop {
   std::string m_display;
   std::string m_error;
   std::string m_twmrc;
+  // Windows created since WatchNewWindows, oldest first, and those seen mapped.
+  std::vector<unsigned long> m_created, m_mapped;
+  void TakeEvents();
 };
 
 }  // namespace e2e
