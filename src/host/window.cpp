@@ -132,8 +132,21 @@ bool Window::Create(int x, int y, int width, int height) {
   // Nobody sees a headless window: it gets no renderer, whose picture and
   // streaming texture would be memory written every frame for nothing.
   if (!gHeadless) {
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's GL set-up reads the window's attributes without looking whether
+    // the query failed, and follows a stray pointer when another client has
+    // destroyed the window: the server is held meanwhile, so that nobody
+    // else acts, and a window already gone gets no renderer.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* display = nullptr;
+    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (display) XGrabServer(display);
+    if (!display || XGetWindowAttributes(display, info.info.x11.window, &attributes)) {
+      m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+      if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (display) XUngrabServer(display);
   }
   if (m_renderer) {
     SDL_RenderSetLogicalSize(m_renderer, kFrameWidth, kFrameHeight);  // letterboxed 4:3

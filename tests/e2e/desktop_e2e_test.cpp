@@ -89,8 +89,6 @@ TEST(DesktopE2E, WindowDestroyedFromOutsideAtAnyMomentEndsInOrder) {
       fixture::WriteMinimalProject(dir.path());
       x.WatchNewWindows();
       PlayerProcess p(dir.path(), {"--frames", "100000", "--screenshot", "shot.png", "--fps-report"}, DesktopEnv(x));
-      const unsigned long window = x.NewWindow(p.Pid(), e2e::kHangGuardMs);
-      ASSERT_NE(window, 0u) << p.Stderr();
       auto waitFrames = [&p](long n) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
         while (p.Frames() < n && p.Running() && std::chrono::steady_clock::now() < end)
@@ -98,21 +96,32 @@ TEST(DesktopE2E, WindowDestroyedFromOutsideAtAnyMomentEndsInOrder) {
         return p.Frames() >= n;
       };
       switch (moment) {
-        case Moment::BeforeShown:
-          EXPECT_TRUE(x.DestroyWindowSeenUnmapped(window)) << "the window was shown before the destroy";
+        case Moment::BeforeShown: {
+          // SDL may replace its first window by another before the game
+          // window is settled: whichever is there goes.
+          int destroyed = -1;
+          while (destroyed < 0) {
+            const unsigned long window = x.NewWindow(p.Pid(), e2e::kHangGuardMs);
+            ASSERT_NE(window, 0u) << p.Stderr();
+            destroyed = x.DestroyUnshownWindow(window);
+          }
+          EXPECT_EQ(destroyed, 1) << "the window was shown before the destroy";
           break;
-        case Moment::WhenShown:
-          ASSERT_TRUE(x.WaitMapped(window, e2e::kHangGuardMs)) << p.Stderr();
+        }
+        case Moment::WhenShown: {
+          const unsigned long window = x.MappedWindow(p.Pid(), e2e::kHangGuardMs);
+          ASSERT_NE(window, 0u) << p.Stderr();
           x.DestroyWindow(window);
           break;
+        }
         case Moment::FirstFrame:
-          ASSERT_TRUE(waitFrames(1)) << p.Stderr();
+        case Moment::AmidFrames: {
+          ASSERT_TRUE(waitFrames(moment == Moment::FirstFrame ? 1 : 60)) << p.Stderr();
+          const unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
+          ASSERT_NE(window, 0u) << p.Stderr();
           x.DestroyWindow(window);
           break;
-        case Moment::AmidFrames:
-          ASSERT_TRUE(waitFrames(60)) << p.Stderr();
-          x.DestroyWindow(window);
-          break;
+        }
       }
       if (terminate) p.Signal(SIGTERM);
       const int status = p.Wait(kEndGuard);

@@ -283,32 +283,37 @@ unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) {
   return 0;
 }
 
-bool XDesktop::WaitMapped(unsigned long window, int timeoutMs) {
-  if (!m_conn) return false;
+unsigned long XDesktop::MappedWindow(pid_t pid, int timeoutMs) {
+  if (!m_conn) return 0;
   ::Display* d = Dpy(m_conn);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
     TakeEvents();
+    XErrorHandler old = XSetErrorHandler(OnQuietError);
+    Window found = 0;
     for (unsigned long w : m_mapped)
-      if (w == window) return true;
+      if (!found && PidOf(d, w) == pid) found = w;
+    XSync(d, False);
+    XSetErrorHandler(old);
+    if (found) return found;
     pollfd p{ConnectionNumber(d), POLLIN, 0};
     poll(&p, 1, 1);
   }
-  return false;
+  return 0;
 }
 
-bool XDesktop::DestroyWindowSeenUnmapped(unsigned long window) {
-  if (!m_conn) return false;
+int XDesktop::DestroyUnshownWindow(unsigned long window) {
+  if (!m_conn) return -1;
   ::Display* d = Dpy(m_conn);
   XErrorHandler old = XSetErrorHandler(OnQuietError);
   XGrabServer(d);
   XWindowAttributes a;
-  const bool unmapped = XGetWindowAttributes(d, window, &a) && a.map_state == IsUnmapped;
-  XDestroyWindow(d, window);
+  const int state = !XGetWindowAttributes(d, window, &a) ? -1 : a.map_state == IsUnmapped ? 1 : 0;
+  if (state >= 0) XDestroyWindow(d, window);
   XUngrabServer(d);
   XSync(d, False);
   XSetErrorHandler(old);
-  return unmapped;
+  return state;
 }
 
 std::string XDesktop::Title(unsigned long window) {

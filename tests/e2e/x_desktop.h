@@ -45,15 +45,16 @@ class XDesktop {
   // player starts.
   void WatchNewWindows();
   // The newest top-level window that process `pid` has created since
-  // WatchNewWindows, shown or not, waiting up to `timeoutMs` for one; 0
-  // when none comes.
+  // WatchNewWindows and not destroyed, shown or not, waiting up to
+  // `timeoutMs` for one; 0 when none comes.
   unsigned long NewWindow(pid_t pid, int timeoutMs);
-  // Waits up to `timeoutMs` for a window from NewWindow to be mapped.
-  bool WaitMapped(unsigned long window, int timeoutMs);
+  // The first window of process `pid` mapped since WatchNewWindows, waiting
+  // up to `timeoutMs` for one; 0 when none comes.
+  unsigned long MappedWindow(pid_t pid, int timeoutMs);
   // Destroys the window with the server held, so that nothing of another
-  // client happens between the look and the destroy: whether it was still
-  // unmapped then.
-  bool DestroyWindowSeenUnmapped(unsigned long window);
+  // client happens between the look and the destroy: 1 when it was still
+  // unmapped, 0 when shown, -1 when there was no such window any more.
+  int DestroyUnshownWindow(unsigned long window);
   // The window's title (_NET_WM_NAME, UTF-8).
   std::string Title(unsigned long window);
   // Whether the window tells the manager that its size is fixed.
