@@ -12,6 +12,7 @@
 #include "records/project_paths.h"
 #include "scenes/scene_factory.h"
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -28,9 +29,7 @@ void RemoveStaleTempFilesAtStart(const AppOptions& options) {
     if (std::string_view(MkDirList[i]).starts_with("user_data"))
       host::RemoveStaleTempFiles(host::ResolvePath(MkDirList[i]), host::TempNames::kSaves, kOwn);
   }
-  host::RemoveStaleOutputTempFiles(options.screenshot, kOwn);
-  for (const auto& shot : options.screenshotsAt) host::RemoveStaleOutputTempFiles(shot.second, kOwn);
-  host::RemoveStaleOutputTempFiles(options.audioOut, kOwn);
+  for (const std::string& file : options.OutputFiles()) host::RemoveStaleOutputTempFiles(file, kOwn);
 }
 
 // The run itself: the status its orderly end leaves.
@@ -58,8 +57,10 @@ int main(int argc, char** argv) {
   // flag that the orderly shutdown reads, and a reader of standard output
   // that goes away (--help piped into a pager) or a file at the file-size
   // limit fails a write instead of ending the run by a signal. What comes
-  // before this line (the dynamic loader, the libraries' own start-up) stays
-  // exposed: a signal there still ends the process by its default action.
+  // before this line (the dynamic loader, the libraries' own start-up) has
+  // no handler: a signal there ends the process by its default action, or,
+  // as the first process of a PID namespace, is dropped by the kernel and
+  // lost.
   host::InstallTerminationSignals();
   host::IgnoreWriteSignals();
   // Before any file is opened: a closed standard stream's number must not

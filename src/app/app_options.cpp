@@ -9,6 +9,14 @@
 
 AppOptions gAppOptions;
 
+std::vector<std::string> AppOptions::OutputFiles() const {
+  std::vector<std::string> files;
+  if (!screenshot.empty()) files.push_back(screenshot);
+  for (const auto& shot : screenshotsAt) files.push_back(shot.second);
+  if (!audioOut.empty()) files.push_back(audioOut);
+  return files;
+}
+
 namespace {
 
 const char kUsage[] =

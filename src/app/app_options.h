@@ -17,6 +17,11 @@ struct AppOptions {
   std::string audioOut;       // headless: everything the mixer played, as WAV
   bool fpsReport = false;     // frame-time statistics at the end
   std::string stageFile;      // the stage to test-play at once
+
+  // Every file the options ask a run to write, in the order given above:
+  // the last screenshot, the screenshots of given frames, the recording.
+  // The one list for whatever goes through them all.
+  std::vector<std::string> OutputFiles() const;
 };
 
 extern AppOptions gAppOptions;

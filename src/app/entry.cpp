@@ -36,6 +36,7 @@
 #include "host/instance_lock.h"
 #include "host/message_box.h"
 #include "host/sleep.h"
+#include "host/standard_streams.h"
 #include "host/sysinfo.h"
 #include "host/termination_signals.h"
 #include "host/window.h"
@@ -147,11 +148,7 @@ bool AllFramesShown() { return gAppOptions.frames >= 0 && PresentedFrames() >= g
 // Each output the command line asks for, named as not written (`why`): the
 // run ends before it could make any of them.
 void TellOutputsNotMade(const AppOptions& options, const std::string& why) {
-  std::vector<std::string> files;
-  if (!options.screenshot.empty()) files.push_back(options.screenshot);
-  for (const auto& shot : options.screenshotsAt) files.push_back(shot.second);
-  if (!options.audioOut.empty()) files.push_back(options.audioOut);
-  for (const std::string& file : files)
+  for (const std::string& file : options.OutputFiles())
     TellOutputOutcome({host::OutputStatus::kAbandoned, file + ": not written: " + why});
 }
 
@@ -180,11 +177,12 @@ void WriteFrameReport() {
   std::printf("%s\n", FrameStatsLine().c_str());
   // Standard output may be a pipe whose reader went away, or closed at
   // start (a write there fails as on the closed stream), or given up after
-  // a termination request because it took nothing (host/standard_streams.h).
+  // a termination request because it took nothing, which was said as it
+  // was given up (host/standard_streams.h).
   if (std::fflush(stdout) != 0) {
     if (host::StandardStreamWasClosed(1))
       std::fprintf(stderr, "tumblewright: cannot write the frame report: standard output is closed\n");
-    else
+    else if (!host::StandardStreamGivenUp(1))
       std::fprintf(stderr, "tumblewright: cannot write the frame report to standard output\n");
     SetOutputErrorExit();
   }

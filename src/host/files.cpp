@@ -564,14 +564,16 @@ void OpenStandardStreams() {
 
 bool StandardStreamWasClosed(int fd) { return fd >= 0 && fd <= 2 && gStandIns[fd].closed; }
 
-int ClosedStandardStream(const std::string& hostPath) {
+std::string ClosedStandardStream(const std::string& hostPath) {
+  static const char* const kClosed[] = {"standard input is closed", "standard output is closed",
+                                        "standard error is closed"};
   struct stat st;
-  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0) return -1;
+  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0) return {};
   for (int fd = 0; fd <= 2; ++fd) {
     const StandIn& s = gStandIns[fd];
-    if (s.closed && s.ino != 0 && st.st_dev == s.dev && st.st_ino == s.ino) return fd;
+    if (s.closed && s.ino != 0 && st.st_dev == s.dev && st.st_ino == s.ino) return kClosed[fd];
   }
-  return -1;
+  return {};
 }
 
 bool IsFolder(const std::string& hostPath) {

@@ -149,10 +149,11 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to);
 void OpenStandardStreams();
 // Whether standard stream `fd` (0, 1 or 2) was closed when the program began.
 bool StandardStreamWasClosed(int fd);
-// The standard stream (0, 1, 2) closed at start that the name `hostPath`
-// leads to (its stand-in, known by device and inode, whatever the name's
-// spelling or the links on the way), or -1.
-int ClosedStandardStream(const std::string& hostPath);
+// Why `hostPath` is no file to read or write when it leads to a standard
+// stream closed at start (its stand-in, known by device and inode, whatever
+// the name's spelling or the links on the way): "standard output is
+// closed", and so on. Empty where it leads to none.
+std::string ClosedStandardStream(const std::string& hostPath);
 
 bool IsFolder(const std::string& hostPath);
 // Makes one folder; an existing one is fine.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -100,6 +102,15 @@ class PictureFile final : public ImageSource {
   std::string m_failure;
 };
 
+// A hold for tests: where TW_STOP_READING_PICTURE names a picture (the end of
+// its path), the process stops itself (SIGSTOP) once the reader has taken
+// that picture's size and its first bytes, so that a test changes the file
+// at a moment it knows and then lets the run go on (SIGCONT).
+void StopIfHeld(const std::string& hostPath) {
+  static const char* const held = std::getenv("TW_STOP_READING_PICTURE");
+  if (held && *held && hostPath.ends_with(held)) ::raise(SIGSTOP);
+}
+
 }  // namespace
 
 bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* why) {
@@ -120,6 +131,7 @@ bool LoadImageFile(const std::string& hostPath, DecodedImage& out, std::string* 
   uint8_t head[8];
   const size_t n = ReadFully(f, head, sizeof head);
   f.Rewind();
+  StopIfHeld(hostPath);
   const ImageKind kind = ImageKindOf(head, n);
   bool ok = false;
   if (kind == ImageKind::kPng) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "host/files.h"
 #include "host/termination_signals.h"
 
 namespace host {
@@ -69,6 +70,9 @@ bool InputScript::LoadFile(const std::string& hostPath, std::string* error, cons
     if (error) *error = hostPath + ": " + why;
     return false;
   };
+  // A standard stream closed at start holds a stand-in of ours (an empty
+  // pipe), which would read as a script that holds no keys.
+  if (const std::string closed = ClosedStandardStream(hostPath); !closed.empty()) return fail(closed);
   // A regular file or a pipe (a FIFO, a shell's process substitution); a
   // device such as /dev/zero or a terminal never ends and is refused.
   auto usable = [](const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode); };

@@ -38,7 +38,9 @@ class InputScript {
   bool Parse(const std::string& text, std::string* error);
   // A regular file or a pipe of at most kMaxScriptBytes. A FIFO that no
   // writer has open yet is waited for (`waiting` is called once, as the wait
-  // begins) until one comes or a termination request does.
+  // begins) until one comes or a termination request does. A name that
+  // leads to a standard stream closed at start is refused, as an output to
+  // it is.
   bool LoadFile(const std::string& hostPath, std::string* error, const std::function<void()>& waiting = {});
   static constexpr size_t kMaxScriptBytes = 16u << 20;
 

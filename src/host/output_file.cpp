@@ -23,10 +23,6 @@ namespace {
 
 // How often a wait looks again at the reader and at the end of the run.
 constexpr int kStepMs = 20;
-// How long after the run was asked to end a wait may go on, whatever the
-// reader does.
-constexpr long long kGraceMs = kTerminationGraceMs;
-
 // What an output may be: a regular file, a FIFO, or a character device
 // (/dev/null, a terminal). Never a folder, a socket or a disk.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode); }
@@ -49,6 +45,16 @@ bool Replaceable(const std::string& target, const struct stat& st) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// The standard stream (1 or 2) that is open on the regular file `st`, or -1.
+int StreamOnFile(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return -1;
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat s;
+    if (::fstat(fd, &s) == 0 && s.st_dev == st.st_dev && s.st_ino == st.st_ino) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void RemoveStaleOutputTempFiles(const std::string& hostPath, OwnTempFiles own) {
@@ -67,7 +73,7 @@ bool OutputWait::Over() {
   // Counted from the process's one moment, not from when this wait first
   // saw the end: outputs waited on one after another (a recording, then the
   // last screenshot) would each add their own second.
-  if (m_ending && m_ending() && now - TerminationMomentMs() >= kGraceMs) {
+  if (m_ending && m_ending() && now - TerminationMomentMs() >= kTerminationGraceMs) {
     m_ended = true;
     return true;
   }
@@ -128,6 +134,7 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   m_seekable = false;
   m_pipe = false;
   m_inPlace = false;
+  m_base = 0;
   m_path = hostPath;
   m_error.clear();
   if (hostPath.empty()) return Fail(ENOENT);
@@ -136,15 +143,18 @@ OutputStatus OutputFile::Open(const std::string& hostPath, const std::function<v
   if (const int err = FinalName(hostPath, target, proc)) return Fail(err);
   // A standard stream closed at start has a stand-in of ours on it now
   // (OpenStandardStreams), which only that stream's names lead to.
-  static const char* const kStreams[] = {"standard input", "standard output", "standard error"};
-  if (const int fd = ClosedStandardStream(hostPath); fd >= 0) {
-    m_error = hostPath + ": " + kStreams[fd] + " is closed";
+  if (const std::string closed = ClosedStandardStream(hostPath); !closed.empty()) {
+    m_error = hostPath + ": " + closed;
     return OutputStatus::kFailed;
   }
-  if (proc) return OpenInPlace(hostPath, hostPath, waiting);
   struct stat st;
   const bool there = ::stat(target.c_str(), &st) == 0;
-  if (!there && errno != ENOENT) return Fail(errno);
+  const int statError = there ? 0 : errno;
+  if (there) {
+    if (const int stream = StreamOnFile(st); stream >= 0) return OpenThroughStream(stream);
+  }
+  if (proc) return OpenInPlace(hostPath, hostPath, waiting);
+  if (!there && statError != ENOENT) return Fail(statError);
   if (!there) return OpenReplacement(target, nullptr);
   if (!Writable(st)) {
     m_error = hostPath + ": not a file, a pipe or a character device";
@@ -202,6 +212,20 @@ OutputStatus OutputFile::OpenInPlace(const std::string& hostPath, const std::str
   return OutputStatus::kDone;
 }
 
+OutputStatus OutputFile::OpenThroughStream(int stream) {
+  const int fd = ::fcntl(stream, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return Fail(errno);
+  m_fd = fd;
+  m_inPlace = true;
+  // A recording goes back to its header, where the output began; not in a
+  // stream that writes only at its end (`>>`): it is then told as a pipe's.
+  const int flags = ::fcntl(fd, F_GETFL);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  m_seekable = flags >= 0 && (flags & O_APPEND) == 0 && at >= 0;
+  m_base = m_seekable ? static_cast<uint64_t>(at) : 0;
+  return OutputStatus::kDone;
+}
+
 bool OutputFile::WaitWritable() {
   pollfd p{m_fd, POLLOUT, 0};
   return ::poll(&p, 1, kStepMs) > 0;
@@ -249,7 +273,7 @@ OutputStatus OutputFile::WriteAt(uint64_t offset, const void* data, size_t size)
   if (!m_seekable) return Fail(ESPIPE);
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::pwrite(m_fd, at, size, static_cast<off_t>(offset));
+    const ssize_t n = ::pwrite(m_fd, at, size, static_cast<off_t>(m_base + offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Fail(n < 0 ? errno : EIO);
     at += n;

@@ -25,7 +25,12 @@
 // or /proc/self/fd/N) is written in place: opened through its name, emptied,
 // written; a failure there leaves it cut, and the words say so. A file the
 // user may not write is refused either way. A standard stream that was
-// closed when the program began is no output.
+// closed when the program began is no output. A regular file that standard
+// output or error is open on (a shell's `>file`, by any name that leads
+// there) is written through that stream, from where the stream stands:
+// what the run writes there besides (the frame report, its words) follows
+// or precedes the output whole, as through a pipe, instead of two writers
+// writing over each other from the file's start.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -131,6 +136,8 @@ class OutputFile {
   // name that went away in between is created.
   OutputStatus OpenInPlace(const std::string& hostPath, const std::string& target,
                            const std::function<void()>& waiting);
+  // Writes through standard stream `stream` (1 or 2), open on a regular file.
+  OutputStatus OpenThroughStream(int stream);
   // Waits up to a moment for the descriptor to take more bytes.
   bool WaitWritable();
   // The bytes written into the pipe that its reader has not taken yet, or -1
@@ -141,7 +148,8 @@ class OutputFile {
   int m_fd = -1;
   bool m_seekable = false;
   bool m_pipe = false;
-  bool m_inPlace = false;  // a regular file written through its name: a failure leaves it cut
+  bool m_inPlace = false;  // a regular file written where it is: a failure leaves it cut
+  uint64_t m_base = 0;     // where the output begins in the file (a standard stream's place)
   std::string m_path;
   std::string m_temp;   // the temporary file being written, for a new name or a replacement
   std::string m_final;  // the name it takes when finished

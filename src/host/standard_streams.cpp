@@ -72,17 +72,18 @@ bool WriteLocked(int fd, const char* at, size_t size) {
   return true;
 }
 
+// Writes all `size` bytes to the standard stream `fd` (1 or 2). -1 when the
+// write failed (errno says why: EPIPE for a closed stream) or was given up
+// past the termination deadline (errno ETIMEDOUT).
 ssize_t StreamWrite(void* cookie, const char* data, size_t size) {
   const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-  return WriteStandardStream(fd, data, size) ? static_cast<ssize_t>(size) : -1;
+  std::lock_guard<std::mutex> lock(gWriteMutex);
+  return WriteLocked(fd, data, size) ? static_cast<ssize_t>(size) : -1;
 }
 
 }  // namespace
 
-bool WriteStandardStream(int fd, const void* data, size_t size) {
-  std::lock_guard<std::mutex> lock(gWriteMutex);
-  return WriteLocked(fd, static_cast<const char*>(data), size);
-}
+bool StandardStreamGivenUp(int fd) { return fd >= 1 && fd <= 2 && (gGivenUp.load() & (1u << fd)) != 0; }
 
 void BoundStandardStreams() {
   const cookie_io_functions_t io{nullptr, StreamWrite, nullptr, nullptr};

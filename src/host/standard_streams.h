@@ -7,18 +7,15 @@
 // closing words, stdio's last flush. Past the deadline the stream is given
 // up, said on standard error where that is not the stream given up, and
 // nothing more is written to it; the run then ends by the signal.
-#include <cstddef>
 
 namespace host {
 
-// Makes stdio's stdout and stderr write through WriteStandardStream, with
-// the buffering they had. Called at the very start, before anything is
-// written to them.
+// Makes stdio's stdout and stderr write with that bound, with the buffering
+// they had. Called at the very start, before anything is written to them.
 void BoundStandardStreams();
 
-// Writes all `size` bytes to the standard stream `fd` (1 or 2). False when
-// the write failed (errno says why: EPIPE for a closed stream) or was given
-// up past the termination deadline (errno ETIMEDOUT).
-bool WriteStandardStream(int fd, const void* data, size_t size);
+// Whether standard stream `fd` (1 or 2) was given up past the deadline:
+// already said on standard error, for standard output.
+bool StandardStreamGivenUp(int fd);
 
 }  // namespace host

@@ -209,9 +209,9 @@ TEST(ShellE2E, AsTheFirstProcessOfAPidNamespaceASignalEndsWithItsStatus) {
 // A blocked standard stream (a full pipe that nobody reads, as a terminal
 // stopped with Ctrl-S) holds no run asked to end: what is still to be
 // written there (the frame report, the closing words) is given up at the
-// deadline that bounds the outputs, said on standard error where that is
-// not the blocked stream, and the run ends by the signal. Without a bound
-// it would wait for a reader for ever.
+// deadline that bounds the outputs, said once on standard error where that
+// is not the blocked stream, and the run ends by the signal. Without a
+// bound it would wait for a reader for ever.
 TEST(ShellE2E, ABlockedStandardStreamHoldsNoRunAskedToEnd) {
   const struct {
     const char* name;
@@ -249,6 +249,7 @@ TEST(ShellE2E, ABlockedStandardStreamHoldsNoRunAskedToEnd) {
     EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 128 + SIGTERM) << p.Stderr();
     if (c.said) {
       EXPECT_NE(p.Stderr().find(c.said), std::string::npos) << p.Stderr();
+      EXPECT_EQ(e2e::Count(p.Stderr(), "standard output"), 1) << p.Stderr();
     }
     ::close(reader);
   }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -99,8 +100,10 @@ TEST(StartupE2E, EachUnusableFileGivesItsMessage) {
 
 // A picture that becomes shorter while it is read fails with the reader's
 // own words in the report log and the error box, not only its name. The
-// system picture is a PNG of two million tiny chunks (28 MB), cut to 1 MB
-// as soon as the player's first read of it is seen.
+// system picture is a PNG of many tiny chunks, cut short while the player
+// holds still in its reading (TW_STOP_READING_PICTURE stops it once it has
+// the picture's size and first bytes), so that the cut comes mid-read
+// however fast the player or busy the machine.
 TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
@@ -112,17 +115,31 @@ TEST(StartupE2E, APictureThatShrinksWhileReadIsToldWithItsReason) {
   {
     std::ofstream f(picture, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(png.data()), 33);  // the signature and IHDR
-    for (int i = 0; i < 2000000; ++i) f.write(reinterpret_cast<const char*>(tiny.data()), 14);
+    for (int i = 0; i < 20000; ++i) f.write(reinterpret_cast<const char*>(tiny.data()), 14);
     f.write(reinterpret_cast<const char*>(png.data() + 33), static_cast<std::streamsize>(png.size() - 33));
   }
-  const int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, picture.c_str(), IN_ACCESS), 0);
-  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"});
-  pollfd pfd{watch, POLLIN, 0};
-  ASSERT_EQ(poll(&pfd, 1, e2e::kHangGuardMs), 1) << "the picture was never read";
-  ASSERT_EQ(truncate(picture.c_str(), 1 << 20), 0);
-  close(watch);
+  PlayerProcess p(dir.path(), {"--headless", "--frames", "3"}, {"TW_STOP_READING_PICTURE=bmp/Debug.bmp"});
+  // Each time the player stops in the picture (once, unless it reads the
+  // picture again), the picture is cut the first time, and the run goes on.
+  bool cut = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+  for (;;) {
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(p.Pid()), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT), 0);
+    if (info.si_pid != 0 && info.si_code != CLD_STOPPED) break;  // ended: Wait takes its status
+    if (info.si_pid != 0) {
+      if (!cut) {
+        ASSERT_EQ(::truncate(picture.c_str(), 4096), 0);
+        cut = true;
+      }
+      // Taken, so that the next look sees only a later stop.
+      ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(p.Pid()), &info, WSTOPPED | WNOHANG), 0);
+      p.Signal(SIGCONT);
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the run neither stopped in the picture nor ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(cut) << "the player never stopped in the picture";
   EXPECT_EQ(p.Wait(), 1) << p.Stderr();
   const std::string reason = "cannot read file: it became shorter while it was read";
   const std::string report = ReadFile(dir / "Report_Game.txt");

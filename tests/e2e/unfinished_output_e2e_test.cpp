@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "fixtures/minimal_project.h"
+#include "host/image_decode.h"
 #include "player_process.h"
 
 namespace e2e_unfinished_output_e2e_test {
@@ -270,19 +272,23 @@ TEST(UnfinishedOutputE2E, AnOutputToAClosedStandardOutputFails) {
   }
 }
 
-// Standard output closed at start is known by what stands on it, not by a
+// A standard stream closed at start is known by what stands on it, not by a
 // process number: in a PID namespace that keeps its parent's /proc (as a
 // sandbox makes one), where /proc numbers the player otherwise than the
 // player numbers itself, every name that leads to it is refused in the same
 // words, and an open standard output is written whole through the same
 // names. The frame report fails there as any write to a closed stream
-// fails, and says so, in any namespace.
-TEST(UnfinishedOutputE2E, AClosedStandardOutputIsKnownInEveryPidNamespace) {
+// fails, and says so, in any namespace. A closed standard input named as the
+// input script (where the stand-in would read as a script with no keys) is
+// refused in the same words, with the status of a script that cannot be read.
+TEST(UnfinishedOutputE2E, AClosedStandardStreamIsKnownInEveryPidNamespace) {
   const std::vector<std::string> ns = e2e::PidNamespaceLauncher(false);
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
   ASSERT_EQ(::symlink("/dev/stdout", (dir / "to-stdout").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/stdin", (dir / "to-stdin").c_str()), 0);
   const std::string closedOut = "cannot write %: standard output is closed";
+  const std::string closedIn = "tumblewright: %: standard input is closed";
   const struct {
     bool inNamespace;
     const char* closes;  // the shell's redirection that closes a stream, or ""
@@ -300,6 +306,10 @@ TEST(UnfinishedOutputE2E, AClosedStandardOutputIsKnownInEveryPidNamespace) {
       {true, "", {"--screenshot", "/dev/stdout"}, 0, ""},
       {true, "1>&-", {"--fps-report"}, 1, "cannot write the frame report: standard output is closed"},
       {false, "1>&-", {"--fps-report"}, 1, "cannot write the frame report: standard output is closed"},
+      {true, "0<&-", {"--input", "/dev/stdin"}, 2, closedIn},
+      {true, "0<&-", {"--input", "/proc/self/fd/0"}, 2, closedIn},
+      {true, "0<&-", {"--input", dir / "to-stdin"}, 2, closedIn},
+      {false, "0<&-", {"--input", "/dev/stdin"}, 2, closedIn},
   };
   bool skipped = false;
   for (const auto& c : cases) {
@@ -328,6 +338,81 @@ TEST(UnfinishedOutputE2E, AClosedStandardOutputIsKnownInEveryPidNamespace) {
     }
   }
   if (skipped) GTEST_SKIP() << "no PID namespace can be made here (neither root nor user namespaces)";
+}
+
+// The bytes of the PNG at the start of `bytes`, up to the end of its IEND
+// chunk; empty when it holds no whole PNG there.
+std::string PngAtStart(const std::string& bytes) {
+  if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {};
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const auto b = [&bytes](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+    const uint32_t length = b(at) << 24 | b(at + 1) << 16 | b(at + 2) << 8 | b(at + 3);
+    const size_t end = at + 12 + length;
+    if (end > bytes.size()) return {};
+    if (bytes.compare(at + 4, 4, "IEND") == 0) return bytes.substr(0, end);
+    at = end;
+  }
+  return {};
+}
+
+// An output named for the file that standard output is open on (a shell's
+// `>file`, reached as /dev/stdout, /proc/self/fd/1 or by the file's own
+// name) is written through the stream, where the stream stands: the frame
+// report follows it whole, as through a pipe, where a second writer from
+// the file's start would leave the report over the picture's head. What the
+// stream held before stays before it (`>>`, or what the shell wrote first),
+// and a recording's sizes are where its header is.
+TEST(UnfinishedOutputE2E, AnOutputIntoStandardOutputsFileIsFollowedByTheReport) {
+  TempDir dir;
+  fixture::WriteMinimalProject(dir.path());
+  constexpr uint32_t kWavData = 3 * 735 * 4;  // 3 frames of 735 stereo 16-bit samples
+  const struct {
+    const char* option;
+    const char* name;
+    const char* shell;   // sets up standard output, then the player runs
+    const char* before;  // what the file holds before the output
+  } cases[] = {
+      {"--screenshot", "/dev/stdout", "exec >out.txt", ""},
+      {"--screenshot", "/proc/self/fd/1", "exec >out.txt", ""},
+      {"--screenshot", "out.txt", "exec >out.txt", ""},
+      {"--screenshot", "/dev/stdout", "echo before >out.txt; exec >>out.txt", "before\n"},
+      {"--audio-out", "/dev/stdout", "exec >out.txt; echo before", "before\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.name + " after: " + c.shell);
+    std::remove((dir / "out.txt").c_str());
+    PlayerProcess p(dir.path(), {"--headless", "--frames", "3", "--fps-report", c.option, c.name}, {}, {},
+                    {"/bin/bash", "-c", std::string(c.shell) + "; exec \"$0\" \"$@\""});
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+    const std::string all = ReadFile(dir / "out.txt");
+    ASSERT_EQ(all.substr(0, std::strlen(c.before)), c.before) << all.substr(0, 64);
+    const std::string rest = all.substr(std::strlen(c.before));
+    size_t length = 0;
+    if (std::string(c.option) == "--screenshot") {
+      const std::string png = PngAtStart(rest);
+      ASSERT_FALSE(png.empty()) << rest.substr(0, 64);
+      host::DecodedImage img;
+      ASSERT_TRUE(host::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), img));
+      EXPECT_EQ(img.width, 640);
+      EXPECT_EQ(img.height, 480);
+      length = png.size();
+    } else {
+      ASSERT_GE(rest.size(), 44u + kWavData) << rest.substr(0, 64);
+      const auto u32 = [&rest](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(rest[at + i]);
+        return v;
+      };
+      EXPECT_EQ(rest.substr(0, 4), "RIFF");
+      EXPECT_EQ(u32(4), 36 + kWavData);
+      EXPECT_EQ(rest.substr(36, 4), "data");
+      EXPECT_EQ(u32(40), kWavData);
+      length = 44 + kWavData;
+    }
+    const std::string report = rest.substr(length);
+    EXPECT_EQ(report.rfind("frames 3 mean_ms ", 0), 0u) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+  }
 }
 
 // A run that ends in an error (here a damaged Block.bmp, read as the stage
