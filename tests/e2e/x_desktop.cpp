@@ -263,7 +263,7 @@ void XDesktop::TakeEvents() {
   XSetErrorHandler(old);
 }
 
-unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) {
+unsigned long XDesktop::WindowOf(pid_t pid, int timeoutMs, const std::vector<unsigned long>& windows) {
   if (!m_conn) return 0;
   ::Display* d = Dpy(m_conn);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -271,8 +271,9 @@ unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) {
     TakeEvents();
     XErrorHandler old = XSetErrorHandler(OnQuietError);
     Window found = 0;
-    // Its process id is set just after the window is made.
-    for (auto w = m_created.rbegin(); w != m_created.rend() && !found; ++w)
+    // Its process id is set just after the window is made; a window
+    // destroyed since has none.
+    for (auto w = windows.rbegin(); w != windows.rend() && !found; ++w)
       if (PidOf(d, *w) == pid) found = *w;
     XSync(d, False);
     XSetErrorHandler(old);
@@ -283,24 +284,8 @@ unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) {
   return 0;
 }
 
-unsigned long XDesktop::MappedWindow(pid_t pid, int timeoutMs) {
-  if (!m_conn) return 0;
-  ::Display* d = Dpy(m_conn);
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    TakeEvents();
-    XErrorHandler old = XSetErrorHandler(OnQuietError);
-    Window found = 0;
-    for (unsigned long w : m_mapped)
-      if (!found && PidOf(d, w) == pid) found = w;
-    XSync(d, False);
-    XSetErrorHandler(old);
-    if (found) return found;
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    poll(&p, 1, 1);
-  }
-  return 0;
-}
+unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) { return WindowOf(pid, timeoutMs, m_created); }
+unsigned long XDesktop::MappedWindow(pid_t pid, int timeoutMs) { return WindowOf(pid, timeoutMs, m_mapped); }
 
 int XDesktop::DestroyUnshownWindow(unsigned long window) {
   if (!m_conn) return -1;

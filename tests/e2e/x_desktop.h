@@ -48,7 +48,7 @@ class XDesktop {
   // WatchNewWindows and not destroyed, shown or not, waiting up to
   // `timeoutMs` for one; 0 when none comes.
   unsigned long NewWindow(pid_t pid, int timeoutMs);
-  // The first window of process `pid` mapped since WatchNewWindows, waiting
+  // The newest window of process `pid` mapped since WatchNewWindows, waiting
   // up to `timeoutMs` for one; 0 when none comes.
   unsigned long MappedWindow(pid_t pid, int timeoutMs);
   // Destroys the window with the server held, so that nothing of another
@@ -76,6 +76,7 @@ class XDesktop {
   // Windows created since WatchNewWindows, oldest first, and those seen mapped.
   std::vector<unsigned long> m_created, m_mapped;
   void TakeEvents();
+  unsigned long WindowOf(pid_t pid, int timeoutMs, const std::vector<unsigned long>& windows);
 };
 
 }  // namespace e2e
