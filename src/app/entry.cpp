@@ -171,6 +171,23 @@ void FailedStart() {
   host::QuitVideo();
 }
 
+// The frame report of --fps-report, once the frame threads are joined.
+void WriteFrameReport() {
+  if (!gAppOptions.fpsReport) return;
+  std::printf("%s\n", FrameStatsLine().c_str());
+  // Standard output may be a pipe whose reader went away, or closed at
+  // start (a write there fails as on the closed stream), or given up after
+  // a termination request because it took nothing, which was said as it
+  // was given up (host/standard_streams.h).
+  if (std::fflush(stdout) != 0) {
+    if (host::StandardStreamWasClosed(1))
+      std::fprintf(stderr, "tumblewright: cannot write the frame report: standard output is closed\n");
+    else if (!host::StandardStreamGivenUp(1))
+      std::fprintf(stderr, "tumblewright: cannot write the frame report to standard output\n");
+    SetOutputErrorExit();
+  }
+}
+
 // The connection to the display broke: no SDL or X call may follow. The
 // threads that run frames stop (a save in progress completes), and the
 // process ends with status 1 once this returns.
@@ -182,12 +199,14 @@ void OnDisplayLost() {
   // No frame can be read back now: the screenshots still to write are
   // named (the run ended in an error), and none is written.
   WriteScreenshot();
+  WriteFrameReport();
   gLock.Release();
 }
 
 // The window was destroyed from outside: the orderly end, as an error.
 void OnWindowGone() {
   ReportLog("Display : the window was destroyed");
+  std::fprintf(stderr, "tumblewright: the window was destroyed by another program\n");
   SetErrorExit();
   PostMainWindow(WM_CLOSE, 0, 0);
 }
@@ -441,19 +460,6 @@ int AppMain(const AppOptions& options) {
   host::SetFrameListener(nullptr);
   host::SetCloseHandler(nullptr);
   host::SetMessageBoxRouter(nullptr);
-  if (options.fpsReport) {
-    std::printf("%s\n", FrameStatsLine().c_str());
-    // Standard output may be a pipe whose reader went away, or closed at
-    // start (a write there fails as on the closed stream), or given up after
-    // a termination request because it took nothing, which was said as it
-    // was given up (host/standard_streams.h).
-    if (std::fflush(stdout) != 0) {
-      if (host::StandardStreamWasClosed(1))
-        std::fprintf(stderr, "tumblewright: cannot write the frame report: standard output is closed\n");
-      else if (!host::StandardStreamGivenUp(1))
-        std::fprintf(stderr, "tumblewright: cannot write the frame report to standard output\n");
-      SetOutputErrorExit();
-    }
-  }
+  WriteFrameReport();
   return ExitStatus();
 }

@@ -4,6 +4,7 @@
 #include "host/termination_signals.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -13,20 +14,36 @@
 #include <cstdlib>
 #include <cstring>
 
+// Xlib's hook for turning an event read from the connection into an
+// XEvent (declared in Xlibint.h, whose min and max macros break C++).
+extern "C" {
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent XESetWireToEvent(Display* display, int eventNumber, WireToEvent proc);
+}
+
 namespace host {
 namespace {
 
 std::atomic<void (*)()> gLostHandler{nullptr};
 std::atomic<void (*)()> gGoneHandler{nullptr};
 std::atomic<unsigned long> gWindow{0};
+// The window watched before: errors on it (SDL's own destroying of it) are
+// not the run's concern.
+std::atomic<unsigned long> gFormerWindow{0};
 std::atomic<bool> gWindowGone{false};
+// While the window is made (BeginWindowWatch until WatchWindow): SDL makes,
+// and may replace, windows of its own; a window error on any of them means
+// another client destroyed it.
+std::atomic<bool> gMaking{false};
+std::atomic<bool> gLostWhileMade{false};
+std::atomic<bool> gGoneTold{false};
 std::atomic<bool> gLost{false};
+// MapNotify or UnmapNotify while SDL waits for it (WindowMapWait); 0 otherwise.
+std::atomic<int> gWaitedEvent{0};
+Display* gDisplay = nullptr;  // SDL's connection, on the window thread
+bool gInstalled = false;
 unsigned gReportedCodes = 0;  // one bit per error code below 32 already printed
-
-void WindowGone() {
-  if (gWindowGone.exchange(true)) return;
-  if (void (*handler)() = gGoneHandler.load()) handler();
-}
+WireToEvent gWireToDestroyNotify = nullptr;  // Xlib's own conversion
 
 extern "C" int OnXIoError(Display*) {
   // A second loss while the first is handled (another connection, such as
@@ -42,13 +59,20 @@ extern "C" int OnXIoError(Display*) {
   _exit(1);
 }
 
+bool IsWindowError(const XErrorEvent* e) { return e->error_code == BadWindow || e->error_code == BadDrawable; }
+
 extern "C" int OnXError(Display* display, XErrorEvent* e) {
-  unsigned long window = gWindow.load();
-  if (window != 0 && e->resourceid == window && (e->error_code == BadWindow || e->error_code == BadDrawable)) {
-    WindowGone();
+  if (gMaking.load() && IsWindowError(e)) {
+    gLostWhileMade.store(true);
+    return 0;
+  }
+  const unsigned long window = gWindow.load();
+  if (window != 0 && e->resourceid == window && IsWindowError(e)) {
+    gWindowGone.store(true);
     return 0;
   }
   if (gWindowGone.load()) return 0;  // what the dead window's calls raise
+  if (e->resourceid != 0 && e->resourceid == gFormerWindow.load() && IsWindowError(e)) return 0;
   if (e->error_code < 32) {
     if (gReportedCodes & (1u << e->error_code)) return 0;
     gReportedCodes |= 1u << e->error_code;
@@ -59,6 +83,24 @@ extern "C" int OnXError(Display* display, XErrorEvent* e) {
   return 0;
 }
 
+// Runs inside Xlib, for every DestroyNotify read from the connection,
+// whichever call reads it: only flags are touched here.
+extern "C" Bool OnDestroyNotifyWire(Display* display, XEvent* event, xEvent* wire) {
+  const Bool keep = gWireToDestroyNotify(display, event, wire);
+  const unsigned long window = gWindow.load();
+  if (!keep || event->type != DestroyNotify || event->xany.send_event || window == 0 ||
+      event->xdestroywindow.window != window)
+    return keep;
+  gWindowGone.store(true);
+  // The layouts of the three events agree up to the window.
+  if (const int waited = gWaitedEvent.load()) {
+    event->type = waited;
+    if (waited == MapNotify) event->xmap.override_redirect = False;
+    else event->xunmap.from_configure = False;
+  }
+  return keep;
+}
+
 }  // namespace
 
 void SetDisplayLostHandler(void (*handler)()) { gLostHandler.store(handler); }
@@ -66,22 +108,48 @@ void SetWindowGoneHandler(void (*handler)()) { gGoneHandler.store(handler); }
 
 void WatchDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  if (!gInstalled && (!driver || std::strcmp(driver, "x11") != 0)) return;
   // SDL loads the same libX11 the player links, so these are its handlers too.
   XSetIOErrorHandler(OnXIoError);
   XSetErrorHandler(OnXError);
+  gInstalled = true;
 }
 
-void WatchWindow(unsigned long xWindow) {
-  gWindow.store(xWindow);
-  if (xWindow != 0) gWindowGone.store(false);
+void BeginWindowWatch() {
+  gLostWhileMade.store(false);
+  gMaking.store(true);
 }
 
-void NoteWindowDestroyed(unsigned long xWindow) {
-  if (xWindow != 0 && xWindow == gWindow.load()) WindowGone();
+void WatchWindow(_XDisplay* display, unsigned long xWindow) {
+  // What the requests made so far raise is judged by the rules of then.
+  if (display) XSync(display, False);
+  gMaking.store(false);
+  if (const unsigned long former = gWindow.exchange(xWindow)) gFormerWindow.store(former);
+  if (xWindow == 0) return;
+  gWindowGone.store(gLostWhileMade.exchange(false));
+  if (!display) return;
+  gDisplay = display;
+  const WireToEvent previous = XESetWireToEvent(display, DestroyNotify, OnDestroyNotifyWire);
+  if (previous != OnDestroyNotifyWire) gWireToDestroyNotify = previous;
+  // Destroyed before now: the query fails (or reads its DestroyNotify).
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, xWindow, &attributes)) gWindowGone.store(true);
 }
 
 bool WatchedWindowGone() { return gWindowGone.load(); }
+
+void TellWindowGone() {
+  if (!gWindowGone.load() || gGoneTold.exchange(true)) return;
+  if (void (*handler)() = gGoneHandler.load()) handler();
+}
+
+void SettleDisplay() {
+  if (gDisplay) XSync(gDisplay, False);
+  gDisplay = nullptr;
+}
+
+WindowMapWait::WindowMapWait(bool mapping) { gWaitedEvent.store(mapping ? MapNotify : UnmapNotify); }
+WindowMapWait::~WindowMapWait() { gWaitedEvent.store(0); }
 
 bool DisplayConfigured() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");

@@ -19,12 +19,14 @@ std::vector<std::function<void(const SDL_Event&)>> gListeners;
 // The window thread's front frame: unchanged until it takes the next one.
 const uint32_t* gFrame = nullptr;
 
-// The X window behind an SDL window; 0 on other drivers.
-unsigned long XWindowOf(SDL_Window* window) {
+// Watches the X window behind an SDL window (none on other drivers).
+void Watch(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
-  return 0;
+  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    WatchWindow(info.info.x11.display, info.info.x11.window);
+  else
+    WatchWindow(nullptr, 0);
 }
 // The client area's origin on the screen as the X server has it.
 bool XClientOrigin(SDL_Window* window, int* x, int* y) {
@@ -79,16 +81,20 @@ bool InitVideo(bool headless) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   gVideoUp = true;
   WatchDisplay();
-  // The window's own DestroyNotify tells of a window destroyed from outside.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
 void QuitVideo() {
   if (!gVideoUp) return;
+  gVideoUp = false;
+  // SDL's end destroys the windows it still has, and would wait for a
+  // window destroyed from outside to be hidden. The process is ending: the
+  // dead window is left as it is.
+  if (WatchedWindowGone()) return;
+  SettleDisplay();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   SDL_Quit();
-  gVideoUp = false;
+  WatchDisplay();  // SDL put back the handlers it found
 }
 
 bool Headless() { return gHeadless; }
@@ -117,13 +123,30 @@ void AddEventListener(std::function<void(const SDL_Event&)> listener) { gListene
 Window::~Window() { Destroy(); }
 
 bool Window::Create(int x, int y, int width, int height) {
+  BeginWindowWatch();
   m_window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (!m_window) return false;
+  if (!m_window) {
+    WatchWindow(nullptr, 0);
+    return false;
+  }
   // Nobody sees a headless window: it gets no renderer, whose picture and
   // streaming texture would be memory written every frame for nothing.
   if (!gHeadless) {
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's GL set-up reads the window's attributes without looking whether
+    // the query failed, and follows a stray pointer when another client has
+    // destroyed the window: the server is held meanwhile, so that nobody
+    // else acts, and a window already gone gets no renderer.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* display = nullptr;
+    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (display) XGrabServer(display);
+    if (!display || XGetWindowAttributes(display, info.info.x11.window, &attributes)) {
+      m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
+      if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (display) XUngrabServer(display);
   }
   if (m_renderer) {
     SDL_RenderSetLogicalSize(m_renderer, kFrameWidth, kFrameHeight);  // letterboxed 4:3
@@ -132,22 +155,31 @@ bool Window::Create(int x, int y, int width, int height) {
   }
   // Without a renderer the game still runs; frames are kept for --screenshot.
   // (The renderer may have made the window anew: its X window is taken now.)
-  WatchWindow(XWindowOf(m_window));
+  Watch(m_window);
   return true;
 }
 
+bool Window::Live() const { return m_window && !WatchedWindowGone(); }
+
 void Window::Destroy() {
-  // Tearing down a renderer binds its context to the window once more: on a
-  // window X has destroyed, a GL driver would work on a dead drawable. The
-  // run ends right after such a loss; the process's end frees them.
-  if (WatchedWindowGone()) {
-    m_texture = nullptr;
-    m_renderer = nullptr;
+  // A window destroyed from outside is handed to SDL no more: tearing down
+  // a renderer binds its context to the dead drawable once more, and SDL
+  // waits for the window to be hidden. The run ends right after such a
+  // loss; the process's end frees them.
+  if (Live()) {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
   }
-  if (m_texture) SDL_DestroyTexture(m_texture);
-  if (m_renderer) SDL_DestroyRenderer(m_renderer);
-  if (m_window) SDL_DestroyWindow(m_window);
-  if (m_window) WatchWindow(0);
+  if (Live()) {
+    WindowMapWait wait(false);
+    SDL_HideWindow(m_window);
+  }
+  if (m_window) TellWindowGone();  // lost as the run ends: told all the same
+  if (Live()) {
+    WatchWindow(nullptr, 0);  // its own DestroyNotify is no loss
+    SDL_DestroyWindow(m_window);
+  }
+  if (m_window) WatchWindow(nullptr, 0);
   m_texture = nullptr;
   m_renderer = nullptr;
   m_window = nullptr;
@@ -155,8 +187,12 @@ void Window::Destroy() {
 }
 
 void Window::Show(bool maximized) {
-  if (!m_window) return;
-  SDL_ShowWindow(m_window);
+  if (Live()) {
+    WindowMapWait wait(true);
+    SDL_ShowWindow(m_window);
+  }
+  TellWindowGone();
+  if (!Live()) return;
   if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) CoverDisplay(m_window);
   if (maximized) {
     SDL_MaximizeWindow(m_window);
@@ -169,7 +205,7 @@ void Window::PlaceAgain() {
   // No window manager places a headless window: it is where it was asked to
   // be at once, and waiting for it to hold still only delays the first frame.
   if (gHeadless) m_placeTries = 0;
-  if (m_placeTries <= 0 || !IsShown()) return;
+  if (m_placeTries <= 0 || !IsShown() || !Live()) return;
   if (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) {
     m_placeTries = 0;
     return;
@@ -180,7 +216,7 @@ void Window::PlaceAgain() {
   // request to the next). At most half a second, at start-up only.
   int lastX = 0, lastY = 0, still = -1;
   const uint32_t until = SDL_GetTicks() + 500;
-  while (m_placeTries > 0 && !SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+  while (m_placeTries > 0 && Live() && !SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
     SDL_Delay(10);
     SDL_PumpEvents();
     int x = 0, y = 0;
@@ -200,15 +236,15 @@ void Window::PlaceAgain() {
 }
 
 void Window::SetTitle(const std::string& utf8) {
-  if (m_window) SDL_SetWindowTitle(m_window, utf8.c_str());
+  if (Live()) SDL_SetWindowTitle(m_window, utf8.c_str());
 }
 
 void Window::SetFullscreen(bool on) {
-  if (m_window) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (Live()) SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::Move(int x, int y) {
-  if (!m_window) return;
+  if (!Live()) return;
   SDL_SetWindowPosition(m_window, x, y);
   m_wantX = m_askX = x;
   m_wantY = m_askY = y;
@@ -218,19 +254,19 @@ void Window::Move(int x, int y) {
 
 void Window::CenterOnDesktop() {
   m_placeTries = 0;
-  if (m_window) SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (Live()) SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void Window::SetClientSize(int width, int height) {
-  if (m_window) SDL_SetWindowSize(m_window, width, height);
+  if (Live()) SDL_SetWindowSize(m_window, width, height);
 }
 
 void Window::SetResizable(bool on) {
-  if (m_window) SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE);
+  if (Live()) SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 void Window::SetMaximumClientSize(int width, int height) {
-  if (m_window) SDL_SetWindowMaximumSize(m_window, width, height);
+  if (Live()) SDL_SetWindowMaximumSize(m_window, width, height);
 }
 
 bool Window::IsShown() const { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN); }
@@ -289,12 +325,6 @@ void Window::PumpEvents(const WindowEvents& events) {
             break;
         }
         break;
-      case SDL_SYSWMEVENT:
-        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-            e.syswm.msg->msg.x11.event.type == DestroyNotify &&
-            e.syswm.msg->msg.x11.event.xdestroywindow.window == XWindowOf(m_window))
-          NoteWindowDestroyed(e.syswm.msg->msg.x11.event.xdestroywindow.window);
-        break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         if (WatchedWindowGone()) break;  // nothing is drawn any more
@@ -310,6 +340,7 @@ void Window::PumpEvents(const WindowEvents& events) {
         break;
     }
   }
+  TellWindowGone();
 }
 
 bool Window::PresentNewFrame() {
@@ -342,7 +373,7 @@ void Window::PresentOverlay(const uint32_t* overlay) {
 }
 
 void Window::WarpMouse(int frameX, int frameY) {
-  if (!m_window || gHeadless) return;
+  if (!Live() || gHeadless) return;
   int wx = frameX, wy = frameY;
   if (m_renderer) SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(frameX), static_cast<float>(frameY), &wx, &wy);
   SDL_WarpMouseInWindow(m_window, wx, wy);

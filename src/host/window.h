@@ -98,6 +98,9 @@ class Window {
   void SetTextInputSpot(int frameX, int frameY, int width, int height);
 
  private:
+  // The window is there and not known to be destroyed from outside: what
+  // may be handed to SDL.
+  bool Live() const;
   bool CanDraw() const;
   void Draw();
   void PlaceAgain();

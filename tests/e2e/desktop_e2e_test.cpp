@@ -43,7 +43,7 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     START_X(x);
     TempDir dir;
     fixture::WriteMinimalProject(dir.path());
-    PlayerProcess p(dir.path(), {"--frames", "100000", "--screenshot", "shot.png"}, DesktopEnv(x));
+    PlayerProcess p(dir.path(), {"--frames", "100000", "--screenshot", "shot.png", "--fps-report"}, DesktopEnv(x));
     unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
     ASSERT_NE(window, 0u) << p.Stderr();
     // Let the game thread run frames for a while.
@@ -68,6 +68,78 @@ TEST(DesktopE2E, LosingTheDisplayEndsInOrder) {
     EXPECT_NE(p.Stderr().find("shot.png: not written: the run ended in an error"), std::string::npos)
         << p.Stderr();
     EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+    // The frame report asked for is printed.
+    EXPECT_EQ(p.Stdout().rfind("frames ", 0), 0u) << p.Stdout() << p.Stderr();
+  }
+}
+
+// Another X client destroys the window at each moment of a run: before it
+// is shown, as it shows, at the first frame, amid the frames. The run
+// notices, names what it does not make, and ends with status 1, or by the
+// signal when SIGTERM follows the destroy; Xlib's own handler never speaks.
+TEST(DesktopE2E, WindowDestroyedFromOutsideAtAnyMomentEndsInOrder) {
+  enum class Moment { BeforeShown, WhenShown, FirstFrame, AmidFrames };
+  // A hang guard only: a run ends within about a second of the destroy.
+  constexpr auto kEndGuard = std::chrono::seconds(60);
+  for (Moment moment : {Moment::BeforeShown, Moment::WhenShown, Moment::FirstFrame, Moment::AmidFrames}) {
+    for (bool terminate : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "moment " << static_cast<int>(moment) << (terminate ? ", SIGTERM" : ""));
+      START_X(x);
+      TempDir dir;
+      fixture::WriteMinimalProject(dir.path());
+      x.WatchNewWindows();
+      PlayerProcess p(dir.path(), {"--frames", "100000", "--screenshot", "shot.png", "--fps-report"}, DesktopEnv(x));
+      auto waitFrames = [&p](long n) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(e2e::kHangGuardMs);
+        while (p.Frames() < n && p.Running() && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return p.Frames() >= n;
+      };
+      switch (moment) {
+        case Moment::BeforeShown: {
+          // SDL may replace its first window by another before the game
+          // window is settled: whichever is there goes.
+          int destroyed = -1;
+          while (destroyed < 0) {
+            const unsigned long window = x.NewWindow(p.Pid(), e2e::kHangGuardMs);
+            ASSERT_NE(window, 0u) << p.Stderr();
+            destroyed = x.DestroyUnshownWindow(window);
+          }
+          EXPECT_EQ(destroyed, 1) << "the window was shown before the destroy";
+          break;
+        }
+        case Moment::WhenShown: {
+          const unsigned long window = x.MappedWindow(p.Pid(), e2e::kHangGuardMs);
+          ASSERT_NE(window, 0u) << p.Stderr();
+          x.DestroyWindow(window);
+          break;
+        }
+        case Moment::FirstFrame:
+        case Moment::AmidFrames: {
+          ASSERT_TRUE(waitFrames(moment == Moment::FirstFrame ? 1 : 60)) << p.Stderr();
+          const unsigned long window = x.FindWindow(p.Pid(), e2e::kHangGuardMs);
+          ASSERT_NE(window, 0u) << p.Stderr();
+          x.DestroyWindow(window);
+          break;
+        }
+      }
+      if (terminate) p.Signal(SIGTERM);
+      const int status = p.Wait(kEndGuard);
+      const std::string err = p.Stderr();
+      if (terminate) {
+        // The signal may come after the run's end.
+        EXPECT_TRUE(status == 128 + SIGTERM || status == 1) << status << err;
+      } else {
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_NE(ReadFile(dir / "Report_Game.txt").find("the window was destroyed"), std::string::npos) << err;
+      }
+      EXPECT_NE(err.find("shot.png: not written"), std::string::npos) << err;
+      EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+      EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+      // The frame report is printed, or named as not written.
+      EXPECT_TRUE(p.Stdout().rfind("frames ", 0) == 0 || err.find("frame report") != std::string::npos)
+          << p.Stdout() << err;
+    }
   }
 }
 

@@ -239,6 +239,68 @@ void XDesktop::DestroyWindow(unsigned long window) {
   XSync(Dpy(m_conn), False);
 }
 
+void XDesktop::WatchNewWindows() {
+  if (!m_conn) return;
+  XSelectInput(Dpy(m_conn), DefaultRootWindow(Dpy(m_conn)), SubstructureNotifyMask);
+  XSync(Dpy(m_conn), False);
+}
+
+void XDesktop::TakeEvents() {
+  ::Display* d = Dpy(m_conn);
+  XErrorHandler old = XSetErrorHandler(OnQuietError);
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(d) &&
+        !e.xcreatewindow.override_redirect) {
+      m_created.push_back(e.xcreatewindow.window);
+      XSelectInput(d, e.xcreatewindow.window, StructureNotifyMask);
+    } else if (e.type == MapNotify) {
+      m_mapped.push_back(e.xmap.window);
+    }
+  }
+  XSync(d, False);
+  XSetErrorHandler(old);
+}
+
+unsigned long XDesktop::WindowOf(pid_t pid, int timeoutMs, const std::vector<unsigned long>& windows) {
+  if (!m_conn) return 0;
+  ::Display* d = Dpy(m_conn);
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    TakeEvents();
+    XErrorHandler old = XSetErrorHandler(OnQuietError);
+    Window found = 0;
+    // Its process id is set just after the window is made; a window
+    // destroyed since has none.
+    for (auto w = windows.rbegin(); w != windows.rend() && !found; ++w)
+      if (PidOf(d, *w) == pid) found = *w;
+    XSync(d, False);
+    XSetErrorHandler(old);
+    if (found) return found;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 1);
+  }
+  return 0;
+}
+
+unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) { return WindowOf(pid, timeoutMs, m_created); }
+unsigned long XDesktop::MappedWindow(pid_t pid, int timeoutMs) { return WindowOf(pid, timeoutMs, m_mapped); }
+
+int XDesktop::DestroyUnshownWindow(unsigned long window) {
+  if (!m_conn) return -1;
+  ::Display* d = Dpy(m_conn);
+  XErrorHandler old = XSetErrorHandler(OnQuietError);
+  XGrabServer(d);
+  XWindowAttributes a;
+  const int state = !XGetWindowAttributes(d, window, &a) ? -1 : a.map_state == IsUnmapped ? 1 : 0;
+  if (state >= 0) XDestroyWindow(d, window);
+  XUngrabServer(d);
+  XSync(d, False);
+  XSetErrorHandler(old);
+  return state;
+}
+
 std::string XDesktop::Title(unsigned long window) {
   if (!m_conn) return "";
   ::Display* d = Dpy(m_conn);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -40,6 +41,20 @@ class XDesktop {
   void KillClient(unsigned long window);
   // Destroys the window from outside; its client stays connected.
   void DestroyWindow(unsigned long window);
+  // Tells of the top-level windows created from now on: called before the
+  // player starts.
+  void WatchNewWindows();
+  // The newest top-level window that process `pid` has created since
+  // WatchNewWindows and not destroyed, shown or not, waiting up to
+  // `timeoutMs` for one; 0 when none comes.
+  unsigned long NewWindow(pid_t pid, int timeoutMs);
+  // The newest window of process `pid` mapped since WatchNewWindows, waiting
+  // up to `timeoutMs` for one; 0 when none comes.
+  unsigned long MappedWindow(pid_t pid, int timeoutMs);
+  // Destroys the window with the server held, so that nothing of another
+  // client happens between the look and the destroy: 1 when it was still
+  // unmapped, 0 when shown, -1 when there was no such window any more.
+  int DestroyUnshownWindow(unsigned long window);
   // The window's title (_NET_WM_NAME, UTF-8).
   std::string Title(unsigned long window);
   // Whether the window tells the manager that its size is fixed.
@@ -58,6 +73,10 @@ class XDesktop {
   std::string m_display;
   std::string m_error;
   std::string m_twmrc;
+  // Windows created since WatchNewWindows, oldest first, and those seen mapped.
+  std::vector<unsigned long> m_created, m_mapped;
+  void TakeEvents();
+  unsigned long WindowOf(pid_t pid, int timeoutMs, const std::vector<unsigned long>& windows);
 };
 
 }  // namespace e2e
