@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -450,13 +451,19 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFil
     // whose writer runs elsewhere (another container, another machine on a
     // shared folder) still holds the lock its writer took. Only files
     // nobody holds are taken, whoever owns them (root's save of another
-    // user's file gives its temporary file to that user), where this user
-    // may open them to look at their lock.
+    // user's file gives its temporary file to that user; a group member's
+    // in-place save makes its backup in the owner's folder). One this user
+    // may not open to look at its lock goes by its process number alone:
+    // at worst a writer elsewhere finds its temporary file gone and fails
+    // before it touches the file it saves.
     struct stat seen;
     // Only a regular file is opened: a device may act on being opened.
     if (::fstatat(at, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) continue;
     const int fd = ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      if (errno == EACCES) ::unlinkat(at, name.c_str(), 0);
+      continue;
+    }
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       ::unlinkat(at, name.c_str(), 0);
@@ -589,14 +596,24 @@ bool SaveInPlace(const std::string& target, const struct stat& old, const std::v
   const ClosedAtEnd closeFile{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev || !LockWithin(fd)) return false;
-  // The backup is its maker's alone: it may not carry the ACL or the group
-  // that keep others from the old bytes.
   std::string temp;
   const int kept = CreateTempBeside(target, temp, S_IRUSR | S_IWUSR);
   if (kept < 0) return false;
   const ClosedAtEnd closeKept{kept};  // its lock keeps every sweep off it until it is removed
+  // The backup is its maker's alone (without the ACL a folder gives new
+  // files), but where the old file, with no ACL, let its group read it as
+  // its owner could: then the group may read the backup too, so that the
+  // file's owner, a member of it (a shared folder), can put it back.
+  constexpr char kAcl[] = "system.posix_acl_access";
+  const bool plain = ::getxattr(target.c_str(), kAcl, nullptr, 0) < 0 && (errno == ENODATA || errno == ENOTSUP);
+  const bool groupReads = (old.st_mode & (S_IRUSR | S_IRGRP)) == (S_IRUSR | S_IRGRP);
+  struct stat made;
+  const bool shared = plain && groupReads && ::fstat(kept, &made) == 0 &&
+                      (made.st_gid == old.st_gid || ::fchown(kept, static_cast<uid_t>(-1), old.st_gid) == 0);
+  ::fremovexattr(kept, kAcl);
   const std::string backup = BackupName(target, st.st_ino);
-  if (CopyFileInto(fd, kept, true) != 0 || ::rename(temp.c_str(), backup.c_str()) != 0) {
+  if (::fchmod(kept, shared ? S_IRUSR | S_IWUSR | S_IRGRP : S_IRUSR | S_IWUSR) != 0 ||
+      CopyFileInto(fd, kept, true) != 0 || ::rename(temp.c_str(), backup.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }

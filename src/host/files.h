@@ -128,10 +128,11 @@ enum class OwnTempFiles {
 };
 // Removes the temporary files of processes that no longer run (a player
 // killed while it wrote a save or an output) from `folder`, whoever owns
-// them, where this user may open and remove them; those of a running
+// them, wherever this user may remove them; those of a running
 // process may be a write in progress and stay, and this process's own stay
 // or go as `own` says. Only a file whose lock nobody holds is taken (a lock
-// belongs to an open file: one this process holds is not free either). The
+// belongs to an open file: one this process holds is not free either), or
+// one this user may not open to look at its lock. The
 // backup of an in-place save such a process left (see ReplaceFile) is put
 // back into its file the same way, where this user may read it and write
 // the file. A folder is read at most once per run: later calls for it do
