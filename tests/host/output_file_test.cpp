@@ -332,7 +332,7 @@ std::set<std::string> Names(const std::string& folder) {
 // owner still reads it. Here a member of a group saves the owner's file in
 // the group's shared folder (2770), and the user saves their own file of
 // root's group. A file the user may not write is refused. Nothing is left
-// beside them.
+// beside them, not even a killed run's file the member could not open.
 TEST_F(Output, ASaveThatANewFileCannotLookLikeKeepsTheFile) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
@@ -367,6 +367,16 @@ TEST_F(Output, ASaveThatANewFileCannotLookLikeKeepsTheFile) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     inodes[c.name] = st.st_ino;
   }
+  // A killed run's temporary file the member may not open (the owner's,
+  // private) goes by its process number with the member's first save there.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string left = shared + "/.tumblewright-" + std::to_string(gone) + "-0.part";
+  std::ofstream(left, std::ios::binary) << "cut short";
+  ASSERT_EQ(::chown(left.c_str(), kOwner, kShared), 0);
+  ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
   const int failed = AsUser(kMember, kMemberGroup, {kShared}, [&] {
     int bits = 0;
     for (size_t i = 0; i < std::size(cases); ++i)
