@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -246,17 +248,58 @@ constexpr std::string_view kOldTempPrefixes[] = {".tw-", ".tw-save-"};
 constexpr std::string_view kTempSuffix = ".part";
 // CopyTreeInto's copy before it takes its name: PREFIX PID "-" N.
 constexpr std::string_view kDataCopyPrefix = ".tw-data-";
+// An in-place save keeps the old bytes of the file NAME beside it, until
+// the new ones are whole, as "." NAME ".tumblewright-PID-INODE.old": the
+// writer's process number and the file's inode number, so that a backup
+// outlived by a file that has since been replaced whole is known.
+constexpr std::string_view kBackupSuffix = ".old";
 // The most digits of a process number or a serial as std::to_string writes them.
 constexpr size_t kMaxNumberDigits = 10;
+// The most digits of an inode number (64 bits).
+constexpr size_t kMaxInodeDigits = 20;
 
 // A number as std::to_string writes it: digits, no leading zero.
-bool ReadNumber(std::string_view s, unsigned long long& value) {
-  if (s.empty() || s.size() > kMaxNumberDigits || (s[0] == '0' && s.size() > 1)) return false;
+bool ReadNumber(std::string_view s, unsigned long long& value, size_t maxDigits = kMaxNumberDigits) {
+  if (s.empty() || s.size() > maxDigits || (s[0] == '0' && s.size() > 1)) return false;
   value = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
+  return std::to_string(value) == s;  // no number that overflowed
+}
+
+// What a backup's name tells.
+struct Backup {
+  std::string target;  // the name of the file it belongs to, in the same folder
+  pid_t writer = 0;
+  unsigned long long inode = 0;
+};
+
+std::string BackupName(const std::string& target, ino_t inode) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return folder + "." + name + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
+         std::to_string(static_cast<unsigned long long>(inode)) + std::string(kBackupSuffix);
+}
+
+// Reads a backup's name (matched in full); false for any other name.
+bool ReadBackupName(std::string_view name, Backup& out) {
+  if (!name.starts_with('.') || !name.ends_with(kBackupSuffix)) return false;
+  const size_t at = name.rfind(kTempPrefix);
+  if (at == std::string_view::npos || at < 2 || name.size() < at + kTempPrefix.size() + kBackupSuffix.size())
+    return false;
+  const std::string_view numbers =
+      name.substr(at + kTempPrefix.size(), name.size() - at - kTempPrefix.size() - kBackupSuffix.size());
+  const size_t dash = numbers.find('-');
+  unsigned long long pid = 0, inode = 0;
+  if (dash == std::string_view::npos || !ReadNumber(numbers.substr(0, dash), pid) || pid == 0 ||
+      pid > static_cast<unsigned long long>(INT_MAX) || !ReadNumber(numbers.substr(dash + 1), inode, kMaxInodeDigits))
+    return false;
+  out.target = std::string(name.substr(1, at - 1));
+  out.writer = static_cast<pid_t>(pid);
+  out.inode = inode;
   return true;
 }
 
@@ -286,7 +329,9 @@ pid_t TempFileOwner(std::string_view name, TempNames names) {
 }  // namespace
 
 bool IsPlayerTempName(std::string_view name) {
-  return TempFileOwner(name, TempNames::kSaves) != 0 || TempFileOwner(name, kDataCopyPrefix, "") != 0;
+  Backup backup;
+  return TempFileOwner(name, TempNames::kSaves) != 0 || TempFileOwner(name, kDataCopyPrefix, "") != 0 ||
+         ReadBackupName(name, backup);
 }
 
 namespace {
@@ -311,6 +356,62 @@ std::set<std::string>& Swept() {
   return *s;
 }
 
+// Makes the file open at `to` hold what the file open at `from` holds:
+// written over from the start, then cut to its length, flushed to disk
+// where `durable`. 0 or an errno.
+int CopyFileInto(int from, int to, bool durable) {
+  char buf[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t k = ::pwrite(to, buf + done, static_cast<size_t>(n - done), at + done);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) return k < 0 ? errno : EIO;
+      done += k;
+    }
+    at += n;
+  }
+  if (::ftruncate(to, at) != 0) return errno;
+  while (durable && ::fsync(to) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+// Puts back the old bytes an in-place save killed before it finished kept
+// beside its file (`name` in the folder open at `dir`, whose writer is
+// gone): only while nobody holds the backup's lock or the file's (a save of
+// it in progress), and only into the file it was made of. A backup whose
+// file has gone or was since replaced whole is older than what the name
+// holds: it is removed.
+void RestoreBackup(int dir, const std::string& name, const Backup& backup) {
+  const int kept = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (kept < 0) return;
+  const ClosedAtEnd closeKept{kept};
+  struct stat st;
+  if (::fstat(kept, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(kept, LOCK_EX | LOCK_NB) != 0) return;
+  // Only a regular file is opened: a device may act on being opened.
+  if (::fstatat(dir, backup.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) ::unlinkat(dir, name.c_str(), 0);
+    return;
+  }
+  const int file = S_ISREG(st.st_mode) ? ::openat(dir, backup.target.c_str(),
+                                                  O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                                       : -1;
+  if (file < 0) return;
+  const ClosedAtEnd closeFile{file};
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (static_cast<unsigned long long>(st.st_ino) != backup.inode) {
+    ::unlinkat(dir, name.c_str(), 0);
+    return;
+  }
+  if (::flock(file, LOCK_EX | LOCK_NB) != 0 || CopyFileInto(kept, file, true) != 0) return;
+  if (::unlinkat(dir, name.c_str(), 0) == 0) ::fsync(dir);
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& hostPath) {
@@ -332,27 +433,40 @@ void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFil
   // that had the number before; whether a process of that number runs tells
   // nothing then (this one does), so its lock alone decides.
   const pid_t mine = ::getpid();
+  const int at = ::dirfd(dir);
   std::vector<std::string> links;
   while (dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (names == TempNames::kSaves && (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)) links.push_back(name);
-    pid_t owner = TempFileOwner(name, names);
+    Backup backup;
+    const bool isBackup = ReadBackupName(name, backup);
+    pid_t owner = isBackup ? backup.writer : TempFileOwner(name, names);
     if (owner <= 0) continue;
     if (owner == mine ? own == OwnTempFiles::kKept : (::kill(owner, 0) == 0 || errno != ESRCH)) continue;
+    if (isBackup) {
+      RestoreBackup(at, name, backup);
+      continue;
+    }
     // A process number is this machine's and this namespace's only: a file
     // whose writer runs elsewhere (another container, another machine on a
-    // shared folder) still holds the lock its writer took. Only the user's
-    // own files, and only those nobody holds, are taken.
-    const std::string path = folder + "/" + name;
+    // shared folder) still holds the lock its writer took. Only files
+    // nobody holds are taken, whoever owns them (root's save of another
+    // user's file gives its temporary file to that user; a group member's
+    // in-place save makes its backup in the owner's folder). One this user
+    // may not open to look at its lock goes by its process number alone:
+    // at worst a writer elsewhere finds its temporary file gone and fails
+    // before it touches the file it saves.
     struct stat seen;
     // Only a regular file is opened: a device may act on being opened.
-    if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid()) continue;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
+    if (::fstatat(at, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) continue;
+    const int fd = ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EACCES) ::unlinkat(at, name.c_str(), 0);
+      continue;
+    }
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(path.c_str());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(at, name.c_str(), 0);
     ::close(fd);
   }
   ::closedir(dir);
@@ -414,17 +528,7 @@ int CopyInPlace(int from, const std::string& target, bool durable) {
   const int to = OpenRegular(target, O_WRONLY, nullptr);
   if (to < 0) return errno != 0 ? errno : EIO;
   int err = ::ftruncate(to, 0) == 0 ? 0 : errno;
-  char buf[65536];
-  for (off_t at = 0; err == 0;) {
-    const ssize_t n = ::pread(from, buf, sizeof buf, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    if (!WriteAll(to, buf, static_cast<size_t>(n))) err = errno;
-    at += n;
-  }
-  while (err == 0 && durable && ::fsync(to) != 0)
-    if (errno != EINTR) err = errno;
+  if (err == 0) err = CopyFileInto(from, to, durable);
   if (::close(to) != 0 && errno != EINTR && err == 0) err = errno;
   return err;
 }
@@ -463,6 +567,86 @@ int CommitTempFile(int fd, const std::string& temp, const std::string& target, b
   return 0;
 }
 
+namespace {
+
+// How long a save waits for another save of the same file (or a sweep that
+// puts its backup back) to let go of it, in steps of kLockStepMs.
+constexpr int kLockSteps = 100, kLockStepMs = 20;
+
+bool LockWithin(int fd) {
+  for (int step = 0; step < kLockSteps; ++step) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    ::poll(nullptr, 0, kLockStepMs);
+  }
+  return false;
+}
+
+// Writes the pieces into the file `target` itself (`old` its stat), as `cp`
+// over a file does, so that it stays whose it is with all it carries. Its
+// old bytes are kept beside it first, whole and on disk under the backup's
+// name (BackupName), and removed once the new ones are whole and on disk:
+// a kill or a crash in between leaves the backup, which the next sweep of
+// the folder puts back (RemoveStaleTempFiles), so the file is the old save
+// or the new, never a cut one. The file is locked meanwhile: one such save
+// of it at a time, and no sweep puts a backup back under a save.
+bool SaveInPlace(const std::string& target, const struct stat& old, const std::vector<ByteSpan>& pieces) {
+  const int fd = OpenRegular(target, O_RDWR, nullptr);
+  if (fd < 0) return false;
+  const ClosedAtEnd closeFile{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_ino != old.st_ino || st.st_dev != old.st_dev || !LockWithin(fd)) return false;
+  std::string temp;
+  const int kept = CreateTempBeside(target, temp, S_IRUSR | S_IWUSR);
+  if (kept < 0) return false;
+  const ClosedAtEnd closeKept{kept};  // its lock keeps every sweep off it until it is removed
+  // The backup is its maker's alone (without the ACL a folder gives new
+  // files), but where the old file, with no ACL, let its group read it as
+  // its owner could: then the group may read the backup too, so that the
+  // file's owner, a member of it (a shared folder), can put it back.
+  constexpr char kAcl[] = "system.posix_acl_access";
+  const bool plain = ::getxattr(target.c_str(), kAcl, nullptr, 0) < 0 && (errno == ENODATA || errno == ENOTSUP);
+  const bool groupReads = (old.st_mode & (S_IRUSR | S_IRGRP)) == (S_IRUSR | S_IRGRP);
+  struct stat made;
+  const bool shared = plain && groupReads && ::fstat(kept, &made) == 0 &&
+                      (made.st_gid == old.st_gid || ::fchown(kept, static_cast<uid_t>(-1), old.st_gid) == 0);
+  ::fremovexattr(kept, kAcl);
+  const std::string backup = BackupName(target, st.st_ino);
+  if (::fchmod(kept, shared ? S_IRUSR | S_IWUSR | S_IRGRP : S_IRUSR | S_IWUSR) != 0 ||
+      CopyFileInto(fd, kept, true) != 0 || ::rename(temp.c_str(), backup.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  const std::string folder = FolderOf(target);
+  SyncFolder(folder);
+  bool ok = true;
+  off_t at = 0;
+  for (const ByteSpan& piece : pieces) {
+    const char* c = static_cast<const char*>(piece.data);
+    for (size_t left = piece.size; ok && left > 0;) {
+      const ssize_t n = ::pwrite(fd, c, left, at);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (!ok) break;
+      c += n;
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  ok = ok && ::ftruncate(fd, at) == 0;
+  while (ok && ::fsync(fd) != 0)
+    if (errno != EINTR) ok = false;
+  // The write cleared the set-id bits; only the owner may set them again.
+  if (ok && st.st_uid == ::geteuid()) KeepPermissions(fd, old.st_mode);
+  // A failed write (a full disk) puts the old bytes back at once; where
+  // even that fails, the backup stays for the next run.
+  if (!ok && CopyFileInto(kept, fd, true) != 0) return false;
+  if (::unlink(backup.c_str()) == 0) SyncFolder(folder);
+  return ok;
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces) {
   if (hostPath.empty() || hostPath.back() == '/') return false;
   // A save kept elsewhere through a link (a synced folder) is replaced where
@@ -471,30 +655,37 @@ bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& piece
   std::string target;
   bool proc = false;
   if (FinalName(hostPath, target, proc) != 0 || proc) return false;
+  // What a player killed while it saved here left goes first: a backup of
+  // an in-place save is put back before a new save of its file, never over
+  // it. The names of earlier versions are the program's only in the save's
+  // own folder: none of them ever wrote where a link leads.
+  const std::string folder = FolderOf(target);
+  RemoveStaleTempFiles(folder, folder == FolderOf(hostPath) ? TempNames::kSaves : TempNames::kOutputs,
+                       OwnTempFiles::kKept);
   struct stat old;
   const bool there = ::stat(target.c_str(), &old) == 0;
   if (!there && errno != ENOENT) return false;
   // A rename over a folder or a device would put a file in its place.
   if (there && !S_ISREG(old.st_mode)) return false;
   std::string temp;
-  // What the replacement cannot carry over leaves it granting less, never
-  // more; the save goes on all the same: it is never written in place.
-  const int fd = CreateReplacement(target, there ? &old : nullptr, temp);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
-  if (!ok) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
+  bool carried = true;
+  const int fd = CreateReplacement(target, there ? &old : nullptr, temp, carried);
+  bool ok = false;
+  if (fd < 0 && !carried) {
+    // A new file cannot look as the old one does: the old one keeps it.
+    ok = SaveInPlace(target, old, pieces);
+  } else if (fd >= 0) {
+    ok = true;
+    for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
+    // The writes cleared the set-id bits the replacement was given.
+    ok = ok && (!there || KeepPermissions(fd, old.st_mode) == 0);
+    if (!ok) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+    }
+    ok = ok && CommitTempFile(fd, temp, target) == 0;
   }
-  if (CommitTempFile(fd, temp, target) != 0) return false;
-  // A player killed while it saved here left its temporary file. The names
-  // of earlier versions are the program's only in the save's own folder:
-  // none of them ever wrote where a link leads.
-  const std::string folder = FolderOf(target);
-  RemoveStaleTempFiles(folder, folder == FolderOf(hostPath) ? TempNames::kSaves : TempNames::kOutputs,
-                       OwnTempFiles::kKept);
+  if (!ok) return false;
   InvalidatePathCache(hostPath);
   if (target != hostPath) InvalidatePathCache(target);
   return true;

@@ -74,22 +74,25 @@ struct ByteSpan {
 // to a hidden temporary file in the same folder, flushed to disk and renamed
 // over the target, so that a failure or a crash at any point leaves the old
 // file as it was (but for a file the system will not rename over, a mount
-// point, which is written in place). The rename is kept whatever else the
-// file carries: a save cut short is the worst loss. What the user set on the
-// file stays (see host/replacement.h): a symbolic link is followed to the
-// file it names, which is replaced beside it while the link stays (a
-// dangling link names the file to create; a link the kernel would not
-// follow, or one of /proc's, is refused), and the new file takes the old
-// one's permissions, group, access ACL and user extended attributes, and
-// its owner where root saves; what cannot be carried over never leaves it
-// granting more than the old file did. A file with a second hard link is
-// split from it: the name given holds the new bytes, the other name keeps
-// the old ones, as a rename leaves them. Refused (false) where the file may
-// not be written by the user or is no regular file, and in a folder the
-// user may not write, even for a file the user may write: the new file
-// cannot be made beside it. False also when the file could not be replaced
-// (the temporary file is removed). The stale temporary files of killed runs
-// in the file's folder go, once per run.
+// point, which is written in place). What the user set on the file stays
+// (see host/replacement.h): a symbolic link is followed to the file it
+// names, which is replaced beside it while the link stays (a dangling link
+// names the file to create; a link the kernel would not follow, or one of
+// /proc's, is refused), and the new file takes the old one's permissions,
+// owner and group, access ACL and user extended attributes. A file a new
+// one cannot look like (another user's, where root does not save; a group
+// the user may not give; an ACL that cannot be set here) is written in
+// place instead, as `cp` over a file writes it, with its old bytes kept
+// beside it until the new ones are whole: a kill or a crash leaves the old
+// save or the new, never a cut one (the next run's sweep of the folder puts
+// the old bytes back). A file with a second hard link is split from it by
+// the rename: the name given holds the new bytes, the other name keeps the
+// old ones. Refused (false) where the file may not be written by the user
+// or is no regular file, and in a folder the user may not write, even for
+// a file the user may write: no temporary file or backup can be made
+// beside it. False also when the file could not be replaced (the temporary
+// file is removed). The stale temporary files of killed runs in the file's
+// folder go, once per run, before the save.
 bool ReplaceFile(const std::string& hostPath, const std::vector<ByteSpan>& pieces);
 
 // A new hidden temporary file beside `hostPath` (in its folder, so that a
@@ -124,11 +127,15 @@ enum class OwnTempFiles {
                // that had the same number (in a container every run is PID 1)
 };
 // Removes the temporary files of processes that no longer run (a player
-// killed while it wrote a save or an output) from `folder`; those of a
-// running process may be a write in progress and stay, and this process's
-// own stay or go as `own` says. Only a file whose lock nobody holds is taken
-// (a lock belongs to an open file: one this process holds is not free
-// either). A folder is read at most once per run: later calls for it do
+// killed while it wrote a save or an output) from `folder`, whoever owns
+// them, wherever this user may remove them; those of a running
+// process may be a write in progress and stay, and this process's own stay
+// or go as `own` says. Only a file whose lock nobody holds is taken (a lock
+// belongs to an open file: one this process holds is not free either), or
+// one this user may not open to look at its lock. The
+// backup of an in-place save such a process left (see ReplaceFile) is put
+// back into its file the same way, where this user may read it and write
+// the file. A folder is read at most once per run: later calls for it do
 // nothing.
 void RemoveStaleTempFiles(const std::string& folder, TempNames names, OwnTempFiles own);
 // The folder part of a host path: "." for a bare name, "/" for one at the root.
@@ -163,7 +170,8 @@ void MakeFolder(const std::string& hostPath);
 bool CopyTreeInto(const std::string& from, const std::string& to);
 // Whether `name` is one the player makes for itself among the user's files,
 // matched in full: the temporary file of a save or an output, of this
-// version or an earlier one, and the copy CopyTreeInto makes.
+// version or an earlier one, an in-place save's backup, and the copy
+// CopyTreeInto makes.
 bool IsPlayerTempName(std::string_view name);
 
 // The current folder ("" when it cannot be had), and moving into another.

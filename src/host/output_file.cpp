@@ -102,8 +102,14 @@ OutputStatus OutputFile::GiveUp(const OutputWait& wait, const char* ended, const
 
 OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct ::stat* old) {
   std::string temp;
-  bool exact = true;
-  const int fd = CreateReplacement(target, old, temp, &exact);
+  bool carried = true;
+  const int fd = CreateReplacement(target, old, temp, carried);
+  if (fd < 0 && !carried) {
+    // Written in place, the file keeps what a replacement could not be
+    // given (a group that is not the user's).
+    m_error.clear();
+    return OutputStatus::kFailed;
+  }
   if (fd < 0 && errno == EEXIST) {
     // Every name tried is there: killed runs' leftovers that no sweep could take.
     m_error = m_path + ": no temporary file can be made in " + FolderOf(target) +
@@ -111,14 +117,6 @@ OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct
     return OutputStatus::kFailed;
   }
   if (fd < 0) return Fail(errno);
-  if (!exact) {
-    // Written in place, the file keeps what a replacement could not be
-    // given (a group that is not the user's).
-    ::close(fd);
-    ::unlink(temp.c_str());
-    m_error.clear();
-    return OutputStatus::kFailed;
-  }
   m_fd = fd;
   m_seekable = true;
   m_temp = temp;
@@ -126,6 +124,7 @@ OutputStatus OutputFile::OpenReplacement(const std::string& target, const struct
   // A crash costs a new name nothing that was there: only a replacement is
   // flushed to disk before it takes the name.
   m_durable = old != nullptr;
+  m_oldMode = old ? old->st_mode : 0;
   return OutputStatus::kDone;
 }
 
@@ -290,6 +289,14 @@ OutputStatus OutputFile::Close() {
   const std::string temp = std::move(m_temp);
   m_temp.clear();
   if (!temp.empty()) {
+    // The writes cleared the set-id bits a replaced file had.
+    if (m_oldMode != 0) {
+      if (const int err = KeepPermissions(fd, m_oldMode)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return Fail(err);
+      }
+    }
     const int err = CommitTempFile(fd, temp, m_final, m_durable);
     return err == 0 ? OutputStatus::kDone : Fail(err);
   }

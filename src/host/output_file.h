@@ -154,6 +154,7 @@ class OutputFile {
   std::string m_temp;   // the temporary file being written, for a new name or a replacement
   std::string m_final;  // the name it takes when finished
   bool m_durable = false;  // flushed to disk before it takes the name: it replaces a file
+  mode_t m_oldMode = 0;     // the permissions of the file a replacement replaces; 0 for a new name
   std::string m_error;
 };
 

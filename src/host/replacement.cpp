@@ -9,13 +9,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "host/byte_order.h"
 #include "host/files.h"
 
 namespace host {
@@ -139,54 +137,18 @@ bool CopyUserAttributes(const std::string& from, int to) {
 
 // Gives the new file `fd` the access ACL of `from`, or takes away one the
 // new file was given (a folder's default ACL): true when the two then agree.
-// `aclGroup` is set to what the owning group may do where an ACL of `from`
-// could not be given (see ReplacementMode), -1 otherwise.
-bool CopyAcl(const std::string& from, const struct stat& old, int fd, int& aclGroup) {
-  aclGroup = -1;
+bool CopyAcl(const std::string& from, int fd) {
   std::vector<char> acl;
   const int err = ReadAttribute(from, kAclAttribute, acl);
   if (err == ENODATA || err == ENOTSUP)
     return ::fremovexattr(fd, kAclAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
-  if (err == 0 && ::fsetxattr(fd, kAclAttribute, acl.data(), acl.size(), 0) == 0) return true;
-  ::fremovexattr(fd, kAclAttribute);  // nor one of the folder's
-  // An ACL that cannot be read gives no entry to go by: the group gets what others had.
-  aclGroup = err == 0 ? AclGroupEntry(acl.data(), acl.size()) : -1;
-  if (aclGroup < 0) aclGroup = static_cast<int>(old.st_mode & S_IRWXO);
-  return false;
+  return err == 0 && ::fsetxattr(fd, kAclAttribute, acl.data(), acl.size(), 0) == 0;
 }
 
 }  // namespace
 
-int AclGroupEntry(const void* acl, size_t size) {
-  constexpr uint32_t kVersion = 2;
-  constexpr size_t kHeader = 4, kEntry = 8;
-  constexpr uint16_t kGroupObj = 0x04;
-  const auto* bytes = static_cast<const uint8_t*>(acl);
-  if (!bytes || size < kHeader || (size - kHeader) % kEntry != 0 || Le32(bytes) != kVersion) return -1;
-  int group = -1;
-  for (size_t at = kHeader; at < size; at += kEntry) {
-    if (Le16(bytes + at) != kGroupObj) continue;
-    if (group >= 0) return -1;  // one owning group, or no ACL the kernel made
-    group = Le16(bytes + at + 2) & 07;
-  }
-  return group;
-}
-
-mode_t ReplacementMode(mode_t oldMode, bool ownerKept, bool groupKept, int aclGroup) {
-  mode_t mode = oldMode & 07777;
-  if (!ownerKept || !groupKept) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-  mode_t group = (mode & S_IRWXG) >> 3;
-  // The members of a group the file could not keep were others to the old file.
-  if (!groupKept) {
-    group = mode & S_IRWXO;
-  } else if (aclGroup >= 0) {
-    group &= static_cast<mode_t>(aclGroup);
-  }
-  return (mode & ~static_cast<mode_t>(S_IRWXG)) | group << 3;
-}
-
-int CreateReplacement(const std::string& target, const struct stat* old, std::string& temp, bool* exact) {
-  if (exact) *exact = true;
+int CreateReplacement(const std::string& target, const struct stat* old, std::string& temp, bool& carried) {
+  carried = true;
   if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return -1;
   // A replacement is readable by its maker alone until it has the old
   // file's permissions: until then it may still be another group's, or
@@ -194,30 +156,37 @@ int CreateReplacement(const std::string& target, const struct stat* old, std::st
   // whatever is written later.
   const int fd = CreateTempBeside(target, temp, old ? S_IRUSR | S_IWUSR : 0666);
   if (fd < 0 || !old) return fd;
+  // Writable by its maker whatever the umask (0277 would make it 0400): a
+  // user attribute is set only on a file its maker may write.
+  bool all = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
   // The attributes and the ACL while the file is surely the maker's: only
   // its owner may set them (or root).
-  bool all = CopyUserAttributes(target, fd);
-  int aclGroup = -1;
-  all = CopyAcl(target, *old, fd, aclGroup) && all;
+  all = all && CopyUserAttributes(target, fd);
+  all = all && CopyAcl(target, fd);
   struct stat now;
-  bool ownerKept = false, groupKept = false;
-  if (::fstat(fd, &now) == 0) {
-    ownerKept = now.st_uid == old->st_uid;
-    groupKept = now.st_gid == old->st_gid;
-  }
-  if (!ownerKept || !groupKept) {
-    // Root may give the file back to its owner; a user, a group of their own.
-    if (::fchown(fd, old->st_uid, old->st_gid) == 0) {
-      ownerKept = groupKept = true;
-    } else if (!groupKept && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) == 0) {
-      groupKept = true;
-    }
-  }
+  all = all && ::fstat(fd, &now) == 0;
+  // Root may give the file back to its owner; a user, a group of their own.
+  if (all && (now.st_uid != old->st_uid || now.st_gid != old->st_gid))
+    all = ::fchown(fd, old->st_uid, old->st_gid) == 0;
   // Last: a change of hands clears the set-id bits.
-  const mode_t mode = ReplacementMode(old->st_mode, ownerKept, groupKept, aclGroup);
-  all = ::fchmod(fd, mode) == 0 && all;
-  if (exact) *exact = all && ownerKept && groupKept && mode == (old->st_mode & 07777);
+  all = all && ::fchmod(fd, old->st_mode & 07777) == 0;
+  if (!all) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    carried = false;
+    errno = 0;
+    return -1;
+  }
   return fd;
+}
+
+int KeepPermissions(int fd, mode_t oldMode) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return errno;
+  // Only where the write changed them: a chmod by a user outside the file's
+  // group would clear a set-group-ID bit the write left.
+  if ((now.st_mode & 07777) == (oldMode & 07777)) return 0;
+  return ::fchmod(fd, oldMode & 07777) == 0 ? 0 : errno;
 }
 
 }  // namespace host

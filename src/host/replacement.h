@@ -36,32 +36,18 @@ bool KernelFollowsLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, ui
 // temporary file is made as careful editors and `cp -p` make a copy: it
 // takes the old file's user extended attributes and access ACL, its owner
 // (only root can give a file away) and group, then its permissions, last,
-// since a change of hands clears the set-id bits. What cannot be carried
-// over never leaves the new file granting more than the old one did:
-// - the set-user-ID and set-group-ID bits stay only where owner and group
-//   both do, as the system clears them when a file changes hands;
-// - a group that cannot be given (a user may give a file only a group of
-//   their own) gets the old file's bits for others, as its members were
-//   others to the old file;
-// - an ACL that cannot be copied leaves the group what the ACL's entry for
-//   the owning group let it do: the group bits of a file with an ACL are
-//   the ACL's mask, the most any named user or group could do.
-// Until it has its permissions, the file is its maker's alone. `exact`
-// (when given) tells whether everything was carried over: a caller that
-// would rather write in place than lose anything looks at it. -1 with errno
-// set when the file cannot be made; errno EEXIST when every temporary name
-// was taken.
-int CreateReplacement(const std::string& target, const struct stat* old, std::string& temp, bool* exact = nullptr);
+// since a change of hands clears the set-id bits. A file that cannot carry
+// all of these (another user's, a group the user may not give, an ACL that
+// names a user the system cannot map here) is no replacement: it is
+// removed, -1 with `carried` false, and the caller writes the old file in
+// place, as `cp` over a file does. Until it has its permissions, the file
+// is its maker's alone. -1 with errno set (and `carried` true) when the
+// file cannot be made; errno EEXIST when every temporary name was taken.
+int CreateReplacement(const std::string& target, const struct stat* old, std::string& temp, bool& carried);
 
-// The permissions (07777) of a replacement of a file of `oldMode` whose
-// owner and group were kept or not: `aclGroup` is the rwx bits (0-7) of the
-// owning group's entry of an ACL that could not be copied, -1 where the ACL
-// was copied or there was none.
-mode_t ReplacementMode(mode_t oldMode, bool ownerKept, bool groupKept, int aclGroup);
-
-// The rwx bits (0-7) of the owning group's entry (GROUP_OBJ) of an access
-// ACL in its extended attribute form (system.posix_acl_access); -1 when the
-// bytes are no such ACL.
-int AclGroupEntry(const void* acl, size_t size);
+// Gives the replacement `fd` of a file of `oldMode` its permissions again
+// after its last write: a write by anyone but root clears the set-id bits.
+// 0 or an errno.
+int KeepPermissions(int fd, mode_t oldMode);
 
 }  // namespace host

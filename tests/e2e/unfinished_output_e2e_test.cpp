@@ -101,7 +101,8 @@ TEST(UnfinishedOutputE2E, AnOutputPastTheFileSizeLimitLeavesNoCutFile) {
 // them all as it starts, and the names earlier versions gave theirs where
 // saves live; beside an output or where a link leads it takes nothing else,
 // not even a file of the user's that looks like an earlier version's (whose
-// process number could be any number).
+// process number could be any number). Whoever owns a killed run's file, a
+// run as root takes it.
 TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
   TempDir dir;
   fixture::WriteMinimalProject(dir.path());
@@ -137,6 +138,17 @@ TEST(UnfinishedOutputE2E, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
   std::filesystem::create_symlink("../../synced/Story02.dat", saves + "/Story02.dat");
   std::ofstream(synced + "/.tumblewright-" + killedPid + "-4.part") << "a save cut short";
   for (const std::string& name : users) std::ofstream(synced + "/" + name) << "the user's notes";
+  // Root's save of another user's file gives its temporary file to that
+  // user before the rename: one cut there is that user's, beside their save.
+  if (::geteuid() == 0) {
+    constexpr uid_t kUser = 65534;
+    for (const std::string& file : {saves + "/.tumblewright-" + killedPid + "-5.part", saves + "/Story01.dat",
+                                    synced + "/.tumblewright-" + killedPid + "-6.part", synced + "/Story02.dat"}) {
+      std::ofstream(file, std::ios::app) << "";
+      ASSERT_EQ(::chown(file.c_str(), kUser, kUser), 0) << file;
+      ASSERT_EQ(::chmod(file.c_str(), 0600), 0) << file;
+    }
+  }
   PlayerProcess p(dir.path(),
                   {"--headless", "--frames", "3", "--audio-out", out + "/out.wav", "--screenshot", out + "/s.png"});
   EXPECT_EQ(p.Wait(), 0) << p.Stderr();

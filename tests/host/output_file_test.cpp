@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -302,78 +304,107 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
   EXPECT_FALSE(std::filesystem::exists(ro + "/c.png"));
 }
 
-// A save the user may not write is refused, as writing it would be. The
-// user (a forked child that gave up root) saves the others by rename, and
-// the new file grants no more than the old one did: a group the user may
-// not give (root's) gets the old file's bits for others, as its members
-// were others to the old file; set-id bits stay only where owner and group
-// both stay (a file of another owner becomes the user's).
-TEST_F(Output, ASaveTheUserMayNotWriteOrGiveItsGroup) {
+// Runs `body` in a forked child as the user `uid`, with the group `gid`
+// and the supplementary `groups`: its exit status, 100 where it could not
+// become the user, -1 where it did not end by itself.
+int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The names in `folder`.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A save that a new file cannot look like (another user's file, a group the
+// user may not give) is written into the file itself, as `cp` over a file
+// writes it: it stays whose it is, with its group and permissions, and its
+// owner still reads it. Here a member of a group saves the owner's file in
+// the group's shared folder (2770), and the user saves their own file of
+// root's group. A file the user may not write is refused. Nothing is left
+// beside them, not even a killed run's file the member could not open.
+TEST_F(Output, ASaveThatANewFileCannotLookLikeKeepsTheFile) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
 #endif
-  constexpr uid_t kUser = 65534, kAnother = 1;
-  constexpr gid_t kRootGroup = 0;
-  const bool root = ::geteuid() == 0;
-  const uid_t user = root ? kUser : ::geteuid();
-  const gid_t group = root ? kUser : ::getegid();
-  const std::string mine = m_dir + "/mine";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, for a second user and a shared group";
+  constexpr uid_t kMember = 65534, kOwner = 1;
+  constexpr gid_t kMemberGroup = 65534, kShared = 4242, kRootGroup = 0;
+  const std::string shared = m_dir + "/shared";
   ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
-  ASSERT_TRUE(std::filesystem::create_directory(mine));
-  ASSERT_EQ(::chown(mine.c_str(), user, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(shared.c_str(), kOwner, kShared), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
   const struct {
     const char* name;
     uid_t owner;
     gid_t group;
     mode_t mode;
     bool saved;
-    uid_t ownerAfter;
-    gid_t groupAfter;
-    mode_t modeAfter;
-    bool needsRoot;  // for another user's and another group's files
   } cases[] = {
-      {"read-only.dat", user, group, 0444, false, user, group, 0444, false},
-      {"roots-group.dat", user, kRootGroup, 0660, true, user, group, 0600, true},
-      {"roots-group-setgid.dat", user, kRootGroup, 02664, true, user, group, 0644, true},
-      {"roots-group-open.dat", user, kRootGroup, 0666, true, user, group, 0666, true},
-      // The group's member writes another user's file: it becomes the user's.
-      {"anothers.dat", kAnother, group, 06664, true, user, group, 0664, true},
+      {"owners.dat", kOwner, kShared, 0660, true},
+      {"roots-group.dat", kMember, kRootGroup, 0660, true},
+      {"roots-group-open.dat", kMember, kRootGroup, 0666, true},
+      {"read-only.dat", kMember, kShared, 0444, false},
   };
+  std::map<std::string, ino_t> inodes;
   for (const auto& c : cases) {
-    if (c.needsRoot && !root) continue;
-    const std::string path = mine + "/" + c.name;
+    const std::string path = shared + "/" + c.name;
     std::ofstream(path, std::ios::binary) << "old bytes";
     ASSERT_EQ(::chown(path.c_str(), c.owner, c.group), 0) << c.name;
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0) << c.name;
-  }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0)) ::_exit(100);
-    int failed = 0;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-      if (cases[i].needsRoot && !root) continue;
-      if (host::ReplaceFile(mine + "/" + cases[i].name, {{"new bytes", 9}}) != cases[i].saved) failed |= 1 << i;
-    }
-    ::_exit(failed);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not become the user";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "bit i: case i saved where it should not be, or not saved";
-  for (const auto& c : cases) {
-    if (c.needsRoot && !root) continue;
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Read(std::string("mine/") + c.name), c.saved ? "new bytes" : "old bytes");
     struct stat st;
-    ASSERT_EQ(::stat((mine + "/" + c.name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, c.ownerAfter);
-    EXPECT_EQ(st.st_gid, c.groupAfter);
-    EXPECT_EQ(st.st_mode & 07777, c.modeAfter) << std::oct << (st.st_mode & 07777);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    inodes[c.name] = st.st_ino;
   }
-  for (const auto& e : std::filesystem::directory_iterator(mine))
-    EXPECT_NE(e.path().filename().string().rfind(".tumblewright-", 0), 0u) << e.path();
+  // A killed run's temporary file the member may not open (the owner's,
+  // private) goes by its process number with the member's first save there.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string left = shared + "/.tumblewright-" + std::to_string(gone) + "-0.part";
+  std::ofstream(left, std::ios::binary) << "cut short";
+  ASSERT_EQ(::chown(left.c_str(), kOwner, kShared), 0);
+  ASSERT_EQ(::chmod(left.c_str(), 0600), 0);
+  const int failed = AsUser(kMember, kMemberGroup, {kShared}, [&] {
+    int bits = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+      if (host::ReplaceFile(shared + "/" + cases[i].name, {{"new bytes", 9}}) != cases[i].saved) bits |= 1 << i;
+    return bits;
+  });
+  ASSERT_NE(failed, 100) << "the child could not become the member";
+  EXPECT_EQ(failed, 0) << "bit i: case i saved where it should not be, or not saved";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = shared + "/" + c.name;
+    EXPECT_EQ(Read(std::string("shared/") + c.name), c.saved ? "new bytes" : "old bytes");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inodes[c.name]);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+  }
+  // The owner, in no group of the file's, reads her save.
+  EXPECT_EQ(AsUser(kOwner, kOwner, {}, [&] {
+              std::ifstream in(shared + "/owners.dat", std::ios::binary);
+              return std::string(std::istreambuf_iterator<char>(in), {}) == "new bytes" ? 0 : 1;
+            }),
+            0);
+  std::set<std::string> want;
+  for (const auto& c : cases) want.insert(c.name);
+  EXPECT_EQ(Names(shared), want);
 }
 
 // Root's save of another user's file keeps its owner and group (the user's
@@ -492,59 +523,168 @@ TEST_F(Output, ASaveKeepsItsAclAndAttributes) {
   }
 }
 
-// The permissions a replacement gets where the old file's owner, group or
-// ACL could not be carried over: never more than the old file granted.
-TEST(ReplacementRules, PermissionsNeverGrowForAnyone) {
-  constexpr int kNoAcl = -1;
+// A user's own save keeps its set-id bits (a write clears them) and its
+// user attributes under the strictest umask the user may have (0277 would
+// make a new file 0400, on which no attribute can be set), by rename.
+TEST_F(Output, ASaveKeepsItsBitsAndAttributesUnderAStrictUmask) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  // Root's writes clear no set-id bits: the save is made by a user.
+  const bool root = ::geteuid() == 0;
+  const uid_t user = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  const std::string mine = m_dir + "/mine";
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(mine.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(mine.c_str(), user, group), 0);
   const struct {
-    mode_t old;
-    bool ownerKept, groupKept;
-    int aclGroup;  // the owning group's entry of an ACL not copied
-    mode_t want;
+    const char* name;
+    mode_t mode;
+    const char* origin;  // a user attribute, or null
   } cases[] = {
-      {0600, true, true, kNoAcl, 0600},
-      {06755, true, true, kNoAcl, 06755},
-      {06755, false, true, kNoAcl, 0755},   // another owner: no set-user-ID file of theirs
-      {02640, true, false, kNoAcl, 0600},   // the new group was others: nothing
-      {0660, true, false, kNoAcl, 0600},
-      {06775, true, false, kNoAcl, 0755},
-      {0664, true, false, kNoAcl, 0644},
-      {01777, false, false, kNoAcl, 01777},  // the sticky bit is no grant
-      {0664, true, true, 4, 0644},           // mask rw-, group::r--
-      {0664, true, true, 7, 0664},           // group::rwx, held to the mask
-      {0674, true, true, 0, 0604},
-      {02674, true, false, 0, 0644},  // the new group gets others' bits, not the old group's entry
+      {"setid.dat", 06755, nullptr},
+      {"setgid.dat", 02640, nullptr},
+      {"tagged.dat", 0644, "camera"},
+      {"private-tagged.dat", 0600, "camera"},
   };
+  std::map<std::string, ino_t> inodes;
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::oct << c.old << (c.ownerKept ? " owner kept" : " owner lost")
-                                      << (c.groupKept ? ", group kept" : ", group lost") << ", ACL group "
-                                      << c.aclGroup);
-    EXPECT_EQ(host::ReplacementMode(c.old, c.ownerKept, c.groupKept, c.aclGroup), c.want)
-        << std::oct << host::ReplacementMode(c.old, c.ownerKept, c.groupKept, c.aclGroup);
+    const std::string path = mine + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << "old bytes";
+    ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (c.origin && ::setxattr(path.c_str(), "user.origin", c.origin, std::strlen(c.origin), 0) != 0)
+      GTEST_SKIP() << "the file system under " << m_dir << " keeps no user attributes: " << std::strerror(errno);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    inodes[c.name] = st.st_ino;
+  }
+  const int failed = AsUser(user, group, {}, [&] {
+    ::umask(0277);
+    int bits = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+      if (!host::ReplaceFile(mine + "/" + cases[i].name, {{"new bytes", 9}})) bits |= 1 << i;
+    return bits;
+  });
+  ASSERT_NE(failed, 100) << "the child could not become the user";
+  EXPECT_EQ(failed, 0) << "bit i: case i not saved";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = mine + "/" + c.name;
+    EXPECT_EQ(Read(std::string("mine/") + c.name), "new bytes");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, inodes[c.name]);  // replaced by the rename
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(Attribute(path, "user.origin"), c.origin ? c.origin : "");
   }
 }
 
-// The owning group's entry of an ACL is read from the attribute's bytes as
-// the kernel gives them; anything else is no ACL.
-TEST(ReplacementRules, TheAclsGroupEntry) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    int want;
-  } cases[] = {
-      {"with a mask", AclBytes({{kUserObj, 6}, {kNamedUser, 6, 65534}, {kGroupObj, 4}, {kMask, 6}, {kOther, 4}}), 4},
-      {"named group first", AclBytes({{kNamedGroup, 7, 100}, {kGroupObj, 5}, {kOther, 0}}), 5},
-      {"nothing for the group", AclBytes({{kUserObj, 6}, {kGroupObj, 0}, {kOther, 4}}), 0},
-      {"no group entry", AclBytes({{kUserObj, 6}, {kMask, 6}, {kOther, 4}}), -1},
-      {"two group entries", AclBytes({{kGroupObj, 4}, {kGroupObj, 7}}), -1},
-      {"another version", AclBytes({{kUserObj, 6}, {kGroupObj, 4}, {kOther, 4}}, 1), -1},
-      {"a cut entry", AclBytes({{kUserObj, 6}, {kGroupObj, 4}, {kOther, 4}}).substr(0, 27), -1},
-      {"the header alone", AclBytes({}), -1},
-      {"nothing", "", -1},
+// In a user namespace (`unshare -U -r` by a user) an ACL that names a user
+// the namespace cannot map cannot be set on a new file: the save is written
+// into the file, which keeps its ACL, and the user it denies still cannot
+// read it.
+TEST_F(Output, ASaveKeepsADenialTheNamespaceCannotMap) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, for a user to make the namespace and one to deny";
+  constexpr uid_t kUser = 65534, kDenied = 1236;
+  constexpr int kNoNamespace = 77;
+  const std::string mine = m_dir + "/mine";
+  const std::string path = mine + "/denied.dat";
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(mine.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(mine.c_str(), kUser, kUser), 0);
+  std::ofstream(path, std::ios::binary) << "old bytes";
+  ASSERT_EQ(::chown(path.c_str(), kUser, kUser), 0);
+  // user::rw- user:1236:--- group::r-- mask::r-- other::r-- (ls: -rw-r--r--+)
+  const std::string acl = AclBytes({{kUserObj, 6}, {kNamedUser, 0, kDenied}, {kGroupObj, 4}, {kMask, 4}, {kOther, 4}});
+  if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the file system under " << m_dir << " keeps no ACL: " << std::strerror(errno);
+  const int saved = AsUser(kUser, kUser, {}, [&] {
+    ::prctl(PR_SET_DUMPABLE, 1);  // as any process of the user's: its /proc entries its own
+    if (::unshare(CLONE_NEWUSER) != 0) return kNoNamespace;
+    auto put = [](const char* file, const char* text) {
+      std::ofstream out(file);
+      out << text;
+      out.flush();
+      return static_cast<bool>(out);
+    };
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", "0 65534 1") ||
+        !put("/proc/self/gid_map", "0 65534 1"))
+      return kNoNamespace;
+    return host::ReplaceFile(path, {{"new bytes", 9}}) ? 0 : 1;
+  });
+  ASSERT_NE(saved, 100) << "the child could not become the user";
+  if (saved == kNoNamespace) GTEST_SKIP() << "no user namespace may be made here by a user";
+  ASSERT_EQ(saved, 0);
+  EXPECT_EQ(Read("mine/denied.dat"), "new bytes");
+  EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
+  EXPECT_EQ(AsUser(kDenied, kDenied, {}, [&] { return ::open(path.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }),
+            0);
+  EXPECT_EQ(Names(mine), std::set<std::string>{"denied.dat"});
+}
+
+// An in-place save killed before its new bytes were whole leaves the old
+// ones beside the file, under a name that tells its writer and the file's
+// inode; the next sweep of the folder puts them back and removes them. A
+// backup outlived by its file, or by the file it was made of (replaced
+// since by a rename), is removed; one whose writer runs or holds its lock
+// (a save in progress) stays, and so does its file.
+TEST_F(Output, TheNextSweepPutsBackWhatAKilledSaveKept) {
+  const std::string me = std::to_string(::getpid());
+  auto inode = [&](const std::string& name) {
+    struct stat st;
+    EXPECT_EQ(::stat((m_dir + "/" + name).c_str(), &st), 0) << name;
+    return std::to_string(st.st_ino);
   };
+  auto backup = [&](const std::string& file, const std::string& pid, const std::string& ino) {
+    const std::string name = "." + file + ".tumblewright-" + pid + "-" + ino + ".old";
+    std::ofstream(m_dir + "/" + name, std::ios::binary) << "old bytes";
+    return name;
+  };
+  const struct {
+    const char* file;   // "" for one that is gone
+    const char* pid;    // the writer's, "" for this process's (the start sweep's leftovers)
+    bool sameInode;     // the backup was made of the file under the name now
+    bool held;          // its lock held
+    const char* now;    // the file's bytes before the sweep
+    const char* after;  // and after
+    bool backupStays;
+  } cases[] = {
+      {"cut.dat", "", true, false, "new by", "old bytes", false},
+      {"replaced.dat", "", false, false, "new bytes", "new bytes", false},
+      {"", "", true, false, "", "", false},
+      {"locked.dat", "", true, true, "new by", "new by", true},
+      {"writing.dat", "1", true, false, "new by", "new by", true},  // a process that runs
+  };
+  std::vector<std::string> backups;
+  std::vector<int> holders;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(host::AclGroupEntry(c.bytes.data(), c.bytes.size()), c.want);
+    const std::string file = *c.file ? c.file : "gone.dat";
+    std::ofstream(m_dir + "/" + file, std::ios::binary) << c.now;
+    const std::string ino = c.sameInode ? inode(file) : "1";
+    if (!*c.file) ::unlink((m_dir + "/" + file).c_str());
+    backups.push_back(backup(file, *c.pid ? c.pid : me, ino));
+    if (c.held) {
+      holders.push_back(::open((m_dir + "/" + backups.back()).c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(holders.back(), LOCK_EX), 0);
+    }
+  }
+  EXPECT_TRUE(host::IsPlayerTempName(backups[0]));
+  host::RemoveStaleTempFiles(m_dir, host::TempNames::kOutputs, host::OwnTempFiles::kLeftovers);
+  for (int fd : holders) ::close(fd);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(*c.file ? c.file : "a file that is gone");
+    if (*c.file) {
+      EXPECT_EQ(Read(c.file), c.after);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(m_dir + "/gone.dat"));
+    }
+    EXPECT_EQ(std::filesystem::exists(m_dir + "/" + backups[i]), c.backupStays);
   }
 }
 

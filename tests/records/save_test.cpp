@@ -297,9 +297,9 @@ TEST_F(SaveTest, RoundTripIsByteIdentical) {
 }
 
 // A player killed while saving leaves its temporary file; the first save into
-// that folder removes the files of players that no longer run, and only
-// those, named as this version or earlier ones named them; the folder is read
-// once in a run.
+// that folder removes the files of players that no longer run, whoever owns
+// them, and only those, named as this version or earlier ones named them; the
+// folder is read once in a run.
 TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   pid_t gone = fork();
   ASSERT_GE(gone, 0);
@@ -327,7 +327,9 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
       "user_data/story/.tw-data-" + g + "-3.part",
   };
   // A writer whose process number means nothing here (another container, another
-  // machine on a shared folder) holds its file's lock; another user's file is theirs.
+  // machine on a shared folder) holds its file's lock. Another user's file (root's
+  // save of that user's file gives its temporary file away) goes where this user
+  // may open it and remove it: as root.
   const std::string locked = "user_data/story/.tumblewright-" + g + "-5.part";
   const std::string others = "user_data/story/.tumblewright-" + g + "-6.part";
   for (const std::string& f : dead) Write(f, fixture::ByteBuilder().I32(1));
@@ -347,7 +349,7 @@ TEST_F(SaveTest, ASaveRemovesTheTemporaryFilesOfKilledPlayers) {
   for (const std::string& f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
   EXPECT_TRUE(std::filesystem::exists(locked));
   if (root) {
-    EXPECT_TRUE(std::filesystem::exists(others));
+    EXPECT_FALSE(std::filesystem::exists(others));
   }
   // Another dead run's file after the first save stays for the next run: the
   // folder is not read again.
