@@ -10,9 +10,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 
 // Xlib's hook for turning an event read from the connection into an
 // XEvent (declared in Xlibint.h, whose min and max macros break C++).
@@ -101,6 +106,53 @@ extern "C" Bool OnDestroyNotifyWire(Display* display, XEvent* event, xEvent* wir
   return keep;
 }
 
+// The watchdog of the wait a WindowMapWait guards (one at a time, on the
+// window thread).
+std::mutex gWatchdogMutex;
+std::condition_variable gWatchdogWake;
+bool gWaitOver = false;  // under gWatchdogMutex
+std::atomic<bool> gWaitedEventSent{false};
+std::thread gWatchdog;
+
+// Sends `window` the event SDL waits for, as the server would have: SDL's
+// wait reads only its type and window.
+void SendWaitedEvent(const std::string& displayName, unsigned long window, int type) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return;
+  XEvent event{};
+  event.type = type;
+  if (type == MapNotify) {
+    event.xmap.event = window;
+    event.xmap.window = window;
+  } else {
+    event.xunmap.event = window;
+    event.xunmap.window = window;
+  }
+  XSendEvent(display, window, False, StructureNotifyMask, &event);
+  gWaitedEventSent.store(true);
+  XCloseDisplay(display);  // flushes, and waits until the server has it
+}
+
+// The signal handlers only raise a flag: it is looked at every few tens of
+// milliseconds.
+void Watchdog(std::string displayName, unsigned long window, int type) {
+  const long long until = MonotonicMs() + kMapWaitBoundMs;
+  std::unique_lock<std::mutex> lock(gWatchdogMutex);
+  while (!gWaitOver) {
+    if (TerminationSeen() || MonotonicMs() >= until) {
+      lock.unlock();
+      SendWaitedEvent(displayName, window, type);
+      return;
+    }
+    gWatchdogWake.wait_for(lock, std::chrono::milliseconds(20));
+  }
+}
+
+extern "C" Bool IsSentWaitedEvent(Display*, XEvent* event, XPointer window) {
+  return event->xany.send_event && (event->type == MapNotify || event->type == UnmapNotify) &&
+         event->xany.window == *reinterpret_cast<unsigned long*>(window);
+}
+
 }  // namespace
 
 void SetDisplayLostHandler(void (*handler)()) { gLostHandler.store(handler); }
@@ -148,8 +200,36 @@ void SettleDisplay() {
   gDisplay = nullptr;
 }
 
-WindowMapWait::WindowMapWait(bool mapping) { gWaitedEvent.store(mapping ? MapNotify : UnmapNotify); }
-WindowMapWait::~WindowMapWait() { gWaitedEvent.store(0); }
+WindowMapWait::WindowMapWait(bool mapping) {
+  const int type = mapping ? MapNotify : UnmapNotify;
+  gWaitedEvent.store(type);
+  const unsigned long window = gWindow.load();
+  if (!gDisplay || window == 0) return;
+  gWaitOver = false;
+  gWaitedEventSent.store(false);
+  gWatchdog = std::thread(Watchdog, std::string(DisplayString(gDisplay)), window, type);
+}
+
+WindowMapWait::~WindowMapWait() {
+  gWaitedEvent.store(0);
+  if (!gWatchdog.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(gWatchdogMutex);
+    gWaitOver = true;
+  }
+  gWatchdogWake.notify_all();
+  gWatchdog.join();
+  if (!gWaitedEventSent.load() || !gDisplay) return;
+  // The server has the sent event by now (the watchdog's connection closed
+  // after it): once it is read here, it is taken off the queue unless SDL's
+  // wait took it already, so that SDL's event handling never reads a map or
+  // unmap that did not happen.
+  unsigned long window = gWindow.load();
+  XSync(gDisplay, False);
+  XEvent event;
+  while (XCheckIfEvent(gDisplay, &event, IsSentWaitedEvent, reinterpret_cast<XPointer>(&window))) {
+  }
+}
 
 bool DisplayConfigured() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");

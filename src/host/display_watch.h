@@ -47,9 +47,14 @@ void SettleDisplay();
 
 // SDL's X11 driver waits without a bound for the window's MapNotify when
 // it shows it and for its UnmapNotify when it hides (or destroys) it; a
-// window destroyed from outside sends neither. While a guard lives, the
-// watched window's DestroyNotify is taken as the event waited for, which
-// ends that wait.
+// window destroyed from outside sends neither, nor does a window manager
+// that never maps the window. While a guard lives, the watched window's
+// DestroyNotify is taken as the event waited for, and a watchdog thread
+// sends the window that event itself (from a connection of its own) when
+// the wait outlasts kMapWaitBoundMs or the run is asked to end. The guard's
+// end stops the watchdog and takes the sent event off SDL's queue, so that
+// nothing reads it later.
+constexpr int kMapWaitBoundMs = 2000;
 class WindowMapWait {
  public:
   explicit WindowMapWait(bool mapping);

@@ -143,6 +143,27 @@ TEST(DesktopE2E, WindowDestroyedFromOutsideAtAnyMomentEndsInOrder) {
   }
 }
 
+// A window manager that takes the window's map request and never maps it:
+// the show holds the run for a bounded while only, and SIGTERM is answered
+// whether it comes during that while or after it. (A window never mapped
+// never gets the focus, so the game does not run frames of its own.)
+TEST(DesktopE2E, WindowNeverMappedHoldsNothing) {
+  for (int delayMs : {0, 3000}) {
+    SCOPED_TRACE(testing::Message() << "SIGTERM after " << delayMs << " ms");
+    START_X(x);
+    TempDir dir;
+    fixture::WriteMinimalProject(dir.path());
+    x.WatchNewWindowsNeverMapping();
+    PlayerProcess p(dir.path(), {"--frames", "100000"}, DesktopEnv(x));
+    ASSERT_NE(x.MapRequestedWindow(p.Pid(), e2e::kHangGuardMs), 0u) << p.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    p.Signal(SIGTERM);
+    // A hang guard only.
+    EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 128 + SIGTERM) << p.Stderr();
+    EXPECT_EQ(p.Stderr().find("X Error"), std::string::npos) << p.Stderr();
+  }
+}
+
 // Waits until the window shows at least `least` pixels of the colour.
 bool WaitForColour(XDesktop& x, unsigned long window, unsigned rgb, int least, int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

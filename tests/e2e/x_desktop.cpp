@@ -245,6 +245,12 @@ void XDesktop::WatchNewWindows() {
   XSync(Dpy(m_conn), False);
 }
 
+void XDesktop::WatchNewWindowsNeverMapping() {
+  if (!m_conn) return;
+  XSelectInput(Dpy(m_conn), DefaultRootWindow(Dpy(m_conn)), SubstructureNotifyMask | SubstructureRedirectMask);
+  XSync(Dpy(m_conn), False);
+}
+
 void XDesktop::TakeEvents() {
   ::Display* d = Dpy(m_conn);
   XErrorHandler old = XSetErrorHandler(OnQuietError);
@@ -257,6 +263,8 @@ void XDesktop::TakeEvents() {
       XSelectInput(d, e.xcreatewindow.window, StructureNotifyMask);
     } else if (e.type == MapNotify) {
       m_mapped.push_back(e.xmap.window);
+    } else if (e.type == MapRequest) {
+      m_mapRequested.push_back(e.xmaprequest.window);
     }
   }
   XSync(d, False);
@@ -285,6 +293,9 @@ unsigned long XDesktop::WindowOf(pid_t pid, int timeoutMs, const std::vector<uns
 }
 
 unsigned long XDesktop::NewWindow(pid_t pid, int timeoutMs) { return WindowOf(pid, timeoutMs, m_created); }
+unsigned long XDesktop::MapRequestedWindow(pid_t pid, int timeoutMs) {
+  return WindowOf(pid, timeoutMs, m_mapRequested);
+}
 unsigned long XDesktop::MappedWindow(pid_t pid, int timeoutMs) { return WindowOf(pid, timeoutMs, m_mapped); }
 
 int XDesktop::DestroyUnshownWindow(unsigned long window) {

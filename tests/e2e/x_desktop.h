@@ -48,6 +48,12 @@ class XDesktop {
   // WatchNewWindows and not destroyed, shown or not, waiting up to
   // `timeoutMs` for one; 0 when none comes.
   unsigned long NewWindow(pid_t pid, int timeoutMs);
+  // WatchNewWindows as a window manager that never maps a window: the maps
+  // asked for come here and are ignored. Only on a server without twm.
+  void WatchNewWindowsNeverMapping();
+  // The newest window of process `pid` whose map was asked for since
+  // WatchNewWindowsNeverMapping, waiting up to `timeoutMs`; 0 when none comes.
+  unsigned long MapRequestedWindow(pid_t pid, int timeoutMs);
   // The newest window of process `pid` mapped since WatchNewWindows, waiting
   // up to `timeoutMs` for one; 0 when none comes.
   unsigned long MappedWindow(pid_t pid, int timeoutMs);
@@ -74,7 +80,7 @@ class XDesktop {
   std::string m_error;
   std::string m_twmrc;
   // Windows created since WatchNewWindows, oldest first, and those seen mapped.
-  std::vector<unsigned long> m_created, m_mapped;
+  std::vector<unsigned long> m_created, m_mapped, m_mapRequested;
   void TakeEvents();
   unsigned long WindowOf(pid_t pid, int timeoutMs, const std::vector<unsigned long>& windows);
 };
