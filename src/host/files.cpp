@@ -590,7 +590,28 @@ bool LockWithin(int fd) {
 // the folder puts back (RemoveStaleTempFiles), so the file is the old save
 // or the new, never a cut one. The file is locked meanwhile: one such save
 // of it at a time, and no sweep puts a backup back under a save.
+// Puts back, into `target`, the backups of it that writers since gone left
+// (RestoreBackup): the folder is swept once per run, and another player
+// killed while it saved the same file may have left one since. Left there,
+// it would be put back over the save about to be made.
+void RestoreDeadBackupsOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    Backup backup;
+    if (!ReadBackupName(e->d_name, backup) || backup.target != name || backup.writer == ::getpid() ||
+        ::kill(backup.writer, 0) == 0 || errno != ESRCH)
+      continue;
+    RestoreBackup(::dirfd(dir), e->d_name, backup);
+  }
+  ::closedir(dir);
+}
+
 bool SaveInPlace(const std::string& target, const struct stat& old, const std::vector<ByteSpan>& pieces) {
+  RestoreDeadBackupsOf(target);
   const int fd = OpenRegular(target, O_RDWR, nullptr);
   if (fd < 0) return false;
   const ClosedAtEnd closeFile{fd};

@@ -688,6 +688,46 @@ TEST_F(Output, TheNextSweepPutsBackWhatAKilledSaveKept) {
   }
 }
 
+// A player killed while it saved a file in place, after this run swept the
+// folder, leaves the file's old bytes beside it: this run's own save of the
+// file in place (a member's save of the owner's file) puts them back first
+// and then saves, so that no later sweep puts the older bytes over its save.
+TEST_F(Output, AnInPlaceSaveTakesABackupLeftSinceTheSweep) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a forked child of a threaded test process ends in the thread sanitizer's own report";
+#endif
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, for a second user and a shared group";
+  constexpr uid_t kMember = 65534, kOwner = 1;
+  constexpr gid_t kMemberGroup = 65534, kShared = 4242;
+  const std::string shared = m_dir + "/shared";
+  const std::string path = shared + "/owners.dat";
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(shared.c_str(), 02770), 0);
+  ASSERT_EQ(::chown(shared.c_str(), kOwner, kShared), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+  std::ofstream(path, std::ios::binary) << "cut";
+  ASSERT_EQ(::chown(path.c_str(), kOwner, kShared), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string backup = shared + "/.owners.dat.tumblewright-" + std::to_string(gone) + "-" +
+                             std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".old";
+  const int failed = AsUser(kMember, kMemberGroup, {kShared}, [&] {
+    host::RemoveStaleTempFiles(shared, host::TempNames::kSaves, host::OwnTempFiles::kLeftovers);
+    std::ofstream(backup, std::ios::binary) << "old bytes";
+    return host::ReplaceFile(path, {{"new bytes", 9}}) ? 0 : 1;
+  });
+  ASSERT_NE(failed, 100) << "the child could not become the member";
+  EXPECT_EQ(failed, 0) << "the member's save failed";
+  EXPECT_FALSE(std::filesystem::exists(backup));
+  host::RemoveStaleTempFiles(shared, host::TempNames::kSaves, host::OwnTempFiles::kLeftovers);
+  EXPECT_EQ(Read("shared/owners.dat"), "new bytes");
+}
+
 // What a file carries besides its bytes (an extended attribute, an ACL,
 // which is one) stays with it: a file that has any is written in place, as
 // a rename would put a new file without them under its name.
