@@ -25,6 +25,7 @@
 
 #include "host/game_path.h"
 #include "host/replacement.h"
+#include "host/termination_signals.h"
 
 namespace host {
 
@@ -570,13 +571,15 @@ int CommitTempFile(int fd, const std::string& temp, const std::string& target, b
 namespace {
 
 // How long a save waits for another save of the same file (or a sweep that
-// puts its backup back) to let go of it, in steps of kLockStepMs.
+// puts its backup back) to let go of it, in steps of kLockStepMs: never
+// past the grace a termination request gives the run's end.
 constexpr int kLockSteps = 100, kLockStepMs = 20;
 
 bool LockWithin(int fd) {
   for (int step = 0; step < kLockSteps; ++step) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (TerminationSeen() && MonotonicMs() >= TerminationMomentMs() + kTerminationGraceMs) return false;
     ::poll(nullptr, 0, kLockStepMs);
   }
   return false;
