@@ -1,5 +1,6 @@
 #include "host/pixel_alloc.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -292,9 +294,26 @@ struct ReadyThreadStop {
   }
 };
 
+// A fork (a library starting a helper process, a test's child) copies the
+// pool's lock as it is: taken while the ready thread held it, the child
+// would wait for it for ever. The lock is held across the fork instead. The
+// child has no ready thread: no block is being made there, none is made
+// ready any more, and its end joins none.
+void LockPoolForFork() { ThePool().mutex.lock(); }
+void UnlockPoolAfterFork() { ThePool().mutex.unlock(); }
+void ResetPoolInForkedChild() {
+  Pool& pool = ThePool();
+  pool.busy = false;
+  // The descriptor of a thread the child does not have: dropped unjoined.
+  ::new (static_cast<void*>(&pool.thread)) std::thread();
+  pool.mutex.unlock();
+}
+
 void StartReadyThreadLocked(Pool& pool) {
   if (pool.started) return;
   static ReadyThreadStop stopper;  // made before the thread: ends after it is asked to stop
+  static const bool forkSafe = ::pthread_atfork(LockPoolForFork, UnlockPoolAfterFork, ResetPoolInForkedChild) == 0;
+  (void)forkSafe;
   try {
     pool.thread = std::thread(ReadyLoop);
     pool.started = true;

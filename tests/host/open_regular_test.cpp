@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/child_process.h"
 #include "fixtures/proc_self.h"
 #include "host/files.h"
 
@@ -137,7 +138,7 @@ TEST_F(OpenRegular, AClosedStandardStreamIsNeverAFileOfOurs) {
     _exit(fd > 2 ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(fixture::WaitChild(child, &status)) << "the child hung";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/child_process.h"
 #include "host/files.h"
 #include "host/output_file.h"
 #include "host/replacement.h"
@@ -295,7 +296,7 @@ TEST_F(Output, AUsersFileInAFolderTheUserCannotWrite) {
     ::_exit(failed);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(fixture::WaitChild(child, &status)) << "the child hung";
   ::chmod(ro.c_str(), 0755);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: by name, 2: through /dev/stdout, 4: a new name, 10-11: set-up";
@@ -315,7 +316,7 @@ int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::fu
     ::_exit(body());
   }
   int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (!fixture::WaitChild(child, &status) || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 
@@ -775,7 +776,7 @@ TEST_F(Output, AMountedFileIsWrittenInPlace) {
     ::_exit(failed);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(fixture::WaitChild(child, &status)) << "the child hung";
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kNoMount) GTEST_SKIP() << "no mount namespace may be made here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the output, 2: the save";
@@ -855,7 +856,7 @@ TEST_F(Output, AStreamClosedAtStartIsNoOutput) {
     for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
     ::close(report[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fixture::WaitChild(child, &status)) << "the child hung";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     if (wrong == kNoNamespace) GTEST_SKIP() << "no PID namespace can be made here";
     EXPECT_EQ(wrong, "");

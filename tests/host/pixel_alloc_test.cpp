@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/child_process.h"
 #include "fixtures/proc_self.h"
 #include "host/clock.h"
 
@@ -90,7 +92,7 @@ TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
       {1024 * 1024, 1024 * 1024 + 7},  // whole huge pages and a tail
       {64 * 1024, 48 * 1024},    // from the mapped size on
   };
-  EmptyPool();  // the ready thread started here and idle: it holds no lock at the fork
+  EmptyPool();  // the ready thread started here and idle; the fork holds the pool's lock across
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -129,7 +131,7 @@ TEST(PixelAlloc, ReusedBlocksSayWhetherTheyAreZeroed) {
     ::_exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(fixture::WaitChild(child, &status)) << "the child hung";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are above";
 }
 
@@ -310,10 +312,10 @@ TEST(PixelAlloc, WhatSparesHugePagesIsBounded) {
 // is served by giving them back. In a child process: the limit is the
 // process's own.
 TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
-  // The ready thread started in this process and idle: it holds no lock at
-  // the fork, and the child, which has no copy of it, keeps only the blocks
-  // the test frees (a thread started in the child would fill the bound with
-  // blocks of its own, and the freed ones would be given back).
+  // The ready thread started in this process and idle. The child, which
+  // has no copy of it (and starts none), keeps only the blocks the test
+  // frees (a thread of its own would fill the bound with blocks, and the
+  // freed ones would be given back).
   EmptyPool();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -346,9 +348,40 @@ TEST(PixelAlloc, RequestUnderAnAddressLimitTakesBackTheKeptBlocks) {
     ::_exit(0);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(fixture::WaitChild(child, &status)) << "the child hung";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: out of memory with blocks kept";
+}
+
+// A fork while another thread holds the pool's lock (the ready thread
+// taking up a block, a picture freed on another thread) leaves the child a
+// pool it can use: each child here takes the lock at once.
+TEST(PixelAlloc, AForkNeverCopiesThePoolsLockHeld) {
+  EmptyPool();  // the ready thread started: the pool knows to guard its forks
+  std::atomic<bool> done{false};
+  std::thread holder([&] {
+    while (!done.load()) (void)host::PixelBlockBytesInUse();
+  });
+  int hung = 0, failed = 0;
+  for (int i = 0; i < 40; ++i) {
+    const pid_t child = ::fork();
+    if (child < 0) break;
+    if (child == 0) {
+      host::DropKeptPixelBlocks();
+      ::_exit(host::PixelBlockBytesInUse() < (size_t{1} << 40) ? 0 : 1);
+    }
+    int status = 0;
+    if (!fixture::WaitChild(child, &status, 30)) {
+      ++hung;
+      break;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ++failed;
+  }
+  done = true;
+  holder.join();
+  EXPECT_EQ(hung, 0);
+  EXPECT_EQ(failed, 0);
 }
 
 }  // namespace host_pixel_alloc_test
