@@ -34,9 +34,9 @@ class cMidiStream : public cMidiData, public host::MidiClock {
 
   // True when more than `nEvents` events (meta events and the end event
   // included, a reset counting kMidiResetCost) fall within some `nFrames`
-  // consecutive sample frames as the piece plays: for a looping piece across its loop point too, and always
-  // for a looping piece shorter than `nFrames`, which comes round again
-  // within them. For a stream not yet connected to a synthesiser; it is left
+  // consecutive sample frames as the piece plays: for a looping piece
+  // across its loop point too, and always for a looping piece shorter than
+  // `nFrames`, which comes round again within them. For a stream not yet connected to a synthesiser; it is left
   // rewound. False without an image.
   bool ComesFasterThan(int nEvents, int64_t nFrames, bool bLoop);
 

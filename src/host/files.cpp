@@ -277,10 +277,15 @@ struct Backup {
   unsigned long long inode = 0;
 };
 
+// The last part of a path: the name within its folder.
+std::string NameIn(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string BackupName(const std::string& target, ino_t inode) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string name = NameIn(target);
+  const std::string folder = target.substr(0, target.size() - name.size());  // with its slash
   return folder + "." + name + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
          std::to_string(static_cast<unsigned long long>(inode)) + std::string(kBackupSuffix);
 }
@@ -585,23 +590,13 @@ bool LockWithin(int fd) {
   return false;
 }
 
-// Writes the pieces into the file `target` itself (`old` its stat), as `cp`
-// over a file does, so that it stays whose it is with all it carries. Its
-// old bytes are kept beside it first, whole and on disk under the backup's
-// name (BackupName), and removed once the new ones are whole and on disk:
-// a kill or a crash in between leaves the backup, which the next sweep of
-// the folder puts back (RemoveStaleTempFiles), so the file is the old save
-// or the new, never a cut one. The file is locked meanwhile: one such save
-// of it at a time, and no sweep puts a backup back under a save.
 // Puts back, into `target`, the backups of it that writers since gone left
 // (RestoreBackup): the folder is swept once per run, and another player
 // killed while it saved the same file may have left one since. Left there,
 // it would be put back over the save about to be made.
 void RestoreDeadBackupsOf(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  DIR* dir = ::opendir(folder.c_str());
+  const std::string name = NameIn(target);
+  DIR* dir = ::opendir(FolderOf(target).c_str());
   if (!dir) return;
   while (dirent* e = ::readdir(dir)) {
     Backup backup;
@@ -613,6 +608,14 @@ void RestoreDeadBackupsOf(const std::string& target) {
   ::closedir(dir);
 }
 
+// Writes the pieces into the file `target` itself (`old` its stat), as `cp`
+// over a file does, so that it stays whose it is with all it carries. Its
+// old bytes are kept beside it first, whole and on disk under the backup's
+// name (BackupName), and removed once the new ones are whole and on disk:
+// a kill or a crash in between leaves the backup, which the next sweep of
+// the folder puts back (RemoveStaleTempFiles), so the file is the old save
+// or the new, never a cut one. The file is locked meanwhile: one such save
+// of it at a time, and no sweep puts a backup back under a save.
 bool SaveInPlace(const std::string& target, const struct stat& old, const std::vector<ByteSpan>& pieces) {
   RestoreDeadBackupsOf(target);
   const int fd = OpenRegular(target, O_RDWR, nullptr);
@@ -643,21 +646,11 @@ bool SaveInPlace(const std::string& target, const struct stat& old, const std::v
   }
   const std::string folder = FolderOf(target);
   SyncFolder(folder);
+  // From the start: the copy read the file without moving its offset.
   bool ok = true;
-  off_t at = 0;
-  for (const ByteSpan& piece : pieces) {
-    const char* c = static_cast<const char*>(piece.data);
-    for (size_t left = piece.size; ok && left > 0;) {
-      const ssize_t n = ::pwrite(fd, c, left, at);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (!ok) break;
-      c += n;
-      at += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
-  ok = ok && ::ftruncate(fd, at) == 0;
+  for (const ByteSpan& piece : pieces) ok = ok && WriteAll(fd, piece.data, piece.size);
+  const off_t at = ok ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  ok = ok && at >= 0 && ::ftruncate(fd, at) == 0;
   while (ok && ::fsync(fd) != 0)
     if (errno != EINTR) ok = false;
   // The write cleared the set-id bits; only the owner may set them again.

@@ -19,37 +19,43 @@ std::vector<std::function<void(const SDL_Event&)>> gListeners;
 // The window thread's front frame: unchanged until it takes the next one.
 const uint32_t* gFrame = nullptr;
 
-// Watches the X window behind an SDL window (none on other drivers).
-void Watch(SDL_Window* window) {
+// The X connection and window behind an SDL window; false on other drivers.
+bool X11Of(SDL_Window* window, Display*& display, ::Window& xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    WatchWindow(info.info.x11.display, info.info.x11.window);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return true;
+}
+// Watches the X window behind an SDL window (none on other drivers).
+void Watch(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (X11Of(window, display, xwindow))
+    WatchWindow(display, xwindow);
   else
     WatchWindow(nullptr, 0);
 }
 // The client area's origin on the screen as the X server has it.
 bool XClientOrigin(SDL_Window* window, int* x, int* y) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return false;
   ::Window child = 0;
-  return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
+  return XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, x, y, &child) != 0;
 }
 // Full screen covers the display. A window manager that knows the
 // full-screen state puts the window there; where none does (a bare X
 // server, an old manager) the window would stay at its size in a corner,
 // so it is moved over the display's bounds here.
 void CoverDisplay(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!X11Of(window, display, xwindow)) return;
   SDL_Rect bounds{};
   const int index = SDL_GetWindowDisplayIndex(window);
   if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
-  Display* display = info.info.x11.display;
-  const ::Window xwindow = info.info.x11.window;
   // A manager answers within a few frames; at most a quarter of a second.
   const uint32_t until = SDL_GetTicks() + 250;
   for (;;) {
@@ -136,13 +142,12 @@ bool Window::Create(int x, int y, int width, int height) {
     // the query failed, and follows a stray pointer when another client has
     // destroyed the window: the server is held meanwhile, so that nobody
     // else acts, and a window already gone gets no renderer.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
     Display* display = nullptr;
-    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) display = info.info.x11.display;
+    ::Window xwindow = 0;
+    X11Of(m_window, display, xwindow);
     XWindowAttributes attributes;
     if (display) XGrabServer(display);
-    if (!display || XGetWindowAttributes(display, info.info.x11.window, &attributes)) {
+    if (!display || XGetWindowAttributes(display, xwindow, &attributes)) {
       m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
       if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     }
